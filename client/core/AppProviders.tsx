@@ -1,0 +1,29 @@
+import '@mantine/core/styles.css';
+
+import { MantineProvider } from '@mantine/core';
+import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
+import { useState, type ReactNode } from 'react';
+import { I18nextProvider } from 'react-i18next';
+import { i18n } from './i18n';
+import { createQueryClient } from './lib/queryClient';
+import { COLOR_SCHEME, theme } from './ui/theme';
+
+interface AppProvidersProps {
+  children: ReactNode;
+  /** Tests pass their own client so cached answers never leak between them. */
+  queryClient?: QueryClient;
+}
+
+/** Everything but the router, so tests can wrap a page in a memory router instead. */
+export function AppProviders({ children, queryClient }: AppProvidersProps) {
+  const [client] = useState(() => queryClient ?? createQueryClient());
+  return (
+    <I18nextProvider i18n={i18n}>
+      <QueryClientProvider client={client}>
+        <MantineProvider theme={theme} forceColorScheme={COLOR_SCHEME}>
+          {children}
+        </MantineProvider>
+      </QueryClientProvider>
+    </I18nextProvider>
+  );
+}

@@ -1,0 +1,34 @@
+#include "app/config.hpp"
+
+#include "nuvo_config.h"
+
+namespace nuvo::config {
+
+BuildSettings build_settings() {
+  return {NUVO_CFG_SERVICE_ORIGIN, NUVO_CFG_FONT_STYLESHEET_ORIGIN, NUVO_CFG_FONT_FILE_ORIGIN,
+          NUVO_CFG_SPEECH_HOST, NUVO_TEST_HOOKS != 0};
+}
+
+std::string content_security_policy(const BuildSettings& s) {
+  // The service is reached over its own scheme plus the matching socket scheme: https/wss
+  // for a real deployment, http/ws only for a loopback development service.
+  std::string_view origin = s.service_origin;
+  bool plain = origin.rfind("http://", 0) == 0;
+  std::string_view authority = origin.substr(origin.find("://") + 3);
+  std::string service = std::string(plain ? "http://" : "https://") + std::string(authority);
+  std::string service_ws = std::string(plain ? "ws://" : "wss://") + std::string(authority);
+  std::string speech(s.speech_host);
+
+  std::string p;
+  p += "default-src 'self'; ";
+  p += "img-src 'self' data: blob: https:; ";
+  p += "media-src 'self' blob:; ";
+  p += "connect-src 'self' http://127.0.0.1:8765 http://localhost:8765 " + service + " " + service_ws +
+       " https://" + speech + " wss://" + speech + "; ";
+  p += "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; ";
+  p += "style-src 'self' 'unsafe-inline' " + std::string(s.font_stylesheet_origin) + "; ";
+  p += "font-src 'self' data: " + std::string(s.font_file_origin);
+  return p;
+}
+
+}  // namespace nuvo::config

@@ -1,0 +1,33 @@
+// Content security policy: the configured directives, and the per-document step that
+// swaps nonce placeholders for fresh numbers and lists the allowed scripts.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nuvo::store {
+
+struct Directive {
+  std::string name;
+  std::vector<std::string> sources;
+};
+using Policy = std::vector<Directive>;
+
+Policy parse_policy(std::string_view header);
+std::string serialize_policy(const Policy& policy);
+
+inline constexpr std::string_view kScriptNoncePlaceholder = "__NUVO_SCRIPT_NONCE__";
+inline constexpr std::string_view kStyleNoncePlaceholder = "__NUVO_STYLE_NONCE__";
+
+using NonceSource = std::uint64_t (*)();
+
+// Rewrites `document` in place (each placeholder occurrence gets its own nonce) and
+// returns the header value for it.
+std::string apply_document_policy(std::string& document, const Policy& configured,
+                                  std::span<const std::string_view> global_script_hashes,
+                                  std::span<const std::string_view> document_script_hashes,
+                                  NonceSource next_nonce);
+
+}  // namespace nuvo::store

@@ -1,0 +1,218 @@
+// Build-time generator: packs the web client's build output into the program as a
+// sorted constant table of brotli blobs, plus the script hash sources the policy needs.
+//
+//   nuvo_store_gen <client-dist-dir> <output-dir>
+//
+// Writes store_table.cpp (the table) and store_blobs.S (the blobs, pulled in with
+// .incbin so a large client does not become a huge C++ array literal).
+#include <brotli/decode.h>
+#include <brotli/encode.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <atomic>
+#include <thread>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "store/html_scripts.hpp"
+#include "util/hash.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct File {
+  std::string key;
+  std::string bytes;
+  std::size_t blob = 0;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "nuvo_store_gen: %s\n", message.c_str());
+  std::exit(1);
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail("cannot read " + path.string());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) fail("cannot write " + path.string());
+}
+
+std::string compress(const std::string& raw) {
+  std::size_t size = BrotliEncoderMaxCompressedSize(raw.size());
+  if (size == 0) size = raw.size() + 1024;
+  std::string out(size, '\0');
+  if (!BrotliEncoderCompress(11, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC, raw.size(),
+                             reinterpret_cast<const std::uint8_t*>(raw.data()), &size,
+                             reinterpret_cast<std::uint8_t*>(out.data())))
+    fail("brotli compression failed");
+  out.resize(size);
+  // The only decode at build time: prove the blob round-trips before it ships.
+  std::string check(raw.size(), '\0');
+  std::size_t check_size = check.size();
+  if (BrotliDecoderDecompress(out.size(), reinterpret_cast<const std::uint8_t*>(out.data()), &check_size,
+                              reinterpret_cast<std::uint8_t*>(check.data())) != BROTLI_DECODER_RESULT_SUCCESS ||
+      check_size != raw.size() || check != raw)
+    fail("brotli round trip failed");
+  return out;
+}
+
+// A C++ string literal for any bytes; octal escapes cannot run into the next character.
+std::string literal(const std::string& s) {
+  std::string out = "std::string_view(\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\' || c == '?') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      out += buf;
+    }
+  }
+  out += "\", " + std::to_string(s.size()) + ")";
+  return out;
+}
+
+std::string asm_string(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool ends_with(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) fail("usage: nuvo_store_gen <client-dist-dir> <output-dir>");
+  fs::path dist = argv[1], out_dir = argv[2];
+  if (!fs::is_regular_file(dist / "index.html"))
+    fail((dist / "index.html").string() +
+         " is missing: build the web client first (make build, or npm run build in client/)");
+
+  std::vector<File> files;
+  for (auto it = fs::recursive_directory_iterator(dist); it != fs::recursive_directory_iterator(); ++it) {
+    if (!it->is_regular_file() || it->is_symlink()) continue;
+    File f;
+    f.key = "/" + fs::relative(it->path(), dist).generic_string();
+    f.bytes = read_file(it->path());
+    files.push_back(std::move(f));
+  }
+  std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.key < b.key; });
+
+  // Byte-identical files share one blob.
+  std::map<std::string, std::size_t> by_content;
+  std::vector<const std::string*> unique;
+  for (auto& f : files) {
+    auto [it, inserted] = by_content.emplace(f.bytes, unique.size());
+    if (inserted) unique.push_back(&it->first);
+    f.blob = it->second;
+  }
+
+  std::vector<std::string> blobs(unique.size());
+  {
+    unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::future<void>> pool;
+    std::atomic<std::size_t> next{0};
+    for (unsigned w = 0; w < workers; ++w)
+      pool.push_back(std::async(std::launch::async, [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < unique.size();) blobs[i] = compress(*unique[i]);
+      }));
+    for (auto& p : pool) p.get();
+  }
+
+  fs::create_directories(out_dir / "blobs");
+  std::string s;
+  s += "# Generated by nuvo_store_gen: the embedded web client's blobs.\n";
+  s += "  .section .rodata.nuvo_store,\"a\",@progbits\n";
+  std::size_t raw_total = 0, blob_total = 0;
+  for (std::size_t i = 0; i < blobs.size(); ++i) {
+    fs::path p = fs::absolute(out_dir / "blobs" / (std::to_string(i) + ".br"));
+    write_file(p, blobs[i]);
+    blob_total += blobs[i].size();
+    s += "  .globl nuvo_store_blob_" + std::to_string(i) + "\n";
+    s += "nuvo_store_blob_" + std::to_string(i) + ":\n";
+    s += "  .incbin " + asm_string(p.string()) + "\n";
+  }
+  s += "  .section .note.GNU-stack,\"\",@progbits\n";
+  write_file(out_dir / "store_blobs.S", s);
+
+  std::string t;
+  t += "// Generated by nuvo_store_gen from the web client's build output. Do not edit.\n";
+  t += "#include <string_view>\n#include \"store/store.hpp\"\n\n";
+  t += "extern \"C\" {\n";
+  for (std::size_t i = 0; i < blobs.size(); ++i)
+    t += "extern const unsigned char nuvo_store_blob_" + std::to_string(i) + "[];\n";
+  t += "}\n\nnamespace {\nusing nuvo::store::Entry;\nusing nuvo::store::DocumentHashes;\n\n";
+  t += "const Entry kEntries[] = {\n";
+  for (const auto& f : files) {
+    raw_total += f.bytes.size();
+    t += "  {" + literal(f.key) + ", nuvo_store_blob_" + std::to_string(f.blob) + ", " +
+         std::to_string(blobs[f.blob].size()) + "u, " + std::to_string(f.bytes.size()) + "u},\n";
+  }
+  t += "};\n\n";
+
+  std::vector<std::string> script_hashes;
+  for (const auto& f : files)
+    if (ends_with(f.key, ".js") || ends_with(f.key, ".mjs")) script_hashes.push_back(nuvo::csp_sha256_source(f.bytes));
+  t += "const std::string_view kScriptHashes[] = {\n";
+  for (const auto& h : script_hashes) t += "  " + literal(h) + ",\n";
+  if (script_hashes.empty()) t += "  std::string_view(),\n";  // no zero-length arrays in C++
+  t += "};\n\n";
+
+  std::vector<std::pair<std::string, std::vector<std::string>>> docs;
+  for (const auto& f : files) {
+    if (!ends_with(f.key, ".html")) continue;
+    std::vector<std::string> sources;
+    for (auto script : nuvo::store::inline_scripts(f.bytes)) sources.push_back(nuvo::csp_sha256_source(script));
+    if (!sources.empty()) docs.emplace_back(f.key, std::move(sources));
+  }
+  for (std::size_t d = 0; d < docs.size(); ++d) {
+    t += "const std::string_view kDoc" + std::to_string(d) + "[] = {\n";
+    for (const auto& h : docs[d].second) t += "  " + literal(h) + ",\n";
+    t += "};\n";
+  }
+  t += "const DocumentHashes kDocuments[] = {\n";
+  for (std::size_t d = 0; d < docs.size(); ++d)
+    t += "  {" + literal(docs[d].first) + ", kDoc" + std::to_string(d) + "},\n";
+  if (docs.empty()) t += "  {std::string_view(), {}},\n";
+  t += "};\n\n";
+
+  t += "const nuvo::store::Store kStore{\n";
+  t += "  kEntries,\n";
+  t += script_hashes.empty() ? "  {},\n" : "  kScriptHashes,\n";
+  t += docs.empty() ? "  {},\n" : "  kDocuments,\n";
+  t += "};\n}  // namespace\n\n";
+  t += "const nuvo::store::Store& nuvo::store::embedded_store() { return kStore; }\n";
+  write_file(out_dir / "store_table.cpp", t);
+
+  std::string stats = "{\"files\": " + std::to_string(files.size()) + ", \"blobs\": " +
+                      std::to_string(blobs.size()) + ", \"raw_bytes\": " + std::to_string(raw_total) +
+                      ", \"compressed_bytes\": " + std::to_string(blob_total) + "}\n";
+  write_file(out_dir / "store_stats.json", stats);
+  std::printf("embedded %zu files (%zu bytes) as %zu brotli blobs (%zu bytes, %.1f%% of raw)\n", files.size(),
+              raw_total, blobs.size(), blob_total, raw_total ? 100.0 * blob_total / raw_total : 0.0);
+  return 0;
+}
