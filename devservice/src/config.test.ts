@@ -1,0 +1,69 @@
+import { describe, expect, it } from 'vitest';
+import { type Config, ConfigError, parseConfig } from './config.js';
+
+const context = { cwd: '/work/here', home: '/home/ana', devserviceDir: '/repo/devservice' };
+
+function run(argv: string[], env: Record<string, string> = {}): Config {
+  const parsed = parseConfig(argv, env, context);
+  if (parsed.kind !== 'run') throw new Error('expected a run configuration');
+  return parsed.config;
+}
+
+describe('parseConfig', () => {
+  it('uses the defaults when nothing is given', () => {
+    expect(run([])).toEqual({
+      host: '127.0.0.1',
+      port: 8787,
+      dbPath: '/home/ana/.local/share/nuvo-devservice/devservice.db',
+      demo: true,
+      clientDist: '/repo/client/dist',
+      desktopOrigin: 'nuvo://localhost',
+      logLevel: 'info',
+    });
+  });
+
+  it.each<[string, string[], Record<string, string>, Partial<Config>]>([
+    ['env host and port', [], { NUVO_DEV_HOST: '0.0.0.0', NUVO_DEV_PORT: '9000' }, { host: '0.0.0.0', port: 9000 }],
+    ['flags win over env', ['--host', '::1', '--port', '8799'], { NUVO_DEV_HOST: '0.0.0.0', NUVO_DEV_PORT: '9000' }, { host: '::1', port: 8799 }],
+    ['port 0 picks a free port', ['--port', '0'], {}, { port: 0 }],
+    ['XDG data home', [], { XDG_DATA_HOME: '/data' }, { dbPath: '/data/nuvo-devservice/devservice.db' }],
+    ['relative XDG data home is ignored', [], { XDG_DATA_HOME: 'rel' }, { dbPath: '/home/ana/.local/share/nuvo-devservice/devservice.db' }],
+    ['relative --db resolves against the cwd', ['--db', 'x/dev.db'], {}, { dbPath: '/work/here/x/dev.db' }],
+    ['in-memory database', [], { NUVO_DEV_DB: ':memory:' }, { dbPath: ':memory:' }],
+    ['--no-demo', ['--no-demo'], {}, { demo: false }],
+    ['demo off from env', [], { NUVO_DEV_DEMO: 'off' }, { demo: false }],
+    ['--demo wins over env', ['--demo'], { NUVO_DEV_DEMO: '0' }, { demo: true }],
+    ['empty env values count as unset', [], { NUVO_DEV_DEMO: '', NUVO_DEV_PORT: '' }, { demo: true, port: 8787 }],
+    ['client dist resolves against the cwd', ['--client-dist', '../fixture'], {}, { clientDist: '/work/fixture' }],
+    ['desktop origin', ['--desktop-origin', 'nuvo://app.local:9'], {}, { desktopOrigin: 'nuvo://app.local:9' }],
+    ['log level', ['--log-level=silent'], {}, { logLevel: 'silent' }],
+  ])('%s', (_name, argv, env, expected) => {
+    expect(run(argv, env)).toMatchObject(expected);
+  });
+
+  it.each<[string, string[], Record<string, string>, RegExp]>([
+    ['port out of range', ['--port', '70000'], {}, /port "70000" is not a number from 0 to 65535/],
+    ['port not a number', [], { NUVO_DEV_PORT: '80a' }, /port "80a"/],
+    ['demo switch not understood', [], { NUVO_DEV_DEMO: 'maybe' }, /NUVO_DEV_DEMO must be on or off/],
+    ['unknown flag', ['--bogus'], {}, /^Unknown option --bogus\.$/],
+    ['flag without its value', ['--port'], {}, /^The option --port needs a value\.$/],
+    ['stray argument', ['serve'], {}, /^Unexpected argument serve\.$/],
+    ['origin with a path', ['--desktop-origin', 'nuvo://localhost/app'], {}, /not an origin/],
+    ['unknown log level', ['--log-level', 'loud'], {}, /log level must be one of/],
+    ['empty host', ['--host', ' '], {}, /host must not be empty/],
+  ])('refuses %s with a sentence', (_name, argv, env, message) => {
+    let caught: unknown;
+    try {
+      parseConfig(argv, env, context);
+    } catch (error) {
+      caught = error;
+    }
+    expect(caught).toBeInstanceOf(ConfigError);
+    expect((caught as Error).message).toMatch(message);
+    expect((caught as Error).message).toMatch(/\.$/);
+  });
+
+  it('answers --help without validating the rest', () => {
+    expect(parseConfig(['--help'], { NUVO_DEV_PORT: 'nope' }, context)).toEqual({ kind: 'help' });
+  });
+});

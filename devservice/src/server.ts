@@ -1,0 +1,69 @@
+import Fastify, { type FastifyInstance } from 'fastify';
+import type { Config } from './config.js';
+import { registerCors } from './cors.js';
+import { type Db, migrate, openDatabase } from './db.js';
+import { installHttpConventions, sendError } from './http.js';
+import { migrations } from './migrations.js';
+import { apiRoutes } from './routes/index.js';
+import { clientFallback, isClientRouteRequest, registerClient } from './routes/static.js';
+import { seedDemoData } from './seed/index.js';
+
+declare module 'fastify' {
+  interface FastifyInstance {
+    config: Config;
+    db: Db;
+  }
+}
+
+export interface ServerOptions {
+  /** Where log lines go instead of stdout (tests read them). */
+  logStream?: { write(line: string): void };
+}
+
+/** Headers that carry credentials; later calls pass passwords and tokens through here. */
+const SECRET_HEADERS = ['authorization', 'cookie', 'set-cookie', 'x-refresh-token'];
+export const REDACTED_LOG_PATHS = SECRET_HEADERS.flatMap((name) => [
+  `headers["${name}"]`,
+  `*.headers["${name}"]`,
+]);
+
+/**
+ * Opens and migrates the database, seeds demo data when asked, and wires every route. Does
+ * not listen: main.ts does, and tests use inject() or listen on port 0.
+ */
+export function buildServer(config: Config, options: ServerOptions = {}): FastifyInstance {
+  const db = openDatabase(config.dbPath);
+  try {
+    migrate(db, migrations);
+    if (config.demo) seedDemoData(db);
+  } catch (error) {
+    db.close();
+    throw error;
+  }
+
+  // Request bodies are never logged: the default serializers log method, URL and status only.
+  const app = Fastify({
+    logger: {
+      level: config.logLevel,
+      redact: { paths: REDACTED_LOG_PATHS, censor: '[redacted]' },
+      ...(options.logStream ? { stream: options.logStream } : {}),
+    },
+  });
+  app.decorate('config', config);
+  app.decorate('db', db);
+  app.addHook('onClose', async () => {
+    db.close();
+  });
+
+  installHttpConventions(app);
+  // Registered on the root so their hooks and reply.sendFile reach every route.
+  registerCors(app, config.desktopOrigin);
+  for (const routes of apiRoutes) void app.register(routes, { prefix: '/api' });
+  registerClient(app, config.clientDist);
+
+  const fallback = clientFallback(config.clientDist);
+  app.setNotFoundHandler((request, reply) =>
+    isClientRouteRequest(request) ? fallback(request, reply) : sendError(reply, 404, 'Not found.'),
+  );
+  return app;
+}

@@ -1,0 +1,37 @@
+// Helpers shared by the tests; not part of the built service.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { type Config, DEFAULT_DESKTOP_ORIGIN, MEMORY_DB } from './config.js';
+
+export function testConfig(overrides: Partial<Config> = {}): Config {
+  return {
+    host: '127.0.0.1',
+    port: 0,
+    dbPath: MEMORY_DB,
+    demo: false,
+    clientDist: path.join(tmpdir(), 'nuvo-devservice-no-such-dist'),
+    desktopOrigin: DEFAULT_DESKTOP_ORIGIN,
+    logLevel: 'silent',
+    ...overrides,
+  };
+}
+
+export function tempDir(): { dir: string; cleanup: () => void } {
+  const dir = mkdtempSync(path.join(tmpdir(), 'nuvo-devservice-test-'));
+  return { dir, cleanup: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+export const FIXTURE_INDEX = '<!doctype html><title>fixture client</title><div id="root"></div>';
+export const FIXTURE_SCRIPT = 'console.log("fixture app");\n';
+export const FIXTURE_SECRET = 'outside-the-dist-folder';
+
+/** A built client of two files, with a file beside the folder that must never be served. */
+export function writeFixtureDist(dir: string): string {
+  const dist = path.join(dir, 'dist');
+  mkdirSync(path.join(dist, 'assets'), { recursive: true });
+  writeFileSync(path.join(dist, 'index.html'), FIXTURE_INDEX);
+  writeFileSync(path.join(dist, 'assets', 'app.js'), FIXTURE_SCRIPT);
+  writeFileSync(path.join(dir, 'secret.txt'), FIXTURE_SECRET);
+  return dist;
+}
