@@ -12,8 +12,8 @@ TEST(Context, BuildsFromTheEmbeddedStore) {
   EXPECT_EQ(ctx->window.label, "main");
   EXPECT_EQ(ctx->window.min_width, 1024);
   EXPECT_EQ(ctx->window.min_height, 700);
-  ASSERT_FALSE(ctx->assets.policy.empty());
-  EXPECT_EQ(ctx->assets.policy.front().name, "default-src");
+  ASSERT_FALSE(ctx->assets.policy.items.empty());
+  EXPECT_EQ(ctx->assets.policy.items.front().name, "default-src");
 }
 
 TEST(Context, RefusesAStoreWithoutTheEntryDocument) {

@@ -46,7 +46,9 @@ void capture(log::Level level, std::string_view m) {
 
 struct Resolver {
   test::FixtureStore fixture = MakeClient();
-  AssetSource source{&fixture.store(), parse_policy("default-src 'self'; script-src 'self' 'unsafe-inline'"),
+  AssetSource source{&fixture.store(),
+                     compile_policy(parse_policy("default-src 'self'; script-src 'self' 'unsafe-inline'"),
+                                    fixture.store().script_hashes),
                      &random_u64};
   std::optional<Asset> operator()(std::string_view path) { return resolve_asset(source, path); }
 };

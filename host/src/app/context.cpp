@@ -17,7 +17,8 @@ std::unique_ptr<AppContext> build_context(const store::Store& store) {
   if (!store::find(store, "/index.html"))
     throw std::runtime_error("the embedded client has no /index.html");
   ctx->assets.store = &store;
-  ctx->assets.policy = store::parse_policy(config::content_security_policy(ctx->settings));
+  ctx->assets.policy =
+      store::compile_policy(store::parse_policy(config::content_security_policy(ctx->settings)), store.script_hashes);
   ctx->assets.next_nonce = &random_u64;
   return ctx;
 }

@@ -14,26 +14,28 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// Replaces each occurrence of `placeholder` with a new decimal nonce; returns the nonces.
+// Replaces each occurrence of `placeholder` with a new decimal nonce, in place (a nonce is
+// never longer than the placeholder, so the text only shrinks); returns the nonces.
 std::vector<std::uint64_t> replace_placeholders(std::string& doc, std::string_view placeholder,
                                                 NonceSource next_nonce) {
+  static_assert(kScriptNoncePlaceholder.size() >= 20 && kStyleNoncePlaceholder.size() >= 20,
+                "a 64-bit decimal nonce must fit where its placeholder stood");
   std::vector<std::uint64_t> nonces;
   std::size_t pos = doc.find(placeholder);
   if (pos == std::string::npos) return nonces;
-  std::string out;
-  out.reserve(doc.size());
-  std::size_t from = 0;
-  for (; pos != std::string::npos; pos = doc.find(placeholder, from)) {
-    out.append(doc, from, pos - from);
+  std::size_t write = pos, read = pos;
+  while (pos != std::string::npos) {
+    if (write != read) std::copy(doc.begin() + read, doc.begin() + pos, doc.begin() + write);
+    write += pos - read;
     std::uint64_t n = next_nonce();
-    char digits[24];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-    out.append(digits, end);
+    auto [end, ec] = std::to_chars(doc.data() + write, doc.data() + write + placeholder.size(), n);
+    write = end - doc.data();
     nonces.push_back(n);
-    from = pos + placeholder.size();
+    read = pos + placeholder.size();
+    pos = doc.find(placeholder, read);
   }
-  out.append(doc, from, std::string::npos);
-  doc.swap(out);
+  std::copy(doc.begin() + read, doc.end(), doc.begin() + write);
+  doc.resize(write + (doc.size() - read));
   return nonces;
 }
 
@@ -45,19 +47,11 @@ void append_nonce(std::string& out, std::uint64_t n) {
   out += '\'';
 }
 
-// Writes one directive, with 'self' guaranteed and the extra sources after its own.
-void append_directive(std::string& out, std::string_view name, const std::vector<std::string>* own,
-                      const std::vector<std::uint64_t>& nonces,
-                      std::span<const std::string_view> hashes_a,
-                      std::span<const std::string_view> hashes_b) {
-  if (!out.empty()) out += "; ";
-  out += name;
-  if (!own || std::find(own->begin(), own->end(), "'self'") == own->end()) out += " 'self'";
-  if (own)
-    for (const auto& s : *own) (out += ' ') += s;
-  for (std::uint64_t n : nonces) append_nonce(out, n);
-  for (auto h : hashes_a) (out += ' ') += h;
-  for (auto h : hashes_b) (out += ' ') += h;
+std::string directive_text(std::string_view name, const std::vector<std::string>& sources, bool ensure_self) {
+  std::string text(name);
+  if (ensure_self && std::find(sources.begin(), sources.end(), "'self'") == sources.end()) text += " 'self'";
+  for (const auto& s : sources) (text += ' ') += s;
+  return text;
 }
 
 }  // namespace
@@ -101,47 +95,67 @@ std::string serialize_policy(const Policy& policy) {
   return out;
 }
 
+CompiledPolicy compile_policy(const Policy& policy, std::span<const std::string_view> global_script_hashes) {
+  CompiledPolicy compiled;
+  for (const auto& d : policy)
+    compiled.items.push_back({d.name, directive_text(d.name, d.sources, false), directive_text(d.name, d.sources, true)});
+  for (auto h : global_script_hashes) (compiled.global_script_sources += ' ') += h;
+  compiled.has_global_script_hashes = !global_script_hashes.empty();
+  return compiled;
+}
+
+std::string apply_document_policy(std::string& document, const CompiledPolicy& policy,
+                                  std::span<const std::string_view> document_script_hashes,
+                                  NonceSource next_nonce) {
+  auto script_nonces = replace_placeholders(document, kScriptNoncePlaceholder, next_nonce);
+  auto style_nonces = replace_placeholders(document, kStyleNoncePlaceholder, next_nonce);
+  bool script_extra = !script_nonces.empty() || policy.has_global_script_hashes || !document_script_hashes.empty();
+  bool style_extra = !style_nonces.empty();
+
+  std::string out;
+  out.reserve(512 + policy.global_script_sources.size() + 32 * (script_nonces.size() + style_nonces.size()) +
+              56 * document_script_hashes.size());
+  auto script_extras = [&] {
+    for (std::uint64_t n : script_nonces) append_nonce(out, n);
+    out += policy.global_script_sources;
+    for (auto h : document_script_hashes) (out += ' ') += h;
+  };
+  auto style_extras = [&] {
+    for (std::uint64_t n : style_nonces) append_nonce(out, n);
+  };
+  bool script_seen = false, style_seen = false;
+  for (const auto& item : policy.items) {
+    if (!out.empty()) out += "; ";
+    if (item.name == "script-src" && script_extra) {
+      out += item.text_with_self;
+      script_extras();
+      script_seen = true;
+    } else if (item.name == "style-src" && style_extra) {
+      out += item.text_with_self;
+      style_extras();
+      style_seen = true;
+    } else {
+      out += item.text;
+    }
+  }
+  // Directives the configuration lacks are created, starting from 'self'.
+  if (script_extra && !script_seen) {
+    out += out.empty() ? "script-src 'self'" : "; script-src 'self'";
+    script_extras();
+  }
+  if (style_extra && !style_seen) {
+    out += out.empty() ? "style-src 'self'" : "; style-src 'self'";
+    style_extras();
+  }
+  return out;
+}
+
 std::string apply_document_policy(std::string& document, const Policy& configured,
                                   std::span<const std::string_view> global_script_hashes,
                                   std::span<const std::string_view> document_script_hashes,
                                   NonceSource next_nonce) {
-  // Serialized straight from the configured directives: this runs on every navigation, so
-  // it avoids copying the policy.
-  auto script_nonces = replace_placeholders(document, kScriptNoncePlaceholder, next_nonce);
-  auto style_nonces = replace_placeholders(document, kStyleNoncePlaceholder, next_nonce);
-  bool script_extra =
-      !script_nonces.empty() || !global_script_hashes.empty() || !document_script_hashes.empty();
-  bool style_extra = !style_nonces.empty();
-
-  std::string out;
-  std::size_t estimate = 256 + 24 * (script_nonces.size() + style_nonces.size()) +
-                         56 * (global_script_hashes.size() + document_script_hashes.size());
-  for (const auto& d : configured) {
-    estimate += d.name.size() + 2;
-    for (const auto& s : d.sources) estimate += s.size() + 1;
-  }
-  out.reserve(estimate);
-
-  bool script_seen = false, style_seen = false;
-  for (const auto& d : configured) {
-    if (d.name == "script-src" && script_extra) {
-      append_directive(out, d.name, &d.sources, script_nonces, global_script_hashes,
-                       document_script_hashes);
-      script_seen = true;
-    } else if (d.name == "style-src" && style_extra) {
-      append_directive(out, d.name, &d.sources, style_nonces, {}, {});
-      style_seen = true;
-    } else {
-      if (!out.empty()) out += "; ";
-      out += d.name;
-      for (const auto& s : d.sources) (out += ' ') += s;
-    }
-  }
-  if (script_extra && !script_seen)
-    append_directive(out, "script-src", nullptr, script_nonces, global_script_hashes,
-                     document_script_hashes);
-  if (style_extra && !style_seen) append_directive(out, "style-src", nullptr, style_nonces, {}, {});
-  return out;
+  return apply_document_policy(document, compile_policy(configured, global_script_hashes), document_script_hashes,
+                               next_nonce);
 }
 
 }  // namespace nuvo::store

@@ -23,6 +23,25 @@ inline constexpr std::string_view kStyleNoncePlaceholder = "__NUVO_STYLE_NONCE__
 
 using NonceSource = std::uint64_t (*)();
 
+// The configured policy serialized ahead of time, so that serving a document only joins
+// prepared text with its nonces (this runs on every navigation).
+struct CompiledPolicy {
+  struct Item {
+    std::string name;
+    std::string text;            // "name source source"
+    std::string text_with_self;  // the same with 'self' guaranteed
+  };
+  std::vector<Item> items;
+  std::string global_script_sources;  // " 'sha256-…' 'sha256-…'"
+  bool has_global_script_hashes = false;
+};
+
+CompiledPolicy compile_policy(const Policy& policy, std::span<const std::string_view> global_script_hashes);
+
+std::string apply_document_policy(std::string& document, const CompiledPolicy& policy,
+                                  std::span<const std::string_view> document_script_hashes,
+                                  NonceSource next_nonce);
+
 // Rewrites `document` in place (each placeholder occurrence gets its own nonce) and
 // returns the header value for it.
 std::string apply_document_policy(std::string& document, const Policy& configured,

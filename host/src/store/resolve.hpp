@@ -18,7 +18,7 @@ struct Asset {
 
 struct AssetSource {
   const Store* store;
-  Policy policy;  // the configured policy, parsed once
+  CompiledPolicy policy;  // the configured policy with the store's script hashes
   NonceSource next_nonce;
 };
 

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 
 namespace nuvo {
@@ -29,9 +30,17 @@ std::string csp_sha256_source(std::string_view bytes) {
 }
 
 std::uint64_t random_u64() {
-  ensure_sodium();
-  std::uint64_t value = 0;
-  randombytes_buf(&value, sizeof value);
+  // One trip to the kernel's CSPRNG per 64 nonces: each call would otherwise be a system
+  // call on the path of every page load. The buffer is per thread and never reused.
+  thread_local std::uint64_t buffer[64];
+  thread_local std::size_t left = 0;
+  if (left == 0) {
+    ensure_sodium();
+    randombytes_buf(buffer, sizeof buffer);
+    left = std::size(buffer);
+  }
+  std::uint64_t value = buffer[--left];
+  buffer[left] = 0;
   return value;
 }
 
