@@ -1,0 +1,386 @@
+// The update channel end to end on loopback: a real HTTPS server with a certificate made
+// for this run, real releases made by scripts/release and signed by Debian's minisign.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <sstream>
+
+#include "update/commands.hpp"
+#include "update/messages.hpp"
+#include "update/updater.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace nuvo::update;
+using nlohmann::json;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path& p, std::string_view data, fs::perms mode = fs::perms(0644)) {
+  std::ofstream(p, std::ios::binary) << data;
+  fs::permissions(p, mode);
+}
+
+std::string b64(std::string_view bytes) {
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+std::string sha256(std::string_view bytes) {
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  char hex[sizeof digest * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return hex;
+}
+
+int run(const std::string& command) {
+  int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Paths, contents, modes and link targets of everything under `root`.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    struct stat st {};
+    ::lstat(it->path().c_str(), &st);
+    std::string what = std::to_string(st.st_mode) + ":";
+    if (S_ISREG(st.st_mode)) what += sha256(read_file(it->path()));
+    if (S_ISLNK(st.st_mode)) what += fs::read_symlink(it->path()).string();
+    out[it->path().lexically_relative(root).string()] = what;
+  }
+  return out;
+}
+
+void make_app(const fs::path& dir, std::string_view version) {
+  fs::create_directories(dir / "share");
+  write_file(dir / "nuvo_desktop", "#!/bin/sh\necho " + std::string(version) + "\n", fs::perms(0755));
+  write_file(dir / "share" / "about.txt", "Nuvo " + std::string(version) + "\n" + std::string(200'000, 'x'));
+  fs::create_directory_symlink("share", dir / "resources");
+}
+
+class UpdateChannel : public ::testing::Test {
+ protected:
+  static inline fs::path ws;  // the run's workspace
+  static inline fs::path www;
+  static inline pid_t server = -1;
+  static inline int server_stdin = -1;
+  static inline int port = 0;
+  static inline std::string archive_name;
+  static inline std::string manifest;  // latest.json as released
+
+  static void SetUpTestSuite() {
+    std::string pattern = (fs::temp_directory_path() / "nuvo-channel-XXXXXX").string();
+    ws = ::mkdtemp(pattern.data());
+    www = ws / "www";
+    fs::create_directories(www);
+    ASSERT_EQ(run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                  "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                  (ws / "tls.key").string() + " -out " + (ws / "tls.pem").string()),
+              0);
+    for (const char* who : {"signer", "other"})
+      ASSERT_EQ(run("minisign -G -W -p " + (ws / who).string() + ".pub -s " + (ws / who).string() + ".key"), 0);
+    start_server();
+    ASSERT_GT(port, 0);
+
+    make_app(ws / "app-1.2.0", "1.2.0");
+    ASSERT_EQ(run(std::string(NUVO_SOURCE_ROOT) + "/scripts/release --out " + www.string() + " --key " +
+                  (ws / "signer.key").string() + " --version 1.2.0 --notes 'Faster charts' --url-base " +
+                  origin() + "/files --app-dir " + (ws / "app-1.2.0").string()),
+              0);
+    manifest = read_file(www / "latest.json");
+    json m = json::parse(manifest);
+    std::string url = m["platforms"].begin().value()["url"];
+    archive_name = url.substr(url.rfind('/') + 1);
+
+    // Variants of the one release, each served as its own manifest.
+    std::string archive = read_file(www / archive_name);
+    std::string tampered = archive;
+    tampered[tampered.size() / 2] ^= 0x01;
+    write_file(www / "tampered.tar.gz", tampered);
+    write_file(www / "big.json", std::string(2 << 20, ' ') + manifest);
+    pointing("nolength.json", origin() + "/nolength/" + archive_name);
+    pointing("truncated.json", origin() + "/truncated/" + archive_name);
+    pointing("redirect.json", origin() + "/redirect/" + archive_name);
+    pointing("redirect-http.json", origin() + "/redirect-http/" + archive_name);
+    pointing("tampered.json", origin() + "/files/tampered.tar.gz");
+    pointing("missing.json", origin() + "/status/500");
+    pointing("plain-http.json", "http://127.0.0.1:" + std::to_string(port) + "/files/" + archive_name);
+  }
+
+  static void TearDownTestSuite() {
+    if (server_stdin >= 0) ::close(server_stdin);
+    if (server > 0) {
+      ::kill(server, SIGTERM);
+      ::waitpid(server, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(ws, ec);
+  }
+
+  static void start_server() {
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    server = ::fork();
+    if (server == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::close(in[1]);
+      ::close(out[0]);
+      std::string script = std::string(NUVO_UPDATE_FIXTURES) + "/https_server.py";
+      std::string root = www.string(), cert = (ws / "tls.pem").string(), key = (ws / "tls.key").string();
+      ::execlp("python3", "python3", script.c_str(), "--root", root.c_str(), "--cert", cert.c_str(), "--key",
+               key.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    server_stdin = in[1];
+    std::string line;
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(out[0]);
+    port = line.empty() ? 0 : std::stoi(line);
+  }
+
+  static std::string origin() { return "https://127.0.0.1:" + std::to_string(port); }
+
+  // The released manifest with its download address replaced.
+  static void pointing(const char* name, const std::string& url) {
+    json m = json::parse(manifest);
+    m["platforms"].begin().value()["url"] = url;
+    write_file(www / name, m.dump());
+  }
+
+  // An installed 1.1.1 beside which installs happen, torn down with the test.
+  void SetUp() override {
+    app = ws / ("installed-" + std::to_string(++counter)) / "nuvo-desktop";
+    make_app(app, "1.1.1");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(app.parent_path(), ec);
+  }
+
+  UpdateConfig config(const std::string& endpoint_path) const {
+    UpdateConfig c;
+    c.endpoint = origin() + endpoint_path;
+    c.public_key = b64(read_file(ws / "signer.pub"));
+    c.ca_file = (ws / "tls.pem").string();
+    c.current_version = "1.1.1";
+    c.platform_keys = this_platform_keys();
+    c.user_agent = "nuvo-desktop-test";
+    return c;
+  }
+  Updater updater(const std::string& endpoint_path) const { return Updater(config(endpoint_path), target()); }
+  InstallTarget target() const { return {app, "nuvo_desktop"}; }
+
+  static inline int counter = 0;
+  fs::path app;
+};
+
+// Events as the page would see them.
+struct Recorder {
+  std::vector<json> events;
+  EventSink sink() {
+    return [this](const json& e) { events.push_back(e); };
+  }
+  std::uint64_t received() const {
+    std::uint64_t n = 0;
+    for (const json& e : events)
+      if (e["event"] == "Progress") n += e["data"]["chunkLength"].get<std::uint64_t>();
+    return n;
+  }
+};
+
+std::string installed_version(const fs::path& app) {
+  FILE* p = ::popen((app / "nuvo_desktop").c_str(), "r");
+  char buf[64] = {};
+  std::size_t n = p ? std::fread(buf, 1, sizeof buf - 1, p) : 0;
+  if (p) ::pclose(p);
+  return std::string(buf, n);
+}
+
+TEST_F(UpdateChannel, ChecksDownloadsVerifiesAndInstallsARelease) {
+  Updater u = updater("/files/latest.json");
+  auto offer = u.check({std::chrono::milliseconds(15'000), {}});
+  ASSERT_TRUE(offer) << offer.error();
+  ASSERT_TRUE(offer->is_object());
+  EXPECT_EQ((*offer)["version"], "1.2.0");
+  EXPECT_EQ((*offer)["currentVersion"], "1.1.1");
+  EXPECT_EQ((*offer)["body"], "Faster charts");
+  EXPECT_EQ((*offer)["rawJson"], json::parse(manifest));
+  Handle rid = (*offer)["rid"];
+
+  Recorder r;
+  auto bytes = u.download(rid, r.sink());
+  ASSERT_TRUE(bytes) << bytes.error();
+  const auto size = fs::file_size(www / archive_name);
+  ASSERT_GE(r.events.size(), 3u);
+  EXPECT_EQ(r.events.front(), (json{{"event", "Started"}, {"data", {{"contentLength", size}}}}));
+  EXPECT_EQ(r.events.back(), (json{{"event", "Finished"}}));
+  EXPECT_EQ(r.received(), size);
+
+  ASSERT_EQ(installed_version(app), "1.1.1\n");
+  Status installed = u.install(rid, *bytes);
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(snapshot(app), snapshot(ws / "app-1.2.0"));
+  EXPECT_EQ(installed_version(app), "1.2.0\n");
+}
+
+TEST_F(UpdateChannel, SameVersionOffersNothing) {
+  UpdateConfig c = config("/files/latest.json");
+  c.current_version = "1.2.0";
+  Updater u(c, target());
+  auto offer = u.check({});
+  ASSERT_TRUE(offer) << offer.error();
+  EXPECT_TRUE(offer->is_null());
+}
+
+TEST_F(UpdateChannel, DownloadWithoutALengthCountsAndInstalls) {
+  Updater u = updater("/files/nolength.json");
+  auto offer = u.check({});
+  ASSERT_TRUE(offer && offer->is_object()) << (offer ? "no offer" : offer.error());
+  Recorder r;
+  Status s = u.download_and_install((*offer)["rid"], r.sink());
+  ASSERT_TRUE(s) << s.error();
+  EXPECT_EQ(r.events.front(), (json{{"event", "Started"}, {"data", json::object()}}));
+  EXPECT_EQ(r.events.back(), (json{{"event", "Finished"}}));
+  EXPECT_EQ(r.received(), fs::file_size(www / archive_name));
+  EXPECT_EQ(snapshot(app), snapshot(ws / "app-1.2.0"));
+}
+
+TEST_F(UpdateChannel, FollowsAnHttpsRedirect) {
+  Updater u = updater("/redirect/redirect.json");
+  auto offer = u.check({});
+  ASSERT_TRUE(offer && offer->is_object()) << (offer ? "no offer" : offer.error());
+  Status s = u.download_and_install((*offer)["rid"], {});
+  ASSERT_TRUE(s) << s.error();
+  EXPECT_EQ(installed_version(app), "1.2.0\n");
+}
+
+// Each fault is refused with its sentence, and the installed directory (with everything
+// beside it) stays byte for byte as it was.
+TEST_F(UpdateChannel, RefusalsLeaveTheInstallationUntouched) {
+  struct Case {
+    const char* name;
+    std::string endpoint_path;
+    std::string expect;
+    std::function<void(UpdateConfig&)> adjust = nullptr;
+  };
+  const Case cases[] = {
+      {"tampered archive", "/files/tampered.json", std::string(msg::kSignatureMismatch)},
+      {"signed by another key", "/files/latest.json", std::string(msg::kWrongKey),
+       [](UpdateConfig& c) { c.public_key = b64(read_file(ws / "other.pub")); }},
+      {"truncated download", "/files/truncated.json", std::string(msg::kTruncated)},
+      {"archive redirected to http", "/files/redirect-http.json", std::string(msg::kInsecureRedirect)},
+      {"archive address is http", "/files/plain-http.json", std::string(msg::kInsecureDownload)},
+      {"archive missing", "/files/missing.json", std::string(msg::kDownloadStatus)},
+      {"manifest redirected to http", "/redirect-http/latest.json", std::string(msg::kInsecureRedirect)},
+      {"endpoint is http", "", std::string(msg::kInsecureEndpoint),
+       [](UpdateConfig& c) { c.endpoint = "http://127.0.0.1:" + std::to_string(port) + "/files/latest.json"; }},
+      {"endpoint answers 404", "/status/404", std::string(msg::kBadStatus)},
+      {"oversized manifest", "/files/big.json", std::string(msg::kInvalidManifest)},
+      {"oversized manifest, no length", "/nolength/big.json", std::string(msg::kInvalidManifest)},
+      {"archive over the cap", "/files/latest.json", std::string(msg::kDownloadTooLarge),
+       [](UpdateConfig& c) { c.limits.archive_bytes = 100; }},
+      {"no signing key in the build", "/files/latest.json", std::string(msg::kNoPublicKey),
+       [](UpdateConfig& c) { c.public_key.clear(); }},
+      {"server too slow", "/slow/latest.json", std::string(msg::kTimedOut)},
+      {"certificate not trusted", "/files/latest.json",
+       msg::unreachable("SSL peer certificate or SSH remote key was not OK"),
+       [](UpdateConfig& c) { c.ca_file.clear(); }},
+  };
+  for (const Case& c : cases) {
+    UpdateConfig cfg = config(c.endpoint_path);
+    if (c.adjust) c.adjust(cfg);
+    Updater u(cfg, target());
+    auto before = snapshot(app.parent_path());
+    std::string got;
+    auto offer = u.check({std::chrono::milliseconds(1500), {}});
+    if (!offer) {
+      got = offer.error();
+    } else if (offer->is_null()) {
+      got = "no offer";
+    } else {
+      Status s = u.download_and_install((*offer)["rid"], {});
+      got = s ? "installed" : s.error();
+    }
+    EXPECT_EQ(got, c.expect) << c.name;
+    EXPECT_EQ(snapshot(app.parent_path()), before) << c.name;
+  }
+}
+
+TEST_F(UpdateChannel, CloseReleasesTheOffer) {
+  Updater u = updater("/files/latest.json");
+  auto offer = u.check({});
+  ASSERT_TRUE(offer && offer->is_object());
+  Handle rid = (*offer)["rid"];
+  auto bytes = u.download(rid, {});
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(u.install(*bytes, rid).error(), msg::kUnknownHandle);  // handles the wrong way round
+  EXPECT_TRUE(u.close(rid));
+  EXPECT_FALSE(u.close(rid));
+  EXPECT_EQ(u.download(rid, {}).error(), msg::kUnknownHandle);
+  EXPECT_EQ(u.install(rid, *bytes).error(), msg::kUnknownHandle);
+  EXPECT_TRUE(u.close(*bytes));
+  EXPECT_EQ(installed_version(app), "1.1.1\n");
+}
+
+TEST_F(UpdateChannel, CommandsTakeAndGiveJson) {
+  Updater u = updater("/needs-header/latest.json");
+  auto refused = check_command(u, {{"timeout", 15000}});
+  EXPECT_EQ(refused ? "offered" : refused.error(), msg::kBadStatus);
+
+  auto offer = check_command(u, {{"timeout", 15000}, {"headers", {{"X-Nuvo-Channel", "beta"}}}});
+  ASSERT_TRUE(offer) << offer.error();
+  ASSERT_TRUE(offer->is_object());
+  const json rid = (*offer)["rid"];
+
+  const std::pair<json, std::string> bad[] = {
+      {{{"timeout", "soon"}}, "The argument \"timeout\" is not valid."},
+      {{{"timeout", -1}}, "The argument \"timeout\" is not valid."},
+      {{{"headers", {{"X-A", 1}}}}, "The argument \"headers\" is not valid."},
+      {{{"headers", {{"X-A", "a\r\nInjected: 1"}}}}, std::string(msg::kBadHeader)},
+      {{{"headers", {{"Bad Name", "a"}}}}, std::string(msg::kBadHeader)},
+  };
+  for (const auto& [args, expect] : bad) {
+    auto r = check_command(u, args);
+    EXPECT_EQ(r ? "accepted" : r.error(), expect) << args.dump();
+  }
+  EXPECT_EQ(download_command(u, json::object(), {}).error(), "The argument \"rid\" is not valid.");
+  EXPECT_EQ(install_command(u, {{"rid", rid}}).error(), "The argument \"bytesRid\" is not valid.");
+  EXPECT_EQ(close_command(u, {{"rid", 999}}).error(), msg::kUnknownHandle);
+
+  Recorder r;
+  auto done = download_and_install_command(u, {{"rid", rid}}, r.sink());
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_TRUE(done->is_null());
+  EXPECT_EQ(r.events.back(), (json{{"event", "Finished"}}));
+  EXPECT_EQ(installed_version(app), "1.2.0\n");
+  auto closed = close_command(u, {{"rid", rid}});
+  ASSERT_TRUE(closed);
+  EXPECT_TRUE(closed->is_null());
+}
+
+}  // namespace
