@@ -29,6 +29,9 @@ inline constexpr std::string_view kOrigin = "nuvo://localhost";
 // The program shipped beside the executable as the local model server.
 inline constexpr std::string_view kSidecarProgram = "nuvo-llm-server";
 
+// The desktop's opener for web addresses, found through the executable search path.
+inline constexpr std::string_view kExternalOpener = "xdg-open";
+
 struct BuildSettings {
   std::string_view service_origin;  // scheme://host[:port] of the remote service
   std::string_view font_stylesheet_origin;

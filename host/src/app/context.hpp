@@ -6,6 +6,7 @@
 
 #include "app/config.hpp"
 #include "app/semver.hpp"
+#include "bridge/permissions.hpp"
 #include "store/resolve.hpp"
 
 namespace nuvo {
@@ -16,6 +17,7 @@ struct AppContext {
   config::WindowSpec window;
   config::BuildSettings settings;
   store::AssetSource assets;
+  bridge::PermissionSet permissions = bridge::default_permissions();
 };
 
 // Throws std::runtime_error with a short reason when the context cannot be built.

@@ -7,13 +7,20 @@
 
 #include "app/context.hpp"
 #include "platform/app.hpp"
+#include "sidecar/sidecar.hpp"
 #include "store/store.hpp"
 
 int main() {
+  nuvo::sidecar::SidecarState sidecar_state;
+  const nuvo::sidecar::Settings sidecar_settings{nuvo::config::Identity{}.identifier, nuvo::config::kOrigin,
+                                                 nuvo::config::kSidecarProgram};
   nuvo::platform::Hooks hooks;
-  // The local model server and the native commands attach here as they arrive.
-  hooks.setup = [] {};
-  hooks.window_event = [](std::string_view, nuvo::platform::WindowEvent) {};
+  hooks.setup = [&](nuvo::Services& services) {
+    return nuvo::sidecar::start(sidecar_state, services, sidecar_settings);
+  };
+  hooks.window_event = [&](std::string_view, nuvo::platform::WindowEvent event, nuvo::Services& services) {
+    if (event == nuvo::platform::WindowEvent::CloseRequested) nuvo::sidecar::stop(sidecar_state, services);
+  };
 
   // Built off the main thread on a generous stack: the context's construction must not be
   // bounded by whatever stack the main thread happened to get.
@@ -35,9 +42,10 @@ int main() {
                  failure.c_str());
     return 101;
   }
-  if (!nuvo::platform::run(*context, hooks)) {
+  auto status = nuvo::platform::run(*context, hooks);
+  if (!status) {
     std::fputs("error while running Nuvo desktop\n", stderr);
     std::abort();
   }
-  return 0;
+  return *status;
 }

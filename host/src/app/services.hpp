@@ -30,6 +30,8 @@ struct ChildEvents {
 };
 
 struct Spawned {
+  // Set when the child started; 0 when it had already exited and been reaped by the
+  // time its id was asked for (the id is then no longer its own).
   std::optional<std::uint32_t> pid;
   std::string error;  // the system's text when the child could not be started
 };

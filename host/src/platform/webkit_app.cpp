@@ -1,15 +1,21 @@
 // WebKitGTK 4.1 (GTK 3) backend: the window, the custom scheme that serves the embedded
-// store, and the event loop.
+// store, the script bridge with its replies, application events and the event loop.
+#include <gio/gunixinputstream.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bridge/commands.hpp"
+#include "bridge/page_scripts.hpp"
 #include "nuvo_config.h"
 #include "platform/app.hpp"
+#include "platform/processes.hpp"
 #include "util/log.hpp"
 
 namespace nuvo::platform {
@@ -21,13 +27,263 @@ struct GObjectUnref {
 template <class T>
 using GPtr = std::unique_ptr<T, GObjectUnref>;
 
+struct Runtime;
+
+// What the core asks of the platform, answered with GTK and WebKitGTK.
+class WebKitServices final : public Services {
+ public:
+  explicit WebKitServices(Runtime& rt) : rt_(rt) {}
+
+  std::optional<std::string> launch_detached(const std::vector<std::string>& argv) override {
+    return platform::launch_detached(argv);
+  }
+  Spawned spawn_piped(const std::vector<std::string>& argv, ChildEvents events) override {
+    return platform::spawn_piped(argv, std::move(events));
+  }
+  std::optional<std::string> kill_child(std::uint32_t pid) override { return platform::kill_child(pid); }
+  void print_line(std::string_view line) override;
+  std::optional<std::filesystem::path> user_data_dir() override;
+  std::optional<std::filesystem::path> executable_dir(std::string& error) override;
+  std::uint32_t own_pid() override { return static_cast<std::uint32_t>(getpid()); }
+  void deliver_event(std::string_view event, const nlohmann::json& payload) override;
+  WindowState window_state() override;
+  std::optional<std::string> window_act(WindowAction action) override;
+  std::optional<std::string> toggle_devtools() override;
+  std::string engine_version() override;
+  void quit(int code) override;
+  std::optional<std::string> restart() override;
+
+ private:
+  Runtime& rt_;
+};
+
 struct Runtime {
   const AppContext* context;
   const Hooks* hooks;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   bool root_rendered = false;
+  int exit_status = 0;
+  WebKitServices services{*this};
+  bridge::Dispatcher dispatcher{*context, services};
 };
+
+bool current_page_is_ours(const Runtime& rt) {
+  const char* uri = rt.view ? webkit_web_view_get_uri(rt.view) : nullptr;
+  return uri && bridge::is_of_origin(uri, config::kOrigin);
+}
+
+void WebKitServices::print_line(std::string_view line) {
+  std::string text(line);
+  text.push_back('\n');
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+std::optional<std::filesystem::path> WebKitServices::user_data_dir() {
+  const char* dir = g_get_user_data_dir();
+  if (!dir || !*dir) return std::nullopt;
+  return std::filesystem::path(dir);
+}
+
+std::optional<std::filesystem::path> WebKitServices::executable_dir(std::string& error) {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    error = ec.message();
+    return std::nullopt;
+  }
+  return exe.parent_path();
+}
+
+void WebKitServices::deliver_event(std::string_view event, const nlohmann::json& payload) {
+  // A page that has been navigated elsewhere hears nothing from the host.
+  if (!current_page_is_ours(rt_)) return;
+  std::string script = bridge::event_delivery_script(event, payload);
+  std::string world(bridge::kRelayWorld);
+  webkit_web_view_evaluate_javascript(rt_.view, script.c_str(), static_cast<gssize>(script.size()), world.c_str(),
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+WindowState WebKitServices::window_state() {
+  WindowState s;
+  GtkWindow* window = GTK_WINDOW(rt_.window);
+  const char* title = gtk_window_get_title(window);
+  s.title = title ? title : "";
+  GtkAllocation view{};
+  gtk_widget_get_allocation(GTK_WIDGET(rt_.view), &view);
+  s.inner_size = {view.width, view.height};
+  s.outer_size = s.inner_size;
+  s.scale_factor = gtk_widget_get_scale_factor(rt_.window);
+  s.focused = gtk_window_is_active(window);
+  s.maximized = gtk_window_is_maximized(window);
+  s.decorated = gtk_window_get_decorated(window);
+  s.resizable = gtk_window_get_resizable(window);
+  s.maximizable = s.resizable;
+  s.closable = gtk_window_get_deletable(window);
+  s.visible = gtk_widget_get_visible(rt_.window);
+  s.enabled = gtk_widget_get_sensitive(rt_.window);
+
+  GdkDisplay* display = gtk_widget_get_display(rt_.window);
+  auto monitor_of = [](GdkMonitor* m) -> std::optional<Monitor> {
+    if (!m) return std::nullopt;
+    GdkRectangle g;
+    gdk_monitor_get_geometry(m, &g);
+    const char* model = gdk_monitor_get_model(m);
+    return Monitor{model ? model : "", {g.x, g.y}, {g.width, g.height},
+                   static_cast<double>(gdk_monitor_get_scale_factor(m))};
+  };
+  if (GdkWindow* gdk = gtk_widget_get_window(rt_.window)) {
+    int x = 0, y = 0;
+    gdk_window_get_origin(gdk, &x, &y);
+    s.inner_position = {x, y};
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk, &frame);
+    s.outer_position = {frame.x, frame.y};
+    s.outer_size = {frame.width, frame.height};
+    GdkWindowState state = gdk_window_get_state(gdk);
+    s.fullscreen = state & GDK_WINDOW_STATE_FULLSCREEN;
+    s.minimized = state & GDK_WINDOW_STATE_ICONIFIED;
+    s.always_on_top = state & GDK_WINDOW_STATE_ABOVE;
+    s.current_monitor = monitor_of(gdk_display_get_monitor_at_window(display, gdk));
+  }
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  if (!primary && gdk_display_get_n_monitors(display) > 0) primary = gdk_display_get_monitor(display, 0);
+  s.primary_monitor = monitor_of(primary);
+  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      int x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      s.cursor = Point{x, y};
+    }
+  }
+  gboolean dark = FALSE;
+  g_autofree gchar* theme_name = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &theme_name,
+               nullptr);
+  bool dark_name = theme_name && std::string_view(theme_name).find("dark") != std::string_view::npos;
+  s.theme = (dark || dark_name) ? "dark" : "light";
+  return s;
+}
+
+std::optional<std::string> WebKitServices::window_act(WindowAction action) {
+  GtkWindow* window = GTK_WINDOW(rt_.window);
+  switch (action) {
+    case WindowAction::Close:
+      // Goes through the close request like the window manager's button, so the
+      // window-event hook runs.
+      gtk_window_close(window);
+      break;
+    case WindowAction::Minimize: gtk_window_iconify(window); break;
+    case WindowAction::Maximize: gtk_window_maximize(window); break;
+    case WindowAction::ToggleMaximize:
+      if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
+      else gtk_window_maximize(window);
+      break;
+    case WindowAction::StartDragging: {
+      GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(rt_.window));
+      GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+      if (!pointer) return "The pointer cannot be found, so the window cannot be dragged.";
+      int x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME);
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> WebKitServices::toggle_devtools() {
+  if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(rt_.view)))
+    return "Developer tools are not available in this build.";
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(rt_.view);
+  if (webkit_web_inspector_get_web_view(inspector)) webkit_web_inspector_close(inspector);
+  else webkit_web_inspector_show(inspector);
+  return std::nullopt;
+}
+
+std::string WebKitServices::engine_version() {
+  return "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
+         "." + std::to_string(webkit_get_micro_version());
+}
+
+void WebKitServices::quit(int code) {
+  rt_.exit_status = code;
+  // From an idle so the reply to the calling page is on its way first.
+  g_idle_add(+[](gpointer) -> gboolean {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+}
+
+std::optional<std::string> WebKitServices::restart() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "The program cannot find itself to restart (" + ec.message() + ").";
+  GError* gerror = nullptr;
+  const char* argv[] = {exe.c_str(), nullptr};
+  if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &gerror)) {
+    std::string text = gerror->message;
+    g_error_free(gerror);
+    return "The program could not be restarted (" + text + ").";
+  }
+  quit(0);
+  return std::nullopt;
+}
+
+// ---- The bridge ---------------------------------------------------------------------------
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+  auto* rt = static_cast<Runtime*>(data);
+  // The handler exists only in the relay's world, which is injected only into the top
+  // frame of our own documents; the document's address is what WebKit reports, not
+  // anything the page says about itself.
+  const char* uri = webkit_web_view_get_uri(rt->view);
+  bridge::Caller caller{rt->context->window.label, uri ? uri : "", true};
+  std::string text;
+  if (jsc_value_is_string(value)) {
+    g_autofree char* s = jsc_value_to_string(value);
+    text = s ? s : "";
+  }
+  webkit_script_message_reply_ref(reply);
+  // The reply is a string value made in the message's own context (a JavaScriptCore
+  // context of our own in this process would stall the web process's start).
+  auto* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  rt->dispatcher.handle(caller, text, [reply, js](std::string answer) {
+    g_autoptr(GBytes) bytes = g_bytes_new(answer.data(), answer.size());
+    g_autoptr(JSCValue) v = jsc_value_new_string_from_bytes(js, bytes);
+    webkit_script_message_reply_return_value(reply, v);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  });
+  return TRUE;
+}
+
+void add_user_script(WebKitUserContentManager* manager, std::string_view source, WebKitUserContentInjectedFrames frames,
+                     const char* world, bool own_origin_only) {
+  std::string own = std::string(config::kOrigin) + "/*";
+  const gchar* allow[] = {own.c_str(), nullptr};
+  std::string code(source);
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(code.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               own_origin_only ? allow : nullptr, nullptr)
+            : webkit_user_script_new(code.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                     own_origin_only ? allow : nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+void install_bridge(Runtime& rt, WebKitUserContentManager* manager) {
+  std::string world(bridge::kRelayWorld);
+  std::string handler(bridge::kMessageHandler);
+  add_user_script(manager, bridge::relay_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, world.c_str(), true);
+  add_user_script(manager, bridge::page_bridge_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, nullptr, true);
+  add_user_script(manager, bridge::link_interception_script(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, nullptr, false);
+  std::string signal = "script-message-with-reply-received::" + handler;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(&on_script_message), &rt);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(), world.c_str());
+}
 
 void glib_log_sink(log::Level level, std::string_view message) {
   std::string text(message);
@@ -89,7 +345,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* rt = static_cast<Runtime*>(data);
-  if (rt->hooks->window_event) rt->hooks->window_event(rt->context->window.label, WindowEvent::CloseRequested);
+  if (rt->hooks->window_event)
+    rt->hooks->window_event(rt->context->window.label, WindowEvent::CloseRequested, rt->services);
   return FALSE;  // let the window close
 }
 
@@ -131,12 +388,81 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   std::fflush(stdout);
   g_timeout_add(25, &poll_root, data);
 }
+
+// Test builds take instructions on standard input, one per line, so a window test can
+// act as the page would and see what it got back:
+//   eval <tag> <function body>   runs in the page's world, prints "result <tag> <json>"
+//                                 or "result <tag> error <message>"
+//   load-html <base-uri>         replaces the page with a small document of that address
+//   load <uri>                   navigates the web view
+void print_result(const std::string& tag, std::string_view kind, std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::printf("[nuvo-test] result %s %s%s\n", tag.c_str(), kind.data(), text.c_str());
+  std::fflush(stdout);
+}
+
+void on_eval_done(GObject* object, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::string> tag(static_cast<std::string*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), result, &error);
+  if (error) {
+    print_result(*tag, "error ", error->message);
+    g_error_free(error);
+    return;
+  }
+  g_autofree char* json = value ? jsc_value_to_json(value, 0) : nullptr;
+  print_result(*tag, "", json ? json : "null");
+  if (value) g_object_unref(value);
+}
+
+void read_test_command(GDataInputStream* input, Runtime* rt);
+
+void on_test_line(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* rt = static_cast<Runtime*>(data);
+  auto* input = G_DATA_INPUT_STREAM(source);
+  gsize length = 0;
+  g_autofree char* line = g_data_input_stream_read_line_finish_utf8(input, result, &length, nullptr);
+  if (!line) {
+    g_object_unref(input);
+    return;
+  }
+  std::string_view text(line, length);
+  auto word_end = text.find(' ');
+  std::string_view verb = text.substr(0, word_end);
+  std::string_view rest = word_end == std::string_view::npos ? "" : text.substr(word_end + 1);
+  if (verb == "eval") {
+    auto tag_end = rest.find(' ');
+    auto* tag = new std::string(rest.substr(0, tag_end));
+    std::string body(tag_end == std::string_view::npos ? "" : rest.substr(tag_end + 1));
+    webkit_web_view_call_async_javascript_function(rt->view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                   &on_eval_done, tag);
+  } else if (verb == "load-html") {
+    std::string base(rest);
+    webkit_web_view_load_html(rt->view, "<!doctype html><html><body><p>elsewhere</p></body></html>", base.c_str());
+  } else if (verb == "load") {
+    std::string uri(rest);
+    webkit_web_view_load_uri(rt->view, uri.c_str());
+  }
+  read_test_command(input, rt);
+}
+
+void read_test_command(GDataInputStream* input, Runtime* rt) {
+  g_data_input_stream_read_line_async(input, G_PRIORITY_DEFAULT, nullptr, &on_test_line, rt);
+}
+
+void listen_for_test_commands(Runtime& rt) {
+  GInputStream* in = g_unix_input_stream_new(STDIN_FILENO, FALSE);
+  GDataInputStream* data = g_data_input_stream_new(in);
+  g_object_unref(in);
+  read_test_command(data, &rt);
+}
 #endif
 
 }  // namespace
 
-bool run(const AppContext& ctx, const Hooks& hooks) {
-  if (!gtk_init_check(nullptr, nullptr)) return false;
+std::optional<int> run(const AppContext& ctx, const Hooks& hooks) {
+  if (!gtk_init_check(nullptr, nullptr)) return std::nullopt;
   log::set_sink(&glib_log_sink);
 
   Runtime rt{&ctx, &hooks};
@@ -157,8 +483,13 @@ bool run(const AppContext& ctx, const Hooks& hooks) {
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
-  GtkWidget* view_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), nullptr));
-  if (!view_widget) return false;
+  GPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  install_bridge(rt, content.get());
+  if (hooks.commands) hooks.commands(rt.dispatcher, rt.services);
+
+  GtkWidget* view_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
+                                                   "user-content-manager", content.get(), nullptr));
+  if (!view_widget) return std::nullopt;
   rt.view = WEBKIT_WEB_VIEW(view_widget);
   WebKitSettings* settings = webkit_web_view_get_settings(rt.view);
   webkit_settings_set_enable_developer_extras(settings, ctx.settings.test_hooks);
@@ -166,7 +497,7 @@ bool run(const AppContext& ctx, const Hooks& hooks) {
 
   const config::WindowSpec& spec = ctx.window;
   rt.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  if (!rt.window) return false;
+  if (!rt.window) return std::nullopt;
   gtk_window_set_title(GTK_WINDOW(rt.window), std::string(spec.title).c_str());
   gtk_window_set_default_size(GTK_WINDOW(rt.window), spec.width, spec.height);
   // The minimum applies to the content, so the web view carries it.
@@ -177,16 +508,20 @@ bool run(const AppContext& ctx, const Hooks& hooks) {
   g_signal_connect(rt.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
 #if NUVO_TEST_HOOKS
   g_signal_connect(view_widget, "load-changed", G_CALLBACK(&on_load_changed), &rt);
+  listen_for_test_commands(rt);
 #endif
 
   std::string start = std::string(config::kOrigin) + "/" + std::string(spec.content);
   webkit_web_view_load_uri(rt.view, start.c_str());
   gtk_widget_show_all(rt.window);
 
-  if (hooks.setup) hooks.setup();
+  if (hooks.setup && !hooks.setup(rt.services)) {
+    log::reset_sink();
+    return kSetupFailedStatus;
+  }
   gtk_main();
   log::reset_sink();
-  return true;
+  return rt.exit_status;
 }
 
 }  // namespace nuvo::platform

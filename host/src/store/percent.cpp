@@ -1,5 +1,7 @@
 #include "store/percent.hpp"
 
+#include "util/utf8.hpp"
+
 namespace nuvo::store {
 namespace {
 
@@ -10,53 +12,7 @@ int hex_value(char c) {
   return -1;
 }
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
 }  // namespace
-
-std::string utf8_lossy(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
-  std::size_t n = in.size(), i = 0;
-  while (i < n) {
-    unsigned char c = s[i];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    std::size_t need;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) need = 1;
-    else if (c == 0xE0) need = 2, lo = 0xA0;
-    else if (c >= 0xE1 && c <= 0xEC) need = 2;
-    else if (c == 0xED) need = 2, hi = 0x9F;  // no surrogates
-    else if (c >= 0xEE && c <= 0xEF) need = 2;
-    else if (c == 0xF0) need = 3, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) need = 3;
-    else if (c == 0xF4) need = 3, hi = 0x8F;  // nothing above U+10FFFF
-    else {
-      out.append(kReplacement);
-      ++i;
-      continue;
-    }
-    std::size_t j = 1;
-    for (; j <= need && i + j < n; ++j) {
-      unsigned char b = s[i + j];
-      unsigned char l = j == 1 ? lo : 0x80, h = j == 1 ? hi : 0xBF;
-      if (b < l || b > h) break;
-    }
-    if (j == need + 1) {
-      out.append(in.substr(i, need + 1));
-      i += need + 1;
-    } else {
-      out.append(kReplacement);  // the maximal valid prefix counts as one error
-      i += j;
-    }
-  }
-  return out;
-}
 
 std::string percent_decode_lossy(std::string_view text) {
   std::string bytes;
@@ -74,7 +30,7 @@ std::string percent_decode_lossy(std::string_view text) {
     if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
     bytes.push_back(c);
   }
-  return ascii ? bytes : utf8_lossy(bytes);
+  return ascii ? bytes : utf8::make_valid(bytes);
 }
 
 }  // namespace nuvo::store

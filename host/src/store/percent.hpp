@@ -9,7 +9,4 @@ namespace nuvo::store {
 // only ever sees valid text.
 std::string percent_decode_lossy(std::string_view text);
 
-// Replaces every ill-formed UTF-8 subsequence with U+FFFD (maximal-subpart rule).
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace nuvo::store
