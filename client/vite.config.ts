@@ -14,6 +14,9 @@ export default defineConfig({
   server: {
     port: 3000,
     strictPort: true,
+    // The browser edition calls "/api" on its own origin (cookie mode); in development that
+    // origin is this server, so the calls go on to the service.
+    proxy: { '/api': { target: resolveServiceOrigin(process.env) } },
   },
   preview: {
     port: 4173,

@@ -1,12 +1,15 @@
 import { BrowserRouter } from 'react-router';
 import { AppProviders } from './AppProviders';
+import { SessionProviders } from './auth/SessionProviders';
 import { AppRoutes } from './routes/AppRoutes';
 
 export function App() {
   return (
     <AppProviders>
       <BrowserRouter>
-        <AppRoutes />
+        <SessionProviders>
+          <AppRoutes />
+        </SessionProviders>
       </BrowserRouter>
     </AppProviders>
   );

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { type Config, ConfigError, parseConfig } from './config.js';
+import { type Config, ConfigError, DEFAULT_DEMO_ACCOUNTS, parseConfig } from './config.js';
 
 const context = { cwd: '/work/here', home: '/home/ana', devserviceDir: '/repo/devservice' };
 
@@ -19,6 +19,10 @@ describe('parseConfig', () => {
       clientDist: '/repo/client/dist',
       desktopOrigin: 'nuvo://localhost',
       logLevel: 'info',
+      accessTtlSeconds: 900,
+      refreshTtlSeconds: 2592000,
+      outboxDir: '/home/ana/.local/share/nuvo-devservice/outbox',
+      demoAccounts: DEFAULT_DEMO_ACCOUNTS,
     });
   });
 
@@ -37,6 +41,15 @@ describe('parseConfig', () => {
     ['client dist resolves against the cwd', ['--client-dist', '../fixture'], {}, { clientDist: '/work/fixture' }],
     ['desktop origin', ['--desktop-origin', 'nuvo://app.local:9'], {}, { desktopOrigin: 'nuvo://app.local:9' }],
     ['log level', ['--log-level=silent'], {}, { logLevel: 'silent' }],
+    ['token lifetimes', ['--access-ttl', '3'], { NUVO_DEV_REFRESH_TTL: '60' }, { accessTtlSeconds: 3, refreshTtlSeconds: 60 }],
+    ['no outbox folder for an in-memory database', ['--db', ':memory:'], {}, { outboxDir: null }],
+    ['outbox folder', [], { NUVO_DEV_OUTBOX: 'mail' }, { outboxDir: '/work/here/mail' }],
+    [
+      'demo passwords and two-step settings from env',
+      [],
+      { NUVO_DEV_DEMO_CLINICIAN_PASSWORD: 'long enough', NUVO_DEV_DEMO_TOTP_SECRET: 'abcd efgh ijkl mnop', NUVO_DEV_DEMO_BACKUP_CODES: 'aaaa-bbbb, CCCC-1234' },
+      { demoAccounts: { ...DEFAULT_DEMO_ACCOUNTS, clinicianPassword: 'long enough', totpSecret: 'ABCDEFGHIJKLMNOP', backupCodes: ['AAAA-BBBB', 'CCCC-1234'] } },
+    ],
   ])('%s', (_name, argv, env, expected) => {
     expect(run(argv, env)).toMatchObject(expected);
   });
@@ -51,6 +64,10 @@ describe('parseConfig', () => {
     ['origin with a path', ['--desktop-origin', 'nuvo://localhost/app'], {}, /not an origin/],
     ['unknown log level', ['--log-level', 'loud'], {}, /log level must be one of/],
     ['empty host', ['--host', ' '], {}, /host must not be empty/],
+    ['zero token lifetime', ['--access-ttl', '0'], {}, /--access-ttl must be a whole number of seconds/],
+    ['short demo password', [], { NUVO_DEV_DEMO_ADMIN_PASSWORD: 'short' }, /NUVO_DEV_DEMO_ADMIN_PASSWORD must be at least 8 characters/],
+    ['bad two-step secret', [], { NUVO_DEV_DEMO_TOTP_SECRET: 'not base32!' }, /NUVO_DEV_DEMO_TOTP_SECRET/],
+    ['bad backup code', [], { NUVO_DEV_DEMO_BACKUP_CODES: 'ABCD-EFGH,xyz' }, /NUVO_DEV_DEMO_BACKUP_CODES/],
   ])('refuses %s with a sentence', (_name, argv, env, message) => {
     let caught: unknown;
     try {

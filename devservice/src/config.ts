@@ -16,7 +16,37 @@ export interface Config {
   /** The one origin allowed to call the API cross-origin (the desktop host, token mode). */
   desktopOrigin: string;
   logLevel: LogLevel;
+  /** Lifetime of an access token in seconds; tests make it short so the refresh path runs. */
+  accessTtlSeconds: number;
+  /** Lifetime of a refresh token in seconds (each refresh issues a new one). */
+  refreshTtlSeconds: number;
+  /** Folder the outbox writes each message to as JSON; null keeps messages in memory only. */
+  outboxDir: string | null;
+  /** Passwords and the two-step secret of the seeded demo accounts. */
+  demoAccounts: DemoAccountSettings;
 }
+
+export interface DemoAccountSettings {
+  clinicianPassword: string;
+  adminPassword: string;
+  clientPassword: string;
+  /** Base32 authenticator secret of the demo account with two-step sign-in. */
+  totpSecret: string;
+  /** Its backup codes, "XXXX-XXXX". */
+  backupCodes: string[];
+}
+
+/** Documented in README; each can be changed with the environment variable named beside it. */
+export const DEFAULT_DEMO_ACCOUNTS: DemoAccountSettings = {
+  clinicianPassword: 'nuvo-demo-clinician', // NUVO_DEV_DEMO_CLINICIAN_PASSWORD
+  adminPassword: 'nuvo-demo-admin', // NUVO_DEV_DEMO_ADMIN_PASSWORD
+  clientPassword: 'nuvo-demo-client', // NUVO_DEV_DEMO_CLIENT_PASSWORD
+  totpSecret: 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP', // NUVO_DEV_DEMO_TOTP_SECRET
+  backupCodes: ['NUVO-0001', 'NUVO-0002', 'NUVO-0003', 'NUVO-0004'], // NUVO_DEV_DEMO_BACKUP_CODES
+};
+
+export const DEFAULT_ACCESS_TTL_SECONDS = 15 * 60;
+export const DEFAULT_REFRESH_TTL_SECONDS = 30 * 24 * 60 * 60;
 
 export const LOG_LEVELS = ['fatal', 'error', 'warn', 'info', 'debug', 'trace', 'silent'] as const;
 export type LogLevel = (typeof LOG_LEVELS)[number];
@@ -55,6 +85,14 @@ export const USAGE = `Usage: npm start -- [options]
   --desktop-origin ORIG  origin allowed for cross-origin API calls (env NUVO_DEV_DESKTOP_ORIGIN;
                          default ${DEFAULT_DESKTOP_ORIGIN})
   --log-level LEVEL      ${LOG_LEVELS.join(', ')} (env NUVO_DEV_LOG_LEVEL; default info)
+  --access-ttl SECONDS   access token lifetime (env NUVO_DEV_ACCESS_TTL; default ${DEFAULT_ACCESS_TTL_SECONDS})
+  --refresh-ttl SECONDS  refresh token lifetime (env NUVO_DEV_REFRESH_TTL; default ${DEFAULT_REFRESH_TTL_SECONDS})
+  --outbox DIR           folder for sent emails (env NUVO_DEV_OUTBOX; default outbox/ beside the
+                         database file; none for ":memory:")
+
+  Demo account passwords come from the environment only (never from flags, which other users
+  of the machine can read): NUVO_DEV_DEMO_CLINICIAN_PASSWORD, NUVO_DEV_DEMO_ADMIN_PASSWORD,
+  NUVO_DEV_DEMO_CLIENT_PASSWORD, NUVO_DEV_DEMO_TOTP_SECRET, NUVO_DEV_DEMO_BACKUP_CODES.
   --help                 show this text
 `;
 
@@ -93,6 +131,9 @@ export function parseConfig(
         'client-dist': { type: 'string' },
         'desktop-origin': { type: 'string' },
         'log-level': { type: 'string' },
+        'access-ttl': { type: 'string' },
+        'refresh-ttl': { type: 'string' },
+        outbox: { type: 'string' },
         help: { type: 'boolean', short: 'h' },
       },
     }));
@@ -138,10 +179,74 @@ export function parseConfig(
     throw new ConfigError(`The log level must be one of ${LOG_LEVELS.join(', ')}.`);
   }
 
+  const accessTtlSeconds = parseSeconds(pick(values['access-ttl'], 'NUVO_DEV_ACCESS_TTL'), 'access-ttl', DEFAULT_ACCESS_TTL_SECONDS);
+  const refreshTtlSeconds = parseSeconds(pick(values['refresh-ttl'], 'NUVO_DEV_REFRESH_TTL'), 'refresh-ttl', DEFAULT_REFRESH_TTL_SECONDS);
+
+  const outboxSetting = pick(values.outbox, 'NUVO_DEV_OUTBOX');
+  const outboxDir =
+    outboxSetting !== undefined
+      ? path.resolve(context.cwd, outboxSetting)
+      : dbPath === MEMORY_DB
+        ? null
+        : path.join(path.dirname(dbPath), 'outbox');
+
   return {
     kind: 'run',
-    config: { host, port, dbPath, demo, clientDist, desktopOrigin, logLevel: level as LogLevel },
+    config: {
+      host,
+      port,
+      dbPath,
+      demo,
+      clientDist,
+      desktopOrigin,
+      logLevel: level as LogLevel,
+      accessTtlSeconds,
+      refreshTtlSeconds,
+      outboxDir,
+      demoAccounts: parseDemoAccounts(env),
+    },
   };
+}
+
+export function parseDemoAccounts(env: Env): DemoAccountSettings {
+  const d = DEFAULT_DEMO_ACCOUNTS;
+  const text = (name: string, fallback: string) => {
+    const value = env[name];
+    return value === undefined || value === '' ? fallback : value;
+  };
+  const clinicianPassword = text('NUVO_DEV_DEMO_CLINICIAN_PASSWORD', d.clinicianPassword);
+  const adminPassword = text('NUVO_DEV_DEMO_ADMIN_PASSWORD', d.adminPassword);
+  const clientPassword = text('NUVO_DEV_DEMO_CLIENT_PASSWORD', d.clientPassword);
+  for (const [name, value] of [
+    ['NUVO_DEV_DEMO_CLINICIAN_PASSWORD', clinicianPassword],
+    ['NUVO_DEV_DEMO_ADMIN_PASSWORD', adminPassword],
+    ['NUVO_DEV_DEMO_CLIENT_PASSWORD', clientPassword],
+  ] as const) {
+    // The service refuses shorter passwords at sign-up; a demo account should be usable the same way.
+    if (value.length < 8) throw new ConfigError(`${name} must be at least 8 characters.`);
+  }
+  const totpSecret = text('NUVO_DEV_DEMO_TOTP_SECRET', d.totpSecret).replace(/\s+/g, '').toUpperCase();
+  if (!/^[A-Z2-7]{16,}=*$/.test(totpSecret)) {
+    throw new ConfigError('NUVO_DEV_DEMO_TOTP_SECRET must be a base32 secret of at least 16 letters.');
+  }
+  const codesText = env.NUVO_DEV_DEMO_BACKUP_CODES;
+  const backupCodes =
+    codesText === undefined || codesText.trim() === ''
+      ? [...d.backupCodes]
+      : codesText.split(',').map((code) => code.trim().toUpperCase());
+  if (backupCodes.some((code) => !/^[A-Z0-9]{4}-[A-Z0-9]{4}$/.test(code))) {
+    throw new ConfigError('NUVO_DEV_DEMO_BACKUP_CODES must be a comma-separated list of XXXX-XXXX codes.');
+  }
+  return { clinicianPassword, adminPassword, clientPassword, totpSecret, backupCodes };
+}
+
+function parseSeconds(value: string | undefined, flag: string, fallback: number): number {
+  if (value === undefined) return fallback;
+  const seconds = /^\d{1,9}$/.test(value.trim()) ? Number(value.trim()) : NaN;
+  if (!Number.isInteger(seconds) || seconds < 1) {
+    throw new ConfigError(`--${flag} must be a whole number of seconds, at least 1.`);
+  }
+  return seconds;
 }
 
 /** $XDG_DATA_HOME (only when absolute, as the XDG rules say) or ~/.local/share. */

@@ -1,8 +1,12 @@
-import Fastify, { type FastifyInstance } from 'fastify';
+import fastifyCookie from '@fastify/cookie';
+import Fastify, { type FastifyInstance, type FastifyRequest } from 'fastify';
+import { Outbox } from './auth/outbox.js';
+import { refuseCrossSiteCookieWrites } from './auth/sessions.js';
 import type { Config } from './config.js';
 import { registerCors } from './cors.js';
 import { type Db, migrate, openDatabase } from './db.js';
-import { installHttpConventions, sendError } from './http.js';
+import { installHttpConventions, isApiPath, sendError } from './http.js';
+import { redactUrl } from './logRedaction.js';
 import { migrations } from './migrations.js';
 import { apiRoutes } from './routes/index.js';
 import { clientFallback, isClientRouteRequest, registerClient } from './routes/static.js';
@@ -12,6 +16,7 @@ declare module 'fastify' {
   interface FastifyInstance {
     config: Config;
     db: Db;
+    outbox: Outbox;
   }
 }
 
@@ -35,7 +40,7 @@ export function buildServer(config: Config, options: ServerOptions = {}): Fastif
   const db = openDatabase(config.dbPath);
   try {
     migrate(db, migrations);
-    if (config.demo) seedDemoData(db);
+    if (config.demo) seedDemoData(db, undefined, config);
   } catch (error) {
     db.close();
     throw error;
@@ -46,16 +51,32 @@ export function buildServer(config: Config, options: ServerOptions = {}): Fastif
     logger: {
       level: config.logLevel,
       redact: { paths: REDACTED_LOG_PATHS, censor: '[redacted]' },
+      serializers: {
+        // As Fastify's own request serializer, with secrets taken out of the URL.
+        req: (request: FastifyRequest) => ({
+          method: request.method,
+          url: redactUrl(request.url),
+          host: request.host,
+          remoteAddress: request.ip,
+          remotePort: request.socket?.remotePort,
+        }),
+      },
       ...(options.logStream ? { stream: options.logStream } : {}),
     },
   });
   app.decorate('config', config);
   app.decorate('db', db);
+  app.decorate('outbox', new Outbox(config.outboxDir, app.log));
   app.addHook('onClose', async () => {
     db.close();
   });
 
   installHttpConventions(app);
+  void app.register(fastifyCookie);
+  // preHandler: by then the cookie plugin's own onRequest hook has parsed request.cookies.
+  app.addHook('preHandler', async (request) => {
+    if (isApiPath(request.url)) refuseCrossSiteCookieWrites(request);
+  });
   // Registered on the root so their hooks and reply.sendFile reach every route.
   registerCors(app, config.desktopOrigin);
   for (const routes of apiRoutes) void app.register(routes, { prefix: '/api' });

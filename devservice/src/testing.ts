@@ -2,7 +2,7 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { type Config, DEFAULT_DESKTOP_ORIGIN, MEMORY_DB } from './config.js';
+import { type Config, DEFAULT_DEMO_ACCOUNTS, DEFAULT_DESKTOP_ORIGIN, MEMORY_DB } from './config.js';
 
 export function testConfig(overrides: Partial<Config> = {}): Config {
   return {
@@ -13,6 +13,10 @@ export function testConfig(overrides: Partial<Config> = {}): Config {
     clientDist: path.join(tmpdir(), 'nuvo-devservice-no-such-dist'),
     desktopOrigin: DEFAULT_DESKTOP_ORIGIN,
     logLevel: 'silent',
+    accessTtlSeconds: 900,
+    refreshTtlSeconds: 3600,
+    outboxDir: null,
+    demoAccounts: { ...DEFAULT_DEMO_ACCOUNTS, backupCodes: [...DEFAULT_DEMO_ACCOUNTS.backupCodes] },
     ...overrides,
   };
 }

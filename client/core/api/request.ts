@@ -1,0 +1,160 @@
+import { readStorage, removeStorage, writeStorage } from '../lib/storage';
+import { errorMessage, jsonObject, readBody, RequestError } from './errors';
+import { pageNavigation } from './navigation';
+import { apiBase, credentialsMode, isNativeMobile, isTokenMode } from './platform';
+
+export type Realm = 'clinician' | 'admin' | 'client';
+
+interface RealmSettings {
+  tokenKey: string;
+  refreshKey: string;
+  refreshPath: string;
+  signInPath(): string;
+}
+
+export const REALMS: Record<Realm, RealmSettings> = {
+  clinician: {
+    tokenKey: 'nuvo_token',
+    refreshKey: 'nuvo_refresh',
+    refreshPath: '/auth/refresh',
+    signInPath: () => (isNativeMobile() ? '/m/login' : '/login'),
+  },
+  admin: {
+    tokenKey: 'nuvo_admin_token',
+    refreshKey: 'nuvo_admin_refresh',
+    refreshPath: '/auth/admin-refresh',
+    signInPath: () => '/admin/login',
+  },
+  client: {
+    tokenKey: 'nuvo_client_token',
+    refreshKey: 'nuvo_client_refresh',
+    refreshPath: '/client-auth/refresh',
+    signInPath: () => '/client/login',
+  },
+};
+
+export const ACTIVE_CHART_KEY = 'nuvo_active_chart';
+
+export function getToken(): string | null {
+  return readStorage(REALMS.clinician.tokenKey);
+}
+
+/** Stores the clinician access token; an empty one removes the key. */
+export function setToken(token: string | null | undefined): void {
+  if (token) writeStorage(REALMS.clinician.tokenKey, token);
+  else removeStorage(REALMS.clinician.tokenKey);
+}
+
+/** How a refresh ended: "unreachable" is a network failure, which callers may treat as offline. */
+export type RefreshOutcome = 'ok' | 'refused' | 'unreachable';
+
+const refreshing = new Map<Realm, Promise<RefreshOutcome>>();
+
+async function runRefresh(realm: Realm): Promise<RefreshOutcome> {
+  const settings = REALMS[realm];
+  const tokenMode = isTokenMode();
+  try {
+    const response = await fetch(apiBase() + settings.refreshPath, {
+      method: 'POST',
+      credentials: tokenMode ? 'omit' : 'include',
+      headers: tokenMode ? { 'X-Refresh-Token': readStorage(settings.refreshKey) ?? '' } : {},
+    });
+    if (!response.ok) return 'refused';
+    const body = await jsonObject(response);
+    if (tokenMode && typeof body.token === 'string' && body.token !== '') {
+      writeStorage(settings.tokenKey, body.token);
+      if (typeof body.refresh_token === 'string' && body.refresh_token !== '') {
+        writeStorage(settings.refreshKey, body.refresh_token);
+      }
+    }
+    return 'ok';
+  } catch {
+    return 'unreachable';
+  }
+}
+
+/**
+ * One refresh per realm at a time: everyone who hits a 401 while it runs waits for the same
+ * outcome. The slot empties when it settles, so a later 401 starts afresh.
+ */
+export function refreshRealmOutcome(realm: Realm): Promise<RefreshOutcome> {
+  const running = refreshing.get(realm);
+  if (running) return running;
+  const started = runRefresh(realm).finally(() => refreshing.delete(realm));
+  refreshing.set(realm, started);
+  return started;
+}
+
+export async function refreshRealm(realm: Realm): Promise<boolean> {
+  return (await refreshRealmOutcome(realm)) === 'ok';
+}
+
+export const refreshSession = (): Promise<boolean> => refreshRealm('clinician');
+export const refreshAdminSession = (): Promise<boolean> => refreshRealm('admin');
+export const refreshClientSession = (): Promise<boolean> => refreshRealm('client');
+
+function bearerHeaders(realm: Realm): Record<string, string> {
+  if (!isTokenMode()) return {};
+  const token = readStorage(REALMS[realm].tokenKey);
+  return token ? { Authorization: `Bearer ${token}` } : {};
+}
+
+function buildHeaders(realm: Realm, callerHeaders: HeadersInit | undefined): Headers {
+  const headers = new Headers({ 'Content-Type': 'application/json', ...bearerHeaders(realm) });
+  if (realm === 'client') {
+    const chart = readStorage(ACTIVE_CHART_KEY);
+    if (chart) headers.set('X-Nuvo-Active-Patient', chart);
+  }
+  new Headers(callerHeaders).forEach((value, name) => headers.set(name, value));
+  return headers;
+}
+
+/** A final refusal: the stored access token is dead; the refresh token stays for next time. */
+function endRealmSession(realm: Realm): void {
+  if (isTokenMode()) removeStorage(REALMS[realm].tokenKey);
+  pageNavigation.assign(REALMS[realm].signInPath());
+}
+
+async function requestWithRetry(realm: Realm, path: string, init: RequestInit = {}): Promise<Response> {
+  // Headers are rebuilt for the retry so it carries the token the refresh stored.
+  const send = () =>
+    fetch(apiBase() + path, { ...init, headers: buildHeaders(realm, init.headers), credentials: credentialsMode() });
+  let response = await send();
+  if (response.status === 401 && (await refreshRealm(realm))) {
+    response = await send();
+  }
+  if (response.status === 401) {
+    endRealmSession(realm);
+    return response;
+  }
+  const method = (init.method ?? 'GET').toUpperCase();
+  if (method === 'DELETE' && !response.ok) {
+    const message = await errorMessage(response, `Delete failed (${response.status})`);
+    throw new RequestError(message, response.status, await readBody(response));
+  }
+  return response;
+}
+
+/** Clinician call. Failing answers other than a final 401 are returned; only a DELETE throws. */
+export function apiFetch(path: string, init?: RequestInit): Promise<Response> {
+  return requestWithRetry('clinician', path, init);
+}
+
+export function adminFetch(path: string, init?: RequestInit): Promise<Response> {
+  return requestWithRetry('admin', path, init);
+}
+
+export function clientFetch(path: string, init?: RequestInit): Promise<Response> {
+  return requestWithRetry('client', path, init);
+}
+
+/** Form data and files: no content type, so the browser writes the multipart boundary. */
+export async function apiUpload(path: string, body: BodyInit, method = 'POST'): Promise<Response> {
+  const send = () =>
+    fetch(apiBase() + path, { method, body, headers: bearerHeaders('clinician'), credentials: credentialsMode() });
+  const response = await send();
+  if (response.status !== 401) return response;
+  if (await refreshRealm('clinician')) return send();
+  endRealmSession('clinician');
+  return response;
+}

@@ -1,0 +1,145 @@
+import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { apiBase, credentialsMode, isTokenMode } from '../api/platform';
+import { getToken, REALMS, setToken } from '../api/request';
+import { isDesktopHost } from '../desktop/host';
+import { removeStorage, writeStorage } from '../lib/storage';
+import { timeoutSignal } from '../lib/timeout';
+import type { LockState } from '../mobile/appLock';
+import { unregisterPush } from '../mobile/push';
+import {
+  cacheTherapist,
+  clearCachedTherapist,
+  fetchCurrentTherapist,
+  readCachedTherapist,
+} from './session';
+import type { Therapist } from './types';
+
+export interface AuthContextValue {
+  therapist: Therapist | null;
+  isLoading: boolean;
+  login(token: string | null | undefined, therapist: Therapist, refreshToken?: string | null): void;
+  logout(): Promise<void>;
+  refreshTherapist(therapist?: Therapist): Promise<void>;
+}
+
+/** Sign-out never waits longer than this for the service (an idle screen must not stay up). */
+export const SIGN_OUT_CALL_TIMEOUT_MS = 5000;
+
+export const AuthContext = createContext<AuthContextValue | null>(null);
+
+interface AppLockContextValue {
+  lockState: LockState;
+  setLockState(state: LockState): void;
+}
+
+export const AppLockContext = createContext<AppLockContextValue>({ lockState: 'idle', setLockState: () => {} });
+
+/**
+ * Where the clinician session starts: one question to the service when the client loads. The
+ * desktop host may open with the record it kept when the service cannot answer (offline, or
+ * failing), but not when the service has refused the session: that sign-in is over.
+ */
+async function bootstrap(): Promise<Therapist | null> {
+  try {
+    const result = await fetchCurrentTherapist();
+    if (result.kind === 'signed-in') {
+      cacheTherapist(result.therapist);
+      return result.therapist;
+    }
+    if (result.kind === 'refused') return null;
+  } catch {
+    // No network: the desktop host may still open with what it knew.
+  }
+  if (isDesktopHost() && getToken()) return readCachedTherapist();
+  return null;
+}
+
+export function AuthProvider({ children }: { children: ReactNode }) {
+  const [therapist, setTherapist] = useState<Therapist | null>(null);
+  const [isLoading, setIsLoading] = useState(true);
+  const [lockState, setLockState] = useState<LockState>('idle');
+
+  useEffect(() => {
+    let current = true;
+    void bootstrap().then((record) => {
+      if (!current) return;
+      setTherapist(record);
+      setIsLoading(false);
+    });
+    return () => {
+      current = false;
+    };
+  }, []);
+
+  const login = useCallback<AuthContextValue['login']>((token, record, refreshToken) => {
+    if (isTokenMode() && token) {
+      setToken(token);
+      // A refresh token left from an earlier session must not renew this one into another account.
+      if (refreshToken) writeStorage(REALMS.clinician.refreshKey, refreshToken);
+      else removeStorage(REALMS.clinician.refreshKey);
+    } else {
+      removeStorage(REALMS.clinician.tokenKey);
+      removeStorage(REALMS.clinician.refreshKey);
+    }
+    cacheTherapist(record);
+    setTherapist(record);
+    setIsLoading(false);
+  }, []);
+
+  const logout = useCallback(async () => {
+    await unregisterPush();
+    const token = getToken();
+    try {
+      await fetch(`${apiBase()}/auth/logout`, {
+        method: 'POST',
+        credentials: credentialsMode(),
+        headers: isTokenMode() && token ? { Authorization: `Bearer ${token}` } : {},
+        signal: timeoutSignal(SIGN_OUT_CALL_TIMEOUT_MS),
+      });
+    } catch {
+      // Signing out locally matters more than telling the service.
+    }
+    removeStorage(REALMS.clinician.tokenKey);
+    removeStorage(REALMS.clinician.refreshKey);
+    clearCachedTherapist();
+    setTherapist(null);
+    setLockState('idle');
+  }, []);
+
+  const refreshTherapist = useCallback(async (record?: Therapist) => {
+    if (record) {
+      setTherapist(record);
+      return;
+    }
+    try {
+      const result = await fetchCurrentTherapist();
+      if (result.kind === 'signed-in') {
+        cacheTherapist(result.therapist);
+        setTherapist(result.therapist);
+      }
+    } catch {
+      // Keep what we have.
+    }
+  }, []);
+
+  const value = useMemo(
+    () => ({ therapist, isLoading, login, logout, refreshTherapist }),
+    [therapist, isLoading, login, logout, refreshTherapist],
+  );
+  const lock = useMemo(() => ({ lockState, setLockState }), [lockState]);
+  return (
+    <AuthContext.Provider value={value}>
+      <AppLockContext.Provider value={lock}>{children}</AppLockContext.Provider>
+    </AuthContext.Provider>
+  );
+}
+
+export function useAuth(): AuthContextValue {
+  const context = useContext(AuthContext);
+  if (!context) throw new Error('useAuth must be used inside AuthProvider');
+  return context;
+}
+
+export function useAppLock(): AppLockContextValue {
+  return useContext(AppLockContext);
+}

@@ -1,0 +1,56 @@
+import { Box, Center, Group, Image, Paper, Stack, Text, Title } from '@mantine/core';
+import type { ReactNode } from 'react';
+import { translate } from '../../i18n';
+
+interface AuthLayoutProps {
+  /** Small line above the title, e.g. which workspace this door opens. */
+  eyebrow?: string;
+  title: string;
+  subtitle?: ReactNode;
+  children: ReactNode;
+  footer?: ReactNode;
+}
+
+/** The frame every sign-in page shares: the mark, one card, a footer line. */
+export function AuthLayout({ eyebrow, title, subtitle, children, footer }: AuthLayoutProps) {
+  return (
+    <Center mih="100dvh" px="md" py="xl" component="main">
+      <Stack w="100%" maw={440} gap="lg">
+        <Group justify="center" gap="xs">
+          <Image src="/favicon.svg" alt="" w={36} h={36} />
+          <Text fw={700} fz="xl">
+            Nuvo
+          </Text>
+        </Group>
+        <Paper withBorder shadow="xl" radius="lg" p={{ base: 'lg', sm: 'xl' }} bg="dark.6">
+          <Stack gap="lg">
+            <Box>
+              {eyebrow && (
+                <Text tt="uppercase" fz="xs" fw={700} c="nuvo.3" mb={4} style={{ letterSpacing: '0.06em' }}>
+                  {eyebrow}
+                </Text>
+              )}
+              <Title order={1} fz={26} lh={1.2}>
+                {title}
+              </Title>
+              {subtitle && (
+                <Text c="dimmed" size="sm" mt={6}>
+                  {subtitle}
+                </Text>
+              )}
+            </Box>
+            {children}
+          </Stack>
+        </Paper>
+        {footer && (
+          <Text ta="center" size="sm" c="dimmed">
+            {footer}
+          </Text>
+        )}
+        <Text ta="center" size="xs" c="dark.3">
+          {translate('Protected health information stays encrypted in transit.')}
+        </Text>
+      </Stack>
+    </Center>
+  );
+}

@@ -1,0 +1,53 @@
+/**
+ * What the mobile shell offers the client: a platform query, its preferences, a biometric
+ * prompt, push registration and app-state changes. The shell publishes it as
+ * `window.__NUVO_MOBILE__`; in a browser tab and in the desktop host it is absent.
+ */
+export interface MobileShell {
+  /** True when running natively on a phone. */
+  isNativePlatform(): boolean;
+  /** "ios" or "android". */
+  platform(): string;
+  preferences: {
+    get(key: string): Promise<string | null>;
+  };
+  /** Absent when the device has no biometric facility. */
+  biometric?: {
+    isAvailable(): Promise<boolean>;
+    /** Resolves true when the person confirmed with biometrics or the device passcode. */
+    authenticate(reason: string): Promise<boolean>;
+  };
+  push?: {
+    /** Asks the person; resolves true when granted. */
+    requestPermission(): Promise<boolean>;
+    /** The device token for this app. */
+    register(): Promise<string>;
+    /** Calls back with the data of a tapped notification; returns an unsubscribe function. */
+    onNotificationTapped(handler: (data: Record<string, unknown>) => void): () => void;
+  };
+  /** Calls back whenever the app becomes active or inactive; returns an unsubscribe function. */
+  onAppStateChange(handler: (state: { isActive: boolean }) => void): () => void;
+}
+
+declare global {
+  interface Window {
+    __NUVO_MOBILE__?: MobileShell;
+  }
+}
+
+export function getMobileShell(): MobileShell | null {
+  try {
+    if (typeof window === 'undefined') return null;
+    return window.__NUVO_MOBILE__ ?? null;
+  } catch {
+    return null;
+  }
+}
+
+export function isNativeMobile(): boolean {
+  try {
+    return getMobileShell()?.isNativePlatform() === true;
+  } catch {
+    return false;
+  }
+}

@@ -1,0 +1,82 @@
+import type { Db } from '../db.js';
+
+export interface TherapistRow {
+  id: number;
+  email: string;
+  password_hash: string;
+  first_name: string;
+  last_name: string;
+  credential_type: string;
+  credential_number: string | null;
+  school_email: string | null;
+  discipline: string | null;
+  practice_state: string | null;
+  regulatory_board: string | null;
+  regulatory_board_url: string | null;
+  preferred_timezone: string | null;
+  referral_code: string | null;
+  idle_timeout_minutes: number;
+  account_type: string;
+  practice_role: string | null;
+  group_practice_enabled: number;
+  practice_member_count: number;
+  practice_plan_status: string | null;
+  onboarding_step: number;
+  onboarded_at: string | null;
+  associate_onboarding_step: number;
+  associate_onboarded_at: string | null;
+  email_verified_at: string | null;
+  totp_secret: string | null;
+  created_at: string;
+}
+
+export function findTherapist(db: Db, id: number): TherapistRow | undefined {
+  return db.prepare('SELECT * FROM therapists WHERE id = ?').get(id) as TherapistRow | undefined;
+}
+
+export function findTherapistByEmail(db: Db, email: string): TherapistRow | undefined {
+  return db.prepare('SELECT * FROM therapists WHERE email = ?').get(email) as TherapistRow | undefined;
+}
+
+/** The clinician record as "/auth/me" answers it: never a hash or a secret. */
+export function therapistRecord(row: TherapistRow): Record<string, unknown> {
+  return {
+    id: row.id,
+    email: row.email,
+    full_name: `${row.first_name} ${row.last_name}`.trim(),
+    first_name: row.first_name,
+    last_name: row.last_name,
+    credential_type: row.credential_type,
+    credential_number: row.credential_number,
+    discipline: row.discipline,
+    practice_state: row.practice_state,
+    regulatory_board: row.regulatory_board,
+    regulatory_board_url: row.regulatory_board_url,
+    preferred_timezone: row.preferred_timezone,
+    idle_timeout_minutes: row.idle_timeout_minutes,
+    account_type: row.account_type,
+    practice_role: row.practice_role,
+    group_practice_enabled: row.group_practice_enabled === 1,
+    practice_member_count: row.practice_member_count,
+    practice_plan_status: row.practice_plan_status,
+    onboarding_step: row.onboarding_step,
+    onboarded_at: row.onboarded_at,
+    associate_onboarding_step: row.associate_onboarding_step,
+    associate_onboarded_at: row.associate_onboarded_at,
+    email_verified: row.email_verified_at !== null,
+    mfa_enabled: row.totp_secret !== null,
+    created_at: row.created_at,
+  };
+}
+
+export interface SimpleAccountRow {
+  id: number;
+  email: string;
+  password_hash: string;
+  full_name: string;
+  created_at: string;
+}
+
+export function simpleRecord(row: SimpleAccountRow): Record<string, unknown> {
+  return { id: row.id, email: row.email, full_name: row.full_name, created_at: row.created_at };
+}

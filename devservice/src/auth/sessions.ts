@@ -1,0 +1,201 @@
+import { randomUUID } from 'node:crypto';
+import type { FastifyInstance, FastifyReply, FastifyRequest } from 'fastify';
+import { ApiError, unauthorized } from '../http.js';
+import { randomToken, sha256 } from './passwords.js';
+
+export type Realm = 'clinician' | 'admin' | 'client';
+
+interface RealmCookies {
+  access: string;
+  refresh: string;
+  /** The refresh cookie goes only to the realm's refresh and sign-out calls. */
+  refreshPath: string;
+}
+
+export const REALM_COOKIES: Record<Realm, RealmCookies> = {
+  clinician: { access: 'nuvo_session', refresh: 'nuvo_refresh', refreshPath: '/api/auth' },
+  admin: { access: 'nuvo_admin_session', refresh: 'nuvo_admin_refresh', refreshPath: '/api/auth' },
+  client: { access: 'nuvo_client_session', refresh: 'nuvo_client_refresh', refreshPath: '/api/client-auth' },
+};
+
+export const SESSION_ENDED = 'Your session has ended. Please sign in again.';
+
+export interface TokenPair {
+  token: string;
+  refresh_token: string;
+}
+
+const now = () => Date.now();
+
+/**
+ * Token mode: the desktop host (cross-origin from its own scheme) or any caller that already
+ * speaks bearer. Everyone else is a browser tab on this origin and gets HttpOnly cookies, so the
+ * tokens never reach page script there.
+ */
+export function isTokenMode(request: FastifyRequest): boolean {
+  const origin = request.headers.origin;
+  if (origin !== undefined && origin === request.server.config.desktopOrigin) return true;
+  return request.headers.authorization !== undefined || request.headers['x-refresh-token'] !== undefined;
+}
+
+export function issueSession(app: FastifyInstance, realm: Realm, accountId: number, family: string = randomUUID()): TokenPair {
+  const token = randomToken();
+  const refresh = randomToken();
+  const insert = app.db.prepare(
+    'INSERT INTO auth_tokens (token_hash, kind, realm, account_id, family, expires_at) VALUES (?, ?, ?, ?, ?, ?)',
+  );
+  const t = now();
+  insert.run(sha256(token), 'access', realm, accountId, family, t + app.config.accessTtlSeconds * 1000);
+  insert.run(sha256(refresh), 'refresh', realm, accountId, family, t + app.config.refreshTtlSeconds * 1000);
+  return { token, refresh_token: refresh };
+}
+
+interface TokenRow {
+  kind: string;
+  realm: string;
+  account_id: number;
+  family: string;
+  expires_at: number;
+  revoked_at: number | null;
+}
+
+function lookup(app: FastifyInstance, token: string): TokenRow | undefined {
+  return app.db
+    .prepare('SELECT kind, realm, account_id, family, expires_at, revoked_at FROM auth_tokens WHERE token_hash = ?')
+    .get(sha256(token)) as TokenRow | undefined;
+}
+
+function bearer(request: FastifyRequest): string | undefined {
+  const header = request.headers.authorization;
+  if (!header) return undefined;
+  const match = /^Bearer\s+(\S+)$/i.exec(header);
+  return match?.[1];
+}
+
+function presentedAccessToken(request: FastifyRequest, realm: Realm): string | undefined {
+  return bearer(request) ?? request.cookies[REALM_COOKIES[realm].access] ?? undefined;
+}
+
+function presentedRefreshToken(request: FastifyRequest, realm: Realm): string | undefined {
+  const header = request.headers['x-refresh-token'];
+  const fromHeader = Array.isArray(header) ? header[0] : header;
+  if (fromHeader) return fromHeader;
+  return request.cookies[REALM_COOKIES[realm].refresh] ?? undefined;
+}
+
+/** The signed-in account of a realm, or null. */
+export function currentAccountId(request: FastifyRequest, realm: Realm): number | null {
+  const token = presentedAccessToken(request, realm);
+  if (!token) return null;
+  const row = lookup(request.server, token);
+  if (!row || row.kind !== 'access' || row.realm !== realm || row.revoked_at !== null || row.expires_at <= now()) {
+    return null;
+  }
+  return row.account_id;
+}
+
+export function requireAccount(request: FastifyRequest, realm: Realm): number {
+  const id = currentAccountId(request, realm);
+  if (id === null) throw unauthorized(SESSION_ENDED);
+  return id;
+}
+
+function revokeFamily(app: FastifyInstance, family: string): void {
+  app.db.prepare('UPDATE auth_tokens SET revoked_at = ? WHERE family = ? AND revoked_at IS NULL').run(now(), family);
+}
+
+export function revokeAccountSessions(app: FastifyInstance, realm: Realm, accountId: number): void {
+  app.db
+    .prepare('UPDATE auth_tokens SET revoked_at = ? WHERE realm = ? AND account_id = ? AND revoked_at IS NULL')
+    .run(now(), realm, accountId);
+}
+
+/**
+ * Exchanges a refresh token for a new pair. Each refresh token works once: presenting one that
+ * was already exchanged means it was copied, so the whole session is ended.
+ */
+export function rotateSession(request: FastifyRequest, realm: Realm): { pair: TokenPair; accountId: number } {
+  const app = request.server;
+  const presented = presentedRefreshToken(request, realm);
+  if (!presented) throw unauthorized(SESSION_ENDED);
+  const rotate = app.db.transaction(() => {
+    const row = lookup(app, presented);
+    if (!row || row.kind !== 'refresh' || row.realm !== realm) return null;
+    if (row.revoked_at !== null) {
+      revokeFamily(app, row.family);
+      return null;
+    }
+    if (row.expires_at <= now()) return null;
+    app.db.prepare('UPDATE auth_tokens SET revoked_at = ? WHERE token_hash = ?').run(now(), sha256(presented));
+    // The access tokens issued with the old pair end with it.
+    app.db
+      .prepare("UPDATE auth_tokens SET revoked_at = ? WHERE family = ? AND kind = 'access' AND revoked_at IS NULL")
+      .run(now(), row.family);
+    return { pair: issueSession(app, realm, row.account_id, row.family), accountId: row.account_id };
+  });
+  const result = rotate.immediate();
+  if (!result) throw unauthorized(SESSION_ENDED);
+  return result;
+}
+
+/** Ends the session behind whichever token the caller presents; signing out never fails. */
+export function endSession(request: FastifyRequest, reply: FastifyReply, realm: Realm): void {
+  const app = request.server;
+  for (const token of [presentedAccessToken(request, realm), presentedRefreshToken(request, realm)]) {
+    if (!token) continue;
+    const row = lookup(app, token);
+    if (row && row.realm === realm) revokeFamily(app, row.family);
+  }
+  clearSessionCookies(reply, realm);
+}
+
+function cookieOptions(request: FastifyRequest, path: string) {
+  return {
+    path,
+    httpOnly: true,
+    sameSite: 'strict' as const,
+    secure: request.protocol === 'https',
+    maxAge: request.server.config.refreshTtlSeconds,
+  };
+}
+
+/**
+ * Hands a new session to the caller: the tokens in the body in token mode, HttpOnly cookies
+ * otherwise. The access cookie outlives its token on purpose; the service, not the browser,
+ * decides when it has expired, so the client sees the 401 that starts a refresh.
+ */
+export function deliverSession(
+  request: FastifyRequest,
+  reply: FastifyReply,
+  realm: Realm,
+  pair: TokenPair,
+  body: Record<string, unknown>,
+): Record<string, unknown> {
+  if (isTokenMode(request)) return { ...body, ...pair };
+  const names = REALM_COOKIES[realm];
+  reply.setCookie(names.access, pair.token, cookieOptions(request, '/api'));
+  reply.setCookie(names.refresh, pair.refresh_token, cookieOptions(request, names.refreshPath));
+  return body;
+}
+
+export function clearSessionCookies(reply: FastifyReply, realm: Realm): void {
+  const names = REALM_COOKIES[realm];
+  reply.clearCookie(names.access, { path: '/api' });
+  reply.clearCookie(names.refresh, { path: names.refreshPath });
+}
+
+const SAFE_METHODS = new Set(['GET', 'HEAD', 'OPTIONS']);
+const SESSION_COOKIE_NAMES = new Set(Object.values(REALM_COOKIES).flatMap((c) => [c.access, c.refresh]));
+
+/**
+ * Cookies go with any request the browser sends here, including a form another site posts.
+ * A state-changing call that carries a session cookie must come from this origin.
+ */
+export function refuseCrossSiteCookieWrites(request: FastifyRequest): void {
+  if (SAFE_METHODS.has(request.method)) return;
+  const origin = request.headers.origin;
+  if (origin === undefined) return;
+  if (!Object.keys(request.cookies).some((name) => SESSION_COOKIE_NAMES.has(name))) return;
+  const own = `${request.protocol}://${request.host}`;
+  if (origin !== own) throw new ApiError(403, 'Cross-site requests are not allowed.');
+}
