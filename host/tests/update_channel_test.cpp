@@ -14,6 +14,9 @@
 #include <numeric>
 #include <sstream>
 
+#include "app/context.hpp"
+#include "support/fake_services.hpp"
+#include "update/bridge_glue.hpp"
 #include "update/commands.hpp"
 #include "update/messages.hpp"
 #include "update/updater.hpp"
@@ -384,3 +387,67 @@ TEST_F(UpdateChannel, CommandsTakeAndGiveJson) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page's side of the bridge over a platform whose main loop the test turns by hand.
+struct Page {
+  nuvo::AppContext context{};
+  nuvo::test::FakeServices platform;
+  nuvo::bridge::Dispatcher dispatcher{context, platform};
+  // Every reply, with how many events the page had been sent when it arrived.
+  std::vector<std::pair<json, std::size_t>> replies;
+
+  void call(std::string cmd, json args) {
+    nuvo::bridge::Request request{json("doc:1"), std::move(cmd), std::move(args)};
+    dispatcher.call({"main", "nuvo://localhost/index.html", true}, request, [this](const nuvo::bridge::Reply& r) {
+      replies.emplace_back(r.ok ? json{{"ok", r.value}} : json{{"error", r.error}}, platform.events.size());
+    });
+  }
+  // Lets the workers finish, then runs what they posted as the main loop would.
+  json settle() {
+    platform.join_workers();
+    platform.run_posted();
+    return replies.empty() ? json("no reply") : replies.back().first;
+  }
+};
+
+}  // namespace
+
+TEST_F(UpdateChannel, OnTheBridgeCommandsRunOffTheMainThreadAndReplyAfterTheirLastEvent) {
+  Page page;
+  provide_commands(page.dispatcher, std::make_shared<Updater>(config("/files/latest.json"), target()));
+
+  page.call("updater.check", {{"timeout", 15000}});
+  EXPECT_TRUE(page.replies.empty()) << "the check does not run on the calling thread";
+  json offer = page.settle()["ok"];
+  ASSERT_TRUE(offer.is_object()) << page.replies.back().first.dump();
+  EXPECT_EQ(offer["version"], "1.2.0");
+
+  // A bad event name is refused on the spot, before any work starts.
+  page.call("updater.download_and_install", {{"rid", offer["rid"]}, {"onEvent", "no spaces"}});
+  EXPECT_TRUE(page.platform.workers.empty());
+  EXPECT_EQ(page.replies.back().first["error"],
+            "The argument \"onEvent\" must be an event name (letters, digits, \"-\", \"/\", \":\" and \"_\").");
+
+  page.call("updater.download_and_install", {{"rid", offer["rid"]}, {"onEvent", "update-progress:1"}});
+  EXPECT_EQ(page.settle(), (json{{"ok", nullptr}}));
+  const auto& events = page.platform.events;
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(page.replies.back().second, events.size()) << "the reply follows every event";
+  EXPECT_EQ(events.front().second["event"], "Started");
+  EXPECT_EQ(events.back().second, (json{{"event", "Finished"}}));
+  for (const auto& [name, payload] : events) EXPECT_EQ(name, "update-progress:1");
+  EXPECT_EQ(installed_version(app), "1.2.0\n");
+
+  // resources.close releases the updater's handles and leaves other ids to the host's reply.
+  const std::pair<json, json> closes[] = {
+      {{{"rid", offer["rid"]}}, {{"ok", nullptr}}},
+      {{{"rid", offer["rid"]}}, {{"error", "No resource with id " + offer["rid"].dump() + " is held."}}},
+      {{{"rid", "one"}}, {{"error", "Argument \"rid\" of resources.close must be an integer."}}},
+  };
+  for (const auto& [args, expect] : closes) {
+    page.call("resources.close", args);
+    EXPECT_EQ(page.replies.back().first, expect) << args.dump();
+  }
+}

@@ -65,6 +65,11 @@ struct WindowState {
 
 enum class WindowAction { Close, Minimize, Maximize, ToggleMaximize, StartDragging };
 
+// Queues a task for the main thread; callable from any thread. Tasks run in the order
+// they were posted. Once the event loop has ended they are dropped, so a worker that
+// outlives the window can still post safely.
+using Post = std::function<void(std::function<void()> task)>;
+
 class Services {
  public:
   virtual ~Services() = default;
@@ -81,7 +86,8 @@ class Services {
 
   // The per-user data location (the application's folder goes under it), if any.
   virtual std::optional<std::filesystem::path> user_data_dir() = 0;
-  // Directory of the running executable, or the reason it cannot be found.
+  // Directory the program was started from (as read at startup), or the reason it
+  // cannot be found.
   virtual std::optional<std::filesystem::path> executable_dir(std::string& error) = 0;
   virtual std::uint32_t own_pid() = 0;
 
@@ -93,9 +99,15 @@ class Services {
   virtual std::optional<std::string> toggle_devtools() = 0;
   virtual std::string engine_version() = 0;
 
+  // Runs `work` on a thread of its own; it reports back only through the `Post` it gets.
+  // The work must not touch the platform or anything the main thread owns. Returns the
+  // system's reason when no thread could be started (the work then never runs).
+  virtual std::optional<std::string> run_in_background(std::function<void(const Post& post)> work) = 0;
+
   // Ends the event loop; the program exits with `code`.
   virtual void quit(int code) = 0;
-  // Starts a fresh copy of the program, then quits this one.
+  // Starts a fresh copy of the program from where it was started (not wherever
+  // /proc/self/exe points by then: an update may have swapped the directory), then quits.
   virtual std::optional<std::string> restart() = 0;
 };
 

@@ -398,8 +398,12 @@ const std::map<std::string_view, Handler>& handlers() {
 void Dispatcher::call(const Caller& caller, const Request& request, Respond respond) {
   if (auto refused = refusal(context_.permissions, caller, request.command)) return respond(Reply::failure(*refused));
   if (auto p = provided_.find(request.command); p != provided_.end()) return p->second(request.args, std::move(respond));
-  auto it = handlers().find(request.command);
-  Call c{*this, request.command, request.args, std::move(respond)};
+  builtin(request.command, request.args, std::move(respond));
+}
+
+void Dispatcher::builtin(std::string_view command, const json& args, Respond respond) {
+  auto it = handlers().find(command);
+  Call c{*this, command, args, std::move(respond)};
   // Granted groups this host has no use for (paths, images, menus, tray) answer plainly.
   if (it == handlers().end()) return not_in_this_host(c);
   it->second(c);

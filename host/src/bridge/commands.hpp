@@ -42,6 +42,9 @@ class Dispatcher {
 
   // Takes over a command name; it still runs only if the permission set grants it.
   void provide(std::string command, CommandHandler handler) { provided_[std::move(command)] = std::move(handler); }
+  // The host's own answer to a command, for a provider that answers only part of it
+  // (the permission check has already been passed).
+  void builtin(std::string_view command, const nlohmann::json& args, Respond respond);
 
   const AppContext& context() const { return context_; }
   Services& services() { return services_; }

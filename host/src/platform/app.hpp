@@ -1,8 +1,10 @@
 // The neutral face of the window platform. Nothing here includes GTK, WebKitGTK or GLib;
 // the one backend (webkit_app.cpp) implements it.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/context.hpp"
@@ -25,11 +27,24 @@ struct Hooks {
   std::function<bool(Services&)> setup;
   // On the main thread; the close proceeds after the hook returns.
   std::function<void(std::string_view window_label, WindowEvent event, Services&)> window_event;
+  // On the main thread, once a restart is sure to find the program and just before the
+  // new copy starts: what this copy holds that the new one will want (the sidecar's
+  // port) is let go here.
+  std::function<void(Services&)> before_restart;
 };
+
+// The running program's own file. Read once at startup, before anything can move it: an
+// update swaps the application directory, after which /proc/self/exe names the removed
+// tree.
+struct ProgramLocation {
+  std::filesystem::path path;  // empty when it could not be read
+  std::string error;           // the system's reason, when it could not
+};
+ProgramLocation locate_program();
 
 // Opens the window of the window table, wires the bridge and runs the event loop until
 // the window closes. Returns the exit status, or nothing when the window or its web
 // view cannot be created.
-std::optional<int> run(const AppContext& context, const Hooks& hooks);
+std::optional<int> run(const AppContext& context, const Hooks& hooks, const ProgramLocation& program);
 
 }  // namespace nuvo::platform

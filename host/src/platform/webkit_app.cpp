@@ -5,11 +5,17 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "bridge/commands.hpp"
 #include "bridge/page_scripts.hpp"
@@ -50,6 +56,7 @@ class WebKitServices final : public Services {
   std::optional<std::string> window_act(WindowAction action) override;
   std::optional<std::string> toggle_devtools() override;
   std::string engine_version() override;
+  std::optional<std::string> run_in_background(std::function<void(const Post& post)> work) override;
   void quit(int code) override;
   std::optional<std::string> restart() override;
 
@@ -60,6 +67,7 @@ class WebKitServices final : public Services {
 struct Runtime {
   const AppContext* context;
   const Hooks* hooks;
+  const ProgramLocation* program;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   bool root_rendered = false;
@@ -87,13 +95,11 @@ std::optional<std::filesystem::path> WebKitServices::user_data_dir() {
 }
 
 std::optional<std::filesystem::path> WebKitServices::executable_dir(std::string& error) {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) {
-    error = ec.message();
+  if (rt_.program->path.empty()) {
+    error = rt_.program->error;
     return std::nullopt;
   }
-  return exe.parent_path();
+  return rt_.program->path.parent_path();
 }
 
 void WebKitServices::deliver_event(std::string_view event, const nlohmann::json& payload) {
@@ -207,6 +213,69 @@ std::string WebKitServices::engine_version() {
          "." + std::to_string(webkit_get_micro_version());
 }
 
+// ---- Work off the main thread ------------------------------------------------------------
+
+// Tasks posted by workers for the main thread. One queue drained by one idle source at a
+// time keeps them in the order posted (a download's last event before its reply). It is
+// never freed: a worker may still post after run() has returned.
+struct MainQueue {
+  std::mutex guard;
+  std::deque<std::function<void()>> tasks;
+  bool scheduled = false;
+  bool open = true;
+};
+
+MainQueue& main_queue() {
+  static auto* queue = new MainQueue;
+  return *queue;
+}
+
+gboolean drain_main_queue(gpointer) {
+  MainQueue& q = main_queue();
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(q.guard);
+    batch.swap(q.tasks);
+    q.scheduled = false;
+  }
+  for (auto& task : batch) task();
+  return G_SOURCE_REMOVE;
+}
+
+void post_to_main(std::function<void()> task) {
+  MainQueue& q = main_queue();
+  std::lock_guard lock(q.guard);
+  if (!q.open) return;
+  q.tasks.push_back(std::move(task));
+  if (q.scheduled) return;
+  q.scheduled = true;
+  // g_idle_add_full is safe from any thread; it wakes the main context.
+  g_idle_add_full(G_PRIORITY_DEFAULT, &drain_main_queue, nullptr, nullptr);
+}
+
+// After the loop nothing runs the queue; what is left there or posted later is dropped.
+void close_main_queue() {
+  MainQueue& q = main_queue();
+  std::deque<std::function<void()>> dropped;
+  std::lock_guard lock(q.guard);
+  q.open = false;
+  dropped.swap(q.tasks);
+}
+
+std::optional<std::string> WebKitServices::run_in_background(std::function<void(const Post& post)> work) {
+  // Detached: a transfer that is still running when the window closes must not hold the
+  // program open. The work owns what it uses and reaches back only through the queue.
+  try {
+    std::thread([work = std::move(work)] {
+      const Post post = &post_to_main;
+      work(post);
+    }).detach();
+  } catch (const std::system_error& e) {
+    return std::string(e.code().message());
+  }
+  return std::nullopt;
+}
+
 void WebKitServices::quit(int code) {
   rt_.exit_status = code;
   // From an idle so the reply to the calling page is on its way first.
@@ -217,12 +286,17 @@ void WebKitServices::quit(int code) {
 }
 
 std::optional<std::string> WebKitServices::restart() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "The program cannot find itself to restart (" + ec.message() + ").";
+  const std::filesystem::path& exe = rt_.program->path;
+  if (exe.empty()) return "The program cannot find itself to restart (" + rt_.program->error + ").";
+  // Checked first so that a restart that cannot happen leaves this copy as it was.
+  if (::access(exe.c_str(), X_OK) != 0)
+    return "The program could not be restarted (" + exe.string() + ": " + std::strerror(errno) + ").";
+  if (rt_.hooks->before_restart) rt_.hooks->before_restart(*this);
   GError* gerror = nullptr;
   const char* argv[] = {exe.c_str(), nullptr};
-  if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &gerror)) {
+  // All three standard streams carry over, as they would across an exec.
+  auto flags = G_SPAWN_CHILD_INHERITS_STDIN;
+  if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, flags, nullptr, nullptr, nullptr, &gerror)) {
     std::string text = gerror->message;
     g_error_free(gerror);
     return "The program could not be restarted (" + text + ").";
@@ -461,11 +535,18 @@ void listen_for_test_commands(Runtime& rt) {
 
 }  // namespace
 
-std::optional<int> run(const AppContext& ctx, const Hooks& hooks) {
+ProgramLocation locate_program() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {{}, ec.message()};
+  return {exe, {}};
+}
+
+std::optional<int> run(const AppContext& ctx, const Hooks& hooks, const ProgramLocation& program) {
   if (!gtk_init_check(nullptr, nullptr)) return std::nullopt;
   log::set_sink(&glib_log_sink);
 
-  Runtime rt{&ctx, &hooks};
+  Runtime rt{&ctx, &hooks, &program};
   g_set_prgname(std::string(ctx.identity.package_name).c_str());
   g_set_application_name(std::string(ctx.identity.product_name).c_str());
 
@@ -516,10 +597,12 @@ std::optional<int> run(const AppContext& ctx, const Hooks& hooks) {
   gtk_widget_show_all(rt.window);
 
   if (hooks.setup && !hooks.setup(rt.services)) {
+    close_main_queue();
     log::reset_sink();
     return kSetupFailedStatus;
   }
   gtk_main();
+  close_main_queue();
   log::reset_sink();
   return rt.exit_status;
 }

@@ -1,8 +1,11 @@
 // A stand-in platform for unit tests: records what the core asked for and lets a test
 // play the part of a child process.
 #pragma once
+#include <deque>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/services.hpp"
@@ -28,6 +31,9 @@ class FakeServices : public Services {
   std::uint32_t next_pid = 4242;
   WindowState window;
   std::map<std::uint32_t, ChildEvents> children;
+  std::vector<std::thread> workers;
+  std::mutex posted_guard;
+  std::deque<std::function<void()>> posted;
 
   std::optional<std::string> launch_detached(const std::vector<std::string>& argv) override {
     if (launch_error) return launch_error;
@@ -64,6 +70,33 @@ class FakeServices : public Services {
   std::string engine_version() override { return "WebKitGTK 2.50.6"; }
   void quit(int code) override { quit_code = code; }
   std::optional<std::string> restart() override { return std::nullopt; }
+
+  // Real threads, as the platform has; what they post waits for run_posted(), which
+  // plays the main loop.
+  std::optional<std::string> run_in_background(std::function<void(const Post& post)> work) override {
+    workers.emplace_back([this, work = std::move(work)] {
+      work([this](std::function<void()> task) {
+        std::lock_guard lock(posted_guard);
+        posted.push_back(std::move(task));
+      });
+    });
+    return std::nullopt;
+  }
+  void join_workers() {
+    for (auto& w : workers) w.join();
+    workers.clear();
+  }
+  // Runs what the workers posted so far, in order; how many tasks that was.
+  std::size_t run_posted() {
+    std::deque<std::function<void()>> batch;
+    {
+      std::lock_guard lock(posted_guard);
+      batch.swap(posted);
+    }
+    for (auto& task : batch) task();
+    return batch.size();
+  }
+  ~FakeServices() override { join_workers(); }
 
   // Plays one child's side.
   void output(std::uint32_t pid, Stream s, std::string_view chunk) { children.at(pid).output(s, chunk); }
