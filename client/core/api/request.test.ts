@@ -89,7 +89,7 @@ describe('token mode (desktop host)', () => {
   });
 
   it('sends the clinician to the mobile sign-in inside the mobile shell', async () => {
-    delete window.__NUVO_HOST__;
+    delete window.__NUVO__;
     fakeMobileShell();
     installFakeService({ 'GET /x': empty(401), 'POST /auth/refresh': empty(401) });
     await apiFetch('/x');

@@ -17,10 +17,10 @@ function updater(snapshot: Partial<UpdaterSnapshot>): DesktopUpdater {
 const wrap = (ui: ReactNode) => render(<MantineProvider>{ui}</MantineProvider>);
 
 beforeEach(() => {
-  window.__NUVO_HOST__ = { invoke: vi.fn(), listen: vi.fn(), unlisten: vi.fn(), emit: vi.fn(), emit_to: vi.fn() };
+  window.__NUVO__ = { invoke: vi.fn(), event: { listen: vi.fn(), unlisten: vi.fn(), emit: vi.fn(), emit_to: vi.fn() } };
 });
 afterEach(() => {
-  delete window.__NUVO_HOST__;
+  delete window.__NUVO__;
 });
 
 describe('UpdatePromptCard', () => {
@@ -49,7 +49,7 @@ describe('UpdatePromptCard', () => {
   it('stays hidden when there is nothing to say, or outside the host', () => {
     const { container } = wrap(<UpdatePromptCard updater={updater({ state: 'latest' })} />);
     expect(container.querySelector('[role="status"]')).toBeNull();
-    delete window.__NUVO_HOST__;
+    delete window.__NUVO__;
     wrap(<UpdatePromptCard updater={updater({ state: 'available', offer: OFFER })} />);
     expect(screen.queryByText('Nuvo 1.2.0 is ready')).not.toBeInTheDocument();
   });

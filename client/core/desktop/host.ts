@@ -10,45 +10,41 @@ export interface DesktopHostBridge {
   emit_to(target: string, event: string, payload?: unknown): Promise<unknown> | unknown;
 }
 
-type EventFunctions = Partial<Pick<DesktopHostBridge, 'listen' | 'unlisten' | 'emit' | 'emit_to'>>;
-
-/** What a host build publishes: the event functions on the bridge itself or under `event`. */
-export type PublishedBridge = Pick<DesktopHostBridge, 'invoke'> & EventFunctions & { event?: EventFunctions };
+/** What the host publishes as `window.__NUVO__`: commands, with the event functions under `event`. */
+export interface PublishedBridge {
+  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
+  event: Pick<DesktopHostBridge, 'listen' | 'unlisten' | 'emit' | 'emit_to'>;
+}
 
 declare global {
   interface Window {
-    __NUVO_HOST__?: PublishedBridge;
     __NUVO__?: PublishedBridge;
     __NUVO_DESKTOP__?: boolean;
   }
 }
 
-/** The globals a host build may publish its bridge under; the first usable one counts. */
-export const BRIDGE_GLOBALS = ['__NUVO_HOST__', '__NUVO__'] as const;
-
 export const DESKTOP_MARKER_ATTRIBUTE = 'data-nuvo-desktop';
 
 function usable(candidate: unknown): candidate is PublishedBridge {
+  if (candidate === null || typeof candidate !== 'object') return false;
+  const bridge = candidate as { invoke?: unknown; event?: Record<string, unknown> | null };
   return (
-    candidate !== null &&
-    (typeof candidate === 'object' || typeof candidate === 'function') &&
-    typeof (candidate as { invoke?: unknown }).invoke === 'function'
+    typeof bridge.invoke === 'function' &&
+    typeof bridge.event === 'object' &&
+    bridge.event !== null &&
+    typeof bridge.event.listen === 'function'
   );
 }
 
-const missing = (name: string) => () => Promise.reject(new Error(`The desktop host offers no ${name}.`));
-
-/** One shape for callers, whichever way the host laid its functions out. */
-function normalize(published: PublishedBridge): DesktopHostBridge {
-  const events: EventFunctions = published.event ?? published;
-  const pick = <K extends keyof EventFunctions>(name: K) =>
-    (events[name]?.bind(events) ?? published[name]?.bind(published) ?? missing(name)) as DesktopHostBridge[K];
+/** Callers get one flat shape, bound to the host's own objects. */
+function flatten(published: PublishedBridge): DesktopHostBridge {
+  const events = published.event;
   return {
     invoke: (command, args) => published.invoke(command, args),
-    listen: pick('listen'),
-    unlisten: pick('unlisten'),
-    emit: pick('emit'),
-    emit_to: pick('emit_to'),
+    listen: (event, handler) => events.listen(event, handler),
+    unlisten: (event, id) => events.unlisten(event, id),
+    emit: (event, payload) => events.emit(event, payload),
+    emit_to: (target, event, payload) => events.emit_to(target, event, payload),
   };
 }
 
@@ -56,11 +52,8 @@ function normalize(published: PublishedBridge): DesktopHostBridge {
 export function getDesktopHost(): DesktopHostBridge | null {
   try {
     if (typeof window === 'undefined') return null;
-    for (const name of BRIDGE_GLOBALS) {
-      const candidate: unknown = window[name];
-      if (usable(candidate)) return normalize(candidate);
-    }
-    return null;
+    const candidate: unknown = window.__NUVO__;
+    return usable(candidate) ? flatten(candidate) : null;
   } catch {
     return null;
   }

@@ -1,6 +1,5 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { DesktopHostBridge } from './host';
 import { checkDesktopUpdate, installDesktopUpdate, useDesktopUpdater } from './update';
 import { LAST_CHECK_KEY, type DesktopUpdateOffer } from './update.logic';
 
@@ -19,17 +18,18 @@ function fakeHost(answers: Record<string, (args: Record<string, unknown>) => unk
     if (!answer) throw `no answer for ${command}`;
     return answer(args);
   });
-  const host: DesktopHostBridge = {
+  window.__NUVO__ = {
     invoke,
-    listen: vi.fn(async (event: string, handler: (payload: unknown) => void) => {
-      listeners.set(event, handler);
-      return () => listeners.delete(event);
-    }),
-    unlisten: vi.fn(),
-    emit: vi.fn(),
-    emit_to: vi.fn(),
+    event: {
+      listen: vi.fn(async (event: string, handler: (payload: unknown) => void) => {
+        listeners.set(event, handler);
+        return () => listeners.delete(event);
+      }),
+      unlisten: vi.fn(),
+      emit: vi.fn(),
+      emit_to: vi.fn(),
+    },
   };
-  window.__NUVO_HOST__ = host;
   return { invoke };
 }
 
@@ -37,7 +37,7 @@ beforeEach(() => {
   localStorage.clear();
 });
 afterEach(() => {
-  delete window.__NUVO_HOST__;
+  delete window.__NUVO__;
   vi.useRealTimers();
 });
 

@@ -31,17 +31,20 @@ describe('platform checks', () => {
     expect([isDesktopHost(), isNativeApp(), transportMode()]).toEqual([true, true, 'token']);
   });
 
-  it('a global that is not a bridge does not count; either bridge global does', async () => {
-    (window as unknown as { __NUVO_HOST__: unknown }).__NUVO_HOST__ = { invoke: 'no' };
+  it('a global that is not a bridge does not count; the host bridge does', async () => {
+    (window as unknown as { __NUVO__: unknown }).__NUVO__ = { invoke: 'no' };
+    expect(isDesktopHost()).toBe(false);
+    (window as unknown as { __NUVO__: unknown }).__NUVO__ = { invoke: async () => null };
     expect(isDesktopHost()).toBe(false);
     const listen = vi.fn(async () => 'stop');
-    window.__NUVO__ = Object.freeze({ invoke: async () => 'answer', event: Object.freeze({ listen }) });
+    const event = Object.freeze({ listen, unlisten: vi.fn(), emit: vi.fn(), emit_to: vi.fn() });
+    window.__NUVO__ = Object.freeze({ invoke: async () => 'answer', event });
     expect([isDesktopHost(), transportMode()]).toEqual([true, 'token']);
-    // Event functions under `event` reach callers in the same shape as flat ones.
+    // Callers see the event functions flat on the bridge.
     const bridge = getDesktopHost();
-    expect(bridge?.listen('nuvo:x', () => {})).toBeInstanceOf(Promise);
+    await expect(Promise.resolve(bridge?.listen('nuvo:x', () => {}))).resolves.toBe('stop');
     expect(listen).toHaveBeenCalledWith('nuvo:x', expect.any(Function));
-    await expect(Promise.resolve(bridge?.emit('nuvo:y'))).rejects.toThrow('The desktop host offers no emit.');
+    await expect(bridge?.invoke('app.version')).resolves.toBe('answer');
     delete window.__NUVO__;
   });
 

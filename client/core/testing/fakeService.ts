@@ -69,12 +69,9 @@ export function installFakeService(script: Record<string, Answer | Answer[]>) {
 }
 
 export function enterDesktopHost(): void {
-  window.__NUVO_HOST__ = {
+  window.__NUVO__ = {
     invoke: vi.fn(async () => null),
-    listen: vi.fn(),
-    unlisten: vi.fn(),
-    emit: vi.fn(),
-    emit_to: vi.fn(),
+    event: { listen: vi.fn(), unlisten: vi.fn(), emit: vi.fn(), emit_to: vi.fn() },
   };
 }
 
@@ -92,7 +89,6 @@ export function fakeMobileShell(overrides: Partial<MobileShell> = {}): MobileShe
 
 /** Back to a plain browser tab with empty storage. */
 export function resetPlatform(): void {
-  delete window.__NUVO_HOST__;
   delete window.__NUVO__;
   delete window.__NUVO_MOBILE__;
   delete window.__NUVO_DESKTOP__;
