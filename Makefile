@@ -10,7 +10,7 @@ HOST_BUILD      := build/host
 HOST_TEST_BUILD := build/host-test
 CMAKE_FLAGS     := -G Ninja -DNUVO_SERVICE_ORIGIN=$(SERVICE_ORIGIN)
 
-.PHONY: run test build setup client host host-test devservice-build devservice bench clean
+.PHONY: run test build setup client host host-test devservice-build devservice bench fuzz clean
 
 setup:
 	@scripts/setup
@@ -45,6 +45,11 @@ devservice: client devservice-build
 
 bench: host host-test
 	@scripts/bench
+
+# Each libFuzzer target for FUZZ_SECONDS (clang and its fuzzer runtime are installed on demand).
+FUZZ_SECONDS ?= 60
+fuzz: client
+	@scripts/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build client/dist devservice/dist
