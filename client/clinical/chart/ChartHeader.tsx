@@ -1,0 +1,98 @@
+import { Avatar, Badge, Group, Paper, Stack, Text, Title, Tooltip } from '@mantine/core';
+import { translate } from '../../core/i18n';
+import { displayName, initials } from '../../core/lib/displayName';
+import { measureLabel, trendMark } from '../patients/patients.logic';
+import type { PatientRecord } from '../patients/types';
+import { headerSubLine, nextSessionLabel, primaryDiagnosis, riskChip } from './chart.logic';
+import type { CaseIntelligence, ChartHeaderData } from './types';
+
+const RISK_COLOR = { high: 'red', moderate: 'orange', low: 'teal' } as const;
+const TONE_COLOR: Record<string, string> = { danger: 'red', warning: 'orange', info: 'blue', success: 'teal' };
+
+function Chip({ label, value, color = 'gray' }: { label: string; value: string; color?: string }) {
+  return (
+    <Badge variant="light" color={color} size="lg" radius="sm" tt="none" fw={500}>
+      <Text span size="xs" c="dimmed" mr={6}>
+        {label}
+      </Text>
+      {value}
+    </Badge>
+  );
+}
+
+export function ChartHeader({
+  record,
+  header,
+  intelligence,
+}: {
+  record: PatientRecord;
+  header: ChartHeaderData | null | undefined;
+  intelligence: CaseIntelligence | null | undefined;
+}) {
+  const name = displayName(record, translate('Unnamed client'));
+  const risk = riskChip(header, intelligence);
+  const measure = header?.latest_measure;
+  const measureText = measure && (measure.name || measure.score !== undefined)
+    ? `${measure.name ? measureLabel(String(measure.name)) : ''} ${measure.score ?? ''} ${trendMark(measure.trend)}`.replace(/\s+/g, ' ').trim()
+    : null;
+  const dx = primaryDiagnosis(record.diagnoses) || (header?.primary_dx ?? '');
+  const subLine = headerSubLine(record, header?.record_mode);
+  const missing = (header?.missing ?? []).filter((m) => typeof m === 'string' && m.trim());
+
+  return (
+    <Paper withBorder radius="md" p="lg" bg="dark.6">
+      <Stack gap="md">
+        <Group gap="md" wrap="nowrap" align="center">
+          <Avatar size={56} radius="xl" color="nuvo" variant="filled">
+            {initials(name)}
+          </Avatar>
+          <div style={{ minWidth: 0 }}>
+            <Title order={1} size="h2" lineClamp={1}>
+              {name}
+            </Title>
+            <Text size="sm" c="dimmed">
+              {[record.client_id, subLine].filter(Boolean).join(' · ')}
+            </Text>
+          </div>
+        </Group>
+        <Group gap="xs" data-testid="chart-chips">
+          <Chip label={translate('Risk')} value={risk.label} color={risk.level ? RISK_COLOR[risk.level] : 'gray'} />
+          {measureText && <Chip label={translate('Latest')} value={measureText} color="blue" />}
+          {dx && (
+            <Tooltip label={dx} multiline maw={360}>
+              <Badge variant="light" color="grape" size="lg" radius="sm" tt="none" fw={500} maw={360}>
+                <Text span size="xs" c="dimmed" mr={6}>
+                  {translate('Dx')}
+                </Text>
+                {dx}
+              </Badge>
+            </Tooltip>
+          )}
+          {(header?.open_alerts ?? 0) > 0 && <Chip label={translate('Alerts')} value={String(header?.open_alerts)} color="red" />}
+          {(header?.unsigned_notes ?? 0) > 0 && <Chip label={translate('Unsigned')} value={String(header?.unsigned_notes)} color="orange" />}
+          {header && <Chip label={translate('Portal')} value={translate(header.portal_linked ? 'Linked' : 'Not linked')} />}
+          <Chip label={translate('Next session')} value={nextSessionLabel(header?.next_appointment?.when)} />
+          {(header?.flags ?? []).map((flag) => (
+            <Tooltip key={flag.id} label={flag.note ?? flag.label} disabled={!flag.note}>
+              <Badge variant="outline" color={TONE_COLOR[flag.tone ?? ''] ?? 'gray'} size="lg" radius="sm" tt="none" fw={500}>
+                {flag.label}
+              </Badge>
+            </Tooltip>
+          ))}
+        </Group>
+        {missing.length > 0 && (
+          <Group gap="xs">
+            <Text size="xs" fw={700} c="orange.4" tt="uppercase">
+              {translate('Needs attention')}
+            </Text>
+            {missing.map((item) => (
+              <Badge key={item} variant="dot" color="orange" tt="none" fw={500}>
+                {item}
+              </Badge>
+            ))}
+          </Group>
+        )}
+      </Stack>
+    </Paper>
+  );
+}

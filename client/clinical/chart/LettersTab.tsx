@@ -1,0 +1,184 @@
+import { Alert, Badge, Button, Card, Checkbox, Group, Loader, Paper, Select, SimpleGrid, Stack, Text, Textarea, TextInput, Title } from '@mantine/core';
+import { useMutation, useQuery } from '@tanstack/react-query';
+import { useState } from 'react';
+import { translate } from '../../core/i18n';
+import { copyText } from '../../core/lib/clipboard';
+import { downloadText } from '../../core/lib/download';
+import { chartKeys, fetchLetterTemplates, generateLetter, updateLetter } from './api';
+import { letterFileName, missingRequired } from './chart.logic';
+import type { Letter, LetterTemplate, LetterTemplateOption } from './types';
+
+function OptionField({ option, value, onChange }: { option: LetterTemplateOption; value: unknown; onChange(value: unknown): void }) {
+  const label = option.label;
+  if (option.type === 'checkbox') return <Checkbox label={label} checked={value === true} onChange={(e) => onChange(e.currentTarget.checked)} />;
+  if (option.type === 'select') {
+    const data = (option.options ?? []).map((o) => (typeof o === 'string' ? { value: o, label: o } : o));
+    return <Select label={label} required={option.required} data={data} value={typeof value === 'string' ? value : null} onChange={(v) => onChange(v ?? '')} />;
+  }
+  const common = { label, required: option.required, placeholder: option.placeholder, value: typeof value === 'string' ? value : '' };
+  return option.type === 'textarea' ? (
+    <Textarea {...common} autosize minRows={3} onChange={(e) => onChange(e.currentTarget.value)} />
+  ) : (
+    <TextInput {...common} onChange={(e) => onChange(e.currentTarget.value)} />
+  );
+}
+
+function LetterReview({ initial, onDone }: { initial: Letter; onDone(): void }) {
+  const [letter, setLetter] = useState(initial);
+  const [content, setContent] = useState(initial.content);
+  const [info, setInfo] = useState<string | null>(null);
+  const save = useMutation({
+    mutationFn: (finalize: boolean) => updateLetter(letter, content, finalize),
+    onSuccess: (saved, finalize) => {
+      setLetter(saved);
+      setInfo(translate(finalize ? 'Letter finalized.' : 'Draft saved.'));
+    },
+  });
+  const finalized = letter.status === 'finalized';
+  return (
+    <Card withBorder radius="md" padding="lg">
+      <Stack gap="sm">
+        <Group justify="space-between">
+          <Title order={3} size="h5">
+            {letter.title || translate('Letter')}
+          </Title>
+          <Badge variant="light" color={finalized ? 'teal' : 'gray'}>
+            {translate(finalized ? 'Finalized' : 'Draft')}
+          </Badge>
+        </Group>
+        <Textarea aria-label={translate('Letter text')} autosize minRows={10} value={content} readOnly={finalized} onChange={(e) => setContent(e.currentTarget.value)} />
+        <Group gap="xs">
+          <Button size="xs" variant="default" onClick={async () => setInfo(translate((await copyText(content)) ? 'Copied.' : 'Copying is not allowed here; select the text instead.'))}>
+            {translate('Copy')}
+          </Button>
+          <Button size="xs" variant="default" onClick={() => downloadText(letterFileName(letter), content)}>
+            {translate('Download .txt')}
+          </Button>
+          {!finalized && (
+            <>
+              <Button size="xs" variant="light" loading={save.isPending && save.variables === false} onClick={() => save.mutate(false)}>
+                {translate('Save draft')}
+              </Button>
+              <Button size="xs" loading={save.isPending && save.variables === true} onClick={() => save.mutate(true)}>
+                {translate('Finalize')}
+              </Button>
+            </>
+          )}
+          <Button size="xs" variant="subtle" onClick={onDone}>
+            {translate('New letter')}
+          </Button>
+        </Group>
+        {save.error && (
+          <Alert color="red" variant="light" role="alert">
+            {save.error.message}
+          </Alert>
+        )}
+        {info && !save.error && (
+          <Text size="xs" c="teal" role="status">
+            {info}
+          </Text>
+        )}
+      </Stack>
+    </Card>
+  );
+}
+
+export function LettersTab({ patientId }: { patientId: number }) {
+  const templates = useQuery({ queryKey: chartKeys.letterTemplates, queryFn: fetchLetterTemplates, retry: false });
+  const [chosen, setChosen] = useState<LetterTemplate | null>(null);
+  const [values, setValues] = useState<Record<string, unknown>>({});
+  const [missing, setMissing] = useState<string[]>([]);
+  const [letter, setLetter] = useState<Letter | null>(null);
+  const generate = useMutation({
+    mutationFn: () => generateLetter(patientId, chosen?.id ?? '', values),
+    onSuccess: setLetter,
+  });
+
+  const startOver = () => {
+    setLetter(null);
+    setChosen(null);
+    setValues({});
+  };
+  if (letter) return <LetterReview initial={letter} onDone={startOver} />;
+
+  return (
+    <Stack gap="md">
+      <Title order={2} size="h4">
+        {translate('Generate a letter')}
+      </Title>
+      {templates.isPending && <Loader size="sm" />}
+      {templates.error && (
+        <Alert color="red" variant="light" role="alert">
+          {templates.error.message}
+        </Alert>
+      )}
+      <SimpleGrid cols={{ base: 1, sm: 2, lg: 3 }} spacing="sm">
+        {(templates.data ?? []).map((template) => (
+          <Paper
+            key={template.id}
+            withBorder
+            radius="md"
+            p="md"
+            style={{ cursor: 'pointer', borderColor: chosen?.id === template.id ? 'var(--mantine-color-nuvo-6)' : undefined }}
+            onClick={() => {
+              setChosen(template);
+              setValues({});
+              setMissing([]);
+            }}
+            role="button"
+            aria-pressed={chosen?.id === template.id}
+          >
+            <Text fw={600}>{template.name}</Text>
+            {template.description && (
+              <Text size="sm" c="dimmed">
+                {template.description}
+              </Text>
+            )}
+          </Paper>
+        ))}
+      </SimpleGrid>
+      {chosen && (
+        <Card withBorder radius="md" padding="lg">
+          <Stack gap="sm">
+            {(chosen.options ?? []).map((option) => (
+              <OptionField key={option.key} option={option} value={values[option.key]} onChange={(value) => setValues((v) => ({ ...v, [option.key]: value }))} />
+            ))}
+            {missing.length > 0 && (
+              <Alert color="orange" variant="light" role="alert">
+                {translate('Please fill:')} {missing.join(', ')}
+              </Alert>
+            )}
+            {generate.error && (
+              <Alert color="red" variant="light" role="alert">
+                {generate.error.message}
+              </Alert>
+            )}
+            {generate.isPending ? (
+              <Group gap="sm">
+                <Loader size="sm" />
+                <div>
+                  <Text fw={600}>{translate('Drafting your letter')}</Text>
+                  <Text size="sm" c="dimmed">
+                    {translate('Reading the chart and writing in your voice. ~15 seconds.')}
+                  </Text>
+                </div>
+              </Group>
+            ) : (
+              <Group justify="flex-end">
+                <Button
+                  onClick={() => {
+                    const empty = missingRequired(chosen.options ?? [], values);
+                    setMissing(empty);
+                    if (empty.length === 0) generate.mutate();
+                  }}
+                >
+                  {translate('Generate')}
+                </Button>
+              </Group>
+            )}
+          </Stack>
+        </Card>
+      )}
+    </Stack>
+  );
+}

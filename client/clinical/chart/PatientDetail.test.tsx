@@ -1,0 +1,117 @@
+import '../testing/jsdomFonts';
+import { screen, waitFor, within } from '@testing-library/react';
+import { Route, Routes } from 'react-router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { pageNavigation } from '../../core/api/navigation';
+import { installFakeService, json, resetPlatform } from '../../core/testing/fakeService';
+import { renderInSessions } from '../../core/testing/render';
+import { overviewSignature } from './chart.logic';
+import { PatientDetail } from './PatientDetail';
+
+const SIGNED_IN = {
+  'GET /auth/me': json({ id: 1, email: 'lena@example.org', credential_type: 'licensed' }),
+  'GET /auth/admin-me': json({}, 401),
+  'GET /client-auth/me': json({}, 401),
+  'POST /client-auth/refresh': json({}, 401),
+  'GET /patients/1/chart-header': json({ risk_level: { level: 'high' }, missing: ['Date of birth'] }),
+  'GET /patients/1/case-intelligence': json({ status: { risk_level: 'watch' } }),
+  'GET /telehealth/config': json({ enabled: false }),
+};
+const RECORD = { id: 1, client_id: 'CLT-001', display_name: 'Maya Brooks', notes: '', diagnoses: 'F41.1 Generalized anxiety', presenting_concerns: 'worry' };
+const SESSIONS = [{ id: 3, session_date: '2025-06-01', note_format: 'SOAP', assessment: 'Improving', updated_at: '2025-06-01T18:00:00Z' }];
+
+function stream(...parts: string[]): Response {
+  return new Response(parts.map((text) => `data: ${JSON.stringify({ text })}\n\n`).join('') + 'data: [DONE]\n\n', {
+    headers: { 'Content-Type': 'text/event-stream' },
+  });
+}
+
+function renderChart(path: string) {
+  return renderInSessions(
+    <Routes>
+      <Route path="/patients/:id" element={<PatientDetail />} />
+    </Routes>,
+    path,
+  );
+}
+
+beforeEach(() => {
+  resetPlatform();
+  vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  resetPlatform();
+});
+
+describe('chart', () => {
+  it('generates, streams and stores the overview once, then shows its first sentence', async () => {
+    const service = installFakeService({
+      ...SIGNED_IN,
+      'GET /patients/1': json(RECORD),
+      'GET /patients/1/sessions': json(SESSIONS),
+      'POST /ai/client-summary': stream('Maya is ', 'improving. ', 'Sleep is better.'),
+      'PUT /patients/1': (call) => json({ ...RECORD, ...(call.body as object) }),
+    });
+    renderChart('/patients/1');
+    expect(await screen.findByText('Maya is improving.')).toBeInTheDocument();
+    const put = service.callsTo('PUT', '/patients/1');
+    expect(put).toHaveLength(1);
+    expect(put[0]?.body).toEqual({
+      client_id: 'CLT-001',
+      client_overview: 'Maya is improving. Sleep is better.',
+      client_overview_signature: overviewSignature(RECORD, SESSIONS),
+    });
+    expect(service.callsTo('POST', '/ai/client-summary')).toHaveLength(1);
+  });
+
+  it('does not retry a failed overview for the same chart content', async () => {
+    const service = installFakeService({
+      ...SIGNED_IN,
+      'GET /patients/1': json({ ...RECORD, client_overview: 'Earlier summary.', client_overview_signature: 'stale' }),
+      'GET /patients/1/sessions': json(SESSIONS),
+      'POST /ai/client-summary': json({ error: 'Model unavailable.' }, 503),
+    });
+    renderChart('/patients/1');
+    await waitFor(() => expect(service.callsTo('POST', '/ai/client-summary')).toHaveLength(1));
+    expect(await screen.findByText('Earlier summary.')).toBeInTheDocument();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(service.callsTo('POST', '/ai/client-summary')).toHaveLength(1);
+    expect(service.callsTo('PUT', '/patients/1')).toHaveLength(0);
+  });
+
+  it('shows the higher of the two risk readings and the header strings as text', async () => {
+    installFakeService({
+      ...SIGNED_IN,
+      'GET /patients/1': json({ ...RECORD, display_name: '<b>Maya</b>' }),
+      'GET /patients/1/sessions': json([]),
+    });
+    renderChart('/patients/1');
+    expect(await screen.findByRole('heading', { name: '<b>Maya</b>' })).toBeInTheDocument();
+    const chips = await screen.findByTestId('chart-chips');
+    await waitFor(() => expect(within(chips).getByText('High')).toBeInTheDocument());
+    expect(screen.getByText('Date of birth')).toBeInTheDocument();
+  });
+
+  it.each([
+    ['/patients/1?tab=sessions', 'Sessions'],
+    ['/patients/1?tab=timeline', 'Overview'],
+    ['/patients/1?focus=letters&tab=plan', 'Letters'],
+  ])('%s opens the %s tab', async (path, tab) => {
+    installFakeService({ ...SIGNED_IN, 'GET /patients/1': json(RECORD), 'GET /patients/1/sessions': json([]), 'GET /ai/letters/templates': json({ templates: [] }) });
+    renderChart(path);
+    expect(await screen.findByRole('tab', { name: tab })).toHaveAttribute('aria-selected', 'true');
+    expect(screen.queryByRole('tab', { name: 'Supervision' })).toBeNull();
+  });
+
+  it.each([
+    ['a missing chart', '/patients/1', json({ error: 'Client not found.' }, 404)],
+    ['a record carrying an error', '/patients/1', json({ error: 'Nope' })],
+    ['an id that is not a number', '/patients/abc', json(RECORD)],
+  ])('shows "Client not found." for %s', async (_label, path, answer) => {
+    installFakeService({ ...SIGNED_IN, 'GET /patients/1': answer, 'GET /patients/1/sessions': json([]) });
+    renderChart(path);
+    expect(await screen.findByText('Client not found.')).toBeInTheDocument();
+    expect(screen.getByRole('link', { name: 'Back to Clients' })).toHaveAttribute('href', '/patients');
+  });
+});

@@ -1,0 +1,216 @@
+import { Alert, Button, Center, CloseButton, Group, Loader, Stack, Tabs, Text } from '@mantine/core';
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useEffect, useState } from 'react';
+import { Link, useParams, useSearchParams } from 'react-router';
+import { useAuth } from '../../core/auth/AuthProvider';
+import { translate } from '../../core/i18n';
+import { isSample } from '../patients/patients.logic';
+import { chartKeys, fetchCaseIntelligence, fetchChart, fetchChartHeader, promoteSample, type ChartData } from './api';
+import { initialTab, TAB_LABELS, visibleTabs, type ChartTab } from './chart.logic';
+import { ChartHeader } from './ChartHeader';
+import { LettersTab } from './LettersTab';
+import { OverviewTab } from './OverviewTab';
+import { ProfileEditor } from './ProfileEditor';
+import { SessionsTab } from './SessionsTab';
+import { ChartSlot } from './slots';
+import { TelehealthStrip } from './TelehealthStrip';
+
+export const FOCUS_SCROLL_DELAY_MS = 150;
+
+function NotFound() {
+  return (
+    <Center py={80}>
+      <Stack align="center" gap="sm">
+        <Text fw={600} size="lg">
+          {translate('Client not found.')}
+        </Text>
+        <Button component={Link} to="/patients" variant="light">
+          {translate('Back to Clients')}
+        </Button>
+      </Stack>
+    </Center>
+  );
+}
+
+function Chart({ id }: { id: number }) {
+  const { therapist } = useAuth();
+  const queryClient = useQueryClient();
+  const [params, setParams] = useSearchParams();
+  const [tab, setTab] = useState<ChartTab>(() => initialTab(params));
+  const [editing, setEditing] = useState(false);
+  const [videoOpen, setVideoOpen] = useState(false);
+
+  const chart = useQuery({ queryKey: chartKeys.chart(id), queryFn: ({ signal }) => fetchChart(id, signal), retry: false });
+  const header = useQuery({ queryKey: chartKeys.header(id), queryFn: ({ signal }) => fetchChartHeader(id, signal), retry: false });
+  const intelligence = useQuery({ queryKey: chartKeys.intelligence(id), queryFn: ({ signal }) => fetchCaseIntelligence(id, signal), retry: false });
+  const promote = useMutation({
+    mutationFn: () => promoteSample(id),
+    onSuccess: (record) => {
+      queryClient.setQueryData<ChartData>(chartKeys.chart(id), (old) => (old ? { ...old, record } : old));
+      void queryClient.invalidateQueries({ queryKey: ['patients', 'list'] });
+    },
+  });
+
+  const loaded = chart.isSuccess;
+  useEffect(() => {
+    if (!loaded || params.get('focus') !== 'assessments') return;
+    const timer = setTimeout(() => document.getElementById('assessments')?.scrollIntoView({ behavior: 'smooth', block: 'start' }), FOCUS_SCROLL_DELAY_MS);
+    return () => clearTimeout(timer);
+    // Only on arrival: later changes of the address are the page's own.
+  }, [loaded]);
+
+  if (chart.isPending) {
+    return (
+      <Center py={80}>
+        <Loader aria-label={translate('Loading chart')} />
+      </Center>
+    );
+  }
+  if (chart.isError) return <NotFound />;
+
+  const { record, sessions } = chart.data;
+  const tabs = visibleTabs(therapist?.credential_type);
+  const activeTab = tabs.includes(tab) ? tab : 'overview';
+  const sessionActive = params.get('session_active');
+  const checkedIn = !sessionActive ? params.get('checkedInAppt') : null;
+  const dropParam = (name: string) => {
+    const next = new URLSearchParams(params);
+    next.delete(name);
+    setParams(next, { replace: true });
+  };
+  const chooseTab = (value: string | null) => {
+    if (!value) return;
+    setTab(value as ChartTab);
+    const next = new URLSearchParams(params);
+    next.delete('focus');
+    if (value === 'overview') next.delete('tab');
+    else next.set('tab', value);
+    setParams(next, { replace: true });
+  };
+  const panel = { patient: record, sessions };
+  const showPortalInvite = therapist?.credential_type === 'licensed' || therapist?.credential_type === 'associate';
+
+  return (
+    <Stack gap="md" maw={1280} mx="auto" w="100%">
+      {showPortalInvite && <ChartSlot name="portal-invite" {...panel} />}
+
+      {isSample(record) && (
+        <Alert color="yellow" variant="light" data-testid="sample-banner">
+          <Group justify="space-between">
+            <Text size="sm">{translate('This is a sample case.')}</Text>
+            <Button size="xs" variant="light" color="yellow" loading={promote.isPending} onClick={() => promote.mutate()}>
+              {translate('Convert to real case')}
+            </Button>
+          </Group>
+          {promote.error && (
+            <Text size="sm" c="red" mt={4} role="alert">
+              {promote.error.message}
+            </Text>
+          )}
+        </Alert>
+      )}
+      {sessionActive && (
+        <Alert color="teal" variant="light">
+          <Group justify="space-between" wrap="nowrap">
+            <Text size="sm" fw={600}>
+              {translate('Session in progress')}
+            </Text>
+            <Group gap="xs" wrap="nowrap">
+              <Button size="xs" component={Link} to={`/patients/${record.id}/sessions/new`}>
+                {translate('Write Note')}
+              </Button>
+              <CloseButton aria-label={translate('Close')} onClick={() => dropParam('session_active')} />
+            </Group>
+          </Group>
+        </Alert>
+      )}
+      {checkedIn && (
+        <Alert color="teal" variant="light">
+          <Group justify="space-between" wrap="nowrap" align="flex-start">
+            <div>
+              <Text size="sm" fw={600}>
+                {translate('Client checked in, session in progress')}
+              </Text>
+              <Text size="sm">{translate('When you sign the note, the appointment will be marked completed automatically and counted toward your Hours.')}</Text>
+            </div>
+            <CloseButton aria-label={translate('Close')} onClick={() => dropParam('checkedInAppt')} />
+          </Group>
+        </Alert>
+      )}
+
+      <ChartHeader record={record} header={header.data} intelligence={intelligence.data} />
+      <TelehealthStrip record={record} onStartVideo={() => setVideoOpen(true)} />
+      {videoOpen && <ChartSlot name="video-call" {...panel} />}
+
+      <Tabs value={activeTab} onChange={chooseTab} keepMounted={false}>
+        <Tabs.List>
+          {tabs.map((name) => (
+            <Tabs.Tab key={name} value={name}>
+              {translate(TAB_LABELS[name])}
+            </Tabs.Tab>
+          ))}
+        </Tabs.List>
+        <Tabs.Panel value="overview" pt="md">
+          <OverviewTab record={record} sessions={sessions} onOpenSessions={() => chooseTab('sessions')} />
+        </Tabs.Panel>
+        <Tabs.Panel value="timeline" pt="md">
+          <ChartSlot name="timeline" {...panel} />
+        </Tabs.Panel>
+        <Tabs.Panel value="sessions" pt="md">
+          <SessionsTab record={record} sessions={sessions} intelligence={intelligence.data} />
+        </Tabs.Panel>
+        <Tabs.Panel value="plan" pt="md">
+          <ChartSlot name="plan" {...panel} />
+        </Tabs.Panel>
+        <Tabs.Panel value="safety" pt="md">
+          <ChartSlot name="safety" {...panel} />
+        </Tabs.Panel>
+        <Tabs.Panel value="tasks" pt="md">
+          <ChartSlot name="tasks" {...panel} />
+          <ChartSlot name="waitlist" {...panel} />
+        </Tabs.Panel>
+        {tabs.includes('supervision') && (
+          <Tabs.Panel value="supervision" pt="md">
+            <ChartSlot name="supervision" {...panel} />
+          </Tabs.Panel>
+        )}
+        <Tabs.Panel value="documents" pt="md">
+          <Stack gap="md">
+            <Group gap="xs">
+              <Button variant="default" onClick={() => setEditing(true)}>
+                {translate('Edit details')}
+              </Button>
+              <ChartSlot name="export-notes" {...panel} />
+              <Button variant="default" component={Link} to={`/patients/${record.id}/genogram`}>
+                {translate('Family Map')}
+              </Button>
+              <Button variant="default" component={Link} to={`/patients/${record.id}/canvas`}>
+                {translate('Canvas')}
+              </Button>
+            </Group>
+            {(
+              ['intake-sources', 'consent-clarity', 'document-vault', 'consents-signatures', 'forms-signatures', 'contacts-roi', 'linked-charts', 'checklists', 'record-export'] as const
+            ).map((name) => (
+              <ChartSlot key={name} name={name} {...panel} />
+            ))}
+          </Stack>
+        </Tabs.Panel>
+        <Tabs.Panel value="letters" pt="md">
+          <LettersTab patientId={record.id} />
+        </Tabs.Panel>
+      </Tabs>
+      <ProfileEditor record={record} opened={editing} onClose={() => setEditing(false)} />
+    </Stack>
+  );
+}
+
+/** The client chart, "/patients/:id". */
+export function PatientDetail() {
+  const { id } = useParams();
+  const numeric = Number(id);
+  if (!id || !/^\d+$/.test(id) || !Number.isSafeInteger(numeric) || numeric <= 0) return <NotFound />;
+  // A fresh chart per client, so no state (tab, overview attempt) carries from one to the next.
+  return <Chart key={numeric} id={numeric} />;
+}
+
+export default PatientDetail;

@@ -1,0 +1,142 @@
+import { Alert, Button, Checkbox, Group, Modal, Select, SimpleGrid, Stack, Text, TextInput } from '@mantine/core';
+import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { useEffect, useRef, useState } from 'react';
+import { translate } from '../../core/i18n';
+import { consentAfterPhoneEdit } from '../patients/patientForm.logic';
+import type { PatientRecord } from '../patients/types';
+import { chartKeys, saveProfile, type ChartData } from './api';
+import { CASE_TYPES, DURATIONS, initialProfile, MODALITIES, PROFILE_GENDERS, profileBody, profileError, type ProfileState } from './profile.logic';
+
+const MODALITY_LABELS: Record<string, string> = { 'in-person': 'In person', telehealth: 'Telehealth', hybrid: 'Hybrid' };
+const CASE_LABELS: Record<string, string> = { individual: 'Individual', couple: 'Couple', family: 'Family', child: 'Child', group: 'Group' };
+
+export function ProfileEditor({ record, opened, onClose }: { record: PatientRecord; opened: boolean; onClose(): void }) {
+  const queryClient = useQueryClient();
+  const [state, setState] = useState<ProfileState>(() => initialProfile(record));
+  const [invalid, setInvalid] = useState<string | null>(null);
+  // Filled when the editor opens, not whenever the chart reloads (a focus refresh would
+  // otherwise wipe what the clinician is typing).
+  const latest = useRef(record);
+  latest.current = record;
+  useEffect(() => {
+    if (opened) {
+      setState(initialProfile(latest.current));
+      setInvalid(null);
+    }
+  }, [opened]);
+
+  const save = useMutation({
+    mutationFn: () => saveProfile(record.id, profileBody(state)),
+    onSuccess: async (saved) => {
+      queryClient.setQueryData<ChartData>(chartKeys.chart(record.id), (old) => (old ? { ...old, record: saved } : old));
+      await queryClient.invalidateQueries({ queryKey: ['patients'] });
+      onClose();
+    },
+  });
+  const set = <K extends keyof ProfileState>(key: K, value: ProfileState[K]) => setState((s) => ({ ...s, [key]: value }));
+  const storedPhone = typeof record.phone === 'string' ? record.phone : '';
+
+  return (
+    <Modal opened={opened} onClose={onClose} title={translate('Edit Client Profile')} size="lg" centered>
+      <form
+        onSubmit={(event) => {
+          event.preventDefault();
+          const problem = profileError(state);
+          setInvalid(problem);
+          if (!problem) save.mutate();
+        }}
+      >
+        <Stack gap="sm">
+          <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
+            <TextInput label={translate('First name')} value={state.first_name} onChange={(e) => set('first_name', e.currentTarget.value)} />
+            <TextInput label={translate('Last name')} value={state.last_name} onChange={(e) => set('last_name', e.currentTarget.value)} />
+            <TextInput label={translate('Chart code')} value={state.client_id} onChange={(e) => set('client_id', e.currentTarget.value)} />
+            <TextInput label={translate('Age range')} placeholder="30-35" value={state.age_range} onChange={(e) => set('age_range', e.currentTarget.value)} />
+            <TextInput label={translate('Email')} value={state.email} onChange={(e) => set('email', e.currentTarget.value)} />
+            <TextInput
+              label={translate('Mobile phone')}
+              value={state.phone}
+              onChange={(e) => {
+                const phone = e.currentTarget.value;
+                setState((s) => ({ ...s, phone, sms_consent: consentAfterPhoneEdit(phone, storedPhone, s.sms_consent) }));
+              }}
+            />
+          </SimpleGrid>
+          <Checkbox
+            label={translate('Client consented to SMS messages')}
+            checked={state.sms_consent}
+            disabled={!state.phone.trim()}
+            onChange={(e) => set('sms_consent', e.currentTarget.checked)}
+          />
+          <Stack gap={4}>
+            <Text size="sm" fw={500}>
+              {translate('Preferred contact')}
+            </Text>
+            <Button.Group>
+              {(
+                [
+                  ['ask', 'Ask', true],
+                  ['email', 'Email', state.email.trim() !== ''],
+                  ['sms', 'SMS', state.phone.trim() !== '' && state.sms_consent],
+                ] as const
+              ).map(([value, label, enabled]) => (
+                <Button
+                  key={value}
+                  size="xs"
+                  disabled={!enabled}
+                  variant={state.preferred_contact_method === value && enabled ? 'filled' : 'default'}
+                  onClick={() => set('preferred_contact_method', value)}
+                >
+                  {translate(label)}
+                </Button>
+              ))}
+            </Button.Group>
+          </Stack>
+          <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
+            <Select
+              label={translate('Gender')}
+              data={PROFILE_GENDERS.map((g) => ({ value: g, label: translate(g) }))}
+              value={PROFILE_GENDERS.includes(state.gender) ? state.gender : null}
+              onChange={(value) => set('gender', value ?? '')}
+              clearable
+            />
+            <Select
+              label={translate('Case type')}
+              data={CASE_TYPES.map((c) => ({ value: c, label: translate(CASE_LABELS[c] ?? c) }))}
+              value={state.case_type}
+              allowDeselect={false}
+              onChange={(value) => set('case_type', value ?? 'individual')}
+            />
+            <Select
+              label={translate('Session modality')}
+              data={MODALITIES.map((m) => ({ value: m, label: translate(MODALITY_LABELS[m] ?? m) }))}
+              value={state.session_modality}
+              allowDeselect={false}
+              onChange={(value) => set('session_modality', value ?? 'in-person')}
+            />
+            <Select
+              label={translate('Session length (minutes)')}
+              data={DURATIONS.map(String)}
+              value={state.session_duration}
+              allowDeselect={false}
+              onChange={(value) => set('session_duration', value ?? '50')}
+            />
+          </SimpleGrid>
+          {(invalid || save.error) && (
+            <Alert color="red" variant="light" role="alert">
+              {invalid ?? save.error?.message}
+            </Alert>
+          )}
+          <Group justify="flex-end">
+            <Button variant="default" onClick={onClose}>
+              {translate('Cancel')}
+            </Button>
+            <Button type="submit" loading={save.isPending}>
+              {translate('Save profile')}
+            </Button>
+          </Group>
+        </Stack>
+      </form>
+    </Modal>
+  );
+}

@@ -1,0 +1,160 @@
+import { describe, expect, it } from 'vitest';
+import type { PatientRecord } from '../patients/types';
+import {
+  filterSessions,
+  headerSubLine,
+  initialTab,
+  letterFileName,
+  missingRequired,
+  overviewCardText,
+  overviewSignature,
+  primaryDiagnosis,
+  riskChip,
+  sessionNumbers,
+  shouldGenerateOverview,
+  visibleTabs,
+} from './chart.logic';
+import type { SessionRecord } from './types';
+
+describe('initial tab', () => {
+  it.each([
+    ['', 'overview'],
+    ['?tab=sessions', 'sessions'],
+    ['?tab=letters&focus=safety', 'safety'],
+    ['?focus=assessments&tab=plan', 'plan'],
+    ['?tab=timeline', 'overview'],
+    ['?tab=nonsense', 'overview'],
+    ['?focus=documents', 'documents'],
+  ])('%j opens %s', (query, tab) => {
+    expect(initialTab(new URLSearchParams(query))).toBe(tab);
+  });
+
+  it('shows the supervision tab to trainees and associates only', () => {
+    expect(visibleTabs('licensed')).not.toContain('supervision');
+    expect(visibleTabs('trainee')).toContain('supervision');
+    expect(visibleTabs('associate')).toEqual(['overview', 'timeline', 'sessions', 'plan', 'safety', 'tasks', 'supervision', 'documents', 'letters']);
+  });
+});
+
+describe('overview regeneration', () => {
+  const record: PatientRecord = { id: 1, client_id: 'CLT-001', notes: 'n', diagnoses: 'F41.1', presenting_concerns: 'worry' };
+  const sessions: SessionRecord[] = [{ id: 9, updated_at: '2025-01-02T00:00:00Z', note_format: 'SOAP', assessment: 'a', plan: 'p' }];
+  const signature = overviewSignature(record, sessions);
+  const stored = { ...record, client_overview: 'Old.', client_overview_signature: signature };
+
+  it('fingerprints notes, diagnoses, concerns and each session in list order', () => {
+    expect(JSON.parse(signature)).toEqual({
+      notes: 'n',
+      diagnoses: 'F41.1',
+      presenting: 'worry',
+      sessions: [[9, '2025-01-02T00:00:00Z', 'SOAP', 'a', 'p']],
+    });
+    expect(JSON.parse(overviewSignature({ id: 2 }, [{ id: 3, created_at: 'c' }])).sessions).toEqual([[3, 'c', null, null, null]]);
+  });
+
+  it.each([
+    ['no overview stored yet', { record, sessions }, true],
+    ['a plain reload of an up-to-date chart', { record: stored, sessions }, false],
+    ['an edited session note (new updated_at)', { record: stored, sessions: [{ ...sessions[0]!, updated_at: '2025-02-01T00:00:00Z' }] }, true],
+    ['a stored signature but an empty overview', { record: { ...stored, client_overview: ' ' }, sessions }, true],
+    ['no sessions yet', { record, sessions: [] }, false],
+    ['record not loaded', { record: undefined, sessions }, false],
+    ['a generation already running', { record, sessions, running: true }, false],
+    ['the same content already attempted (it failed)', { record, sessions, attempted: signature }, false],
+    ['new content after a failed attempt', { record: { ...record, notes: 'changed' }, sessions, attempted: signature }, true],
+  ])('%s → generate %s', (_label, input, generate) => {
+    const result = shouldGenerateOverview({ running: false, attempted: null, ...input });
+    expect(result !== null).toBe(generate);
+  });
+
+  it.each([
+    ['## Summary\n**Maya** is improving. She sleeps better.', 'Maya is improving.'],
+    ['- first point, no period', 'first point, no period'],
+    ['', ''],
+  ])('card text of %j is %j', (text, shown) => {
+    expect(overviewCardText(text)).toBe(shown);
+  });
+
+  it('caps the card at 600 characters', () => {
+    expect(overviewCardText('x'.repeat(700))).toHaveLength(600);
+  });
+});
+
+describe('risk chip', () => {
+  it.each([
+    [{ risk_level: { level: 'high' } }, { status: { risk_level: 'none' } }, 'High'],
+    [{ risk_level: { level: 'low' } }, { status: { risk_level: 'acute' } }, 'Acute'],
+    [{ risk_level: { level: 'moderate' } }, { status: { risk_level: 'watch' } }, 'Watch'],
+    [{ risk_level: { level: 'moderate' } }, null, 'Moderate'],
+    [null, { status: { risk_level: 'elevated' } }, 'Elevated'],
+    [null, { status: { risk_level: 'none' } }, 'Low'],
+    [{ risk_level: null }, null, 'None on file'],
+    [null, { status: { risk_level: 'unheard-of' } }, 'None on file'],
+  ])('header %j with case intelligence %j → %s', (header, intelligence, label) => {
+    expect(riskChip(header, intelligence).label).toBe(label);
+  });
+});
+
+describe('primary diagnosis', () => {
+  it.each([
+    ['Provisional primary: F43.10 PTSD. Rule out MDD.', 'F43.10 PTSD'],
+    ['- **F41.1 Generalized anxiety disorder**; F32.1 MDD', 'F41.1 Generalized anxiety disorder'],
+    ['["F32.1 Major depressive disorder", "F41.1 GAD"]', 'F32.1 Major depressive disorder'],
+    ['Adjustment concerns, no formal diagnosis yet', 'Adjustment concerns, no formal diagnosis yet'],
+    ['', ''],
+  ])('%j → %j', (text, dx) => {
+    expect(primaryDiagnosis(text)).toBe(dx);
+  });
+
+  it('builds the sub-line from what is on file', () => {
+    expect(headerSubLine({ id: 1, age: 34, gender: 'Female', session_modality: 'in_person', record_mode: 'court_ordered' })).toBe(
+      '34 · Female · In person · court ordered',
+    );
+  });
+});
+
+describe('sessions', () => {
+  const sessions: SessionRecord[] = [
+    { id: 5, note_format: 'BIRP' },
+    { id: 4, note_format: 'SOAP' },
+    { id: 3, note_format: 'INTAKE', generated_note_format: 'birp' },
+    { id: 2 },
+    { id: 1, note_format: 'INTAKE' },
+  ];
+  it.each([
+    ['All', [5, 4, 3, 2, 1]],
+    ['INTAKE', [3, 1]],
+    ['BIRP', [5, 3]],
+    ['SOAP', [4, 2]],
+    ['DAP', []],
+  ] as const)('%s keeps %j', (filter, ids) => {
+    expect(filterSessions(sessions, filter).map((s) => s.id)).toEqual(ids);
+  });
+
+  it('numbers the oldest session 1', () => {
+    expect([...sessionNumbers(sessions).entries()]).toEqual([[5, 5], [4, 4], [3, 3], [2, 2], [1, 1]]);
+  });
+});
+
+describe('letters', () => {
+  const options = [
+    { key: 'to', label: 'Recipient', required: true },
+    { key: 'ok', label: 'Consent', type: 'checkbox', required: true },
+    { key: 'extra', label: 'Extra' },
+  ];
+  it.each([
+    [{}, ['Recipient', 'Consent']],
+    [{ to: '  ', ok: false }, ['Recipient', 'Consent']],
+    [{ to: 'HR', ok: true }, []],
+  ])('%j is missing %j', (values, missing) => {
+    expect(missingRequired(options, values)).toEqual(missing);
+  });
+
+  it.each([
+    [{ id: 4, title: 'Support letter for Maya B.' }, 'Support_letter_for_Maya_B_.txt'],
+    [{ id: 4, title: '' }, 'letter_4.txt'],
+    [{ id: 7 }, 'letter_7.txt'],
+  ])('%j downloads as %s', (letter, name) => {
+    expect(letterFileName(letter)).toBe(name);
+  });
+});

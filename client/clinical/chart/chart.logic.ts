@@ -1,0 +1,239 @@
+import { translate } from '../../core/i18n';
+import { formatCalendarDate, parseInstant } from '../../core/lib/dates';
+import { safeFileName } from '../../core/lib/download';
+import type { PatientRecord } from '../patients/types';
+import type { CaseIntelligence, ChartHeaderData, LetterTemplateOption, SessionRecord } from './types';
+
+export const CHART_TABS = ['overview', 'timeline', 'sessions', 'plan', 'safety', 'tasks', 'supervision', 'documents', 'letters'] as const;
+export type ChartTab = (typeof CHART_TABS)[number];
+
+/** Tabs a link may open directly; the timeline is not one of them. */
+const DEEP_LINK_TABS: readonly string[] = ['overview', 'sessions', 'plan', 'safety', 'tasks', 'supervision', 'documents', 'letters'];
+
+export function initialTab(params: URLSearchParams): ChartTab {
+  for (const key of ['focus', 'tab']) {
+    const value = params.get(key);
+    if (value && DEEP_LINK_TABS.includes(value)) return value as ChartTab;
+  }
+  return 'overview';
+}
+
+export function visibleTabs(credentialType: string | null | undefined): ChartTab[] {
+  const supervised = credentialType === 'trainee' || credentialType === 'associate';
+  return CHART_TABS.filter((tab) => tab !== 'supervision' || supervised);
+}
+
+export const TAB_LABELS: Record<ChartTab, string> = {
+  overview: 'Overview',
+  timeline: 'Timeline',
+  sessions: 'Sessions',
+  plan: 'Plan',
+  safety: 'Safety',
+  tasks: 'Tasks',
+  supervision: 'Supervision',
+  documents: 'Documents',
+  letters: 'Letters',
+};
+
+/* ---------- AI overview ---------- */
+
+const str = (value: unknown): string => (typeof value === 'string' ? value : '');
+
+/** Fingerprint of the chart content an overview is made from. */
+export function overviewSignature(record: PatientRecord, sessions: readonly SessionRecord[]): string {
+  return JSON.stringify({
+    notes: str(record.notes),
+    diagnoses: str(record.diagnoses),
+    presenting: str(record.presenting_concerns),
+    sessions: sessions.map((s) => [s.id, s.updated_at || s.created_at || null, s.note_format ?? null, s.assessment ?? null, s.plan ?? null]),
+  });
+}
+
+export interface OverviewTrigger {
+  record: PatientRecord | null | undefined;
+  sessions: readonly SessionRecord[] | null | undefined;
+  running: boolean;
+  /** The signature the last generation (finished or failed) was started for. */
+  attempted: string | null;
+}
+
+/**
+ * Whether to generate and store a fresh overview now. A signature already attempted is not
+ * tried again, so a failing service does not start one generation after another.
+ */
+export function shouldGenerateOverview({ record, sessions, running, attempted }: OverviewTrigger): string | null {
+  if (!record || !sessions || sessions.length === 0 || running) return null;
+  const signature = overviewSignature(record, sessions);
+  const stored = str(record.client_overview).trim();
+  if (stored && record.client_overview_signature === signature) return null;
+  if (attempted === signature) return null;
+  return signature;
+}
+
+/** Markdown and list markers out; the first sentence of what remains, at most 600 characters. */
+export function overviewCardText(text: string | null | undefined, max = 600): string {
+  const clean = str(text)
+    .replace(/```[\s\S]*?```/g, ' ')
+    // A heading names a section; it is not part of the summary.
+    .replace(/^\s{0,3}#{1,6}\s.*$/gm, ' ')
+    .replace(/^\s{0,3}([-*+]\s+|\d+[.)]\s+|>\s?)/gm, '')
+    .replace(/(\*\*|__|\*|_|`)/g, '')
+    .replace(/\s+/g, ' ')
+    .trim();
+  if (!clean) return '';
+  const match = /^.*?[.!?](?=\s|$)/.exec(clean);
+  const sentence = match ? match[0] : clean;
+  return sentence.length > max ? `${sentence.slice(0, max - 1).trimEnd()}…` : sentence;
+}
+
+/* ---------- chart header ---------- */
+
+export interface RiskChip {
+  label: string;
+  level: 'high' | 'moderate' | 'low' | null;
+}
+
+const RANK = { low: 1, moderate: 2, high: 3 } as const;
+const HEADER_LABEL = { high: 'High', moderate: 'Moderate', low: 'Low' } as const;
+const CASE_RISK: Record<string, RiskChip> = {
+  none: { level: 'low', label: 'Low' },
+  watch: { level: 'moderate', label: 'Watch' },
+  elevated: { level: 'high', label: 'Elevated' },
+  acute: { level: 'high', label: 'Acute' },
+};
+
+/**
+ * The risk chip: the chart page's own reading (case intelligence) and the header's, whichever is
+ * higher, so a stale or milder source can never hide a higher risk. On a tie the page's word wins.
+ */
+export function riskChip(header: ChartHeaderData | null | undefined, intelligence: CaseIntelligence | null | undefined): RiskChip {
+  const fromPage = CASE_RISK[str(intelligence?.status?.risk_level)] ?? null;
+  const headerLevel = str(header?.risk_level?.level) as keyof typeof RANK;
+  const fromHeader: RiskChip | null = headerLevel in RANK ? { level: headerLevel, label: HEADER_LABEL[headerLevel] } : null;
+  const best = [fromPage, fromHeader].reduce<RiskChip | null>((a, b) => {
+    if (!b || !b.level) return a;
+    if (!a || !a.level) return b;
+    return RANK[b.level] > RANK[a.level] ? b : a;
+  }, null);
+  return best ? { ...best, label: translate(best.label) } : { level: null, label: translate('None on file') };
+}
+
+const ICD_PAIR = /\b([A-TV-Z][0-9][0-9AB](?:\.[0-9A-TV-Z]{1,4})?)\s([^.;]{4,120})/;
+
+/** The primary diagnosis shown in the header, read from the record's free-text diagnoses. */
+export function primaryDiagnosis(diagnoses: unknown): string {
+  let text = str(diagnoses);
+  if (text.trim().startsWith('[')) {
+    try {
+      const parsed: unknown = JSON.parse(text);
+      if (Array.isArray(parsed)) text = parsed.filter((d) => typeof d === 'string').join('; ');
+    } catch {
+      // Not a list after all: read as text.
+    }
+  }
+  text = text
+    .replace(/^\s*([-*+]|\d+[.)])\s+/gm, '')
+    .replace(/(\*\*|__|\*|_|`|#+\s)/g, '')
+    .replace(/\s+/g, ' ')
+    .trim();
+  if (!text) return '';
+  const provisional = /provisional primary:\s*(.*?)(?:[.;](?=\s|$)|$)/i.exec(text);
+  if (provisional?.[1]?.trim()) return provisional[1].trim();
+  const pair = ICD_PAIR.exec(text);
+  if (pair) return `${pair[1]} ${pair[2]?.trim()}`;
+  return text.slice(0, 120);
+}
+
+export function modalityLabel(modality: unknown): string {
+  const value = str(modality);
+  if (value === 'telehealth') return translate('Telehealth');
+  if (value === 'in_person' || value === 'in-person') return translate('In person');
+  return value;
+}
+
+/** "34 · DOB Mar 9, 1991 · Female · Telehealth · standard" — empty parts left out. */
+export function headerSubLine(record: PatientRecord, recordMode?: string | null): string {
+  const parts: string[] = [];
+  if (typeof record.age === 'number') parts.push(String(record.age));
+  else if (str(record.age_range)) parts.push(str(record.age_range));
+  const dob = formatCalendarDate(record.date_of_birth);
+  if (dob) parts.push(`${translate('DOB')} ${dob}`);
+  if (str(record.gender)) parts.push(str(record.gender));
+  const modality = modalityLabel(record.session_modality);
+  if (modality) parts.push(modality);
+  const mode = str(record.record_mode) || str(recordMode);
+  if (mode) parts.push(mode.replace(/_/g, ' '));
+  return parts.join(' · ');
+}
+
+export function nextSessionLabel(when: unknown, now: Date = new Date()): string {
+  const date = parseInstant(when);
+  if (!date) return translate('None scheduled');
+  const time = date.toLocaleTimeString(undefined, { hour: 'numeric', minute: '2-digit' });
+  if (date.toDateString() === now.toDateString()) return `${translate('Today')} ${time}`;
+  return `${date.toLocaleDateString(undefined, { month: 'short', day: 'numeric' })} ${time}`;
+}
+
+/* ---------- sessions ---------- */
+
+export const SESSION_FILTERS = ['All', 'INTAKE', 'SOAP', 'BIRP', 'DAP', 'GIRP'] as const;
+export type SessionFilter = (typeof SESSION_FILTERS)[number];
+
+const formatOf = (session: SessionRecord) => (str(session.note_format) || 'SOAP').toUpperCase();
+
+export function sessionFormatLabel(session: SessionRecord): string {
+  const format = formatOf(session);
+  return format === 'INTAKE' ? translate('Intake') : format;
+}
+
+export function filterSessions(sessions: readonly SessionRecord[], filter: SessionFilter): SessionRecord[] {
+  if (filter === 'All') return [...sessions];
+  return sessions.filter((s) => {
+    const format = formatOf(s);
+    if (filter === 'INTAKE') return format === 'INTAKE';
+    return format === filter || (format === 'INTAKE' && str(s.generated_note_format).toUpperCase() === filter);
+  });
+}
+
+/** History numbers: the list is newest first, and the oldest session is number 1. */
+export function sessionNumbers(sessions: readonly SessionRecord[]): Map<number, number> {
+  return new Map(sessions.map((s, index) => [s.id, sessions.length - index]));
+}
+
+export type SessionView = 'analysis' | 'note' | 'plan';
+
+export function defaultSessionView(session: SessionRecord): SessionView {
+  return str(session.ai_feedback).trim() ? 'analysis' : 'note';
+}
+
+export function sessionCopyText(session: SessionRecord, view: SessionView): string {
+  if (view === 'analysis') return str(session.ai_feedback);
+  if (view === 'plan') return str(session.treatment_plan);
+  return [
+    ['Subjective', session.subjective],
+    ['Objective', session.objective],
+    ['Assessment', session.assessment],
+    ['Plan', session.plan],
+  ]
+    .filter(([, text]) => str(text).trim())
+    .map(([label, text]) => `${translate(str(label))}:\n${str(text).trim()}`)
+    .join('\n\n');
+}
+
+/* ---------- letters ---------- */
+
+export function missingRequired(options: readonly LetterTemplateOption[], values: Record<string, unknown>): string[] {
+  return options
+    .filter((option) => option.required)
+    .filter((option) => {
+      const value = values[option.key];
+      if (option.type === 'checkbox') return value !== true;
+      return typeof value !== 'string' || value.trim() === '';
+    })
+    .map((option) => option.label);
+}
+
+export function letterFileName(letter: { id: number; title?: string | null }): string {
+  const base = str(letter.title).trim() || `letter_${letter.id}`;
+  return safeFileName(base, 'txt');
+}

@@ -1,0 +1,235 @@
+import { ActionIcon, Alert, Button, Checkbox, Divider, Group, Modal, NumberInput, Select, SimpleGrid, Stack, Text, Textarea, TextInput } from '@mantine/core';
+import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { useEffect, useState } from 'react';
+import { translate } from '../../core/i18n';
+import { patientKeys, savePatient } from './api';
+import {
+  addMember,
+  consentAfterPhoneEdit,
+  defaultMembers,
+  GENDER_OPTIONS,
+  initialFormState,
+  removeMember,
+  saveRequest,
+  type PatientFormState,
+  type UnitKind,
+} from './patientForm.logic';
+import type { PatientRecord } from './types';
+
+interface PatientFormDialogProps {
+  opened: boolean;
+  /** The record to edit; null adds a new client. */
+  record: PatientRecord | null;
+  onClose(): void;
+  onSaved?(record: PatientRecord): void;
+}
+
+const KINDS: { value: UnitKind; label: string }[] = [
+  { value: 'individual', label: 'Individual' },
+  { value: 'couple', label: 'Couple' },
+  { value: 'family', label: 'Family' },
+];
+
+export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientFormDialogProps) {
+  const queryClient = useQueryClient();
+  const [form, setForm] = useState<PatientFormState>(() => initialFormState(record));
+  const storedPhone = typeof record?.phone === 'string' ? record.phone : '';
+
+  // Filled when the dialog opens (or switches record), never by a background reload of the list.
+  useEffect(() => {
+    if (opened) setForm(initialFormState(record));
+  }, [opened, record?.id]);
+
+  const save = useMutation({
+    mutationFn: () => savePatient(saveRequest(form, record)),
+    onSuccess: async (saved) => {
+      await queryClient.invalidateQueries({ queryKey: patientKeys.all });
+      onSaved?.(saved);
+      onClose();
+    },
+  });
+
+  const set = <K extends keyof PatientFormState>(key: K, value: PatientFormState[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const isUnit = form.kind !== 'individual';
+  const canEmail = form.email.trim() !== '';
+  const canSms = form.phone.trim() !== '' && form.sms_consent;
+
+  return (
+    <Modal
+      opened={opened}
+      onClose={() => {
+        save.reset();
+        onClose();
+      }}
+      title={translate(record ? 'Edit client' : 'Add client')}
+      size="lg"
+      centered
+    >
+      <form
+        onSubmit={(event) => {
+          event.preventDefault();
+          save.mutate();
+        }}
+      >
+        <Stack gap="md">
+          {!record && (
+            <Button.Group>
+              {KINDS.map((kind) => (
+                <Button
+                  key={kind.value}
+                  variant={form.kind === kind.value ? 'filled' : 'default'}
+                  onClick={() => setForm((f) => ({ ...f, kind: kind.value, members: defaultMembers(kind.value) }))}
+                  aria-pressed={form.kind === kind.value}
+                >
+                  {translate(kind.label)}
+                </Button>
+              ))}
+            </Button.Group>
+          )}
+
+          {isUnit ? (
+            <Stack gap="xs">
+              <TextInput
+                label={translate(form.kind === 'couple' ? 'Couple name' : 'Family name')}
+                placeholder={translate(form.kind === 'couple' ? 'e.g. Sarah and Alex' : 'e.g. The Garcias')}
+                value={form.display_name}
+                onChange={(e) => set('display_name', e.currentTarget.value)}
+              />
+              <Text size="sm" fw={500}>
+                {translate('Members')}{' '}
+                <Text span size="xs" c="dimmed">
+                  {translate('(each member gets a linked chart)')}
+                </Text>
+              </Text>
+              {form.members.map((member, index) => (
+                <Group key={index} gap="xs" wrap="nowrap">
+                  <TextInput
+                    style={{ flex: 1 }}
+                    aria-label={`${translate('Member')} ${index + 1}`}
+                    value={member}
+                    onChange={(e) => {
+                      const value = e.currentTarget.value;
+                      setForm((f) => ({ ...f, members: f.members.map((m, i) => (i === index ? value : m)) }));
+                    }}
+                  />
+                  <ActionIcon
+                    variant="subtle"
+                    color="gray"
+                    disabled={form.members.length <= 1}
+                    aria-label={`${translate('Remove member')} ${index + 1}`}
+                    onClick={() => set('members', removeMember(form.members, index))}
+                  >
+                    ✕
+                  </ActionIcon>
+                </Group>
+              ))}
+              <Button variant="subtle" size="xs" w="fit-content" onClick={() => set('members', addMember(form.members))}>
+                {translate('Add member')}
+              </Button>
+            </Stack>
+          ) : (
+            <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
+              <TextInput label={translate('First name')} value={form.first_name} onChange={(e) => set('first_name', e.currentTarget.value)} />
+              <TextInput label={translate('Last name')} value={form.last_name} onChange={(e) => set('last_name', e.currentTarget.value)} />
+              <NumberInput
+                label={translate('Age')}
+                min={0}
+                max={120}
+                allowDecimal={false}
+                allowNegative={false}
+                value={form.age === '' ? '' : Number(form.age)}
+                onChange={(value) => set('age', value === '' ? '' : String(value))}
+              />
+              <Select
+                label={translate('Gender')}
+                data={GENDER_OPTIONS.map((g) => ({ value: g, label: translate(g) }))}
+                value={GENDER_OPTIONS.includes(form.gender) ? form.gender : null}
+                onChange={(value) => set('gender', value ?? '')}
+                clearable
+              />
+            </SimpleGrid>
+          )}
+
+          <Divider label={translate('Contact')} labelPosition="left" />
+          <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
+            <TextInput label={translate('Email')} type="email" value={form.email} onChange={(e) => set('email', e.currentTarget.value)} />
+            <TextInput
+              label={translate('Mobile phone')}
+              value={form.phone}
+              onChange={(e) => {
+                const phone = e.currentTarget.value;
+                setForm((f) => ({ ...f, phone, sms_consent: consentAfterPhoneEdit(phone, storedPhone, f.sms_consent) }));
+              }}
+            />
+          </SimpleGrid>
+          <Checkbox
+            label={translate('Client consented to SMS messages')}
+            checked={form.sms_consent}
+            disabled={form.phone.trim() === ''}
+            onChange={(e) => set('sms_consent', e.currentTarget.checked)}
+          />
+          <Stack gap={4}>
+            <Text size="sm" fw={500}>
+              {translate('Preferred contact')}
+            </Text>
+            <Button.Group>
+              {(
+                [
+                  ['ask', 'Ask', true],
+                  ['email', 'Email', canEmail],
+                  ['sms', 'SMS', canSms],
+                ] as const
+              ).map(([value, label, enabled]) => (
+                <Button
+                  key={value}
+                  size="xs"
+                  disabled={!enabled}
+                  variant={form.preferred_contact_method === value && enabled ? 'filled' : 'default'}
+                  aria-pressed={form.preferred_contact_method === value}
+                  onClick={() => set('preferred_contact_method', value)}
+                >
+                  {translate(label)}
+                </Button>
+              ))}
+            </Button.Group>
+          </Stack>
+
+          <Divider label={translate('Clinical')} labelPosition="left" />
+          <Textarea label={translate('Presenting concerns')} autosize minRows={2} value={form.presenting_concerns} onChange={(e) => set('presenting_concerns', e.currentTarget.value)} />
+          <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
+            <TextInput label={translate('Current diagnoses')} value={form.diagnoses} onChange={(e) => set('diagnoses', e.currentTarget.value)} />
+            <TextInput
+              label={translate('ICD-10 codes')}
+              description={translate('Required on superbills. Comma-separated.')}
+              value={form.icd10_codes}
+              onChange={(e) => set('icd10_codes', e.currentTarget.value)}
+            />
+          </SimpleGrid>
+
+          <Divider label={translate('Billing and records')} labelPosition="left" />
+          <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
+            <TextInput label={translate('Date of birth')} type="date" value={form.date_of_birth} onChange={(e) => set('date_of_birth', e.currentTarget.value)} />
+            <TextInput label={translate('Insurance payer')} value={form.insurance_payer_name} onChange={(e) => set('insurance_payer_name', e.currentTarget.value)} />
+            <TextInput label={translate('Member ID')} value={form.insurance_member_id} onChange={(e) => set('insurance_member_id', e.currentTarget.value)} />
+          </SimpleGrid>
+          <Textarea label={translate('Mailing address')} autosize minRows={2} value={form.address} onChange={(e) => set('address', e.currentTarget.value)} />
+          <Textarea label={translate('Additional notes')} autosize minRows={2} value={form.notes} onChange={(e) => set('notes', e.currentTarget.value)} />
+
+          {save.error && (
+            <Alert color="red" variant="light" role="alert">
+              {save.error.message}
+            </Alert>
+          )}
+          <Group justify="flex-end">
+            <Button variant="default" onClick={onClose}>
+              {translate('Cancel')}
+            </Button>
+            <Button type="submit" loading={save.isPending}>
+              {translate(record ? 'Save changes' : 'Add client')}
+            </Button>
+          </Group>
+        </Stack>
+      </form>
+    </Modal>
+  );
+}

@@ -1,0 +1,39 @@
+import { apiFetch, errorMessage } from '../api';
+
+/** A file name safe on every system: each run of characters other than letters and digits becomes "_". */
+export function safeFileName(base: string, extension: string): string {
+  const stem = base.replace(/[^A-Za-z0-9]+/g, '_') || 'download';
+  return `${stem}.${extension}`;
+}
+
+function saveBlob(blob: Blob, fileName: string): void {
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = fileName;
+  link.rel = 'noopener';
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  // The click has handed the blob to the browser's download by now.
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+export function downloadText(fileName: string, text: string, type = 'text/plain;charset=utf-8'): void {
+  saveBlob(new Blob([text], { type }), fileName);
+}
+
+/**
+ * A file behind the service's sign-in: fetched with the session (bearer header or cookie), never
+ * by putting a token in a link. Resolves to an error sentence, or null when saved.
+ */
+export async function downloadAuthenticated(path: string, fileName: string, fallback = 'Download failed.'): Promise<string | null> {
+  try {
+    const response = await apiFetch(path, { headers: { Accept: '*/*' } });
+    if (!response.ok) return errorMessage(response, fallback);
+    saveBlob(await response.blob(), fileName);
+    return null;
+  } catch (error) {
+    return error instanceof Error && error.message ? error.message : fallback;
+  }
+}

@@ -1,0 +1,122 @@
+import { expect, test, type Page } from '@playwright/test';
+import { signIn } from './support';
+
+async function openCaseload(page: Page, email: string): Promise<void> {
+  await signIn(page, email);
+  await expect(page).not.toHaveURL(/\/login/);
+  await page.goto('/patients');
+  await expect(page.getByRole('heading', { name: 'Clients', level: 1 })).toBeVisible();
+  await expect(page.getByTestId('patient-row').first()).toBeVisible();
+}
+
+async function rowAction(page: Page, name: string, action: string): Promise<void> {
+  await page.getByRole('button', { name: `Actions for ${name}`, exact: true }).click();
+  await page.getByRole('menuitem', { name: action }).click();
+}
+
+test('add a couple, find it, open its chart by deep link, archive and restore it', async ({ page }) => {
+  await openCaseload(page, 'associate@demo.nuvo.test');
+  const couple = `Pat and Sam ${Date.now()}`;
+
+  await page.getByRole('button', { name: 'Add client' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Add client' });
+  await dialog.getByRole('button', { name: 'Couple' }).click();
+  await dialog.getByRole('textbox', { name: 'Couple name' }).fill(couple);
+  await dialog.getByRole('textbox', { name: 'Member 1' }).fill('Pat');
+  await dialog.getByRole('textbox', { name: 'Member 2' }).fill('Sam');
+  await dialog.getByRole('button', { name: 'Add client' }).click();
+  await expect(dialog).toBeHidden();
+
+  await page.getByRole('textbox', { name: 'Search clients' }).fill(couple);
+  await expect(page.getByTestId('patient-row')).toHaveCount(1);
+  await page.getByRole('link', { name: couple }).click();
+  await expect(page.getByRole('heading', { name: couple, level: 1 })).toBeVisible();
+  await expect(page.getByRole('tab', { name: 'Overview' })).toHaveAttribute('aria-selected', 'true');
+
+  const chartPath = new URL(page.url()).pathname;
+  await page.goto(`${chartPath}?tab=letters`);
+  await expect(page.getByRole('tab', { name: 'Letters' })).toHaveAttribute('aria-selected', 'true');
+  await expect(page.getByText('Attendance confirmation')).toBeVisible();
+  await page.goto(`${chartPath}?tab=timeline`);
+  await expect(page.getByRole('tab', { name: 'Overview' })).toHaveAttribute('aria-selected', 'true');
+  await expect(page.getByRole('tab', { name: 'Supervision' })).toBeVisible();
+
+  await page.goto('/patients');
+  await page.getByRole('textbox', { name: 'Search clients' }).fill(couple);
+  await expect(page.getByTestId('patient-row')).toHaveCount(1);
+  await rowAction(page, couple, 'Archive');
+  await page.getByRole('dialog').getByRole('button', { name: 'Archive' }).click();
+  await expect(page.getByText('No clients match')).toBeVisible();
+
+  await page.getByText('Archived', { exact: true }).click();
+  await expect(page.getByRole('link', { name: couple })).toBeVisible();
+  await rowAction(page, couple, 'Restore');
+  await expect(page.getByText(`${couple} is back in your active caseload.`)).toBeVisible();
+  await page.getByText('Active', { exact: true }).first().click();
+  await expect(page.getByRole('link', { name: couple })).toBeVisible();
+});
+
+test('permanently delete a sample chart; a chart with signed notes meets the retention rule', async ({ page }) => {
+  await openCaseload(page, 'trainee@demo.nuvo.test');
+
+  await rowAction(page, 'Jamie Sample', 'Delete permanently');
+  await expect(page.getByText(/Permanently delete the sample case Jamie Sample\?/)).toBeVisible();
+  await page.getByRole('dialog').getByRole('button', { name: 'Delete permanently' }).click();
+  await expect(page.getByText('Jamie Sample was permanently deleted.')).toBeVisible();
+  await expect(page.getByRole('link', { name: 'Jamie Sample' })).toHaveCount(0);
+
+  await page.getByText('Archived', { exact: true }).click();
+  await rowAction(page, 'Quinn Archer', 'Delete permanently');
+  await page.getByRole('dialog').getByRole('button', { name: 'Delete permanently' }).click();
+  await expect(page.getByText(/This record is still under retention until .+ It has 3 signed clinical note\(s\), so it is a real clinical record\. You can archive it instead\./)).toBeVisible();
+  await expect(page.getByRole('link', { name: 'Quinn Archer' })).toBeVisible();
+});
+
+test('import clients from pasted CSV and open a chart that writes its own overview', async ({ page }) => {
+  await openCaseload(page, 'licensed@demo.nuvo.test');
+  const name = `Imported Person ${Date.now()}`;
+  await page.getByRole('button', { name: 'Import', exact: true }).click();
+  await page.getByRole('menuitem', { name: 'Paste CSV' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Import clients' });
+  await dialog.getByRole('textbox', { name: 'CSV text' }).fill(`name,email\n${name},\nThe Garcias,\n`);
+  await dialog.getByRole('button', { name: 'Import', exact: true }).click();
+  await expect(dialog.getByText('Imported 1 client(s) into Nuvo.')).toBeVisible();
+  await expect(dialog.getByText('1 skipped (already in your caseload).')).toBeVisible();
+  await dialog.getByRole('button', { name: 'Done' }).click();
+  await page.getByRole('textbox', { name: 'Search clients' }).fill(name);
+  await expect(page.getByRole('link', { name })).toBeVisible();
+
+  await page.goto('/patients/1');
+  await expect(page.getByTestId('client-overview')).toContainText('is in care for');
+  await page.getByRole('tab', { name: 'Sessions' }).click();
+  await expect(page).toHaveURL(/tab=sessions/);
+  await expect(page.getByText('#1', { exact: true })).toBeVisible();
+});
+
+// fixtures/vendor-export.zip: a password-protected ("nuvo-export-1") chart export with three
+// clients, one psychotherapy note and one document sealed with another password.
+test('migrate clients from a password-protected chart export after review', async ({ page }) => {
+  await openCaseload(page, 'licensed@demo.nuvo.test');
+  await page.getByRole('button', { name: 'Import', exact: true }).click();
+  await page.getByRole('menuitem', { name: 'Full chart export (ZIP)' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Import clients' });
+  await dialog.locator('input[type="file"][accept*="zip"]').setInputFiles(new URL('./fixtures/vendor-export.zip', import.meta.url).pathname);
+  await dialog.getByLabel('Export password').fill('wrong');
+  await dialog.getByRole('button', { name: 'Read export' }).click();
+  await expect(dialog.getByText('That password did not open the export.')).toBeVisible();
+
+  await dialog.getByLabel('Export password').fill('nuvo-export-1');
+  await dialog.getByRole('button', { name: 'Read export' }).click();
+  await expect(dialog.getByText(/1 psychotherapy notes found/)).toBeVisible();
+  await expect(dialog.getByText('Release of information.txt')).toBeVisible();
+  await dialog.getByRole('checkbox', { name: 'Import Isla Marchetti' }).uncheck();
+  await dialog.getByRole('row').filter({ has: page.getByRole('checkbox', { name: 'Import Theo Quill' }) }).getByLabel('last_name').fill('Quillon');
+  await dialog.getByRole('button', { name: 'Import 2 clients' }).click();
+  await expect(dialog.getByText('Imported 2 client(s) into Nuvo.')).toBeVisible();
+  await page.keyboard.press('Escape');
+
+  await page.getByRole('textbox', { name: 'Search clients' }).fill('Quillon');
+  await expect(page.getByRole('link', { name: 'Theo Quillon' })).toBeVisible();
+  await page.getByRole('textbox', { name: 'Search clients' }).fill('Marchetti');
+  await expect(page.getByText('No clients match')).toBeVisible();
+});
