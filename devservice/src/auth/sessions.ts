@@ -110,9 +110,20 @@ export function revokeAccountSessions(app: FastifyInstance, realm: Realm, accoun
     .run(now(), realm, accountId);
 }
 
+/** How long a just-exchanged refresh token still renews its session (see rotateSession). */
+export const REFRESH_REUSE_GRACE_MS = 2000;
+
+function familyIsLive(app: FastifyInstance, family: string): boolean {
+  return (
+    app.db
+      .prepare("SELECT 1 FROM auth_tokens WHERE family = ? AND kind = 'refresh' AND revoked_at IS NULL AND expires_at > ?")
+      .get(family, now()) !== undefined
+  );
+}
+
 /**
  * Exchanges a refresh token for a new pair. Each refresh token works once: presenting one that
- * was already exchanged means it was copied, so the whole session is ended.
+ * was already exchanged (after the short grace) means it was copied, so the whole session is ended.
  */
 export function rotateSession(request: FastifyRequest, realm: Realm): { pair: TokenPair; accountId: number } {
   const app = request.server;
@@ -122,6 +133,12 @@ export function rotateSession(request: FastifyRequest, realm: Realm): { pair: To
     const row = lookup(app, presented);
     if (!row || row.kind !== 'refresh' || row.realm !== realm) return null;
     if (row.revoked_at !== null) {
+      // A page that reloads while its refresh is on the wire never stores the new pair and
+      // comes back with the old token a moment later; that is not a copy, so within a short
+      // grace the still-live session gets another pair instead of being ended.
+      if (now() - row.revoked_at <= REFRESH_REUSE_GRACE_MS && familyIsLive(app, row.family)) {
+        return { pair: issueSession(app, realm, row.account_id, row.family), accountId: row.account_id };
+      }
       revokeFamily(app, row.family);
       return null;
     }

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_DEMO_ACCOUNTS, type Config } from '../config.js';
 import { buildServer } from '../server.js';
 import { testConfig } from '../testing.js';
+import { REFRESH_REUSE_GRACE_MS } from '../auth/sessions.js';
 
 let app: FastifyInstance;
 afterEach(async () => {
@@ -172,10 +173,26 @@ describe('clinician sessions in token mode (desktop host)', () => {
     expect(pair.refresh_token).not.toBe(session.refresh_token);
     expect((await me(pair.token)).statusCode).toBe(200);
 
-    // The first refresh token was spent; presenting it again means a copy is about.
+    // The first refresh token was spent; presenting it again after the grace means a copy is about.
+    vi.setSystemTime(Date.now() + REFRESH_REUSE_GRACE_MS + 1);
     expect((await refresh(session.refresh_token)).statusCode).toBe(401);
     expect((await me(pair.token)).statusCode).toBe(401);
     expect((await refresh(pair.refresh_token)).statusCode).toBe(401);
+  });
+
+  it('renews a session whose page lost the answer to its refresh, but only just after, and never after sign-out', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    start();
+    const session = await signIn();
+    expect((await refresh(session.refresh_token)).statusCode).toBe(200);
+    // The page reloaded before it stored the new pair and comes back with the old token.
+    const again = await refresh(session.refresh_token);
+    expect(again.statusCode).toBe(200);
+    const pair = again.json() as { token: string; refresh_token: string };
+    expect((await me(pair.token)).statusCode).toBe(200);
+
+    await post('/auth/logout', {}, { ...DESKTOP, authorization: `Bearer ${pair.token}` });
+    expect((await refresh(session.refresh_token)).statusCode).toBe(401);
   });
 
   it('signs out: the tokens stop working', async () => {
