@@ -1,10 +1,13 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 import { afterEach } from 'vitest';
 
 afterEach(() => {
   cleanup();
 });
+
+// Pages and frames load on demand; on a busy machine that takes longer than the default second.
+configure({ asyncUtilTimeout: 4000 });
 
 // jsdom lacks the media and layout observers the UI kit reads on mount.
 if (typeof window !== 'undefined') {
@@ -20,6 +23,8 @@ if (typeof window !== 'undefined') {
       dispatchEvent: () => false,
     });
   }
+  // jsdom does not scroll; the frame scrolls to the top on every page change.
+  window.scrollTo = () => {};
   if (!('ResizeObserver' in window)) {
     class ResizeObserverStub {
       observe(): void {}

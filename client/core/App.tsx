@@ -1,15 +1,12 @@
 import { BrowserRouter } from 'react-router';
 import { AppProviders } from './AppProviders';
-import { SessionProviders } from './auth/SessionProviders';
-import { AppRoutes } from './routes/AppRoutes';
+import { AppFrame } from './frame/AppFrame';
 
 export function App() {
   return (
     <AppProviders>
       <BrowserRouter>
-        <SessionProviders>
-          <AppRoutes />
-        </SessionProviders>
+        <AppFrame />
       </BrowserRouter>
     </AppProviders>
   );

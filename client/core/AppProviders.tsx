@@ -5,6 +5,7 @@ import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { useState, type ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { i18n } from './i18n';
+import { LanguageBoundary } from './i18n/LanguageBoundary';
 import { createQueryClient } from './lib/queryClient';
 import { COLOR_SCHEME, theme } from './ui/theme';
 
@@ -21,7 +22,7 @@ export function AppProviders({ children, queryClient }: AppProvidersProps) {
     <I18nextProvider i18n={i18n}>
       <QueryClientProvider client={client}>
         <MantineProvider theme={theme} forceColorScheme={COLOR_SCHEME}>
-          {children}
+          <LanguageBoundary>{children}</LanguageBoundary>
         </MantineProvider>
       </QueryClientProvider>
     </I18nextProvider>

@@ -4,3 +4,9 @@
  * without a trailing slash, so callers can append "/api/...".
  */
 export const SERVICE_ORIGIN: string = __NUVO_SERVICE_ORIGIN__;
+
+/**
+ * The product's own web hosts: links to them opened on a phone are routed inside the app. The
+ * service serves the browser edition too, so its host is the one known here.
+ */
+export const PRODUCT_WEB_HOSTS: readonly string[] = [new URL(SERVICE_ORIGIN).hostname.toLowerCase()];

@@ -1,7 +1,7 @@
 import { expect, test } from '@playwright/test';
 import { Secret, TOTP } from 'otpauth';
 import { ACCESS_TTL_SECONDS } from './playwright.config';
-import { DEMO_PASSWORD, DEMO_TOTP_SECRET, emailedLink, expectSignedInAs, signIn, uniqueEmail } from './support';
+import { DEMO_PASSWORD, DEMO_TOTP_SECRET, emailedLink, expectSignedInAs, newVerifiedClinician, signIn, signOut, uniqueEmail } from './support';
 
 const ttlPassed = () => new Promise((resolve) => setTimeout(resolve, (ACCESS_TTL_SECONDS + 1) * 1000));
 
@@ -30,21 +30,25 @@ test('a new clinician registers, verifies through the emailed link, and stays si
 
   await page.goto(await emailedLink(email, 'Verify your Nuvo email'));
   await expect(page.getByText('Email verified')).toBeVisible();
-  await expect(page).toHaveURL(/\/dashboard$/);
-  await expectSignedInAs(page, 'Rosa Marin');
+  // A new associate starts with their setup.
+  await expect(page).toHaveURL(/\/a\/welcome$/);
+  const welcome = page.getByRole('heading', { level: 1, name: 'Welcome to Nuvo' });
+  await expect(welcome).toBeVisible();
 
   // The browser tab keeps the session in HttpOnly cookies, never in storage page script can read.
   const stored = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.includes('token') || k.includes('refresh')));
   expect(stored).toEqual([]);
 
   await page.reload();
-  await expectSignedInAs(page, 'Rosa Marin');
+  await expect(welcome).toBeVisible();
+  await expect(page).toHaveURL(/\/a\/welcome$/);
 
   await ttlPassed();
   const refreshed = page.waitForResponse((r) => r.url().endsWith('/api/auth/refresh') && r.status() === 200);
   await page.reload();
   await refreshed;
-  await expectSignedInAs(page, 'Rosa Marin');
+  await expect(welcome).toBeVisible();
+  await expect(page).toHaveURL(/\/a\/welcome$/);
 });
 
 test('a refresh token that was used elsewhere ends the session on the sign-in page', async ({ page, playwright, baseURL }) => {
@@ -87,7 +91,7 @@ test('two-step sign-in takes the authenticator code, and a backup code once', as
   await page.getByRole('textbox', { name: 'Code', exact: true }).fill(code);
   await page.getByRole('button', { name: 'Verify' }).click();
   await expectSignedInAs(page, 'Tomas Berg');
-  await page.getByRole('button', { name: 'Sign out' }).click();
+  await signOut(page);
   await expect(page).toHaveURL(/\/login$/);
 
   await signIn(page, 'twostep@demo.nuvo.test');
@@ -96,8 +100,8 @@ test('two-step sign-in takes the authenticator code, and a backup code once', as
   await expectSignedInAs(page, 'Tomas Berg');
 });
 
-test('a forgotten password is reset through the emailed link', async ({ page }) => {
-  const email = 'owner@demo.nuvo.test';
+test('a forgotten password is reset through the emailed link', async ({ page, request }) => {
+  const email = await newVerifiedClinician(request, 'Reese', 'Tran', DEMO_PASSWORD);
   await page.goto('/login');
   await page.getByRole('link', { name: 'Forgot password?' }).click();
   await page.getByRole('textbox', { name: 'Email', exact: true }).fill(email);
@@ -117,9 +121,8 @@ test('a forgotten password is reset through the emailed link', async ({ page }) 
   await signIn(page, email, DEMO_PASSWORD);
   await expect(page.getByRole('alert')).toHaveText('Invalid email or password.');
   await signIn(page, email, 'a fresh password');
-  // A practice owner lands on the practice console.
-  await expect(page).toHaveURL(/\/practice-admin$/);
-  await expectSignedInAs(page, 'Omar Reyes');
+  await expect(page).toHaveURL(/\/dashboard$/);
+  await expectSignedInAs(page, 'Reese Tran');
 });
 
 test('an idle session warns, can be kept, and then signs out', async ({ page }) => {

@@ -35,6 +35,8 @@ const baseURL = `http://127.0.0.1:${port}`;
 export default defineConfig({
   testDir: here,
   testMatch: '*.e2e.ts',
+  // The desktop program's own run (e2e/desktop) builds and drives the host; it has its own config.
+  testIgnore: 'desktop/**',
   globalTeardown: path.join(here, 'teardown.ts'),
   outputDir: path.join(here, '.results'),
   timeout: 45_000,

@@ -1,6 +1,6 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { expect, type Page } from '@playwright/test';
+import { expect, type APIRequestContext, type Page } from '@playwright/test';
 
 export const DEMO_PASSWORD = process.env.NUVO_DEV_DEMO_CLINICIAN_PASSWORD || 'nuvo-demo-clinician';
 export const DEMO_TOTP_SECRET = process.env.NUVO_DEV_DEMO_TOTP_SECRET || 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP';
@@ -47,6 +47,43 @@ export async function signIn(page: Page, email: string, password = DEMO_PASSWORD
   await page.getByRole('button', { name: 'Sign in', exact: true }).click();
 }
 
+/** The workspace frame names whoever is signed in. */
 export async function expectSignedInAs(page: Page, name: string): Promise<void> {
-  await expect(page.getByRole('heading', { level: 1, name })).toBeVisible();
+  await expect(page.getByTestId('signed-in-name')).toHaveText(name);
+}
+
+export async function signOut(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'Account' }).click();
+  await page.getByRole('menuitem', { name: 'Sign out' }).click();
+}
+
+/**
+ * A verified licensed clinician of its own, for tests that change an account: the demo accounts
+ * are shared by every test of the run. Unless told otherwise it has accepted the current legal
+ * documents, as every demo account has, so the acceptance gate stays out of the way.
+ */
+export async function newVerifiedClinician(
+  request: APIRequestContext,
+  first: string,
+  last: string,
+  password: string,
+  { acceptLegal = true }: { acceptLegal?: boolean } = {},
+): Promise<string> {
+  const email = uniqueEmail(first.toLowerCase());
+  const registered = await request.post('/api/auth/register', {
+    data: { first_name: first, last_name: last, email, password, credential_type: 'licensed', credential_number: 'LMFT 1' },
+  });
+  expect(registered.ok()).toBe(true);
+  const token = new URL(await emailedLink(email, 'Verify your Nuvo email'), 'http://x').searchParams.get('token');
+  const verified = await request.post('/api/auth/verify-email', { data: { token } });
+  expect(verified.ok()).toBe(true);
+  if (acceptLegal) {
+    // The verification signed this request context in (cookies), so it can accept for the account.
+    const current = (await (await request.get('/api/legal/current')).json()) as { documents: { kind: string; version: string }[]; needs: string[] };
+    for (const doc of current.documents.filter((d) => current.needs.includes(d.kind))) {
+      expect((await request.post('/api/legal/accept', { data: { doc_kind: doc.kind, doc_version: doc.version } })).ok()).toBe(true);
+    }
+    await request.post('/api/auth/logout');
+  }
+  return email;
 }

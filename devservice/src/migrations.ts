@@ -1,4 +1,5 @@
 import type { Migration } from './db.js';
+import { workspaceMigrations } from './workspaceMigrations.js';
 
 /**
  * The schema, in order. Append new migrations at the end with the next version number;
@@ -93,6 +94,75 @@ export const migrations: readonly Migration[] = [
       therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
       platform TEXT NOT NULL,
       created_at TEXT NOT NULL
+    ) STRICT;
+    `,
+  },
+  ...workspaceMigrations,
+  {
+    version: 10,
+    name: 'clients, sessions and letters',
+    up: `
+    CREATE TABLE patients (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      client_id TEXT NOT NULL,
+      status TEXT NOT NULL DEFAULT 'active',
+      is_sample INTEGER NOT NULL DEFAULT 0,
+      legal_hold INTEGER NOT NULL DEFAULT 0,
+      -- Every other field of the record, as the client sent it (free-form JSON object).
+      fields TEXT NOT NULL DEFAULT '{}',
+      created_at TEXT NOT NULL,
+      updated_at TEXT NOT NULL
+    ) STRICT;
+    CREATE INDEX patients_therapist ON patients (therapist_id, status);
+    CREATE TABLE patient_sessions (
+      id INTEGER PRIMARY KEY,
+      patient_id INTEGER NOT NULL REFERENCES patients (id) ON DELETE CASCADE,
+      session_date TEXT NOT NULL,
+      note_format TEXT NOT NULL DEFAULT 'SOAP',
+      fields TEXT NOT NULL DEFAULT '{}',
+      signed_at TEXT,
+      created_at TEXT NOT NULL,
+      updated_at TEXT NOT NULL
+    ) STRICT;
+    CREATE INDEX patient_sessions_patient ON patient_sessions (patient_id, session_date);
+    CREATE TABLE patient_letters (
+      id INTEGER PRIMARY KEY,
+      patient_id INTEGER NOT NULL REFERENCES patients (id) ON DELETE CASCADE,
+      template_id TEXT NOT NULL,
+      title TEXT NOT NULL,
+      content TEXT NOT NULL,
+      status TEXT NOT NULL DEFAULT 'draft',
+      created_at TEXT NOT NULL,
+      updated_at TEXT NOT NULL
+    ) STRICT;
+    `,
+  },
+  {
+    version: 20,
+    name: 'desktop sign-in tickets',
+    up: `
+    CREATE TABLE desktop_login_tickets (
+      code_hash TEXT PRIMARY KEY,
+      provider_hint TEXT,
+      created_at INTEGER NOT NULL,
+      expires_at INTEGER NOT NULL,
+      approved_by INTEGER REFERENCES therapists (id) ON DELETE CASCADE,
+      approved_at INTEGER,
+      consumed_at INTEGER
+    ) STRICT;
+    `,
+  },
+  {
+    version: 21,
+    name: 'clinician settings',
+    up: `
+    CREATE TABLE therapist_settings (
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      key TEXT NOT NULL,
+      value TEXT NOT NULL,
+      updated_at TEXT NOT NULL,
+      PRIMARY KEY (therapist_id, key)
     ) STRICT;
     `,
   },

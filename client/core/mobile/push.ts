@@ -1,4 +1,5 @@
 import { apiFetch } from '../api/request';
+import { isInAppPath } from '../lib/links';
 import { readStorage, removeStorage, writeStorage } from '../lib/storage';
 import { timeoutSignal } from '../lib/timeout';
 import { getMobileShell, isNativeMobile } from './shell';
@@ -43,7 +44,5 @@ export async function unregisterPush(): Promise<void> {
 export function notificationRoute(data: Record<string, unknown>): string | null {
   const aps = data.aps;
   const route = data.route ?? (aps && typeof aps === 'object' ? (aps as Record<string, unknown>).route : undefined);
-  if (typeof route !== 'string' || !route.startsWith('/')) return null;
-  if (route.startsWith('//') || route.includes('\\')) return null;
-  return route;
+  return isInAppPath(route) ? route : null;
 }

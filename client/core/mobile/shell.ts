@@ -27,7 +27,23 @@ export interface MobileShell {
   };
   /** Calls back whenever the app becomes active or inactive; returns an unsubscribe function. */
   onAppStateChange(handler: (state: { isActive: boolean }) => void): () => void;
+  /** Addresses opened from outside the app: the one it was launched with, and later ones. */
+  links?: {
+    launchUrl(): Promise<string | null>;
+    /** Returns an unsubscribe function. */
+    onUrlOpen(handler: (url: string) => void): () => void;
+  };
+  /** The device's back button; the app handles it instead of the shell. */
+  backButton?: {
+    /** Returns an unsubscribe function. */
+    onBack(handler: (state: { canGoBack: boolean }) => void): () => void;
+    /** Sends the app to the background. */
+    minimize(): Promise<void> | void;
+  };
 }
+
+/** The phone app's own address scheme ("nuvoapp://verify-email?token=…"). */
+export const PHONE_APP_SCHEME = 'nuvoapp';
 
 declare global {
   interface Window {

@@ -1,50 +1,66 @@
 import type { ReactNode } from 'react';
 import { Navigate, Route, Routes } from 'react-router';
-import { isNativeMobile } from '../api/platform';
-import { useAuth } from '../auth/AuthProvider';
-import { ForgotPasswordPage } from '../auth/pages/ForgotPasswordPage';
-import { LoginPage } from '../auth/pages/LoginPage';
-import { RegisterPage } from '../auth/pages/RegisterPage';
-import { ResetPasswordPage } from '../auth/pages/ResetPasswordPage';
-import { SignedInLanding } from '../auth/pages/SignedInLanding';
-import { VerifyEmailPage } from '../auth/pages/VerifyEmailPage';
-import { landingPath } from '../auth/roles';
+import { PracticeAdminLock, RequireAdmin, RequireClinician } from './guards';
+import { Page, PageSuspense } from './Page';
+import { ADMIN_ROUTES, CLINICIAN_ROUTES, ENTRY_ROUTES, MOBILE_ROUTES, PORTAL_ROUTES, PUBLIC_ROUTES, type RouteSpec } from './table';
 
-/** Sign-up pages are for visitors; a signed-in clinician goes on to their workspace. */
-function VisitorsOnly({ children }: { children: ReactNode }) {
-  const { therapist, isLoading } = useAuth();
-  if (isLoading) return null;
-  if (therapist) return <Navigate to={landingPath(therapist)} replace />;
-  return children;
+function content(spec: RouteSpec): ReactNode {
+  const shown = spec.page ? <Page name={spec.page} /> : spec.element;
+  return (spec.guards ?? []).reduceRight<ReactNode>((inner, wrap) => wrap(inner), shown);
 }
 
-const SIGNED_IN_PATHS = ['/dashboard', '/practice-admin', '/a/dashboard', '/t/dashboard', '/m'];
+/** Routes of a layout; the one at the layout's own path is its index. */
+function routes(specs: RouteSpec[], layoutPath?: string) {
+  return specs.map((spec) =>
+    spec.path === layoutPath ? (
+      <Route key={spec.path} index element={content(spec)} />
+    ) : (
+      <Route key={spec.path} path={spec.path} element={content(spec)} />
+    ),
+  );
+}
 
-/** The one route table: the sign-in pages and, for now, one landing for signed-in clinicians. */
+/** The one route table: every path the client answers, its guards and its page. */
 export function AppRoutes() {
-  const withMobile = (path: string) => [path, `/m${path}`];
   return (
-    <Routes>
-      <Route path="/" element={<Navigate to={isNativeMobile() ? '/m/login' : '/login'} replace />} />
-      {[...withMobile('/login'), ...withMobile('/staff/login')].map((path) => (
-        <Route key={path} path={path} element={<LoginPage />} />
-      ))}
-      {withMobile('/register').map((path) => (
-        <Route key={path} path={path} element={<VisitorsOnly><RegisterPage /></VisitorsOnly>} />
-      ))}
-      {withMobile('/forgot-password').map((path) => (
-        <Route key={path} path={path} element={<VisitorsOnly><ForgotPasswordPage /></VisitorsOnly>} />
-      ))}
-      {withMobile('/reset-password').map((path) => (
-        <Route key={path} path={path} element={<ResetPasswordPage />} />
-      ))}
-      {withMobile('/verify-email').map((path) => (
-        <Route key={path} path={path} element={<VerifyEmailPage />} />
-      ))}
-      {SIGNED_IN_PATHS.map((path) => (
-        <Route key={path} path={path} element={<SignedInLanding />} />
-      ))}
-      <Route path="*" element={<Navigate to="/" replace />} />
-    </Routes>
+    <PageSuspense>
+      <Routes>
+        {routes(PUBLIC_ROUTES)}
+        {routes(PORTAL_ROUTES)}
+        {routes(ENTRY_ROUTES)}
+        <Route
+          element={
+            <RequireClinician>
+              <PracticeAdminLock>
+                <Page name="ClinicianFrame" />
+              </PracticeAdminLock>
+            </RequireClinician>
+          }
+        >
+          {routes(CLINICIAN_ROUTES)}
+        </Route>
+        <Route
+          path="/m"
+          element={
+            <RequireClinician>
+              <Page name="MobileFrame" />
+            </RequireClinician>
+          }
+        >
+          {routes(MOBILE_ROUTES, '/m')}
+        </Route>
+        <Route
+          path="/admin"
+          element={
+            <RequireAdmin>
+              <Page name="AdminLayout" />
+            </RequireAdmin>
+          }
+        >
+          {routes(ADMIN_ROUTES, '/admin')}
+        </Route>
+        <Route path="*" element={<Navigate to="/" replace />} />
+      </Routes>
+    </PageSuspense>
   );
 }

@@ -4,7 +4,7 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { AppProviders } from '../AppProviders';
 import { SessionProviders } from '../auth/SessionProviders';
 import { createQueryClient } from '../lib/queryClient';
-import { AppRoutes } from '../routes/AppRoutes';
+import { AppFrame } from '../frame/AppFrame';
 
 /** Shows where the router is, so tests can assert in-app navigation. */
 function LocationProbe() {
@@ -12,15 +12,13 @@ function LocationProbe() {
   return <div data-testid="location">{location.pathname + location.search}</div>;
 }
 
-/** The app as it runs: providers, sessions and the route table, starting at a path. */
+/** The app as it runs: providers, sessions, the frame and the route table, starting at a path. */
 export function renderApp(path: string) {
   return render(
     <AppProviders queryClient={createQueryClient()}>
       <MemoryRouter initialEntries={[path]}>
-        <SessionProviders>
-          <AppRoutes />
-          <LocationProbe />
-        </SessionProviders>
+        <AppFrame />
+        <LocationProbe />
       </MemoryRouter>
     </AppProviders>,
   );

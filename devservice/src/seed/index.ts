@@ -1,6 +1,8 @@
 import type { Config } from '../config.js';
 import type { Db } from '../db.js';
 import { accountsSeeder } from './accounts.js';
+import { caseloadSeeder } from './caseload.js';
+import { workspaceSeeder } from './workspace.js';
 
 export interface Seeder {
   /** Stable name: a seeder that has run once for a database is recorded and not run again. */
@@ -9,7 +11,7 @@ export interface Seeder {
 }
 
 /** Demo data, in order. Later areas append their seeders here. */
-export const seeders: readonly Seeder[] = [accountsSeeder];
+export const seeders: readonly Seeder[] = [accountsSeeder, caseloadSeeder, workspaceSeeder];
 
 /**
  * Runs the seeders this database has not had yet, each in its own transaction, and returns

@@ -43,7 +43,7 @@ export function AuthLayout({ eyebrow, title, subtitle, children, footer }: AuthL
           </Stack>
         </Paper>
         {footer && (
-          <Text ta="center" size="sm" c="dimmed">
+          <Text component="div" ta="center" size="sm" c="dimmed">
             {footer}
           </Text>
         )}

@@ -1,4 +1,4 @@
-import { act, fireEvent, screen } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { pageNavigation } from '../../api/navigation';
 import { empty, installFakeService, json, resetPlatform } from '../../testing/fakeService';
@@ -46,7 +46,9 @@ describe('verify-email page', () => {
     await flush(1100);
     expect(location()).toBe('/verify-email?token=abc');
     await flush(200);
-    expect(location()).toBe('/dashboard');
+    // The dashboard's frame loads on demand, which takes real time.
+    vi.useRealTimers();
+    await waitFor(() => expect(location()).toBe('/dashboard'));
   });
 
   it('hands a phone link to the app first and waits 1.8 s before verifying here', async () => {
@@ -73,7 +75,7 @@ describe('verify-email page', () => {
   it('sends a signed-in visitor straight to the dashboard', async () => {
     const service = installFakeService({ ...signedOut, 'GET /auth/me': json(LENA) });
     renderApp('/verify-email?token=abc');
-    expect(await screen.findByRole('heading', { name: 'Lena Ortiz' })).toBeInTheDocument();
+    expect(await screen.findByTestId('signed-in-name')).toHaveTextContent('Lena Ortiz');
     expect(location()).toBe('/dashboard');
     expect(service.callsTo('POST', '/auth/verify-email')).toHaveLength(0);
   });
@@ -129,7 +131,7 @@ describe('reset-password page', () => {
     await flush(2300);
     expect(location()).toBe('/reset-password?token=t');
     await flush(200);
-    expect(location()).toBe('/login');
+    await waitFor(() => expect(location()).toBe('/login'));
   });
 
   it.each<[string, Response, string]>([

@@ -41,7 +41,7 @@ describe('sign-in page', () => {
     await waitFor(() => expect(location()).toBe('/practice-admin'));
     expect(service.callsTo('POST', '/auth/login')[0]?.body).toEqual({ email: 'lena@example.org', password: 'secret words' });
     expect(service.callsTo('POST', '/auth/login')[0]?.credentials).toBe('include');
-    expect(await screen.findByRole('heading', { name: 'Omar Reyes' })).toBeInTheDocument();
+    expect(await screen.findByTestId('signed-in-name')).toHaveTextContent('Omar Reyes');
   });
 
   it.each<[string, Response | Error, string]>([
@@ -107,10 +107,14 @@ describe('sign-in page', () => {
     expect(screen.getByText('Practice staff')).toBeInTheDocument();
   });
 
-  it('sends a signed-in visitor on at once', async () => {
+  it.each([
+    ['clinician', '/dashboard'],
+    ['admin', '/practice-admin'],
+  ])('sends a signed-in visitor on at once to their home (console mode %s)', async (mode, home) => {
+    localStorage.setItem(`nuvo.practiceAdminMode.${OWNER.id}`, mode);
     installFakeService({ ...signedOut, 'GET /auth/me': json(OWNER) });
     renderApp('/login');
-    await waitFor(() => expect(location()).toBe('/practice-admin'));
+    await waitFor(() => expect(location()).toBe(home));
   });
 
   it('in a browser, a sign-in that came from the desktop app goes on to approve it', async () => {

@@ -2,7 +2,9 @@ import { Alert, Anchor, Button, Divider, Group, PasswordInput, Stack, Text, Text
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Link, Navigate, useLocation, useNavigate, useSearchParams } from 'react-router';
 import { jsonObject } from '../../api/errors';
-import { isDesktopHost } from '../../desktop/host';
+import { DesktopAuthLayout } from '../../desktop/DesktopAuthLayout';
+import { DesktopBrowserSignIn } from '../../desktop/DesktopBrowserSignIn';
+import { isDesktopApp, isDesktopHost } from '../../desktop/host';
 import { translate } from '../../i18n';
 import { useAuth } from '../AuthProvider';
 import { IDLE_REASON } from '../idle.logic';
@@ -18,6 +20,7 @@ import { landingPath } from '../roles';
 import { fetchTherapistWithToken } from '../session';
 import { authPath, postPublic, readSignInAnswer, refusalText, type SignInAnswer } from '../signIn';
 import { AuthLayout } from './AuthLayout';
+import { DoorLinks } from './DoorLinks';
 
 type Unverified = { email: string; message: string };
 
@@ -28,6 +31,10 @@ export function LoginPage() {
   const { pathname } = useLocation();
   const [params] = useSearchParams();
   const staff = pathname.endsWith('/staff/login');
+  // Inside the desktop window: the two-column design, and identity providers go through the
+  // system browser instead of their widgets.
+  const desktop = isDesktopApp();
+  const Layout = desktop ? DesktopAuthLayout : AuthLayout;
 
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');
@@ -167,7 +174,7 @@ export function LoginPage() {
 
   if (mfaToken) {
     return (
-      <AuthLayout eyebrow={eyebrow} title={translate('Two-step verification')} subtitle={translate('Enter the 6-digit code from your authenticator app.')}>
+      <Layout eyebrow={eyebrow} title={translate('Two-step verification')} subtitle={translate('Enter the 6-digit code from your authenticator app.')}>
         <form onSubmit={(e) => void submitCode(e)} noValidate>
           <Stack gap="md">
             <TextInput
@@ -203,23 +210,26 @@ export function LoginPage() {
             </Button>
           </Stack>
         </form>
-      </AuthLayout>
+      </Layout>
     );
   }
 
-  const showProviders = !isDesktopHost() && (providers.google.enabled || providers.apple.enabled);
+  const showProviders = !desktop && (providers.google.enabled || providers.apple.enabled);
   return (
-    <AuthLayout
+    <Layout
       eyebrow={eyebrow}
       title={translate('Sign in to Nuvo')}
       subtitle={staff ? translate('Front desk and practice administration.') : translate('Notes, schedule, billing and supervision in one place.')}
       footer={
-        <>
-          {translate('New to Nuvo?')}{' '}
-          <Anchor component={Link} to={authPath(pathname, '/register')} fw={600}>
-            {translate('Create an account')}
-          </Anchor>
-        </>
+        <Stack gap="sm">
+          <span>
+            {translate('New to Nuvo?')}{' '}
+            <Anchor component={Link} to={authPath(pathname, '/register')} fw={600}>
+              {translate('Create an account')}
+            </Anchor>
+          </span>
+          <DoorLinks desktop={desktop} />
+        </Stack>
       }
     >
       {idle && (
@@ -249,6 +259,17 @@ export function LoginPage() {
             )}
           </Stack>
         </Alert>
+      )}
+      {desktop && (
+        <DesktopBrowserSignIn
+          providers={providers}
+          onSignedIn={({ token, therapist: record }) => {
+            signedInHere.current = true;
+            // The browser flow hands over an access token only; no refresh token is kept.
+            login(token, record);
+            void navigate(landingPath(record), { replace: true });
+          }}
+        />
       )}
       {showProviders && (
         <ProviderButtons config={providers} onIdToken={(provider, token) => void providerSignIn(provider, token)} onError={setError} />
@@ -287,7 +308,7 @@ export function LoginPage() {
           </Button>
         </Stack>
       </form>
-    </AuthLayout>
+    </Layout>
   );
 }
 

@@ -3,13 +3,12 @@ import { useEffect, useRef, useState } from 'react';
 import { Link, Navigate, useLocation, useNavigate, useSearchParams } from 'react-router';
 import { pageNavigation } from '../../api/navigation';
 import { isNativeMobile } from '../../api/platform';
+import { PHONE_APP_SCHEME } from '../../mobile/shell';
 import { translate } from '../../i18n';
 import { useAuth } from '../AuthProvider';
 import { authPath, postPublic, readSignInAnswer, refusalText } from '../signIn';
 import { AuthLayout } from './AuthLayout';
 
-/** The phone app's own address scheme, for handing a verification link over to it. */
-export const PHONE_APP_SCHEME = 'nuvoapp';
 export const HANDOFF_WAIT_MS = 1800;
 export const VERIFIED_REDIRECT_MS = 1200;
 

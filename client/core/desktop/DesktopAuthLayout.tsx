@@ -1,0 +1,81 @@
+import { Badge, Box, Group, Image, Paper, SimpleGrid, Stack, Text, Title } from '@mantine/core';
+import type { ReactNode } from 'react';
+import { translate } from '../i18n';
+
+const chips = (): ReadonlyArray<[string, string]> => [
+  [translate('Local fallback'), translate('Offline AI for simple chat')],
+  [translate('PHI-aware'), translate('Built for chart work')],
+  [translate('Solo-first'), translate('Practice tools included')],
+];
+
+interface DesktopAuthLayoutProps {
+  eyebrow?: string;
+  title: string;
+  subtitle?: ReactNode;
+  children: ReactNode;
+  footer?: ReactNode;
+}
+
+/** The desktop window's sign-in design: what the app is on one side, the door on the other. */
+export function DesktopAuthLayout({ eyebrow, title, subtitle, children, footer }: DesktopAuthLayoutProps) {
+  return (
+    <Box component="main" mih="100dvh" px="xl" py="xl" data-testid="desktop-sign-in">
+      <SimpleGrid cols={{ base: 1, md: 2 }} spacing={48} maw={1080} mx="auto" style={{ alignItems: 'center' }} mih="calc(100dvh - 64px)">
+        <Stack gap="lg" component="aside">
+          <Group gap="xs">
+            <Image src="/favicon.svg" alt="" w={36} h={36} />
+            <Text fw={700} fz="xl">
+              Nuvo
+            </Text>
+          </Group>
+          <Text tt="uppercase" fz="xs" fw={700} c="nuvo.3" style={{ letterSpacing: '0.08em' }}>
+            {translate('AI-native EHR')}
+          </Text>
+          <Title order={2} fz={34} lh={1.15}>
+            {translate('Open your clinical workspace without opening the whole website.')}
+          </Title>
+          <Text c="dimmed">{translate('Notes, billing, scheduling, supervision, client portal, and practice admin live behind this door.')}</Text>
+          <Group gap="sm">
+            {chips().map(([label, detail]) => (
+              <Paper key={label} withBorder radius="md" px="md" py="xs" bg="dark.6">
+                <Badge variant="light" size="sm">
+                  {label}
+                </Badge>
+                <Text size="xs" c="dimmed" mt={4}>
+                  {detail}
+                </Text>
+              </Paper>
+            ))}
+          </Group>
+        </Stack>
+        <Stack gap="lg">
+          <Paper withBorder shadow="xl" radius="lg" p="xl" bg="dark.6">
+            <Stack gap="lg">
+              <Box>
+                {eyebrow && (
+                  <Text tt="uppercase" fz="xs" fw={700} c="nuvo.3" mb={4} style={{ letterSpacing: '0.06em' }}>
+                    {eyebrow}
+                  </Text>
+                )}
+                <Title order={1} fz={26} lh={1.2}>
+                  {title}
+                </Title>
+                {subtitle && (
+                  <Text c="dimmed" size="sm" mt={6}>
+                    {subtitle}
+                  </Text>
+                )}
+              </Box>
+              {children}
+            </Stack>
+          </Paper>
+          {footer && (
+            <Text component="div" ta="center" size="sm" c="dimmed">
+              {footer}
+            </Text>
+          )}
+        </Stack>
+      </SimpleGrid>
+    </Box>
+  );
+}

@@ -1,0 +1,35 @@
+import { useEffect } from 'react';
+import { useLocation } from 'react-router';
+import { translate } from '../i18n';
+import { DEFAULT_DESCRIPTION, pageHead } from './titles.logic';
+
+/** The document title per path, and the description public pages are shared with. */
+export function PageTitles() {
+  const { pathname } = useLocation();
+  useEffect(() => {
+    const head = pageHead(pathname);
+    document.title = head.title.split(' · ').map(translate).join(' · ');
+    const meta = document.querySelector<HTMLMetaElement>('meta[name="description"]');
+    if (meta) meta.content = translate(head.description ?? DEFAULT_DESCRIPTION);
+  }, [pathname]);
+  return null;
+}
+
+/** A new page starts at its top, unless the address points into it. */
+export function ScrollToTop() {
+  const { pathname, hash } = useLocation();
+  useEffect(() => {
+    if (hash) return;
+    try {
+      window.scrollTo(0, 0);
+    } catch {
+      // Environments without scrolling.
+    }
+  }, [pathname, hash]);
+  return null;
+}
+
+/** Where the offline AI setup panel mounts once it exists. */
+export function OfflineAiSetupSlot() {
+  return null;
+}

@@ -1,0 +1,57 @@
+import { NavLink, Paper, Stack, Text, Title } from '@mantine/core';
+import { Link, matchPath } from 'react-router';
+import { MOBILE_ROUTES } from '../routes/table';
+import { useAuth } from '../auth/AuthProvider';
+import { t, translate } from '../i18n';
+import { useWorkspace } from '../routes/useWorkspace';
+import { NavIcon } from './icons';
+import { clinicianNav, navKey } from './nav';
+
+/** A desktop path's phone address; the caseload is "clients" there. */
+function phonePath(path: string): string {
+  if (path === '/patients') return '/m/clients';
+  if (path === '/t/hours' || path === '/a/hours') return '/m/hours';
+  if (path === '/t/exam-prep' || path === '/a/exam-prep') return '/m/exam-prep';
+  if (path.startsWith('/t/')) return '/m' + path.slice(2);
+  if (path === '/dashboard' || path === '/a/dashboard') return '/m/today';
+  return '/m' + path;
+}
+
+const hasPhonePage = (path: string) => MOBILE_ROUTES.some((route) => matchPath(route.path, path) !== null);
+
+/** "/m/more": everything the tab bar has no room for, grouped as the desktop sidebar is. */
+export function MobileMore() {
+  const { therapist } = useAuth();
+  const { consoleActive } = useWorkspace();
+  const config = clinicianNav(therapist, consoleActive);
+  return (
+    <Stack gap="lg" maw={560} mx="auto">
+      <Title order={1} fz={24}>
+        {translate('More')}
+      </Title>
+      <Paper withBorder radius="lg" p="xs" bg="dark.6">
+        <NavLink component={Link} to="/m/day-wrap" label={translate('Day wrap-up')} description={translate('Close out notes, outcomes & hours')} leftSection={<NavIcon label="Hours" />} />
+      </Paper>
+      {config.sections.map((section) => (
+        <Stack key={section.label} gap={6}>
+          <Text tt="uppercase" fz={11} fw={700} c="dark.3" px="xs" style={{ letterSpacing: '0.06em' }}>
+            {translate(section.label)}
+          </Text>
+          <Paper withBorder radius="lg" p="xs" bg="dark.6">
+            {section.items.filter((item) => hasPhonePage(phonePath(item.path))).map((item) => (
+              <NavLink
+                key={item.label + item.path}
+                component={Link}
+                to={phonePath(item.path)}
+                label={t(navKey(item.label), { defaultValue: item.label })}
+                leftSection={<NavIcon label={item.label} />}
+              />
+            ))}
+          </Paper>
+        </Stack>
+      ))}
+    </Stack>
+  );
+}
+
+export default MobileMore;

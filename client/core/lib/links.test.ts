@@ -1,0 +1,48 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { enterDesktopHost, resetPlatform } from '../testing/fakeService';
+import { openExternal } from './links';
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  resetPlatform();
+});
+
+function watchAnchors() {
+  const clicked: { href: string; target: string; rel: string; attached: boolean }[] = [];
+  vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+    clicked.push({ href: this.href, target: this.target, rel: this.rel, attached: this.isConnected });
+  });
+  return clicked;
+}
+
+describe('openExternal', () => {
+  it('uses the host command inside the desktop, and no anchor', async () => {
+    enterDesktopHost();
+    const clicked = watchAnchors();
+    expect(await openExternal('https://example.org/a?b=1')).toBe(true);
+    expect(window.__NUVO__?.invoke).toHaveBeenCalledWith('open_external_url', { url: 'https://example.org/a?b=1' });
+    expect(clicked).toEqual([]);
+  });
+
+  it('falls back to a temporary new-tab anchor when the command is refused, or outside the host', async () => {
+    enterDesktopHost();
+    vi.mocked(window.__NUVO__!.invoke).mockRejectedValue('Only http and https URLs can be opened.');
+    const clicked = watchAnchors();
+    await openExternal('http://example.org/');
+    resetPlatform();
+    await openExternal('https://example.org/b');
+    expect(clicked).toEqual([
+      { href: 'http://example.org/', target: '_blank', rel: 'noopener noreferrer', attached: true },
+      { href: 'https://example.org/b', target: '_blank', rel: 'noopener noreferrer', attached: true },
+    ]);
+    expect(document.querySelectorAll('a[target="_blank"]')).toHaveLength(0);
+  });
+
+  it.each(['javascript:alert(1)', 'file:///etc/passwd', 'mailto:a@b.c', '/relative', ''])('opens nothing for %j', async (address) => {
+    enterDesktopHost();
+    const clicked = watchAnchors();
+    expect(await openExternal(address)).toBe(false);
+    expect(window.__NUVO__?.invoke).not.toHaveBeenCalled();
+    expect(clicked).toEqual([]);
+  });
+});

@@ -1,0 +1,46 @@
+import { getDesktopHost } from '../desktop/host';
+
+/**
+ * A path on this app: one leading "/". "//host" is another site to the browser, and browsers
+ * read a backslash as a slash, so both leave the app and are refused.
+ */
+export function isInAppPath(value: unknown): value is string {
+  return typeof value === 'string' && value.startsWith('/') && !value.startsWith('//') && !value.includes('\\');
+}
+
+/** Only web pages leave the app; "javascript:", "file:" and the like are never opened. */
+export function isWebAddress(value: unknown): value is string {
+  if (typeof value !== 'string') return false;
+  try {
+    const { protocol } = new URL(value);
+    return protocol === 'http:' || protocol === 'https:';
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Opens a web page outside the app: through the desktop host's command when there is one (the
+ * host blocks "_blank" anchors), else a new tab from a temporary anchor. False when the address
+ * is not http or https and nothing was opened.
+ */
+export async function openExternal(address: string): Promise<boolean> {
+  if (!isWebAddress(address)) return false;
+  const host = getDesktopHost();
+  if (host) {
+    try {
+      await host.invoke('open_external_url', { url: address });
+      return true;
+    } catch {
+      // Fall through to the anchor, as in a browser tab.
+    }
+  }
+  const anchor = document.createElement('a');
+  anchor.href = address;
+  anchor.target = '_blank';
+  anchor.rel = 'noopener noreferrer';
+  document.body.appendChild(anchor);
+  anchor.click();
+  anchor.remove();
+  return true;
+}

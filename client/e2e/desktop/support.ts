@@ -1,0 +1,185 @@
+import { type ChildProcess, execFileSync, spawn } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const clientDir = path.resolve(here, '..', '..');
+export const repoDir = path.resolve(clientDir, '..');
+const buildDir = path.join(repoDir, 'build', 'desktop-e2e');
+
+function portIsFree(port: number): Promise<boolean> {
+  return new Promise((resolve) => {
+    const server = createServer();
+    server.once('error', () => resolve(false));
+    server.listen(port, '127.0.0.1', () => server.close(() => resolve(true)));
+  });
+}
+
+function anyFreePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+/**
+ * The service address is compiled into the client and the program, so the port is chosen at
+ * build time. The last one is kept while it stays free, which keeps repeated runs incremental.
+ */
+export async function servicePort(): Promise<number> {
+  const remembered = path.join(buildDir, 'port');
+  const last = existsSync(remembered) ? Number(readFileSync(remembered, 'utf8')) : 0;
+  const port = last > 0 && (await portIsFree(last)) ? last : await anyFreePort();
+  mkdirSync(buildDir, { recursive: true });
+  writeFileSync(remembered, String(port));
+  return port;
+}
+
+/** A test build of the program (automation allowed) whose client talks to the given origin. */
+export function buildDesktop(origin: string): string {
+  const dist = path.join(buildDir, 'client-dist');
+  const hostBuild = path.join(buildDir, 'host');
+  const env = { ...process.env, NUVO_SERVICE_ORIGIN: origin };
+  const run = (file: string, args: string[], cwd = repoDir) => execFileSync(file, args, { cwd, env, stdio: ['ignore', 'ignore', 'inherit'] });
+  run('npx', ['vite', 'build', '--outDir', dist, '--emptyOutDir', '--logLevel', 'error'], clientDir);
+  run('cmake', [
+    '-S', 'host', '-B', hostBuild, '-G', 'Ninja',
+    '-DNUVO_TEST_HOOKS=ON', '-DCMAKE_BUILD_TYPE=RelWithDebInfo',
+    `-DNUVO_SERVICE_ORIGIN=${origin}`, `-DNUVO_CLIENT_DIST=${dist}`,
+  ]);
+  run('cmake', ['--build', hostBuild, '--target', 'nuvo_desktop']);
+  return path.join(hostBuild, 'nuvo_desktop');
+}
+
+export interface Sandbox {
+  dir: string;
+  env: NodeJS.ProcessEnv;
+  /** Addresses the program handed to the system opener, one per line. */
+  opened(): string[];
+  cleanup(): void;
+}
+
+/** Its own home and data folders, and a stand-in "xdg-open" first on PATH that only records. */
+export function sandbox(): Sandbox {
+  const dir = mkdtempSync(path.join(tmpdir(), 'nuvo-desktop-e2e-'));
+  const bin = path.join(dir, 'bin');
+  mkdirSync(bin);
+  const record = path.join(dir, 'opened.txt');
+  writeFileSync(record, '');
+  const opener = path.join(bin, 'xdg-open');
+  writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$1" >> ${JSON.stringify(record)}\n`);
+  chmodSync(opener, 0o755);
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    PATH: `${bin}:${process.env.PATH ?? ''}`,
+    HOME: dir,
+    XDG_DATA_HOME: path.join(dir, 'data'),
+    XDG_CACHE_HOME: path.join(dir, 'cache'),
+    XDG_CONFIG_HOME: path.join(dir, 'config'),
+  };
+  return {
+    dir,
+    env,
+    opened: () => readFileSync(record, 'utf8').split('\n').filter(Boolean),
+    // The program's helpers may still be writing caches for a moment after it closes.
+    cleanup: () => rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }),
+  };
+}
+
+/** Starts a program and resolves once a line of its output matches (or rejects after a while). */
+export function startProcess(file: string, args: string[], env: NodeJS.ProcessEnv, ready: RegExp, name: string): Promise<ChildProcess> {
+  return new Promise((resolve, reject) => {
+    const child = spawn(file, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let output = '';
+    const timer = setTimeout(() => reject(new Error(`${name} did not start:\n${output}`)), 30_000);
+    const watch = (chunk: Buffer) => {
+      output += chunk.toString();
+      if (ready.test(output)) {
+        clearTimeout(timer);
+        resolve(child);
+      }
+    };
+    child.stdout?.on('data', watch);
+    child.stderr?.on('data', watch);
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`${name} exited (${code}) before it was ready:\n${output}`));
+    });
+  });
+}
+
+export function stop(child: ChildProcess | undefined): Promise<void> {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((resolve) => {
+    child.once('exit', () => resolve());
+    child.kill('SIGTERM');
+    setTimeout(() => child.kill('SIGKILL'), 5000).unref();
+  });
+}
+
+/** The few WebDriver calls the test needs, over plain HTTP. */
+export class WebDriver {
+  private session = '';
+  constructor(private readonly base: string) {}
+
+  private async call(method: string, route: string, body?: unknown): Promise<unknown> {
+    const response = await fetch(`${this.base}${route}`, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+    });
+    const answer = (await response.json()) as { value: unknown };
+    if (!response.ok) throw new Error(`WebDriver ${method} ${route}: ${JSON.stringify(answer.value)}`);
+    return answer.value;
+  }
+
+  async start(binary: string): Promise<void> {
+    const value = (await this.call('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: [] } } },
+    })) as { sessionId: string };
+    this.session = value.sessionId;
+  }
+
+  async end(): Promise<void> {
+    if (this.session) await this.call('DELETE', `/session/${this.session}`).catch(() => undefined);
+    this.session = '';
+  }
+
+  url(): Promise<string> {
+    return this.call('GET', `/session/${this.session}/url`) as Promise<string>;
+  }
+
+  script<T>(source: string, args: unknown[] = []): Promise<T> {
+    return this.call('POST', `/session/${this.session}/execute/async`, { script: source, args }) as Promise<T>;
+  }
+
+  /**
+   * Clicks through the driver, as a pointer would: the first button with exactly this text,
+   * waiting for it while the page loads on demand.
+   */
+  async clickButton(text: string, timeoutMs = 15_000): Promise<void> {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      try {
+        const found = (await this.call('POST', `/session/${this.session}/element`, {
+          using: 'xpath',
+          value: `//button[normalize-space(.)=${JSON.stringify(text)}]`,
+        })) as Record<string, string>;
+        const id = Object.values(found)[0];
+        await this.call('POST', `/session/${this.session}/element/${id}/click`, {});
+        return;
+      } catch (error) {
+        if (Date.now() > deadline) throw error;
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+    }
+  }
+}
