@@ -1,4 +1,3 @@
-import '../testing/jsdomFonts';
 import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { AppProviders } from '../../core/AppProviders';
