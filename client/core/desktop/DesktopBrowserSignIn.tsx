@@ -5,6 +5,7 @@ import { translate } from '../i18n';
 import { openExternal } from '../lib/links';
 import {
   BrowserSignInAbandoned,
+  BrowserSignInError,
   type BrowserSignInState,
   type BrowserSignInResult,
   runBrowserSignIn,
@@ -50,7 +51,9 @@ export function DesktopBrowserSignIn({
     } catch (failure) {
       if (failure instanceof BrowserSignInAbandoned || controller.signal.aborted) return;
       setState('idle');
-      const text = failure instanceof Error ? failure.message.trim() : '';
+      // The flow's own failures are sentences for the user; a failed request's text ("Failed
+      // to fetch", "Load failed") is the browser's jargon, so it gets the general sentence.
+      const text = failure instanceof BrowserSignInError ? failure.message.trim() : '';
       setError(text || translate('Browser sign-in failed.'));
     }
   };

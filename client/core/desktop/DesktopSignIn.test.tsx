@@ -55,15 +55,15 @@ describe('desktop sign-in page', () => {
     expect(service.callsTo('POST', '/auth/desktop-login/start')[0]?.body).toEqual({ source: 'desktop', provider_hint: 'google' });
   });
 
-  it('a failed flow returns to idle with the message', async () => {
+  it.each<[string, Response | Error, string]>([
+    ['the expired message', json({ code: 'abc', approve_url: 'http://x/desktop-login?code=abc', interval_ms: 20 }), 'That browser sign-in expired. Start again from Nuvo Desktop.'],
+    ['the general sentence for a network failure', new TypeError('Failed to fetch'), 'Browser sign-in failed.'],
+  ])('a failed flow returns to idle with %s', async (_name, answer, message) => {
     enterDesktopHost();
-    installFakeService({
-      ...signedOut,
-      'POST /auth/desktop-login/start': json({ code: 'abc', approve_url: 'http://x/desktop-login?code=abc', interval_ms: 20 }),
-    });
+    installFakeService({ ...signedOut, 'POST /auth/desktop-login/start': answer });
     renderApp('/login');
     fireEvent.click(await screen.findByRole('button', { name: 'Continue in browser' }));
-    expect(await screen.findByRole('alert')).toHaveTextContent('That browser sign-in expired. Start again from Nuvo Desktop.');
+    expect(await screen.findByRole('alert')).toHaveTextContent(message);
     expect(screen.getByRole('button', { name: 'Continue in browser' })).toBeEnabled();
   });
 

@@ -63,6 +63,14 @@ describe('desktop browser sign-in', () => {
     expect(poll?.headers.get('Authorization')).toBeNull();
   });
 
+  it('passes on a refresh token when the service hands one over', async () => {
+    const flow = run({
+      'POST /auth/desktop-login/start': ticket({}),
+      'GET /auth/desktop-login/status': [json({ status: 'approved', token: 'tok', refresh_token: 'ref', therapist: LENA })],
+    });
+    await expect(flow.result).resolves.toEqual({ token: 'tok', therapist: LENA, refreshToken: 'ref' });
+  });
+
   it.each<[string, Record<string, unknown>, Response | Error | null, string, number]>([
     // name, ticket fields, status answer (null: never asked), message, polls
     ['a ticket without "expires_at" fails at once', { expires_at: undefined }, null, EXPIRED, 0],
@@ -92,7 +100,7 @@ describe('desktop browser sign-in', () => {
     expect(flow.opened).toEqual([]);
   });
 
-  it('a network failure while polling ends the flow with its text', async () => {
+  it('a network failure while polling ends the flow', async () => {
     const flow = run({
       'POST /auth/desktop-login/start': ticket(),
       'GET /auth/desktop-login/status': new TypeError('Failed to fetch'),

@@ -12,6 +12,8 @@ export const DEFAULT_POLL_INTERVAL_MS = 2000;
 export interface BrowserSignInResult {
   token: string;
   therapist: Therapist;
+  /** Handed over by services that let the desktop renew the session; optional. */
+  refreshToken?: string;
 }
 
 /** What the flow needs from the world; tests replace the clock and the browser. */
@@ -92,7 +94,8 @@ export async function runBrowserSignIn(provider: SignInProvider | null, deps: Br
     if (response.ok && status.status === 'approved') {
       const therapist = asAccountRecord<Therapist>(status.therapist);
       if (typeof status.token === 'string' && status.token !== '' && therapist) {
-        return { token: status.token, therapist };
+        const refresh = typeof status.refresh_token === 'string' && status.refresh_token !== '' ? status.refresh_token : null;
+        return { token: status.token, therapist, ...(refresh ? { refreshToken: refresh } : {}) };
       }
       continue;
     }

@@ -23,6 +23,7 @@ export interface LanguagePickerProps {
  */
 export function LanguagePicker({ persist, syncFrom }: LanguagePickerProps) {
   const [pending, setPending] = useState<LanguageCode | null>(null);
+  const [saving, setSaving] = useState(false);
   const current = currentLanguage();
 
   useEffect(() => {
@@ -43,6 +44,7 @@ export function LanguagePicker({ persist, syncFrom }: LanguagePickerProps) {
       setPending(null);
       return;
     }
+    setSaving(true);
     writeStorage(LOCALE_STORAGE_KEY, code);
     try {
       await persist?.(code);
@@ -92,10 +94,12 @@ export function LanguagePicker({ persist, syncFrom }: LanguagePickerProps) {
             <Stack gap="sm">
               <Text size="sm">{t('settings.reload_warning', { lng: chosen.code, language: chosen.label })}</Text>
               <Group justify="flex-end">
-                <Button variant="subtle" color="gray" onClick={() => setPending(null)}>
+                <Button variant="subtle" color="gray" disabled={saving} onClick={() => setPending(null)}>
                   {t('actions.cancel')}
                 </Button>
-                <Button onClick={() => void confirm()}>{t('actions.continue', { lng: chosen.code })}</Button>
+                <Button loading={saving} onClick={() => void confirm()}>
+                  {t('actions.continue', { lng: chosen.code })}
+                </Button>
               </Group>
             </Stack>
           </Card>

@@ -80,9 +80,9 @@ test('the desktop window signs a clinician in through the system browser', async
     .poll(() => driver.script<string>('const done = arguments[0]; done(document.querySelector("[data-testid=signed-in-name]")?.textContent ?? "")'))
     .toBe('Lena Ortiz');
   const stored = await driver.script<[string | null, string | null]>(
-    'arguments[0]([localStorage.getItem("nuvo_token") ? "token" : null, localStorage.getItem("nuvo_refresh")])',
+    'arguments[0]([localStorage.getItem("nuvo_token") ? "token" : null, localStorage.getItem("nuvo_refresh") ? "refresh" : null])',
   );
-  expect(stored).toEqual(['token', null]);
+  expect(stored).toEqual(['token', 'refresh']);
 });
 
 test('the host refuses addresses it must not open, and the page sees a rejected promise', async () => {

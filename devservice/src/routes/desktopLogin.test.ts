@@ -58,7 +58,7 @@ describe('desktop sign-in tickets', () => {
     const approved = (await status(ticket.code)).json();
     expect(approved.status).toBe('approved');
     expect(approved.therapist.email).toBe('licensed@demo.nuvo.test');
-    expect(approved.refresh_token).toBeUndefined();
+    expect(typeof approved.refresh_token).toBe('string');
     const me = await app.inject({ method: 'GET', url: '/api/auth/me', headers: { ...DESKTOP, authorization: `Bearer ${approved.token}` } });
     expect(me.json().email).toBe('licensed@demo.nuvo.test');
 

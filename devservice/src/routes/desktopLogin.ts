@@ -74,16 +74,16 @@ export const desktopLoginRoutes: FastifyPluginAsync = async (app) => {
       const row = findTherapist(app.db, ticket.approved_by);
       if (!row) throw unauthorized(SESSION_ENDED);
       app.db.prepare('UPDATE desktop_login_tickets SET consumed_at = ? WHERE code_hash = ?').run(Date.now(), ticket.code_hash);
-      // The desktop keeps only the access token; it signs in again through the browser later.
-      const { token } = issueSession(app, 'clinician', row.id);
-      return { token, therapist: therapistRecord(row) };
+      // The refresh token lets the window renew its session like a password sign-in would.
+      const { token, refresh_token } = issueSession(app, 'clinician', row.id);
+      return { token, refresh_token, therapist: therapistRecord(row) };
     });
     const outcome = hand.immediate();
     if ('gone' in outcome) {
       return reply.code(410).send({ status: outcome.gone, error: TICKET_EXPIRED });
     }
     if ('waiting' in outcome) return { status: 'pending' };
-    return { status: 'approved', token: outcome.token, therapist: outcome.therapist };
+    return { status: 'approved', token: outcome.token, refresh_token: outcome.refresh_token, therapist: outcome.therapist };
   });
 
   app.post('/auth/desktop-login/approve', async (request) => {

@@ -525,6 +525,27 @@ void read_test_command(GDataInputStream* input, Runtime* rt) {
   g_data_input_stream_read_line_async(input, G_PRIORITY_DEFAULT, nullptr, &on_test_line, rt);
 }
 
+// WebKitWebDriver starts the program with its inspector address in WEBKIT_INSPECTOR_SERVER.
+// Only then is the window's web view handed to the automation session, so a driven test sees
+// the real window (bridge, store, policy) and no other window test changes behaviour.
+bool automation_requested() {
+  const gchar* server = g_getenv("WEBKIT_INSPECTOR_SERVER");
+  return server != nullptr && *server != '\0';
+}
+
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<Runtime*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* rt = static_cast<Runtime*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, std::string(rt->context->identity.package_name).c_str());
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&on_automation_create_web_view), rt);
+}
+
 void listen_for_test_commands(Runtime& rt) {
   GInputStream* in = g_unix_input_stream_new(STDIN_FILENO, FALSE);
   GDataInputStream* data = g_data_input_stream_new(in);
@@ -568,8 +589,17 @@ std::optional<int> run(const AppContext& ctx, const Hooks& hooks, const ProgramL
   install_bridge(rt, content.get());
   if (hooks.commands) hooks.commands(rt.dispatcher, rt.services);
 
-  GtkWidget* view_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
-                                                   "user-content-manager", content.get(), nullptr));
+  gboolean automated = FALSE;
+#if NUVO_TEST_HOOKS
+  if (automation_requested()) {
+    automated = TRUE;
+    webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
+    g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(&on_automation_started), &rt);
+  }
+#endif
+  GtkWidget* view_widget =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager",
+                              content.get(), "is-controlled-by-automation", automated, nullptr));
   if (!view_widget) return std::nullopt;
   rt.view = WEBKIT_WEB_VIEW(view_widget);
   WebKitSettings* settings = webkit_web_view_get_settings(rt.view);

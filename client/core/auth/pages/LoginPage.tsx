@@ -263,10 +263,10 @@ export function LoginPage() {
       {desktop && (
         <DesktopBrowserSignIn
           providers={providers}
-          onSignedIn={({ token, therapist: record }) => {
+          onSignedIn={({ token, therapist: record, refreshToken }) => {
             signedInHere.current = true;
-            // The browser flow hands over an access token only; no refresh token is kept.
-            login(token, record);
+            // Without a refresh token the window would be signed out when the access token ends.
+            login(token, record, refreshToken ?? null);
             void navigate(landingPath(record), { replace: true });
           }}
         />
