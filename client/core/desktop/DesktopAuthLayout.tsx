@@ -1,5 +1,5 @@
 import { Badge, Box, Group, Image, Paper, SimpleGrid, Stack, Text, Title } from '@mantine/core';
-import type { ReactNode } from 'react';
+import { AuthCard, type AuthLayoutProps } from '../auth/pages/AuthLayout';
 import { translate } from '../i18n';
 
 const chips = (): ReadonlyArray<[string, string]> => [
@@ -8,16 +8,8 @@ const chips = (): ReadonlyArray<[string, string]> => [
   [translate('Solo-first'), translate('Practice tools included')],
 ];
 
-interface DesktopAuthLayoutProps {
-  eyebrow?: string;
-  title: string;
-  subtitle?: ReactNode;
-  children: ReactNode;
-  footer?: ReactNode;
-}
-
 /** The desktop window's sign-in design: what the app is on one side, the door on the other. */
-export function DesktopAuthLayout({ eyebrow, title, subtitle, children, footer }: DesktopAuthLayoutProps) {
+export function DesktopAuthLayout({ eyebrow, title, subtitle, children, footer }: AuthLayoutProps) {
   return (
     <Box component="main" mih="100dvh" px="xl" py="xl" data-testid="desktop-sign-in">
       <SimpleGrid cols={{ base: 1, md: 2 }} spacing={48} maw={1080} mx="auto" style={{ alignItems: 'center' }} mih="calc(100dvh - 64px)">
@@ -49,31 +41,9 @@ export function DesktopAuthLayout({ eyebrow, title, subtitle, children, footer }
           </Group>
         </Stack>
         <Stack gap="lg">
-          <Paper withBorder shadow="xl" radius="lg" p="xl" bg="dark.6">
-            <Stack gap="lg">
-              <Box>
-                {eyebrow && (
-                  <Text tt="uppercase" fz="xs" fw={700} c="nuvo.3" mb={4} style={{ letterSpacing: '0.06em' }}>
-                    {eyebrow}
-                  </Text>
-                )}
-                <Title order={1} fz={26} lh={1.2}>
-                  {title}
-                </Title>
-                {subtitle && (
-                  <Text c="dimmed" size="sm" mt={6}>
-                    {subtitle}
-                  </Text>
-                )}
-              </Box>
-              {children}
-            </Stack>
-          </Paper>
-          {footer && (
-            <Text component="div" ta="center" size="sm" c="dimmed">
-              {footer}
-            </Text>
-          )}
+          <AuthCard eyebrow={eyebrow} title={title} subtitle={subtitle} footer={footer}>
+            {children}
+          </AuthCard>
         </Stack>
       </SimpleGrid>
     </Box>

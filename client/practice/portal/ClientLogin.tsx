@@ -1,4 +1,4 @@
-import { Alert, Anchor, Button, Group, PasswordInput, Stack, TextInput } from '@mantine/core';
+import { Alert, Anchor, Button, Group, Stack } from '@mantine/core';
 import { useState, type FormEvent } from 'react';
 import { Link, Navigate, useNavigate } from 'react-router';
 import { jsonObject } from '../../core/api/errors';
@@ -10,6 +10,7 @@ import { asAccountRecord, type ClientRecord } from '../../core/auth/types';
 import { DesktopAuthLayout } from '../../core/desktop/DesktopAuthLayout';
 import { isDesktopApp } from '../../core/desktop/host';
 import { t, translate } from '../../core/i18n';
+import { CredentialFields } from '../../core/auth/pages/CredentialFields';
 
 /** "/client/login": the portal's password sign-in, in the desktop design inside the desktop window. */
 export function ClientLogin() {
@@ -54,23 +55,7 @@ export function ClientLogin() {
     <Layout eyebrow={translate('Client portal')} title={t('auth.welcome_back')} footer={<DoorLinks desktop={desktop} />}>
       <form onSubmit={(e) => void submit(e)} noValidate>
         <Stack gap="md">
-          <TextInput
-            label={t('auth.email')}
-            type="email"
-            autoComplete="email"
-            value={email}
-            onChange={(e) => setEmail(e.currentTarget.value)}
-            required
-            size="md"
-          />
-          <PasswordInput
-            label={t('auth.password')}
-            autoComplete="current-password"
-            value={password}
-            onChange={(e) => setPassword(e.currentTarget.value)}
-            required
-            size="md"
-          />
+          <CredentialFields email={email} password={password} onEmail={setEmail} onPassword={setPassword} />
           <Group justify="space-between" mt={-8}>
             <Anchor component={Link} to="/portal/redeem" size="sm">
               {translate('Have an invite code?')}

@@ -1,14 +1,54 @@
-import { Box, Center, Group, Image, Paper, Stack, Text, Title } from '@mantine/core';
+import { Box, Center, Group, Image, Paper, Stack, Text, Title, type MantineSpacing } from '@mantine/core';
 import type { ReactNode } from 'react';
 import { translate } from '../../i18n';
 
-interface AuthLayoutProps {
+export interface AuthLayoutProps {
   /** Small line above the title, e.g. which workspace this door opens. */
   eyebrow?: string;
   title: string;
   subtitle?: ReactNode;
   children: ReactNode;
   footer?: ReactNode;
+}
+
+/** The card every sign-in design shows: eyebrow, title, subtitle, the form, then a footer line. */
+export function AuthCard({
+  eyebrow,
+  title,
+  subtitle,
+  children,
+  footer,
+  padding = 'xl',
+}: AuthLayoutProps & { padding?: MantineSpacing | { base: MantineSpacing; sm: MantineSpacing } }) {
+  return (
+    <>
+      <Paper withBorder shadow="xl" radius="lg" p={padding} bg="dark.6">
+        <Stack gap="lg">
+          <Box>
+            {eyebrow && (
+              <Text tt="uppercase" fz="xs" fw={700} c="nuvo.3" mb={4} style={{ letterSpacing: '0.06em' }}>
+                {eyebrow}
+              </Text>
+            )}
+            <Title order={1} fz={26} lh={1.2}>
+              {title}
+            </Title>
+            {subtitle && (
+              <Text c="dimmed" size="sm" mt={6}>
+                {subtitle}
+              </Text>
+            )}
+          </Box>
+          {children}
+        </Stack>
+      </Paper>
+      {footer && (
+        <Text component="div" ta="center" size="sm" c="dimmed">
+          {footer}
+        </Text>
+      )}
+    </>
+  );
 }
 
 /** The frame every sign-in page shares: the mark, one card, a footer line. */
@@ -22,31 +62,9 @@ export function AuthLayout({ eyebrow, title, subtitle, children, footer }: AuthL
             Nuvo
           </Text>
         </Group>
-        <Paper withBorder shadow="xl" radius="lg" p={{ base: 'lg', sm: 'xl' }} bg="dark.6">
-          <Stack gap="lg">
-            <Box>
-              {eyebrow && (
-                <Text tt="uppercase" fz="xs" fw={700} c="nuvo.3" mb={4} style={{ letterSpacing: '0.06em' }}>
-                  {eyebrow}
-                </Text>
-              )}
-              <Title order={1} fz={26} lh={1.2}>
-                {title}
-              </Title>
-              {subtitle && (
-                <Text c="dimmed" size="sm" mt={6}>
-                  {subtitle}
-                </Text>
-              )}
-            </Box>
-            {children}
-          </Stack>
-        </Paper>
-        {footer && (
-          <Text component="div" ta="center" size="sm" c="dimmed">
-            {footer}
-          </Text>
-        )}
+        <AuthCard eyebrow={eyebrow} title={title} subtitle={subtitle} footer={footer} padding={{ base: 'lg', sm: 'xl' }}>
+          {children}
+        </AuthCard>
         <Text ta="center" size="xs" c="dark.3">
           {translate('Protected health information stays encrypted in transit.')}
         </Text>

@@ -1,4 +1,4 @@
-import { Alert, Anchor, Button, Divider, Group, PasswordInput, Stack, Text, TextInput } from '@mantine/core';
+import { Alert, Anchor, Button, Divider, Group, Stack, Text, TextInput } from '@mantine/core';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Link, Navigate, useLocation, useNavigate, useSearchParams } from 'react-router';
 import { jsonObject } from '../../api/errors';
@@ -21,6 +21,7 @@ import { fetchTherapistWithToken } from '../session';
 import { authPath, postPublic, readSignInAnswer, refusalText, type SignInAnswer } from '../signIn';
 import { AuthLayout } from './AuthLayout';
 import { DoorLinks } from './DoorLinks';
+import { CredentialFields } from './CredentialFields';
 
 type Unverified = { email: string; message: string };
 
@@ -276,23 +277,7 @@ export function LoginPage() {
       )}
       <form onSubmit={(e) => void submitPassword(e)} noValidate>
         <Stack gap="md">
-          <TextInput
-            label={translate('Email')}
-            type="email"
-            autoComplete="email"
-            value={email}
-            onChange={(e) => setEmail(e.currentTarget.value)}
-            required
-            size="md"
-          />
-          <PasswordInput
-            label={translate('Password')}
-            autoComplete="current-password"
-            value={password}
-            onChange={(e) => setPassword(e.currentTarget.value)}
-            required
-            size="md"
-          />
+          <CredentialFields email={email} password={password} onEmail={setEmail} onPassword={setPassword} />
           <Group justify="flex-end" mt={-8}>
             <Anchor component={Link} to={authPath(pathname, '/forgot-password')} size="sm">
               {translate('Forgot password?')}
