@@ -1,4 +1,5 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
+import { changeLanguage, type LanguageCode } from '../../core/i18n';
 import type { PatientRecord } from '../patients/types';
 import {
   filterSessions,
@@ -6,6 +7,7 @@ import {
   initialTab,
   letterFileName,
   missingRequired,
+  nextSessionLabel,
   overviewCardText,
   overviewSignature,
   primaryDiagnosis,
@@ -156,5 +158,30 @@ describe('letters', () => {
     [{ id: 7 }, 'letter_7.txt'],
   ])('%j downloads as %s', (letter, name) => {
     expect(letterFileName(letter)).toBe(name);
+  });
+});
+
+describe('next session label', () => {
+  afterEach(() => changeLanguage('en'));
+
+  // Local wall-clock times, so the expectations hold in any time zone the tests run in.
+  const now = new Date(2026, 2, 5, 8, 0);
+  const laterToday = new Date(2026, 2, 5, 14, 30).toISOString();
+  const nextWeek = new Date(2026, 2, 9, 9, 5).toISOString();
+
+  it.each<[LanguageCode, string, string]>([
+    ['en', laterToday, 'Today 2:30 PM'],
+    ['en', nextWeek, 'Mar 9 9:05 AM'],
+    ['fr', laterToday, "Aujourd'hui 14:30"],
+    ['fr', nextWeek, '9 mars 9:05'],
+    ['zh', nextWeek, '3月9日 9:05'],
+  ])('%s: %s', async (language, when, expected) => {
+    await changeLanguage(language);
+    // ICU versions differ on a plain or a narrow no-break space before AM/PM.
+    expect(nextSessionLabel(when, now).replace(/\s/g, ' ')).toBe(expected);
+  });
+
+  it('says so when nothing is booked', () => {
+    expect(nextSessionLabel(null, now)).toBe('None scheduled');
   });
 });

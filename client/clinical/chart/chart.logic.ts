@@ -1,6 +1,7 @@
 import { translate } from '../../core/i18n';
 import { formatCalendarDate, parseInstant } from '../../core/lib/dates';
 import { safeFileName } from '../../core/lib/download';
+import { formatDate } from '../../core/lib/format';
 import type { PatientRecord } from '../patients/types';
 import type { CaseIntelligence, ChartHeaderData, LetterTemplateOption, SessionRecord } from './types';
 
@@ -169,9 +170,9 @@ export function headerSubLine(record: PatientRecord, recordMode?: string | null)
 export function nextSessionLabel(when: unknown, now: Date = new Date()): string {
   const date = parseInstant(when);
   if (!date) return translate('None scheduled');
-  const time = date.toLocaleTimeString(undefined, { hour: 'numeric', minute: '2-digit' });
+  const time = formatDate(date, { hour: 'numeric', minute: '2-digit' });
   if (date.toDateString() === now.toDateString()) return `${translate('Today')} ${time}`;
-  return `${date.toLocaleDateString(undefined, { month: 'short', day: 'numeric' })} ${time}`;
+  return `${formatDate(date, { month: 'short', day: 'numeric' })} ${time}`;
 }
 
 /* ---------- sessions ---------- */

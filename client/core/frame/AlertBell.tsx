@@ -2,6 +2,7 @@ import { ActionIcon, Alert, Button, Divider, Group, Indicator, Loader, Popover, 
 import { IconBell } from '@tabler/icons-react';
 import { useState } from 'react';
 import { translate } from '../i18n';
+import { formatDateTime } from '../lib/format';
 import { pluralWord } from '../lib/plural';
 import { useWorkspace } from '../routes/useWorkspace';
 import { useAlerts } from './alerts';
@@ -19,8 +20,7 @@ function listHeading(count: number): string {
 
 function alertTime(value: string | null | undefined): string {
   if (!value) return '';
-  const date = new Date(value);
-  return Number.isNaN(date.getTime()) ? '' : date.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+  return formatDateTime(new Date(value));
 }
 
 function AlertItem({ alert, onOpen }: { alert: AlertRow; onOpen(alert: AlertRow): void }) {

@@ -1,6 +1,7 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { Therapist } from '../auth/types';
+import { changeLanguage, type LanguageCode } from '../i18n';
 import { empty, installFakeService, json, resetPlatform } from '../testing/fakeService';
 import { renderApp } from '../testing/render';
 import { clinicianNav, navKey } from './nav';
@@ -96,6 +97,23 @@ describe('clinician frame header', () => {
     fireEvent.click(await screen.findByRole('button', { name: 'Clear all' }));
     await waitFor(() => expect(fake.callsTo('POST', '/patients/alerts/dismiss-all')).toHaveLength(1));
     await waitFor(() => expect(fake.callsTo('GET', '/patients/alerts').length).toBeGreaterThan(1));
+  });
+
+  it.each<[LanguageCode, string, RegExp]>([
+    ['en', 'No new alerts', /^Mar 5, 2026, 2:30\sPM$/],
+    ['fr', 'Aucune nouvelle alerte', /^5 mars 2026, 14:30$/],
+    ['zh', '没有新提醒', /^2026年3月5日 14:30$/],
+  ])('alert times read in the interface language (%s)', async (language, bellName, time) => {
+    await changeLanguage(language);
+    try {
+      // No zone on the stamp: local wall-clock time, the same in every time zone.
+      service([{ id: 14, alert_type: 'WORKFLOW_COMPLETE', title: 'Workflow finished', is_read: true, created_at: '2026-03-05T14:30:00' }]);
+      renderApp('/dashboard');
+      fireEvent.click(await screen.findByRole('button', { name: bellName }));
+      expect(await screen.findByText(time)).toBeInTheDocument();
+    } finally {
+      await changeLanguage('en');
+    }
   });
 
   it('says when the alerts cannot be loaded', async () => {
