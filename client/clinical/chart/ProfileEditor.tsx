@@ -1,8 +1,8 @@
-import { Alert, Button, Checkbox, Group, Modal, Select, SimpleGrid, Stack, Text, TextInput } from '@mantine/core';
+import { Alert, Button, Group, Modal, Select, SimpleGrid, Stack, TextInput } from '@mantine/core';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
 import { translate } from '../../core/i18n';
-import { consentAfterPhoneEdit } from '../patients/patientForm.logic';
+import { ContactPreferences, EmailPhoneFields, GenderSelect, NameFields } from '../patients/ClientFields';
 import type { PatientRecord } from '../patients/types';
 import { chartKeys, saveProfile, type ChartData } from './api';
 import { CASE_TYPES, DURATIONS, initialProfile, MODALITIES, PROFILE_GENDERS, profileBody, profileError, type ProfileState } from './profile.logic';
@@ -48,58 +48,14 @@ export function ProfileEditor({ record, opened, onClose }: { record: PatientReco
       >
         <Stack gap="sm">
           <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
-            <TextInput label={translate('First name')} value={state.first_name} onChange={(e) => set('first_name', e.currentTarget.value)} />
-            <TextInput label={translate('Last name')} value={state.last_name} onChange={(e) => set('last_name', e.currentTarget.value)} />
+            <NameFields state={state} setState={setState} />
             <TextInput label={translate('Chart code')} value={state.client_id} onChange={(e) => set('client_id', e.currentTarget.value)} />
             <TextInput label={translate('Age range')} placeholder="30-35" value={state.age_range} onChange={(e) => set('age_range', e.currentTarget.value)} />
-            <TextInput label={translate('Email')} value={state.email} onChange={(e) => set('email', e.currentTarget.value)} />
-            <TextInput
-              label={translate('Mobile phone')}
-              value={state.phone}
-              onChange={(e) => {
-                const phone = e.currentTarget.value;
-                setState((s) => ({ ...s, phone, sms_consent: consentAfterPhoneEdit(phone, storedPhone, s.sms_consent) }));
-              }}
-            />
+            <EmailPhoneFields state={state} setState={setState} storedPhone={storedPhone} />
           </SimpleGrid>
-          <Checkbox
-            label={translate('Client consented to SMS messages')}
-            checked={state.sms_consent}
-            disabled={!state.phone.trim()}
-            onChange={(e) => set('sms_consent', e.currentTarget.checked)}
-          />
-          <Stack gap={4}>
-            <Text size="sm" fw={500}>
-              {translate('Preferred contact')}
-            </Text>
-            <Button.Group>
-              {(
-                [
-                  ['ask', 'Ask', true],
-                  ['email', 'Email', state.email.trim() !== ''],
-                  ['sms', 'SMS', state.phone.trim() !== '' && state.sms_consent],
-                ] as const
-              ).map(([value, label, enabled]) => (
-                <Button
-                  key={value}
-                  size="xs"
-                  disabled={!enabled}
-                  variant={state.preferred_contact_method === value && enabled ? 'filled' : 'default'}
-                  onClick={() => set('preferred_contact_method', value)}
-                >
-                  {translate(label)}
-                </Button>
-              ))}
-            </Button.Group>
-          </Stack>
+          <ContactPreferences state={state} setState={setState} />
           <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
-            <Select
-              label={translate('Gender')}
-              data={PROFILE_GENDERS.map((g) => ({ value: g, label: translate(g) }))}
-              value={PROFILE_GENDERS.includes(state.gender) ? state.gender : null}
-              onChange={(value) => set('gender', value ?? '')}
-              clearable
-            />
+            <GenderSelect state={state} setState={setState} options={PROFILE_GENDERS} />
             <Select
               label={translate('Case type')}
               data={CASE_TYPES.map((c) => ({ value: c, label: translate(CASE_LABELS[c] ?? c) }))}

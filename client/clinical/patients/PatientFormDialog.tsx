@@ -1,11 +1,11 @@
-import { ActionIcon, Alert, Button, Checkbox, Divider, Group, Modal, NumberInput, Select, SimpleGrid, Stack, Text, Textarea, TextInput } from '@mantine/core';
+import { ActionIcon, Alert, Button, Divider, Group, Modal, NumberInput, SimpleGrid, Stack, Text, Textarea, TextInput } from '@mantine/core';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { translate } from '../../core/i18n';
 import { patientKeys, savePatient } from './api';
+import { ContactPreferences, EmailPhoneFields, GenderSelect, NameFields } from './ClientFields';
 import {
   addMember,
-  consentAfterPhoneEdit,
   defaultMembers,
   GENDER_OPTIONS,
   initialFormState,
@@ -51,8 +51,6 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
 
   const set = <K extends keyof PatientFormState>(key: K, value: PatientFormState[K]) => setForm((f) => ({ ...f, [key]: value }));
   const isUnit = form.kind !== 'individual';
-  const canEmail = form.email.trim() !== '';
-  const canSms = form.phone.trim() !== '' && form.sms_consent;
 
   return (
     <Modal
@@ -129,8 +127,7 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
             </Stack>
           ) : (
             <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
-              <TextInput label={translate('First name')} value={form.first_name} onChange={(e) => set('first_name', e.currentTarget.value)} />
-              <TextInput label={translate('Last name')} value={form.last_name} onChange={(e) => set('last_name', e.currentTarget.value)} />
+              <NameFields state={form} setState={setForm} />
               <NumberInput
                 label={translate('Age')}
                 min={0}
@@ -140,59 +137,15 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
                 value={form.age === '' ? '' : Number(form.age)}
                 onChange={(value) => set('age', value === '' ? '' : String(value))}
               />
-              <Select
-                label={translate('Gender')}
-                data={GENDER_OPTIONS.map((g) => ({ value: g, label: translate(g) }))}
-                value={GENDER_OPTIONS.includes(form.gender) ? form.gender : null}
-                onChange={(value) => set('gender', value ?? '')}
-                clearable
-              />
+              <GenderSelect state={form} setState={setForm} options={GENDER_OPTIONS} />
             </SimpleGrid>
           )}
 
           <Divider label={translate('Contact')} labelPosition="left" />
           <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
-            <TextInput label={translate('Email')} type="email" value={form.email} onChange={(e) => set('email', e.currentTarget.value)} />
-            <TextInput
-              label={translate('Mobile phone')}
-              value={form.phone}
-              onChange={(e) => {
-                const phone = e.currentTarget.value;
-                setForm((f) => ({ ...f, phone, sms_consent: consentAfterPhoneEdit(phone, storedPhone, f.sms_consent) }));
-              }}
-            />
+            <EmailPhoneFields state={form} setState={setForm} storedPhone={storedPhone} emailType="email" />
           </SimpleGrid>
-          <Checkbox
-            label={translate('Client consented to SMS messages')}
-            checked={form.sms_consent}
-            disabled={form.phone.trim() === ''}
-            onChange={(e) => set('sms_consent', e.currentTarget.checked)}
-          />
-          <Stack gap={4}>
-            <Text size="sm" fw={500}>
-              {translate('Preferred contact')}
-            </Text>
-            <Button.Group>
-              {(
-                [
-                  ['ask', 'Ask', true],
-                  ['email', 'Email', canEmail],
-                  ['sms', 'SMS', canSms],
-                ] as const
-              ).map(([value, label, enabled]) => (
-                <Button
-                  key={value}
-                  size="xs"
-                  disabled={!enabled}
-                  variant={form.preferred_contact_method === value && enabled ? 'filled' : 'default'}
-                  aria-pressed={form.preferred_contact_method === value}
-                  onClick={() => set('preferred_contact_method', value)}
-                >
-                  {translate(label)}
-                </Button>
-              ))}
-            </Button.Group>
-          </Stack>
+          <ContactPreferences state={form} setState={setForm} markPressed />
 
           <Divider label={translate('Clinical')} labelPosition="left" />
           <Textarea label={translate('Presenting concerns')} autosize minRows={2} value={form.presenting_concerns} onChange={(e) => set('presenting_concerns', e.currentTarget.value)} />
