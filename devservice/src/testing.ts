@@ -2,6 +2,7 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import type { FastifyInstance } from 'fastify';
 import { type Config, DEFAULT_DEMO_ACCOUNTS, DEFAULT_DESKTOP_ORIGIN, MEMORY_DB } from './config.js';
 
 export function testConfig(overrides: Partial<Config> = {}): Config {
@@ -38,4 +39,18 @@ export function writeFixtureDist(dir: string): string {
   writeFileSync(path.join(dist, 'assets', 'app.js'), FIXTURE_SCRIPT);
   writeFileSync(path.join(dir, 'secret.txt'), FIXTURE_SECRET);
   return dist;
+}
+
+/** Headers of a token-mode caller: the desktop window's origin. */
+export const DESKTOP = { origin: DEFAULT_DESKTOP_ORIGIN };
+
+/** Signs a demo clinician in through the real call and returns the headers of their bearer session. */
+export async function bearerFor(app: FastifyInstance, email: string): Promise<Record<string, string>> {
+  const login = await app.inject({
+    method: 'POST',
+    url: '/api/auth/login',
+    headers: DESKTOP,
+    payload: { email, password: DEFAULT_DEMO_ACCOUNTS.clinicianPassword },
+  });
+  return { ...DESKTOP, authorization: `Bearer ${login.json().token as string}` };
 }

@@ -1,23 +1,10 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, describe, expect, it } from 'vitest';
-import { DEFAULT_DEMO_ACCOUNTS } from '../config.js';
 import { buildServer } from '../server.js';
-import { testConfig } from '../testing.js';
+import { bearerFor, DESKTOP, testConfig } from '../testing.js';
 
 let app: FastifyInstance;
 afterEach(() => app.close());
-
-const DESKTOP = { origin: 'nuvo://localhost' };
-
-async function bearerFor(email: string): Promise<Record<string, string>> {
-  const login = await app.inject({
-    method: 'POST',
-    url: '/api/auth/login',
-    headers: DESKTOP,
-    payload: { email, password: DEFAULT_DEMO_ACCOUNTS.clinicianPassword },
-  });
-  return { ...DESKTOP, authorization: `Bearer ${login.json().token as string}` };
-}
 
 interface Alert {
   id: number;
@@ -30,7 +17,7 @@ interface Alert {
 describe('header alerts', () => {
   it('lists the demo alerts newest first, marks one read, and clears them all', async () => {
     app = buildServer(testConfig({ demo: true }));
-    const lena = await bearerFor('licensed@demo.nuvo.test');
+    const lena = await bearerFor(app, 'licensed@demo.nuvo.test');
     const list = async (headers = lena) => (await app.inject({ method: 'GET', url: '/api/patients/alerts', headers })).json().alerts as Alert[];
 
     const alerts = await list();
@@ -51,8 +38,8 @@ describe('header alerts', () => {
 
   it('keeps each clinician to their own alerts', async () => {
     app = buildServer(testConfig({ demo: true }));
-    const lena = await bearerFor('licensed@demo.nuvo.test');
-    const amir = await bearerFor('associate@demo.nuvo.test');
+    const lena = await bearerFor(app, 'licensed@demo.nuvo.test');
+    const amir = await bearerFor(app, 'associate@demo.nuvo.test');
     const lenasFirst = ((await app.inject({ method: 'GET', url: '/api/patients/alerts', headers: lena })).json().alerts as Alert[])[0] as Alert;
 
     for (const path of [`/api/patients/alerts/${lenasFirst.id}/read`, `/api/patients/alerts/${lenasFirst.id}/dismiss`, '/api/patients/alerts/x/read']) {

@@ -1,24 +1,11 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { DEFAULT_DEMO_ACCOUNTS } from '../config.js';
 import { buildServer } from '../server.js';
-import { testConfig } from '../testing.js';
+import { bearerFor, DESKTOP, testConfig } from '../testing.js';
 
 let app: FastifyInstance;
 let lena: Record<string, string>;
 let amir: Record<string, string>;
-
-const DESKTOP = { origin: 'nuvo://localhost' };
-
-async function bearerFor(email: string): Promise<Record<string, string>> {
-  const login = await app.inject({
-    method: 'POST',
-    url: '/api/auth/login',
-    headers: DESKTOP,
-    payload: { email, password: DEFAULT_DEMO_ACCOUNTS.clinicianPassword },
-  });
-  return { ...DESKTOP, authorization: `Bearer ${login.json().token as string}` };
-}
 
 type Method = 'GET' | 'POST' | 'PUT' | 'DELETE';
 const call = (headers: Record<string, string>, method: Method, url: string, payload?: object) =>
@@ -26,8 +13,8 @@ const call = (headers: Record<string, string>, method: Method, url: string, payl
 
 beforeEach(async () => {
   app = buildServer(testConfig({ demo: true }));
-  lena = await bearerFor('licensed@demo.nuvo.test');
-  amir = await bearerFor('associate@demo.nuvo.test');
+  lena = await bearerFor(app, 'licensed@demo.nuvo.test');
+  amir = await bearerFor(app, 'associate@demo.nuvo.test');
 });
 afterEach(() => app.close());
 

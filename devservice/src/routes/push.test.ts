@@ -1,31 +1,18 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, describe, expect, it } from 'vitest';
-import { DEFAULT_DEMO_ACCOUNTS } from '../config.js';
 import { buildServer } from '../server.js';
-import { testConfig } from '../testing.js';
+import { bearerFor, DESKTOP, testConfig } from '../testing.js';
 
 let app: FastifyInstance;
 afterEach(() => app.close());
-
-const DESKTOP = { origin: 'nuvo://localhost' };
-
-async function bearerFor(email: string): Promise<Record<string, string>> {
-  const login = await app.inject({
-    method: 'POST',
-    url: '/api/auth/login',
-    headers: DESKTOP,
-    payload: { email, password: DEFAULT_DEMO_ACCOUNTS.clinicianPassword },
-  });
-  return { ...DESKTOP, authorization: `Bearer ${login.json().token as string}` };
-}
 
 const devices = () => app.db.prepare('SELECT token, therapist_id, platform FROM push_devices').all();
 
 describe('push devices', () => {
   it('registers a device for the signed-in clinician, moves it on a new sign-in, and unregisters it', async () => {
     app = buildServer(testConfig({ demo: true }));
-    const lena = await bearerFor('licensed@demo.nuvo.test');
-    const amir = await bearerFor('associate@demo.nuvo.test');
+    const lena = await bearerFor(app, 'licensed@demo.nuvo.test');
+    const amir = await bearerFor(app, 'associate@demo.nuvo.test');
     const register = (headers: Record<string, string>, payload: object) =>
       app.inject({ method: 'POST', url: '/api/push/register', headers, payload });
 
