@@ -9,16 +9,21 @@ export interface ImportResult {
   error_count: number;
 }
 
+/** Rows keyed by snake_cased header names; throws the parser's error on malformed text. */
+export function parseCsvRows(csv: string): Record<string, string>[] {
+  return parse(csv, {
+    columns: (header: string[]) => header.map((name) => name.trim().toLowerCase().replace(/\s+/g, '_')),
+    skip_empty_lines: true,
+    trim: true,
+    relax_column_count: true,
+    bom: true,
+  }) as Record<string, string>[];
+}
+
 function readRows(csv: string): Record<string, string>[] {
   if (!csv.trim()) throw badRequest('The CSV is empty.');
   try {
-    return parse(csv, {
-      columns: (header: string[]) => header.map((name) => name.trim().toLowerCase().replace(/\s+/g, '_')),
-      skip_empty_lines: true,
-      trim: true,
-      relax_column_count: true,
-      bom: true,
-    }) as Record<string, string>[];
+    return parseCsvRows(csv);
   } catch {
     throw badRequest('That CSV could not be read. Check the header row and quoting.');
   }

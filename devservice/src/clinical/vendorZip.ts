@@ -1,6 +1,6 @@
-import { parse } from 'csv-parse/sync';
 import { configure, type Entry, type FileEntry, TextWriter, Uint8ArrayReader, ZipReader } from '@zip.js/zip.js';
 import { badRequest } from '../http.js';
+import { parseCsvRows } from './imports.js';
 
 // Node has no web workers for the library to use; decompression runs in line.
 configure({ useWebWorkers: false });
@@ -60,13 +60,7 @@ export async function readVendorZip(bytes: Uint8Array, password: string): Promis
     }
     let rows: Record<string, string>[];
     try {
-      rows = parse(csv, {
-        columns: (h: string[]) => h.map((n) => n.trim().toLowerCase().replace(/\s+/g, '_')),
-        skip_empty_lines: true,
-        trim: true,
-        relax_column_count: true,
-        bom: true,
-      }) as Record<string, string>[];
+      rows = parseCsvRows(csv);
     } catch {
       throw badRequest('Could not read that export.');
     }
