@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/context.hpp"
+#include "support/https_fixture.hpp"
 #include "support/fake_services.hpp"
 #include "update/bridge_glue.hpp"
 #include "update/commands.hpp"
@@ -85,8 +86,7 @@ class UpdateChannel : public ::testing::Test {
  protected:
   static inline fs::path ws;  // the run's workspace
   static inline fs::path www;
-  static inline pid_t server = -1;
-  static inline int server_stdin = -1;
+  static inline nuvo::test::HttpsFixtureServer server;
   static inline int port = 0;
   static inline std::string archive_name;
   static inline std::string manifest;  // latest.json as released
@@ -102,7 +102,7 @@ class UpdateChannel : public ::testing::Test {
               0);
     for (const char* who : {"signer", "other"})
       ASSERT_EQ(run("minisign -G -W -p " + (ws / who).string() + ".pub -s " + (ws / who).string() + ".key"), 0);
-    start_server();
+    port = server.start(www, ws / "tls.pem", ws / "tls.key");
     ASSERT_GT(port, 0);
 
     make_app(ws / "app-1.2.0", "1.2.0");
@@ -131,39 +131,9 @@ class UpdateChannel : public ::testing::Test {
   }
 
   static void TearDownTestSuite() {
-    if (server_stdin >= 0) ::close(server_stdin);
-    if (server > 0) {
-      ::kill(server, SIGTERM);
-      ::waitpid(server, nullptr, 0);
-    }
+    server.stop();
     std::error_code ec;
     fs::remove_all(ws, ec);
-  }
-
-  static void start_server() {
-    int in[2], out[2];
-    ASSERT_EQ(::pipe(in), 0);
-    ASSERT_EQ(::pipe(out), 0);
-    server = ::fork();
-    if (server == 0) {
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      ::close(in[1]);
-      ::close(out[0]);
-      std::string script = std::string(NUVO_UPDATE_FIXTURES) + "/https_server.py";
-      std::string root = www.string(), cert = (ws / "tls.pem").string(), key = (ws / "tls.key").string();
-      ::execlp("python3", "python3", script.c_str(), "--root", root.c_str(), "--cert", cert.c_str(), "--key",
-               key.c_str(), nullptr);
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    server_stdin = in[1];
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    port = line.empty() ? 0 : std::stoi(line);
   }
 
   static std::string origin() { return "https://127.0.0.1:" + std::to_string(port); }

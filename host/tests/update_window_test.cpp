@@ -2,6 +2,7 @@
 // endpoint this test build was configured with, downloads, verifies and installs a
 // release of itself made by scripts/release, and restarts into it; a tampered release
 // leaves the installation exactly as it was.
+#include "support/https_fixture.hpp"
 #include "support/window_support.hpp"
 // After the support header (gtest before Xlib).
 #include <sys/prctl.h>
@@ -84,8 +85,7 @@ class Update : public ::testing::Test {
   static inline fs::path ws, www;
   static inline std::string good, tampered;  // latest.json as released, and pointing at a tampered copy
   static inline std::string archive_name;
-  static inline pid_t server = -1;
-  static inline int server_stdin = -1;
+  static inline nuvo::test::HttpsFixtureServer server;
 
   static void SetUpTestSuite() {
     if (kChannel.empty()) return;
@@ -116,48 +116,20 @@ class Update : public ::testing::Test {
     tampered = good;
     tampered.replace(tampered.find(archive_name), archive_name.size(), "tampered.tar.gz");
 
-    start_server();
+    ASSERT_EQ(server.start(www, kChannel / "tls.pem", kChannel / "tls.key", NUVO_UPDATE_TEST_PORT),
+              NUVO_UPDATE_TEST_PORT)
+        << "the update server could not listen on its fixed port";
   }
 
   static void TearDownTestSuite() {
-    if (server_stdin >= 0) ::close(server_stdin);
-    if (server > 0) {
-      ::kill(server, SIGTERM);
-      ::waitpid(server, nullptr, 0);
-    }
+    server.stop();
     std::error_code ignored;
     if (!ws.empty()) fs::remove_all(ws, ignored);
   }
 
-  static void start_server() {
-    int in[2], out[2];
-    ASSERT_EQ(::pipe(in), 0);
-    ASSERT_EQ(::pipe(out), 0);
-    server = ::fork();
-    if (server == 0) {
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
-      std::string script = std::string(NUVO_UPDATE_FIXTURES) + "/https_server.py";
-      std::string root = www.string(), cert = (kChannel / "tls.pem").string(), key = (kChannel / "tls.key").string();
-      std::string port = std::to_string(NUVO_UPDATE_TEST_PORT);
-      ::execlp("python3", "python3", script.c_str(), "--root", root.c_str(), "--cert", cert.c_str(), "--key",
-               key.c_str(), "--port", port.c_str(), nullptr);
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    server_stdin = in[1];
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    ASSERT_EQ(line, std::to_string(NUVO_UPDATE_TEST_PORT)) << "the update server could not listen on its fixed port";
-  }
-
   void SetUp() override {
     if (kChannel.empty()) GTEST_SKIP() << "this test build was configured with an update signer of its own";
-    ASSERT_GT(server, 0);
+    ASSERT_TRUE(server.running());
   }
 
   // What the compiled-in endpoint answers from now on.
