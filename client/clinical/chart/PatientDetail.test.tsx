@@ -1,8 +1,7 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import { Route, Routes } from 'react-router';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { pageNavigation } from '../../core/api/navigation';
-import { installFakeService, json, resetPlatform } from '../../core/testing/fakeService';
+import { describe, expect, it } from 'vitest';
+import { installFakeService, json, useCleanPlatform } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
 import { overviewSignature } from './chart.logic';
 import { PatientDetail } from './PatientDetail';
@@ -34,14 +33,7 @@ function renderChart(path: string) {
   );
 }
 
-beforeEach(() => {
-  resetPlatform();
-  vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  resetPlatform();
-});
+useCleanPlatform();
 
 describe('chart', () => {
   it('generates, streams and stores the overview once, then shows its first sentence', async () => {

@@ -1,7 +1,6 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { pageNavigation } from '../api/navigation';
-import { empty, enterDesktopHost, installFakeService, json, resetPlatform } from '../testing/fakeService';
+import { describe, expect, it, vi } from 'vitest';
+import { empty, enterDesktopHost, installFakeService, json, useCleanPlatform } from '../testing/fakeService';
 import { renderInSessions } from '../testing/render';
 import { useAdminAuth } from './AdminAuthProvider';
 import { useAuth, type AuthContextValue } from './AuthProvider';
@@ -24,14 +23,7 @@ async function settled(): Promise<string> {
 
 const otherRealms = { 'GET /auth/admin-me': empty(401), 'GET /client-auth/me': empty(401), 'POST /client-auth/refresh': empty(401) };
 
-beforeEach(() => {
-  resetPlatform();
-  vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  resetPlatform();
-});
+useCleanPlatform();
 
 describe('clinician session bootstrap', () => {
   it.each<[string, boolean, Record<string, unknown>, string, boolean]>([

@@ -1,7 +1,6 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { pageNavigation } from '../api/navigation';
-import { empty, enterDesktopHost, installFakeService, json, resetPlatform, type RecordedCall } from '../testing/fakeService';
+import { describe, expect, it } from 'vitest';
+import { empty, enterDesktopHost, installFakeService, json, type RecordedCall, useCleanPlatform } from '../testing/fakeService';
 import { renderApp } from '../testing/render';
 
 const LENA = { id: 7, email: 'lena@example.org', full_name: 'Lena Ortiz', credential_type: 'licensed' };
@@ -21,14 +20,7 @@ const signedOut = {
 const soon = () => new Date(Date.now() + 60_000).toISOString();
 const location = () => screen.getByTestId('location').textContent;
 
-beforeEach(() => {
-  resetPlatform();
-  vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  resetPlatform();
-});
+useCleanPlatform();
 
 describe('desktop sign-in page', () => {
   it('shows the desktop design and signs in through the browser, landing on the console for an owner', async () => {

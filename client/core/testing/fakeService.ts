@@ -1,5 +1,6 @@
 // Test helpers: a scripted stand-in for fetch, and switches for the desktop host and mobile shell.
-import { vi } from 'vitest';
+import { afterEach, beforeEach, vi } from 'vitest';
+import { pageNavigation } from '../api/navigation';
 import type { MobileShell } from '../mobile/shell';
 
 export interface RecordedCall {
@@ -96,4 +97,19 @@ export function resetPlatform(): void {
   localStorage.clear();
   sessionStorage.clear();
   vi.unstubAllGlobals();
+}
+
+/**
+ * Each test starts in a plain browser tab with empty storage, and full page loads (final
+ * sign-outs, idle sign-out) are recorded instead of leaving the test page.
+ */
+export function useCleanPlatform(): void {
+  beforeEach(() => {
+    resetPlatform();
+    vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
+  });
+  afterEach(() => {
+    vi.restoreAllMocks();
+    resetPlatform();
+  });
 }

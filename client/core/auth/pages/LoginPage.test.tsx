@@ -1,7 +1,6 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { pageNavigation } from '../../api/navigation';
-import { empty, enterDesktopHost, installFakeService, json, resetPlatform } from '../../testing/fakeService';
+import { describe, expect, it } from 'vitest';
+import { empty, enterDesktopHost, installFakeService, json, useCleanPlatform } from '../../testing/fakeService';
 import { renderApp } from '../../testing/render';
 
 const OWNER = { id: 4, email: 'omar@example.org', full_name: 'Omar Reyes', credential_type: 'licensed', practice_role: 'owner' };
@@ -16,14 +15,7 @@ const signedOut = {
   'GET /auth/oauth/config': json({ google: { enabled: false }, apple: { enabled: false } }),
 };
 
-beforeEach(() => {
-  resetPlatform();
-  vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  resetPlatform();
-});
+useCleanPlatform();
 
 async function submitPassword(email = 'lena@example.org', password = 'secret words') {
   fireEvent.change(await screen.findByRole('textbox', { name: 'Email' }), { target: { value: email } });
