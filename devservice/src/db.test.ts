@@ -1,9 +1,11 @@
 import { existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { type Db, DatabaseError, type Migration, migrate, openDatabase } from './db.js';
-import { migrations } from './migrations.js';
+import { type Db, DatabaseError, type Migration, migrate, openDatabase, schemaOf } from './db.js';
+import { areas } from './areas.js';
 import { tempDir } from './testing.js';
+
+const migrations = schemaOf(areas);
 
 const cleanups: (() => void)[] = [];
 afterEach(() => {

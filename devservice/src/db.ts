@@ -1,12 +1,16 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import Database from 'better-sqlite3';
+import type { Area } from './area.js';
 import { MEMORY_DB } from './config.js';
 
 export type Db = Database.Database;
 
 export interface Migration {
-  /** Positive, strictly increasing across the list; never renumber one that has shipped. */
+  /**
+   * One number from a sequence shared by every area (the README's rule): unique, increasing
+   * within an area's list, never renumbered or edited once shipped.
+   */
   version: number;
   /** For people reading the list; not stored. */
   name: string;
@@ -93,4 +97,52 @@ function checkOrder(migrations: readonly Migration[]): void {
 function reasonOf(error: unknown): string {
   const message = error instanceof Error ? error.message : String(error);
   return message.replace(/\.$/, '');
+}
+
+/** The service's own table, before any area's: seeding records what it has done in it. */
+export const coreMigrations: readonly Migration[] = [
+  {
+    version: 1,
+    name: 'meta',
+    up: `CREATE TABLE meta (
+      key TEXT PRIMARY KEY,
+      value TEXT NOT NULL
+    ) STRICT`,
+  },
+];
+
+/**
+ * The whole schema: the core migrations and every area's, in version order. An area whose list
+ * is not increasing, or a number two areas (or an area and the core) both use, stops the start
+ * with a sentence naming them, before the database is touched.
+ */
+export function schemaOf(list: readonly Pick<Area, 'name' | 'migrations'>[]): Migration[] {
+  const areas = [{ name: 'core', migrations: coreMigrations }, ...list];
+  const highest = Math.max(0, ...areas.flatMap((area) => (area.migrations ?? []).map((m) => m.version)));
+  const owners = new Map<number, string>();
+  const all: Migration[] = [];
+  for (const { name: area, migrations = [] } of areas) {
+    let previous = 0;
+    for (const migration of migrations) {
+      const { version, name } = migration;
+      if (!Number.isInteger(version) || version <= 0) {
+        throw new DatabaseError(`Migration "${name}" of area "${area}" has version ${version}; versions are whole numbers from 1.`);
+      }
+      if (version <= previous) {
+        throw new DatabaseError(
+          `Migration ${version} ("${name}") of area "${area}" comes after ${previous}; an area lists its migrations in increasing order.`,
+        );
+      }
+      const owner = owners.get(version);
+      if (owner !== undefined) {
+        throw new DatabaseError(
+          `Migration ${version} ("${name}") of area "${area}" reuses a number of area "${owner}"; take the next free number, ${highest + 1}.`,
+        );
+      }
+      owners.set(version, area);
+      all.push(migration);
+      previous = version;
+    }
+  }
+  return all.sort((a, b) => a.version - b.version);
 }

@@ -1,3 +1,4 @@
+import { Readable } from 'node:stream';
 import type { FastifyError, FastifyInstance, FastifyReply, FastifyRequest } from 'fastify';
 
 /** Extra fields of an error body, e.g. {"code": "overlap"} for a 409 the client can act on. */
@@ -88,4 +89,114 @@ export function installHttpConventions(app: FastifyInstance): void {
     request.log.error({ err: error }, 'request failed');
     return sendError(reply, 500, INTERNAL_ERROR);
   });
+}
+
+/** A JSON object as received or stored: snake_case keys, values not yet checked. */
+export type Fields = Record<string, unknown>;
+
+/** The JSON object body; no body counts as an empty one, anything else is refused. */
+export function bodyOf(request: FastifyRequest): Fields {
+  const body = request.body;
+  if (body === undefined || body === null) return {};
+  if (typeof body !== 'object' || Array.isArray(body)) throw badRequest('The request body must be a JSON object.');
+  return body as Fields;
+}
+
+/** The query string's parameters (a repeated one keeps its last value). */
+export function queryOf(request: FastifyRequest): Record<string, string> {
+  const query = (request.query ?? {}) as Record<string, string | string[]>;
+  const result: Record<string, string> = {};
+  for (const [key, value] of Object.entries(query)) result[key] = Array.isArray(value) ? (value.at(-1) ?? '') : value;
+  return result;
+}
+
+/** A text field, trimmed; '' when absent. Anything but text is refused, naming the field. */
+export function text(fields: Fields, key: string, { max = 200, trim = true } = {}): string {
+  const value = fields[key];
+  if (value === undefined || value === null) return '';
+  if (typeof value !== 'string') throw badRequest(`"${key}" must be text.`);
+  const result = trim ? value.trim() : value;
+  if (result.length > max) throw badRequest(`"${key}" is too long.`);
+  return result;
+}
+
+function asId(value: unknown): number | null {
+  const number = typeof value === 'string' && /^\d+$/.test(value) ? Number(value) : value;
+  return typeof number === 'number' && Number.isSafeInteger(number) && number > 0 ? number : null;
+}
+
+/** A record id from the path (`/patients/:id`); anything but a positive whole number is a 400. */
+export function idParam(request: FastifyRequest, name = 'id'): number {
+  const raw = (request.params as Record<string, string>)[name] ?? '';
+  const id = /^\d+$/.test(raw) ? asId(raw) : null;
+  if (id === null) throw badRequest('That is not a valid record id.');
+  return id;
+}
+
+/** A record id field of a body (a number, or digits as text). */
+export function idField(fields: Fields, key: string): number {
+  const value = fields[key];
+  if (value === undefined || value === null || value === '') throw badRequest(`"${key}" is missing.`);
+  const id = asId(value);
+  if (id === null) throw badRequest(`"${key}" must be a record id.`);
+  return id;
+}
+
+/** A list of record ids, at most `max` of them, at least one. */
+export function idList(fields: Fields, key: string, max = 1000): number[] {
+  const value = fields[key];
+  if (!Array.isArray(value) || value.length === 0 || value.length > max || !value.every((id) => asId(id) !== null && typeof id === 'number')) {
+    throw badRequest(`"${key}" must be a list of record ids.`);
+  }
+  return value as number[];
+}
+
+/** True for a real calendar day written YYYY-MM-DD (never read as an instant). */
+export function isCalendarDate(value: string): boolean {
+  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(value);
+  if (!match) return false;
+  const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])];
+  const date = new Date(Date.UTC(year, month - 1, day));
+  return date.getUTCFullYear() === year && date.getUTCMonth() === month - 1 && date.getUTCDate() === day;
+}
+
+/** A calendar date field (YYYY-MM-DD); null when absent or empty. */
+export function dateField(fields: Fields, key: string): string | null {
+  const value = text(fields, key, { max: 10 });
+  if (value === '') return null;
+  if (!isCalendarDate(value)) throw badRequest(`"${key}" must be a date (YYYY-MM-DD).`);
+  return value;
+}
+
+/** A nested JSON object field; {} when absent. */
+export function objectField(fields: Fields, key: string): Fields {
+  const value = fields[key];
+  if (value === undefined || value === null) return {};
+  if (typeof value !== 'object' || Array.isArray(value)) throw badRequest(`"${key}" must be an object.`);
+  return value as Fields;
+}
+
+/**
+ * Answers a stream of "data: " lines, one JSON event each, then "data: [DONE]". A failure part
+ * way through becomes one last event {"error": sentence} (the client's reader ends on it), since
+ * the status line has already gone out. Sent through reply.send so the hooks' headers (CORS for
+ * the desktop origin) stay on the answer.
+ */
+export function sendDataStream(reply: FastifyReply, events: Iterable<Fields> | AsyncIterable<Fields>): FastifyReply {
+  async function* lines() {
+    try {
+      for await (const event of events) yield `data: ${JSON.stringify(event)}\n\n`;
+    } catch (error) {
+      if (!(error instanceof ApiError)) reply.log.error({ err: error }, 'stream failed');
+      const message = error instanceof ApiError && error.status < 500 ? error.message : INTERNAL_ERROR;
+      yield `data: ${JSON.stringify({ error: message })}\n\n`;
+      return;
+    }
+    yield 'data: [DONE]\n\n';
+  }
+  return reply
+    .type('text/event-stream; charset=utf-8')
+    .header('Cache-Control', 'no-cache')
+    .header('X-Accel-Buffering', 'no')
+    .send(Readable.from(lines()));
 }

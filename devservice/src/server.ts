@@ -4,13 +4,12 @@ import { Outbox } from './auth/outbox.js';
 import { refuseCrossSiteCookieWrites } from './auth/sessions.js';
 import type { Config } from './config.js';
 import { registerCors } from './cors.js';
-import { type Db, migrate, openDatabase } from './db.js';
+import { type Db, migrate, openDatabase, schemaOf } from './db.js';
 import { installHttpConventions, isApiPath, sendError } from './http.js';
 import { redactUrl } from './logRedaction.js';
-import { migrations } from './migrations.js';
-import { apiRoutes } from './routes/index.js';
-import { clientFallback, isClientRouteRequest, registerClient } from './routes/static.js';
-import { seedDemoData } from './seed/index.js';
+import { areas } from './areas.js';
+import { clientFallback, isClientRouteRequest, registerClient } from './static/routes.js';
+import { seedDemoData, seedersOf } from './seed.js';
 
 declare module 'fastify' {
   interface FastifyInstance {
@@ -37,10 +36,12 @@ export const REDACTED_LOG_PATHS = SECRET_HEADERS.flatMap((name) => [
  * not listen: main.ts does, and tests use inject() or listen on port 0.
  */
 export function buildServer(config: Config, options: ServerOptions = {}): FastifyInstance {
+  // A misnumbered migration stops the start before the database file is even opened.
+  const schema = schemaOf(areas);
   const db = openDatabase(config.dbPath);
   try {
-    migrate(db, migrations);
-    if (config.demo) seedDemoData(db, undefined, config);
+    migrate(db, schema);
+    if (config.demo) seedDemoData(db, seedersOf(areas), config);
   } catch (error) {
     db.close();
     throw error;
@@ -79,7 +80,7 @@ export function buildServer(config: Config, options: ServerOptions = {}): Fastif
   });
   // Registered on the root so their hooks and reply.sendFile reach every route.
   registerCors(app, config.desktopOrigin);
-  for (const routes of apiRoutes) void app.register(routes, { prefix: '/api' });
+  for (const area of areas) if (area.routes) void app.register(area.routes, { prefix: '/api' });
   registerClient(app, config.clientDist);
 
   const fallback = clientFallback(config.clientDist);

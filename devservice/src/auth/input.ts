@@ -1,24 +1,4 @@
-import type { FastifyRequest } from 'fastify';
-import { badRequest } from '../http.js';
-
-export type Fields = Record<string, unknown>;
-
-export function bodyOf(request: FastifyRequest): Fields {
-  const body = request.body;
-  if (body === undefined || body === null) return {};
-  if (typeof body !== 'object' || Array.isArray(body)) throw badRequest('The request body must be a JSON object.');
-  return body as Fields;
-}
-
-/** A text field, trimmed; '' when absent. Anything but text is refused, naming the field. */
-export function text(fields: Fields, key: string, { max = 200, trim = true } = {}): string {
-  const value = fields[key];
-  if (value === undefined || value === null) return '';
-  if (typeof value !== 'string') throw badRequest(`"${key}" must be text.`);
-  const result = trim ? value.trim() : value;
-  if (result.length > max) throw badRequest(`"${key}" is too long.`);
-  return result;
-}
+import { badRequest, type Fields, text } from '../http.js';
 
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 

@@ -1,0 +1,7 @@
+import type { Area } from '../area.js';
+import { migrations } from './migrations.js';
+import { alertRoutes } from './routes.js';
+import { alertsSeeder } from './seed.js';
+
+/** The header bell's alerts. */
+export const area: Area = { name: 'alerts', routes: alertRoutes, migrations, seeders: [alertsSeeder] };

@@ -1,0 +1,22 @@
+import type { Area } from './area.js';
+
+/**
+ * Every area, one line each. Seeders run in this order (accounts before the caseload before the
+ * alerts that name its charts); migrations run in version order whatever the line order.
+ */
+export const areas: readonly Area[] = (
+  await Promise.all([
+    import('./health/area.js'),
+    import('./auth/area.js'),
+    import('./desktopLogin/area.js'),
+    import('./push/area.js'),
+    import('./settings/area.js'),
+    import('./legal/area.js'),
+    import('./patients/area.js'),
+    import('./sessions/area.js'),
+    import('./letters/area.js'),
+    import('./imports/area.js'),
+    import('./telehealth/area.js'),
+    import('./alerts/area.js'),
+  ])
+).map((module) => module.area);

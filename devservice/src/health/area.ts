@@ -1,0 +1,5 @@
+import type { Area } from '../area.js';
+import { healthRoutes } from './routes.js';
+
+/** Whether the service is up. */
+export const area: Area = { name: 'health', routes: healthRoutes };

@@ -1,0 +1,5 @@
+import type { Area } from '../area.js';
+import { importRoutes } from './routes.js';
+
+/** Clients brought in from CSV and from another system's export. */
+export const area: Area = { name: 'imports', routes: importRoutes };

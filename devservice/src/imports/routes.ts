@@ -1,0 +1,51 @@
+import fastifyMultipart from '@fastify/multipart';
+import type { FastifyPluginAsync } from 'fastify';
+import { requireAccount } from '../auth/sessions.js';
+import { badRequest, bodyOf, isCalendarDate, text } from '../http.js';
+import { importCsv, importRows, importVendorCsv } from './store.js';
+import { readVendorZip } from './vendorZip.js';
+
+/** Bringing clients in: pasted CSV, the vendor's CSV, and the vendor's chart export ZIP. */
+export const importRoutes: FastifyPluginAsync = async (app) => {
+  const me = (request: Parameters<typeof requireAccount>[0]) => requireAccount(request, 'clinician');
+
+  app.post('/patients/bulk-import', async (request) => importCsv(app.db, me(request), text(bodyOf(request), 'csv', { max: 5_000_000, trim: false })));
+
+  app.post('/patients/simplepractice-import', async (request) => {
+    const body = bodyOf(request);
+    return importVendorCsv(app.db, me(request), text(body, 'csv', { max: 5_000_000, trim: false }), text(body, 'timezone', { max: 64 }));
+  });
+
+  // Multipart only for this area's upload; the limit keeps a runaway file out of memory.
+  await app.register(fastifyMultipart, { limits: { fileSize: 50 * 1024 * 1024, files: 1, fields: 4 } });
+
+  app.post('/migration/simplepractice/upload', async (request) => {
+    me(request);
+    if (!request.isMultipart()) throw badRequest('Choose your SimplePractice export ZIP first.');
+    let zip: Buffer | null = null;
+    let password = '';
+    for await (const part of request.parts()) {
+      if (part.type === 'file') {
+        if (part.fieldname === 'zip') zip = await part.toBuffer();
+        else await part.toBuffer();
+      } else if (part.fieldname === 'password' && typeof part.value === 'string') {
+        password = part.value.slice(0, 200);
+      }
+    }
+    if (!zip || zip.length === 0) throw badRequest('Choose your SimplePractice export ZIP first.');
+    return readVendorZip(new Uint8Array(zip), password);
+  });
+
+  app.post('/migration/simplepractice/apply', async (request) => {
+    const therapistId = me(request);
+    const list = bodyOf(request).clients;
+    if (!Array.isArray(list) || list.length === 0) throw badRequest('Select at least one client to import.');
+    if (list.length > 1000) throw badRequest('Import at most 1000 clients at a time.');
+    const rows = list.map((c) => {
+      const f = c && typeof c === 'object' ? (c as Record<string, unknown>) : {};
+      const pick = (k: string) => (typeof f[k] === 'string' ? (f[k] as string).trim().slice(0, 200) : '');
+      return { first_name: pick('first_name'), last_name: pick('last_name'), email: pick('email'), phone: pick('phone'), date_of_birth: isCalendarDate(pick('date_of_birth')) ? pick('date_of_birth') : null };
+    });
+    return importRows(app.db, therapistId, rows);
+  });
+};

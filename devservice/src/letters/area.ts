@@ -1,0 +1,5 @@
+import type { Area } from '../area.js';
+import { letterRoutes } from './routes.js';
+
+/** Letters drafted from a chart (their table came with the caseload's migration 10). */
+export const area: Area = { name: 'letters', routes: letterRoutes };

@@ -1,0 +1,66 @@
+import type { Db } from '../db.js';
+import { badRequest, notFound } from '../http.js';
+import type { PatientRecord } from '../patients/store.js';
+
+export const LETTER_TEMPLATES = [
+  {
+    id: 'attendance',
+    name: 'Attendance confirmation',
+    description: 'Confirms that the client attends sessions, for an employer or school.',
+    options: [
+      { key: 'recipient', label: 'Recipient', type: 'text', required: true, placeholder: 'e.g. Human Resources' },
+      { key: 'include_frequency', label: 'Mention session frequency', type: 'checkbox', required: false },
+    ],
+  },
+  {
+    id: 'esa',
+    name: 'Support letter',
+    description: 'A letter describing the client’s need for support and accommodation.',
+    options: [
+      { key: 'recipient', label: 'Recipient', type: 'text', required: true, placeholder: 'e.g. Landlord' },
+      { key: 'tone', label: 'Tone', type: 'select', required: false, options: ['Formal', 'Warm'] },
+      { key: 'details', label: 'Details to include', type: 'textarea', required: false },
+      { key: 'consent', label: 'The client consented to this letter', type: 'checkbox', required: true },
+    ],
+  },
+];
+
+interface LetterRow {
+  id: number;
+  patient_id: number;
+  template_id: string;
+  title: string;
+  content: string;
+  status: string;
+  created_at: string;
+  updated_at: string;
+}
+
+export function createLetter(db: Db, _therapistId: number, patient: PatientRecord, templateId: string, options: Record<string, unknown>) {
+  const template = LETTER_TEMPLATES.find((t) => t.id === templateId);
+  if (!template) throw badRequest('Choose a letter template.');
+  const name = String(patient.display_name ?? patient.client_id);
+  const recipient = typeof options.recipient === 'string' && options.recipient.trim() ? options.recipient.trim() : 'To whom it may concern';
+  const details = typeof options.details === 'string' && options.details.trim() ? `\n\n${options.details.trim()}` : '';
+  const content =
+    `${recipient},\n\nI am writing regarding ${name}, who is currently in care with me.` +
+    (options.include_frequency ? ' Sessions take place weekly.' : '') +
+    `${details}\n\nPlease contact me with any questions.\n\n[Local demo draft from devservice; review before sending.]`;
+  const now = new Date().toISOString();
+  const title = `${template.name} for ${name}`;
+  const result = db
+    .prepare('INSERT INTO patient_letters (patient_id, template_id, title, content, status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)')
+    .run(patient.id, template.id, title, content, 'draft', now, now);
+  return { id: Number(result.lastInsertRowid), title, content, status: 'draft' };
+}
+
+export function updateLetter(db: Db, therapistId: number, letterId: number, content: string, status?: string) {
+  const row = db
+    .prepare('SELECT l.* FROM patient_letters l JOIN patients p ON p.id = l.patient_id WHERE l.id = ? AND p.therapist_id = ?')
+    .get(letterId, therapistId) as LetterRow | undefined;
+  if (!row) throw notFound('Letter not found.');
+  if (row.status === 'finalized') throw badRequest('This letter is finalized and can no longer change.');
+  if (!content.trim()) throw badRequest('The letter is empty.');
+  db.prepare('UPDATE patient_letters SET content = ?, status = ?, updated_at = ? WHERE id = ?').run(content, status ?? row.status, new Date().toISOString(), letterId);
+  return { id: letterId, title: row.title, content, status: status ?? row.status };
+}

@@ -1,0 +1,81 @@
+import type { Fields } from '../http.js';
+
+const str = (value: unknown): string => (typeof value === 'string' ? value.trim() : '');
+
+/** The stand-in's own reading of a risk screening text; the real service has its own model. */
+export function riskWordOf(screening: unknown): 'none' | 'watch' | 'elevated' | 'acute' {
+  const text = str(screening).toLowerCase();
+  if (!text) return 'none';
+  if (/\b(acute|imminent|plan and intent)\b/.test(text)) return 'acute';
+  if (/\b(elevated|high|suicid\w*|homicid\w*|self[- ]?harm)\b/.test(text)) return 'elevated';
+  if (/\b(moderate|passive|watch|history of)\b/.test(text)) return 'watch';
+  return 'none';
+}
+
+const LEVEL: Record<string, string> = { none: 'low', watch: 'moderate', elevated: 'high', acute: 'high' };
+
+export function chartHeaderOf(record: Fields, sessions: Fields[]): Fields {
+  const missing: string[] = [];
+  if (!str(record.date_of_birth)) missing.push('Date of birth');
+  if (!str(record.icd10_codes)) missing.push('ICD-10 codes');
+  if (!str(record.email) && !str(record.phone)) missing.push('Contact details');
+  if (!str(record.insurance_payer_name)) missing.push('Insurance');
+  const risk = riskWordOf(record.risk_screening);
+  const measure = record.latest_measure as Fields | null | undefined;
+  return {
+    primary_dx: str(record.diagnoses).slice(0, 120) || null,
+    risk_level: risk === 'none' && !str(record.risk_screening) ? null : { level: LEVEL[risk] },
+    latest_measure: measure ? { name: String(measure.type ?? '').toUpperCase(), score: measure.score, trend: measure.trend } : null,
+    next_appointment: null,
+    record_mode: str(record.record_mode) || 'standard',
+    open_alerts: 0,
+    unsigned_notes: sessions.filter((s) => !s.signed_at).length,
+    portal_linked: false,
+    missing,
+    flags: [],
+  };
+}
+
+export function caseIntelligenceOf(record: Fields, sessions: Fields[]): Fields {
+  const unsigned = sessions.filter((s) => !s.signed_at).length;
+  const goals = str(record.treatment_goals)
+    .split(/[\n;]+/)
+    .map((g) => g.trim())
+    .filter(Boolean)
+    .slice(0, 3);
+  const gaps: Fields[] = [];
+  if (unsigned > 0) gaps.push({ id: 'unsigned', title: `${unsigned} unsigned note${unsigned === 1 ? '' : 's'}`, severity: 'medium', action: 'Sign notes' });
+  if (!str(record.icd10_codes)) gaps.push({ id: 'icd10', title: 'No ICD-10 code on file', severity: 'low', action: 'Add a diagnosis code' });
+  return {
+    status: {
+      risk_level: riskWordOf(record.risk_screening),
+      documentation_readiness: unsigned === 0 ? 'ready' : 'needs_signatures',
+      treatment_plan_status: goals.length ? 'in_progress' : 'not_started',
+      next_session_focus: goals,
+      next_session: null,
+    },
+    next_session: null,
+    gaps,
+    next_actions: gaps.map((gap) => ({ id: gap.id, label: gap.action })),
+    evidence: sessions.slice(0, 3).map((s) => ({ type: 'session', label: `${String(s.note_format)} session`, date: s.session_date, detail: str(s.assessment) })),
+  };
+}
+
+/**
+ * A deterministic overview built from the chart's own fields, so the client's streaming and
+ * persistence can be exercised without a model. Marked as local demo output.
+ */
+export function overviewOf(record: Fields, sessions: Fields[]): string {
+  const name = str(record.display_name) || str(record.client_id) || 'This client';
+  const raw = str(record.presenting_concerns);
+  const concerns = raw ? raw.charAt(0).toLowerCase() + raw.slice(1) : 'concerns not yet recorded';
+  const dx = str(record.diagnoses);
+  const latest = sessions[0];
+  const parts = [
+    `${name} is in care for ${concerns.replace(/\.$/, '')}${dx ? ` (working diagnosis: ${dx.replace(/\.$/, '')})` : ''}, with ${sessions.length} session${sessions.length === 1 ? '' : 's'} on file.`,
+  ];
+  if (latest && str(latest.assessment)) parts.push(`Most recent assessment (${String(latest.session_date)}): ${str(latest.assessment)}`);
+  if (latest && str(latest.plan)) parts.push(`Plan: ${str(latest.plan)}`);
+  parts.push('[Local demo draft from devservice; review before relying on it.]');
+  return parts.join(' ');
+}

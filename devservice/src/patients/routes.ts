@@ -1,0 +1,131 @@
+import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
+import { requireAccount } from '../auth/sessions.js';
+import { badRequest, bodyOf, idField, idList, idParam, queryOf, sendDataStream, text } from '../http.js';
+import { listSessions } from '../sessions/store.js';
+import { caseIntelligenceOf, chartHeaderOf, overviewOf } from './chartFacts.js';
+import { createSampleCase } from './seed.js';
+import {
+  archivePatients,
+  cleanFields,
+  createPatient,
+  deletePermanently,
+  getPatient,
+  listPatients,
+  promoteSample,
+  restorePatient,
+  updatePatient,
+} from './store.js';
+
+/** The caseload and the chart: every call works only on the signed-in clinician's own records. */
+export const patientRoutes: FastifyPluginAsync = async (app) => {
+  const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
+
+  app.get('/patients', async (request) => {
+    const therapistId = me(request);
+    const q = queryOf(request);
+    const status = q.status === 'archived' ? 'archived' : q.include_archived === 'true' ? 'all' : 'active';
+    return listPatients(app.db, therapistId, { search: String(q.search ?? '').slice(0, 200), status });
+  });
+
+  app.post('/patients', async (request) => {
+    const therapistId = me(request);
+    const body = bodyOf(request);
+    return createPatient(app.db, therapistId, { ...cleanFields(body), client_id: text(body, 'client_id', { max: 40 }) });
+  });
+
+  app.post('/patients/unit-case', async (request) => {
+    const therapistId = me(request);
+    const body = bodyOf(request);
+    const members = (Array.isArray(body.members) ? body.members : [])
+      .map((m) => (m && typeof m === 'object' ? (m as Record<string, unknown>) : {}))
+      .map((m) => ({
+        name: typeof m.display_name === 'string' ? m.display_name.trim().slice(0, 200) : '',
+        relationship: typeof m.relationship_type === 'string' ? m.relationship_type.trim().slice(0, 40) : null,
+      }))
+      .filter((m) => m.name !== '')
+      .slice(0, 20);
+    const names = members.map((m) => m.name);
+    if (names.length === 0) throw badRequest('Add at least one member.');
+    const fields = cleanFields({ ...body, members: undefined });
+    const kind = typeof fields.client_type === 'string' ? fields.client_type : 'couple';
+    if (kind !== 'couple' && kind !== 'family' && kind !== 'group') throw badRequest('A unit is a couple, a family or a group.');
+    const unit = app.db.transaction(() => {
+      const created = createPatient(app.db, therapistId, { ...fields, members: JSON.stringify(names), case_type: fields.case_type ?? kind });
+      // Each member gets a linked chart of their own, so individual work stays separate.
+      for (const member of members) {
+        createPatient(app.db, therapistId, {
+          display_name: member.name,
+          client_type: 'individual',
+          case_type: 'individual',
+          linked_unit_id: created.id,
+          relationship_type: member.relationship,
+        });
+      }
+      return created;
+    })();
+    return { case: unit };
+  });
+
+  app.get('/patients/:id', async (request) => getPatient(app.db, me(request), idParam(request)));
+
+  app.put('/patients/:id', async (request) => {
+    const therapistId = me(request);
+    const id = idParam(request);
+    const body = bodyOf(request);
+    if (body.status === 'active') restorePatient(app.db, therapistId, id);
+    else if (body.status === 'archived') archivePatients(app.db, therapistId, [id]);
+    else if (body.status !== undefined) throw badRequest('"status" must be active or archived.');
+    return updatePatient(app.db, therapistId, id, { ...cleanFields(body), client_id: text(body, 'client_id', { max: 40 }) });
+  });
+
+  app.delete('/patients/batch', async (request) => {
+    const therapistId = me(request);
+    return { archived: archivePatients(app.db, therapistId, idList(bodyOf(request), 'ids')) };
+  });
+
+  app.delete('/patients/:id', async (request) => {
+    const therapistId = me(request);
+    const id = idParam(request);
+    const q = queryOf(request);
+    if (q.permanent === 'true') {
+      const createdInError = q.created_in_error === 'true';
+      deletePermanently(app.db, therapistId, id, createdInError, createdInError ? text(bodyOf(request), 'reason', { max: 500 }) : '');
+      return { deleted: true };
+    }
+    getPatient(app.db, therapistId, id);
+    archivePatients(app.db, therapistId, [id]);
+    return { archived: true };
+  });
+
+  app.get('/patients/:id/chart-header', async (request) => {
+    const therapistId = me(request);
+    const id = idParam(request);
+    return chartHeaderOf(getPatient(app.db, therapistId, id), listSessions(app.db, therapistId, id));
+  });
+
+  app.get('/patients/:id/case-intelligence', async (request) => {
+    const therapistId = me(request);
+    const id = idParam(request);
+    return caseIntelligenceOf(getPatient(app.db, therapistId, id), listSessions(app.db, therapistId, id));
+  });
+
+  app.post('/patients/:id/promote-sample', async (request) => {
+    return { patient: promoteSample(app.db, me(request), idParam(request)) };
+  });
+
+  app.post('/onboarding/sample-case', async (request) => {
+    const patient = createSampleCase(app.db, me(request));
+    return { patient: { id: patient.id } };
+  });
+
+  app.post('/ai/client-summary', async (request, reply) => {
+    const therapistId = me(request);
+    const patientId = idField(bodyOf(request), 'patientId');
+    // Built from the stored chart, never from what the caller claims the chart holds.
+    const record = getPatient(app.db, therapistId, patientId);
+    const words = overviewOf(record, listSessions(app.db, therapistId, patientId)).split(/(?<= )/);
+    const parts = [];
+    for (let i = 0; i < words.length; i += 6) parts.push({ text: words.slice(i, i + 6).join('') });
+    return sendDataStream(reply, parts);
+  });
+};

@@ -1,0 +1,5 @@
+import type { Area } from '../area.js';
+import { pushRoutes } from './routes.js';
+
+/** Mobile push device registration. */
+export const area: Area = { name: 'push', routes: pushRoutes };

@@ -1,0 +1,43 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { areas } from './areas.js';
+import { type Db, migrate, openDatabase, schemaOf } from './db.js';
+import { type Seeder, seedDemoData } from './seed.js';
+
+let db: Db;
+afterEach(() => db.close());
+
+function freshDb(): Db {
+  db = openDatabase(':memory:');
+  migrate(db, schemaOf(areas));
+  db.exec('CREATE TABLE demo_rows (name TEXT)');
+  return db;
+}
+
+const insert = (name: string): Seeder => ({
+  name,
+  run: (d) => d.prepare('INSERT INTO demo_rows (name) VALUES (?)').run(name),
+});
+const rows = (d: Db) => d.prepare('SELECT name FROM demo_rows ORDER BY rowid').pluck().all();
+
+describe('seedDemoData', () => {
+  it('runs each seeder once per database', () => {
+    const d = freshDb();
+    expect(seedDemoData(d, [insert('accounts')])).toEqual(['accounts']);
+    expect(seedDemoData(d, [insert('accounts'), insert('clients')])).toEqual(['clients']);
+    expect(rows(d)).toEqual(['accounts', 'clients']);
+  });
+
+  it('leaves no half of a failing seeder behind and retries it next time', () => {
+    const d = freshDb();
+    const failing: Seeder = {
+      name: 'clients',
+      run: (inner) => {
+        insert('clients').run(inner);
+        throw new Error('bad demo row');
+      },
+    };
+    expect(() => seedDemoData(d, [insert('accounts'), failing])).toThrow('bad demo row');
+    expect(rows(d)).toEqual(['accounts']);
+    expect(seedDemoData(d, [insert('accounts'), insert('clients')])).toEqual(['clients']);
+  });
+});

@@ -1,0 +1,43 @@
+import type { FastifyPluginAsync } from 'fastify';
+import { requireAccount } from '../auth/sessions.js';
+import { badRequest, bodyOf } from '../http.js';
+
+const KEY = /^[a-z][a-z0-9_]{0,63}$/;
+const MAX_VALUE_BYTES = 8 * 1024;
+export const UI_LOCALES = ['en', 'es', 'zh', 'fr'] as const;
+
+/** Values some keys must hold; any other key keeps whatever JSON the client sends. */
+const CHECKS: Record<string, (value: unknown) => string | null> = {
+  ui_locale: (value) =>
+    (UI_LOCALES as readonly unknown[]).includes(value) ? null : 'The language must be en, es, zh or fr.',
+};
+
+/** The clinician's own settings: a small key/value store, read as one object. */
+export const settingsRoutes: FastifyPluginAsync = async (app) => {
+  app.get('/settings', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const rows = app.db
+      .prepare('SELECT key, value FROM therapist_settings WHERE therapist_id = ? ORDER BY key')
+      .all(therapistId) as { key: string; value: string }[];
+    return Object.fromEntries(rows.map((row) => [row.key, JSON.parse(row.value) as unknown]));
+  });
+
+  app.post('/settings', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const fields = bodyOf(request);
+    const key = fields.key;
+    if (typeof key !== 'string' || !KEY.test(key)) throw badRequest('The setting needs a key of lowercase letters, digits and "_".');
+    if (fields.value === undefined) throw badRequest('The setting needs a value.');
+    const problem = CHECKS[key]?.(fields.value);
+    if (problem) throw badRequest(problem);
+    const value = JSON.stringify(fields.value);
+    if (Buffer.byteLength(value) > MAX_VALUE_BYTES) throw badRequest('The setting is too large.');
+    app.db
+      .prepare(
+        `INSERT INTO therapist_settings (therapist_id, key, value, updated_at) VALUES (?, ?, ?, ?)
+         ON CONFLICT (therapist_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at`,
+      )
+      .run(therapistId, key, value, new Date().toISOString());
+    return { ok: true, key, value: fields.value };
+  });
+};

@@ -1,0 +1,5 @@
+import type { Area } from '../area.js';
+import { telehealthRoutes } from './routes.js';
+
+/** The chart's video strip. */
+export const area: Area = { name: 'telehealth', routes: telehealthRoutes };
