@@ -3,7 +3,13 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { FastifyInstance } from 'fastify';
+import { issueSession } from './auth/sessions.js';
 import { type Config, DEFAULT_DEMO_ACCOUNTS, DEFAULT_DESKTOP_ORIGIN, MEMORY_DB } from './config.js';
+import { type Db, migrate, openDatabase, schemaOf } from './db.js';
+import type { Fields } from './http.js';
+import { areas } from './areas.js';
+import { type CreateOptions, createPatient, type PatientRecord } from './patients/store.js';
+import { addSession } from './sessions/store.js';
 
 export function testConfig(overrides: Partial<Config> = {}): Config {
   return {
@@ -53,4 +59,59 @@ export async function bearerFor(app: FastifyInstance, email: string): Promise<Re
     payload: { email, password: DEFAULT_DEMO_ACCOUNTS.clinicianPassword },
   });
   return { ...DESKTOP, authorization: `Bearer ${login.json().token as string}` };
+}
+
+/** The browser's own session: the cookie a same-origin sign-in of a demo clinician sets. */
+export async function cookieFor(app: FastifyInstance, email: string): Promise<string> {
+  const login = await app.inject({
+    method: 'POST',
+    url: '/api/auth/login',
+    payload: { email, password: DEFAULT_DEMO_ACCOUNTS.clinicianPassword },
+  });
+  const session = (login.cookies as { name: string; value: string }[]).find((c) => c.name === 'nuvo_session');
+  return `nuvo_session=${session?.value ?? ''}`;
+}
+
+// Record factories: tests that make their own records depend on no demo name or id.
+
+let serial = 0;
+const next = () => (serial += 1);
+
+/** A migrated in-memory database without demo data; the caller closes it. */
+export function emptyDb(): Db {
+  const db = openDatabase(MEMORY_DB);
+  migrate(db, schemaOf(areas));
+  return db;
+}
+
+/** A verified clinician who can hold records (no usable password: sign in with bearerOf). */
+export function makeClinician(db: Db, fields: { credential_type?: 'trainee' | 'associate' | 'licensed' } = {}): number {
+  const n = next();
+  const result = db
+    .prepare(
+      `INSERT INTO therapists (email, password_hash, first_name, last_name, credential_type, email_verified_at, created_at)
+       VALUES (?, 'no-password', ?, ?, ?, ?, ?)`,
+    )
+    .run(`clinician-${n}@example.test`, 'Test', `Clinician ${n}`, fields.credential_type ?? 'licensed', new Date().toISOString(), new Date().toISOString());
+  return Number(result.lastInsertRowid);
+}
+
+/** Bearer headers of a fresh session for a clinician made with makeClinician. */
+export function bearerOf(app: FastifyInstance, therapistId: number): Record<string, string> {
+  return { ...DESKTOP, authorization: `Bearer ${issueSession(app, 'clinician', therapistId).token}` };
+}
+
+/** A chart of that clinician; fields as the client would send them. */
+export function makePatient(db: Db, therapistId: number, fields: Fields = {}, options: CreateOptions = {}): PatientRecord {
+  return createPatient(db, therapistId, { display_name: `Client ${next()}`, ...fields }, options);
+}
+
+/** A session on a chart, by default unsigned and dated today. */
+export function makeSession(db: Db, patientId: number, session: { date?: string; signed?: boolean; fields?: Fields } = {}): void {
+  addSession(db, patientId, {
+    date: session.date ?? new Date().toISOString().slice(0, 10),
+    format: 'SOAP',
+    fields: session.fields ?? {},
+    signed: session.signed ?? false,
+  });
 }

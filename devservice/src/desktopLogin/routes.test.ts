@@ -2,7 +2,7 @@ import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { DEFAULT_DEMO_ACCOUNTS } from '../config.js';
 import { buildServer } from '../server.js';
-import { testConfig } from '../testing.js';
+import { cookieFor, testConfig } from '../testing.js';
 import { TICKET_EXPIRED, TICKET_USED } from './routes.js';
 
 let app: FastifyInstance;
@@ -14,15 +14,7 @@ afterEach(() => app.close());
 const DESKTOP = { origin: 'nuvo://localhost' };
 
 /** The browser's own session: the cookie a same-origin sign-in sets. */
-async function browserCookie(email = 'licensed@demo.nuvo.test'): Promise<string> {
-  const login = await app.inject({
-    method: 'POST',
-    url: '/api/auth/login',
-    payload: { email, password: DEFAULT_DEMO_ACCOUNTS.clinicianPassword },
-  });
-  const session = (login.cookies as { name: string; value: string }[]).find((c) => c.name === 'nuvo_session');
-  return `nuvo_session=${session?.value ?? ''}`;
-}
+const browserCookie = (email = 'licensed@demo.nuvo.test') => cookieFor(app, email);
 
 async function start(payload: object = { source: 'desktop' }) {
   const response = await app.inject({ method: 'POST', url: '/api/auth/desktop-login/start', headers: DESKTOP, payload });
@@ -112,25 +104,5 @@ describe('desktop sign-in tickets', () => {
     const stored = app.db.prepare('SELECT code_hash FROM desktop_login_tickets').pluck().all() as string[];
     expect(stored).toHaveLength(1);
     expect(stored[0]).not.toContain(ticket.code);
-  });
-});
-
-describe('clinician settings', () => {
-  it('keeps the language per clinician and refuses unknown ones', async () => {
-    const cookie = await browserCookie();
-    const save = (payload: object) => app.inject({ method: 'POST', url: '/api/settings', headers: { cookie }, payload });
-    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toEqual({});
-    expect((await save({ key: 'ui_locale', value: 'fr' })).statusCode).toBe(200);
-    expect((await save({ key: 'ui_locale', value: 'es' })).statusCode).toBe(200);
-    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toEqual({ ui_locale: 'es' });
-
-    const refused = await save({ key: 'ui_locale', value: 'de' });
-    expect(refused.statusCode).toBe(400);
-    expect(refused.json().error).toBe('The language must be en, es, zh or fr.');
-    expect((await save({ key: 'Bad Key', value: 1 })).statusCode).toBe(400);
-
-    const other = await browserCookie('associate@demo.nuvo.test');
-    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie: other } })).json()).toEqual({});
-    expect((await app.inject({ method: 'GET', url: '/api/settings' })).statusCode).toBe(401);
   });
 });

@@ -1,0 +1,30 @@
+import type { FastifyInstance } from 'fastify';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { buildServer } from '../server.js';
+import { cookieFor, testConfig } from '../testing.js';
+
+let app: FastifyInstance;
+beforeEach(() => {
+  app = buildServer(testConfig({ demo: true }));
+});
+afterEach(() => app.close());
+
+describe('clinician settings', () => {
+  it('keeps the language per clinician and refuses unknown ones', async () => {
+    const cookie = await cookieFor(app, 'licensed@demo.nuvo.test');
+    const save = (payload: object) => app.inject({ method: 'POST', url: '/api/settings', headers: { cookie }, payload });
+    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toEqual({});
+    expect((await save({ key: 'ui_locale', value: 'fr' })).statusCode).toBe(200);
+    expect((await save({ key: 'ui_locale', value: 'es' })).statusCode).toBe(200);
+    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toEqual({ ui_locale: 'es' });
+
+    const refused = await save({ key: 'ui_locale', value: 'de' });
+    expect(refused.statusCode).toBe(400);
+    expect(refused.json().error).toBe('The language must be en, es, zh or fr.');
+    expect((await save({ key: 'Bad Key', value: 1 })).statusCode).toBe(400);
+
+    const other = await cookieFor(app, 'associate@demo.nuvo.test');
+    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie: other } })).json()).toEqual({});
+    expect((await app.inject({ method: 'GET', url: '/api/settings' })).statusCode).toBe(401);
+  });
+});
