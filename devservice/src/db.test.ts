@@ -1,3 +1,4 @@
+import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
@@ -119,5 +120,66 @@ describe('migrate', () => {
     cleanups.push(() => db.close());
     expect(() => migrate(db, list)).toThrow(/versions must be integers increasing from 1/);
     expect(tables(db)).toEqual([]);
+  });
+});
+
+describe('schemaOf', () => {
+  const m = (version: number, name = `m${version}`): Migration => ({ version, name, up: '' });
+
+  it('merges the areas in version order after the core', () => {
+    const schema = schemaOf([
+      { name: 'later', migrations: [m(5), m(9)] },
+      { name: 'earlier', migrations: [m(2), m(7)] },
+      { name: 'none' },
+    ]);
+    expect(schema.map((x) => x.version)).toEqual([1, 2, 5, 7, 9]);
+  });
+
+  it.each<[string, { name: string; migrations: Migration[] }[], string]>([
+    [
+      'a number two areas use',
+      [{ name: 'alpha', migrations: [m(5)] }, { name: 'beta', migrations: [m(3), m(5, 'dup')] }],
+      'Migration 5 ("dup") of area "beta" reuses a number of area "alpha"; take the next free number, 6.',
+    ],
+    ['the core’s number', [{ name: 'alpha', migrations: [m(1, 'mine')] }], 'Migration 1 ("mine") of area "alpha" reuses a number of area "core"; take the next free number, 2.'],
+    ['an area out of order', [{ name: 'alpha', migrations: [m(4), m(3, 'late')] }], 'Migration 3 ("late") of area "alpha" comes after 4; an area lists its migrations in increasing order.'],
+    ['a number repeated in one area', [{ name: 'alpha', migrations: [m(4), m(4, 'again')] }], 'Migration 4 ("again") of area "alpha" comes after 4; an area lists its migrations in increasing order.'],
+    ['a number that is not a whole one', [{ name: 'alpha', migrations: [m(2.5, 'half')] }], 'Migration "half" of area "alpha" has version 2.5; versions are whole numbers from 1.'],
+  ])('stops the start on %s, naming it', (_case, list, message) => {
+    expect(() => schemaOf(list)).toThrow(new DatabaseError(message));
+  });
+
+  it('stops the server before it opens the database', async () => {
+    const { buildServer } = await import('./server.js');
+    const { testConfig } = await import('./testing.js');
+    const tmp = tempDir();
+    cleanups.push(tmp.cleanup);
+    const registry = await import('./areas.js');
+    const broken = { name: 'broken', migrations: [{ version: 3, name: 'clash', up: '' }] };
+    (registry.areas as unknown as object[]).push(broken);
+    try {
+      const file = path.join(tmp.dir, 'x.db');
+      expect(() => buildServer(testConfig({ dbPath: file }))).toThrow(/Migration 3 \("clash"\) of area "broken" reuses a number of area "legal"/);
+      expect(existsSync(file)).toBe(false);
+    } finally {
+      (registry.areas as unknown as object[]).pop();
+    }
+  });
+
+  // Databases on developers' machines recorded these versions as applied: the SQL behind each
+  // must stay what they ran. A change to the schema is a new migration, never an edit.
+  it('keeps every shipped migration as it shipped', () => {
+    const digest = (up: Migration['up']) => (typeof up === 'string' ? createHash('sha256').update(up).digest('hex').slice(0, 16) : 'function');
+    const shipped: Record<number, string> = {
+      1: '20958082443c8a46',
+      2: '269e478b3ff82406',
+      3: 'e503354335e72628',
+      4: '3ac23c8e7afa28b2',
+      10: '620132b5b4f84c7a',
+      20: '63c9404dfb84d063',
+      21: 'f0efdea568667c5b',
+    };
+    const now = Object.fromEntries(migrations.filter((x) => x.version in shipped).map((x) => [x.version, digest(x.up)]));
+    expect(now).toEqual(shipped);
   });
 });

@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { areas } from './areas.js';
 import { type Db, migrate, openDatabase, schemaOf } from './db.js';
-import { type Seeder, seedDemoData } from './seed.js';
+import { type Seeder, seedDemoData, seedersOf } from './seed.js';
+import { testConfig } from './testing.js';
 
 let db: Db;
 afterEach(() => db.close());
@@ -39,5 +40,27 @@ describe('seedDemoData', () => {
     expect(() => seedDemoData(d, [insert('accounts'), failing])).toThrow('bad demo row');
     expect(rows(d)).toEqual(['accounts']);
     expect(seedDemoData(d, [insert('accounts'), insert('clients')])).toEqual(['clients']);
+  });
+});
+
+describe('seeders of the areas', () => {
+  it('skips a seeder whose work a database recorded under a former name', () => {
+    const d = freshDb();
+    d.prepare("INSERT INTO meta (key, value) VALUES ('seed:workspace', 'then')").run();
+    const renamed: Seeder = { ...insert('alerts'), formerly: ['workspace'] };
+    expect(seedDemoData(d, [renamed, insert('letters')])).toEqual(['letters']);
+    expect(rows(d)).toEqual(['letters']);
+  });
+
+  it('opens a demo database seeded before the split without adding demo rows again', () => {
+    const d = freshDb();
+    const all = seedersOf(areas);
+    expect(seedDemoData(d, all, testConfig())).toEqual(['accounts', 'legal', 'caseload', 'alerts']);
+    const counts = () => d.prepare('SELECT (SELECT COUNT(*) FROM patient_alerts) || \'/\' || (SELECT COUNT(*) FROM legal_acceptances)').pluck().get();
+    const before = counts();
+    // As the earlier service left it: one record for the acceptances and alerts together.
+    d.exec("DELETE FROM meta WHERE key IN ('seed:legal', 'seed:alerts'); INSERT INTO meta (key, value) VALUES ('seed:workspace', 'then')");
+    expect(seedDemoData(d, all, testConfig())).toEqual([]);
+    expect(counts()).toBe(before);
   });
 });
