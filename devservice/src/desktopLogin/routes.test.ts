@@ -1,6 +1,5 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { DEFAULT_DEMO_ACCOUNTS } from '../config.js';
 import { buildServer } from '../server.js';
 import { cookieFor, testConfig } from '../testing.js';
 import { TICKET_EXPIRED, TICKET_USED } from './routes.js';

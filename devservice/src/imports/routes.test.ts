@@ -1,11 +1,10 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
-import { bearerFor, DESKTOP, testConfig } from '../testing.js';
+import { bearerFor, testConfig } from '../testing.js';
 
 let app: FastifyInstance;
 let lena: Record<string, string>;
-let amir: Record<string, string>;
 
 type Method = 'GET' | 'POST' | 'PUT' | 'DELETE';
 const call = (headers: Record<string, string>, method: Method, url: string, payload?: object) =>
@@ -14,7 +13,6 @@ const call = (headers: Record<string, string>, method: Method, url: string, payl
 beforeEach(async () => {
   app = buildServer(testConfig({ demo: true }));
   lena = await bearerFor(app, 'licensed@demo.nuvo.test');
-  amir = await bearerFor(app, 'associate@demo.nuvo.test');
 });
 afterEach(() => app.close());
 

@@ -1,7 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
-import { bearerFor, DESKTOP, testConfig } from '../testing.js';
+import { bearerFor, testConfig } from '../testing.js';
 
 let app: FastifyInstance;
 let lena: Record<string, string>;
