@@ -1,6 +1,6 @@
 import { randomUUID } from 'node:crypto';
 import type { FastifyInstance, FastifyReply, FastifyRequest } from 'fastify';
-import { ApiError, unauthorized } from '../http.js';
+import { forbidden, unauthorized } from '../http.js';
 import { randomToken, sha256 } from './passwords.js';
 
 export type Realm = 'clinician' | 'admin' | 'client';
@@ -214,5 +214,5 @@ export function refuseCrossSiteCookieWrites(request: FastifyRequest): void {
   if (origin === undefined) return;
   if (!Object.keys(request.cookies).some((name) => SESSION_COOKIE_NAMES.has(name))) return;
   const own = `${request.protocol}://${request.host}`;
-  if (origin !== own) throw new ApiError(403, 'Cross-site requests are not allowed.');
+  if (origin !== own) throw forbidden('Cross-site requests are not allowed.');
 }
