@@ -3,6 +3,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { FastifyInstance } from 'fastify';
+import { expect } from 'vitest';
 import { issueSession } from './auth/sessions.js';
 import { type Config, DEFAULT_DEMO_ACCOUNTS, DEFAULT_DESKTOP_ORIGIN, MEMORY_DB } from './config.js';
 import { type Db, migrate, openDatabase, schemaOf } from './db.js';
@@ -115,3 +116,7 @@ export function makeSession(db: Db, patientId: number, session: { date?: string;
     signed: session.signed ?? false,
   });
 }
+
+/** Matches the ApiError a store call throws: its status and sentence. */
+export const refusal = (status: number, message: string) =>
+  expect.objectContaining({ name: 'ApiError', status, message });

@@ -1,6 +1,6 @@
 import { parse } from 'csv-parse/sync';
 import type { Db } from '../db.js';
-import { badRequest, type Fields } from '../http.js';
+import { badRequest, type Fields, isCalendarDate } from '../http.js';
 import { cleanFields, createPatient } from '../patients/store.js';
 
 export interface ImportResult {
@@ -86,7 +86,7 @@ export function importCsv(db: Db, therapistId: number, csv: string): ImportResul
         last_name: row.last_name || rest.join(' '),
         email: row.email,
         phone: row.phone,
-        date_of_birth: /^\d{4}-\d{2}-\d{2}$/.test(row.dob ?? '') ? row.dob : null,
+        date_of_birth: isCalendarDate(row.dob ?? '') ? row.dob : null,
         client_type: CLIENT_TYPES.has(type) ? type : 'individual',
         diagnoses: row.diagnosis,
       };
@@ -112,7 +112,7 @@ export function importVendorCsv(db: Db, therapistId: number, csv: string, timezo
       display_name: row.preferred_name ?? '',
       email: row.email ?? row.email_address,
       phone: row.mobile_phone ?? row.phone ?? row.phone_number,
-      date_of_birth: /^\d{4}-\d{2}-\d{2}$/.test(row.date_of_birth ?? '') ? row.date_of_birth : null,
+      date_of_birth: isCalendarDate(row.date_of_birth ?? '') ? row.date_of_birth : null,
     })),
   );
 }
