@@ -28,10 +28,20 @@ describe('parseConfig', () => {
 
   it.each<[string, string[], Record<string, string>, Partial<Config>]>([
     ['env host and port', [], { NUVO_DEV_HOST: '0.0.0.0', NUVO_DEV_PORT: '9000' }, { host: '0.0.0.0', port: 9000 }],
-    ['flags win over env', ['--host', '::1', '--port', '8799'], { NUVO_DEV_HOST: '0.0.0.0', NUVO_DEV_PORT: '9000' }, { host: '::1', port: 8799 }],
+    [
+      'flags win over env',
+      ['--host', '::1', '--port', '8799'],
+      { NUVO_DEV_HOST: '0.0.0.0', NUVO_DEV_PORT: '9000' },
+      { host: '::1', port: 8799 },
+    ],
     ['port 0 picks a free port', ['--port', '0'], {}, { port: 0 }],
     ['XDG data home', [], { XDG_DATA_HOME: '/data' }, { dbPath: '/data/nuvo-devservice/devservice.db' }],
-    ['relative XDG data home is ignored', [], { XDG_DATA_HOME: 'rel' }, { dbPath: '/home/ana/.local/share/nuvo-devservice/devservice.db' }],
+    [
+      'relative XDG data home is ignored',
+      [],
+      { XDG_DATA_HOME: 'rel' },
+      { dbPath: '/home/ana/.local/share/nuvo-devservice/devservice.db' },
+    ],
     ['relative --db resolves against the cwd', ['--db', 'x/dev.db'], {}, { dbPath: '/work/here/x/dev.db' }],
     ['in-memory database', [], { NUVO_DEV_DB: ':memory:' }, { dbPath: ':memory:' }],
     ['--no-demo', ['--no-demo'], {}, { demo: false }],
@@ -41,14 +51,30 @@ describe('parseConfig', () => {
     ['client dist resolves against the cwd', ['--client-dist', '../fixture'], {}, { clientDist: '/work/fixture' }],
     ['desktop origin', ['--desktop-origin', 'nuvo://app.local:9'], {}, { desktopOrigin: 'nuvo://app.local:9' }],
     ['log level', ['--log-level=silent'], {}, { logLevel: 'silent' }],
-    ['token lifetimes', ['--access-ttl', '3'], { NUVO_DEV_REFRESH_TTL: '60' }, { accessTtlSeconds: 3, refreshTtlSeconds: 60 }],
+    [
+      'token lifetimes',
+      ['--access-ttl', '3'],
+      { NUVO_DEV_REFRESH_TTL: '60' },
+      { accessTtlSeconds: 3, refreshTtlSeconds: 60 },
+    ],
     ['no outbox folder for an in-memory database', ['--db', ':memory:'], {}, { outboxDir: null }],
     ['outbox folder', [], { NUVO_DEV_OUTBOX: 'mail' }, { outboxDir: '/work/here/mail' }],
     [
       'demo passwords and two-step settings from env',
       [],
-      { NUVO_DEV_DEMO_CLINICIAN_PASSWORD: 'long enough', NUVO_DEV_DEMO_TOTP_SECRET: 'abcd efgh ijkl mnop', NUVO_DEV_DEMO_BACKUP_CODES: 'aaaa-bbbb, CCCC-1234' },
-      { demoAccounts: { ...DEFAULT_DEMO_ACCOUNTS, clinicianPassword: 'long enough', totpSecret: 'ABCDEFGHIJKLMNOP', backupCodes: ['AAAA-BBBB', 'CCCC-1234'] } },
+      {
+        NUVO_DEV_DEMO_CLINICIAN_PASSWORD: 'long enough',
+        NUVO_DEV_DEMO_TOTP_SECRET: 'abcd efgh ijkl mnop',
+        NUVO_DEV_DEMO_BACKUP_CODES: 'aaaa-bbbb, CCCC-1234',
+      },
+      {
+        demoAccounts: {
+          ...DEFAULT_DEMO_ACCOUNTS,
+          clinicianPassword: 'long enough',
+          totpSecret: 'ABCDEFGHIJKLMNOP',
+          backupCodes: ['AAAA-BBBB', 'CCCC-1234'],
+        },
+      },
     ],
   ])('%s', (_name, argv, env, expected) => {
     expect(run(argv, env)).toMatchObject(expected);
@@ -65,7 +91,12 @@ describe('parseConfig', () => {
     ['unknown log level', ['--log-level', 'loud'], {}, /log level must be one of/],
     ['empty host', ['--host', ' '], {}, /host must not be empty/],
     ['zero token lifetime', ['--access-ttl', '0'], {}, /--access-ttl must be a whole number of seconds/],
-    ['short demo password', [], { NUVO_DEV_DEMO_ADMIN_PASSWORD: 'short' }, /NUVO_DEV_DEMO_ADMIN_PASSWORD must be at least 8 characters/],
+    [
+      'short demo password',
+      [],
+      { NUVO_DEV_DEMO_ADMIN_PASSWORD: 'short' },
+      /NUVO_DEV_DEMO_ADMIN_PASSWORD must be at least 8 characters/,
+    ],
     ['bad two-step secret', [], { NUVO_DEV_DEMO_TOTP_SECRET: 'not base32!' }, /NUVO_DEV_DEMO_TOTP_SECRET/],
     ['bad backup code', [], { NUVO_DEV_DEMO_BACKUP_CODES: 'ABCD-EFGH,xyz' }, /NUVO_DEV_DEMO_BACKUP_CODES/],
   ])('refuses %s with a sentence', (_name, argv, env, message) => {

@@ -179,8 +179,16 @@ export function parseConfig(
     throw new ConfigError(`The log level must be one of ${LOG_LEVELS.join(', ')}.`);
   }
 
-  const accessTtlSeconds = parseSeconds(pick(values['access-ttl'], 'NUVO_DEV_ACCESS_TTL'), 'access-ttl', DEFAULT_ACCESS_TTL_SECONDS);
-  const refreshTtlSeconds = parseSeconds(pick(values['refresh-ttl'], 'NUVO_DEV_REFRESH_TTL'), 'refresh-ttl', DEFAULT_REFRESH_TTL_SECONDS);
+  const accessTtlSeconds = parseSeconds(
+    pick(values['access-ttl'], 'NUVO_DEV_ACCESS_TTL'),
+    'access-ttl',
+    DEFAULT_ACCESS_TTL_SECONDS,
+  );
+  const refreshTtlSeconds = parseSeconds(
+    pick(values['refresh-ttl'], 'NUVO_DEV_REFRESH_TTL'),
+    'refresh-ttl',
+    DEFAULT_REFRESH_TTL_SECONDS,
+  );
 
   const outboxSetting = pick(values.outbox, 'NUVO_DEV_OUTBOX');
   const outboxDir =

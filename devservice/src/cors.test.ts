@@ -41,23 +41,26 @@ describe('CORS for the desktop origin', () => {
     expect(response.headers['access-control-allow-credentials']).toBeUndefined();
   });
 
-  it.each(['https://evil.example', 'null', 'nuvo://localhost.evil.example', 'nuvo://localhost:1', 'http://localhost:8787'])(
-    'gives %s no CORS headers',
-    async (origin) => {
-      const simple = await app.inject({ method: 'GET', url: '/api/health', headers: { origin } });
-      expect(simple.statusCode).toBe(200);
-      expect(corsHeaders(simple.headers)).toEqual([]);
+  it.each([
+    'https://evil.example',
+    'null',
+    'nuvo://localhost.evil.example',
+    'nuvo://localhost:1',
+    'http://localhost:8787',
+  ])('gives %s no CORS headers', async (origin) => {
+    const simple = await app.inject({ method: 'GET', url: '/api/health', headers: { origin } });
+    expect(simple.statusCode).toBe(200);
+    expect(corsHeaders(simple.headers)).toEqual([]);
 
-      const preflight = await app.inject({
-        method: 'OPTIONS',
-        url: '/api/health',
-        headers: { origin, 'access-control-request-method': 'POST' },
-      });
-      expect(preflight.statusCode).toBe(404);
-      expect(preflight.json()).toEqual({ error: 'Not found.' });
-      expect(corsHeaders(preflight.headers)).toEqual([]);
-    },
-  );
+    const preflight = await app.inject({
+      method: 'OPTIONS',
+      url: '/api/health',
+      headers: { origin, 'access-control-request-method': 'POST' },
+    });
+    expect(preflight.statusCode).toBe(404);
+    expect(preflight.json()).toEqual({ error: 'Not found.' });
+    expect(corsHeaders(preflight.headers)).toEqual([]);
+  });
 
   it('adds nothing to a same-origin request without an Origin header', async () => {
     const response = await app.inject({ method: 'GET', url: '/api/health' });

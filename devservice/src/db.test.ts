@@ -111,8 +111,20 @@ describe('migrate', () => {
   });
 
   it.each<[string, Migration[]]>([
-    ['out of order', [{ version: 2, name: 'b', up: '' }, { version: 1, name: 'a', up: '' }]],
-    ['duplicated', [{ version: 1, name: 'a', up: '' }, { version: 1, name: 'b', up: '' }]],
+    [
+      'out of order',
+      [
+        { version: 2, name: 'b', up: '' },
+        { version: 1, name: 'a', up: '' },
+      ],
+    ],
+    [
+      'duplicated',
+      [
+        { version: 1, name: 'a', up: '' },
+        { version: 1, name: 'b', up: '' },
+      ],
+    ],
     ['not positive', [{ version: 0, name: 'zero', up: '' }]],
     ['not an integer', [{ version: 1.5, name: 'half', up: '' }]],
   ])('rejects a list whose versions are %s before touching the database', (_name, list) => {
@@ -138,13 +150,32 @@ describe('schemaOf', () => {
   it.each<[string, { name: string; migrations: Migration[] }[], string]>([
     [
       'a number two areas use',
-      [{ name: 'alpha', migrations: [m(5)] }, { name: 'beta', migrations: [m(3), m(5, 'dup')] }],
+      [
+        { name: 'alpha', migrations: [m(5)] },
+        { name: 'beta', migrations: [m(3), m(5, 'dup')] },
+      ],
       'Migration 5 ("dup") of area "beta" reuses a number of area "alpha"; take the next free number, 6.',
     ],
-    ['the core’s number', [{ name: 'alpha', migrations: [m(1, 'mine')] }], 'Migration 1 ("mine") of area "alpha" reuses a number of area "core"; take the next free number, 2.'],
-    ['an area out of order', [{ name: 'alpha', migrations: [m(4), m(3, 'late')] }], 'Migration 3 ("late") of area "alpha" comes after 4; an area lists its migrations in increasing order.'],
-    ['a number repeated in one area', [{ name: 'alpha', migrations: [m(4), m(4, 'again')] }], 'Migration 4 ("again") of area "alpha" comes after 4; an area lists its migrations in increasing order.'],
-    ['a number that is not a whole one', [{ name: 'alpha', migrations: [m(2.5, 'half')] }], 'Migration "half" of area "alpha" has version 2.5; versions are whole numbers from 1.'],
+    [
+      'the core’s number',
+      [{ name: 'alpha', migrations: [m(1, 'mine')] }],
+      'Migration 1 ("mine") of area "alpha" reuses a number of area "core"; take the next free number, 2.',
+    ],
+    [
+      'an area out of order',
+      [{ name: 'alpha', migrations: [m(4), m(3, 'late')] }],
+      'Migration 3 ("late") of area "alpha" comes after 4; an area lists its migrations in increasing order.',
+    ],
+    [
+      'a number repeated in one area',
+      [{ name: 'alpha', migrations: [m(4), m(4, 'again')] }],
+      'Migration 4 ("again") of area "alpha" comes after 4; an area lists its migrations in increasing order.',
+    ],
+    [
+      'a number that is not a whole one',
+      [{ name: 'alpha', migrations: [m(2.5, 'half')] }],
+      'Migration "half" of area "alpha" has version 2.5; versions are whole numbers from 1.',
+    ],
   ])('stops the start on %s, naming it', (_case, list, message) => {
     expect(() => schemaOf(list)).toThrow(new DatabaseError(message));
   });
@@ -159,7 +190,9 @@ describe('schemaOf', () => {
     (registry.areas as unknown as object[]).push(broken);
     try {
       const file = path.join(tmp.dir, 'x.db');
-      expect(() => buildServer(testConfig({ dbPath: file }))).toThrow(/Migration 3 \("clash"\) of area "broken" reuses a number of area "legal"/);
+      expect(() => buildServer(testConfig({ dbPath: file }))).toThrow(
+        /Migration 3 \("clash"\) of area "broken" reuses a number of area "legal"/,
+      );
       expect(existsSync(file)).toBe(false);
     } finally {
       (registry.areas as unknown as object[]).pop();
@@ -169,7 +202,8 @@ describe('schemaOf', () => {
   // Databases on developers' machines recorded these versions as applied: the SQL behind each
   // must stay what they ran. A change to the schema is a new migration, never an edit.
   it('keeps every shipped migration as it shipped', () => {
-    const digest = (up: Migration['up']) => (typeof up === 'string' ? createHash('sha256').update(up).digest('hex').slice(0, 16) : 'function');
+    const digest = (up: Migration['up']) =>
+      typeof up === 'string' ? createHash('sha256').update(up).digest('hex').slice(0, 16) : 'function';
     const shipped: Record<number, string> = {
       1: '20958082443c8a46',
       2: '269e478b3ff82406',
@@ -179,7 +213,9 @@ describe('schemaOf', () => {
       20: '63c9404dfb84d063',
       21: 'f0efdea568667c5b',
     };
-    const now = Object.fromEntries(migrations.filter((x) => x.version in shipped).map((x) => [x.version, digest(x.up)]));
+    const now = Object.fromEntries(
+      migrations.filter((x) => x.version in shipped).map((x) => [x.version, digest(x.up)]),
+    );
     expect(now).toEqual(shipped);
   });
 });

@@ -126,7 +126,9 @@ export function schemaOf(list: readonly Pick<Area, 'name' | 'migrations'>[]): Mi
     for (const migration of migrations) {
       const { version, name } = migration;
       if (!Number.isInteger(version) || version <= 0) {
-        throw new DatabaseError(`Migration "${name}" of area "${area}" has version ${version}; versions are whole numbers from 1.`);
+        throw new DatabaseError(
+          `Migration "${name}" of area "${area}" has version ${version}; versions are whole numbers from 1.`,
+        );
       }
       if (version <= previous) {
         throw new DatabaseError(

@@ -1,7 +1,19 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, describe, expect, it } from 'vitest';
 import { DEFAULT_DESKTOP_ORIGIN } from './config.js';
-import { ApiError, badRequest, bodyOf, conflict, dateField, idField, idList, idParam, objectField, sendDataStream, text } from './http.js';
+import {
+  ApiError,
+  badRequest,
+  bodyOf,
+  conflict,
+  dateField,
+  idField,
+  idList,
+  idParam,
+  objectField,
+  sendDataStream,
+  text,
+} from './http.js';
 import { buildServer } from './server.js';
 import { testConfig } from './testing.js';
 
@@ -35,16 +47,63 @@ function serverWithProbeRoutes(logLines?: string[]): FastifyInstance {
 const json = { 'content-type': 'application/json' };
 
 describe('API conventions', () => {
-  it.each<[string, { method: 'GET' | 'POST' | 'DELETE'; url: string; headers?: Record<string, string>; payload?: string }, number, object]>([
+  it.each<
+    [
+      string,
+      { method: 'GET' | 'POST' | 'DELETE'; url: string; headers?: Record<string, string>; payload?: string },
+      number,
+      object,
+    ]
+  >([
     ['unknown GET path', { method: 'GET', url: '/api/nothing/here' }, 404, { error: 'Not found.' }],
-    ['unknown POST path', { method: 'POST', url: '/api/nothing', headers: json, payload: '{}' }, 404, { error: 'Not found.' }],
-    ['snake_case JSON round trip', { method: 'POST', url: '/api/probe/echo', headers: json, payload: '{"first_name":"Ana"}' }, 200, { received: { first_name: 'Ana' } }],
-    ['malformed JSON', { method: 'POST', url: '/api/probe/echo', headers: json, payload: '{"password": "hunter2"' }, 400, { error: 'The request body is not valid JSON.' }],
-    ['prototype pollution', { method: 'POST', url: '/api/probe/echo', headers: json, payload: '{"__proto__":{"admin":true}}' }, 400, { error: 'The request body is not valid JSON.' }],
-    ['empty body with a JSON content type', { method: 'DELETE', url: '/api/probe/item', headers: json, payload: '' }, 200, { received: null }],
-    ['a content type no route takes', { method: 'POST', url: '/api/probe/echo', headers: { 'content-type': 'application/xml' }, payload: '<a/>' }, 415, { error: 'This content type is not supported.' }],
-    ['schema validation', { method: 'POST', url: '/api/probe/validated', headers: json, payload: '{}' }, 400, { error: "Invalid request: body must have required property 'name'." }],
-    ['an error with a code for the client', { method: 'GET', url: '/api/probe/conflict' }, 409, { error: 'That time overlaps another appointment.', code: 'overlap', other_id: 7 }],
+    [
+      'unknown POST path',
+      { method: 'POST', url: '/api/nothing', headers: json, payload: '{}' },
+      404,
+      { error: 'Not found.' },
+    ],
+    [
+      'snake_case JSON round trip',
+      { method: 'POST', url: '/api/probe/echo', headers: json, payload: '{"first_name":"Ana"}' },
+      200,
+      { received: { first_name: 'Ana' } },
+    ],
+    [
+      'malformed JSON',
+      { method: 'POST', url: '/api/probe/echo', headers: json, payload: '{"password": "hunter2"' },
+      400,
+      { error: 'The request body is not valid JSON.' },
+    ],
+    [
+      'prototype pollution',
+      { method: 'POST', url: '/api/probe/echo', headers: json, payload: '{"__proto__":{"admin":true}}' },
+      400,
+      { error: 'The request body is not valid JSON.' },
+    ],
+    [
+      'empty body with a JSON content type',
+      { method: 'DELETE', url: '/api/probe/item', headers: json, payload: '' },
+      200,
+      { received: null },
+    ],
+    [
+      'a content type no route takes',
+      { method: 'POST', url: '/api/probe/echo', headers: { 'content-type': 'application/xml' }, payload: '<a/>' },
+      415,
+      { error: 'This content type is not supported.' },
+    ],
+    [
+      'schema validation',
+      { method: 'POST', url: '/api/probe/validated', headers: json, payload: '{}' },
+      400,
+      { error: "Invalid request: body must have required property 'name'." },
+    ],
+    [
+      'an error with a code for the client',
+      { method: 'GET', url: '/api/probe/conflict' },
+      409,
+      { error: 'That time overlaps another appointment.', code: 'overlap', other_id: 7 },
+    ],
   ])('%s', async (_name, request, status, body) => {
     const response = await serverWithProbeRoutes().inject(request);
     expect(response.statusCode).toBe(status);
@@ -107,21 +166,45 @@ describe('body and parameter helpers', () => {
     ['an id as digits', () => idField({ patient_id: '12' }, 'patient_id'), { value: 12 }],
     ['an id as a number', () => idField({ patient_id: 12 }, 'patient_id'), { value: 12 }],
     ['a missing id', () => idField({}, 'patient_id'), { error: '400 "patient_id" is missing.' }],
-    ['a negative id', () => idField({ patient_id: -3 }, 'patient_id'), { error: '400 "patient_id" must be a record id.' }],
-    ['a fractional id', () => idField({ patient_id: 1.5 }, 'patient_id'), { error: '400 "patient_id" must be a record id.' }],
-    ['an id past the safe range', () => idField({ patient_id: '9007199254740993' }, 'patient_id'), { error: '400 "patient_id" must be a record id.' }],
+    [
+      'a negative id',
+      () => idField({ patient_id: -3 }, 'patient_id'),
+      { error: '400 "patient_id" must be a record id.' },
+    ],
+    [
+      'a fractional id',
+      () => idField({ patient_id: 1.5 }, 'patient_id'),
+      { error: '400 "patient_id" must be a record id.' },
+    ],
+    [
+      'an id past the safe range',
+      () => idField({ patient_id: '9007199254740993' }, 'patient_id'),
+      { error: '400 "patient_id" must be a record id.' },
+    ],
     ['a list of ids', () => idList({ ids: [1, 2] }, 'ids'), { value: [1, 2] }],
     ['an empty list of ids', () => idList({ ids: [] }, 'ids'), { error: '400 "ids" must be a list of record ids.' }],
     ['ids as text', () => idList({ ids: ['1'] }, 'ids'), { error: '400 "ids" must be a list of record ids.' }],
     ['too many ids', () => idList({ ids: [1, 2, 3] }, 'ids', 2), { error: '400 "ids" must be a list of record ids.' }],
     ['a calendar date', () => dateField({ due: '2028-02-29' }, 'due'), { value: '2028-02-29' }],
     ['no date', () => dateField({ due: ' ' }, 'due'), { value: null }],
-    ['a day that does not exist', () => dateField({ due: '2027-02-29' }, 'due'), { error: '400 "due" must be a date (YYYY-MM-DD).' }],
-    ['an instant for a date', () => dateField({ due: '2027-02-01T00:00Z' }, 'due'), { error: '400 "due" is too long.' }],
+    [
+      'a day that does not exist',
+      () => dateField({ due: '2027-02-29' }, 'due'),
+      { error: '400 "due" must be a date (YYYY-MM-DD).' },
+    ],
+    [
+      'an instant for a date',
+      () => dateField({ due: '2027-02-01T00:00Z' }, 'due'),
+      { error: '400 "due" is too long.' },
+    ],
     ['text trimmed', () => text({ note: '  hi ' }, 'note'), { value: 'hi' }],
     ['text that is a number', () => text({ note: 4 }, 'note'), { error: '400 "note" must be text.' }],
     ['an object field', () => objectField({ options: { tone: 'warm' } }, 'options'), { value: { tone: 'warm' } }],
-    ['a list for an object', () => objectField({ options: [] }, 'options'), { error: '400 "options" must be an object.' }],
+    [
+      'a list for an object',
+      () => objectField({ options: [] }, 'options'),
+      { error: '400 "options" must be an object.' },
+    ],
   ])('reads %s', (_case, read, expected) => {
     expect(refusalOf(read)).toEqual(expected);
   });
@@ -129,7 +212,8 @@ describe('body and parameter helpers', () => {
   it('reads path ids and JSON bodies through real requests', async () => {
     serverWithProbeRoutes();
     app.post('/api/probe/:id', async (request) => ({ id: idParam(request), body: bodyOf(request) }));
-    const post = (url: string, payload?: string) => app.inject({ method: 'POST', url, headers: json, ...(payload === undefined ? {} : { payload }) });
+    const post = (url: string, payload?: string) =>
+      app.inject({ method: 'POST', url, headers: json, ...(payload === undefined ? {} : { payload }) });
     expect((await post('/api/probe/7', '{"a":1}')).json()).toEqual({ id: 7, body: { a: 1 } });
     expect((await post('/api/probe/7')).json()).toEqual({ id: 7, body: {} });
     for (const url of ['/api/probe/0', '/api/probe/1e3', '/api/probe/-1', '/api/probe/99999999999999999999']) {
@@ -147,15 +231,31 @@ describe('sendDataStream', () => {
   }
 
   it.each<[string, () => Iterable<Record<string, unknown>> | AsyncIterable<Record<string, unknown>>, string[]]>([
-    ['every event then [DONE]', () => [{ text: 'Hello ' }, { text: 'there' }], ['{"text":"Hello "}', '{"text":"there"}', '[DONE]']],
+    [
+      'every event then [DONE]',
+      () => [{ text: 'Hello ' }, { text: 'there' }],
+      ['{"text":"Hello "}', '{"text":"there"}', '[DONE]'],
+    ],
     ['no events', () => [], ['[DONE]']],
-    ['a refusal part way as its sentence', () => failingAfterOne(badRequest('The model is busy.')), ['{"text":"Hello "}', '{"error":"The model is busy."}']],
-    ['a crash part way as the general sentence', () => failingAfterOne(new Error('socket /tmp/x closed')), ['{"text":"Hello "}', '{"error":"Something went wrong."}']],
+    [
+      'a refusal part way as its sentence',
+      () => failingAfterOne(badRequest('The model is busy.')),
+      ['{"text":"Hello "}', '{"error":"The model is busy."}'],
+    ],
+    [
+      'a crash part way as the general sentence',
+      () => failingAfterOne(new Error('socket /tmp/x closed')),
+      ['{"text":"Hello "}', '{"error":"Something went wrong."}'],
+    ],
   ])('streams %s', async (_case, events, payloads) => {
     const logLines: string[] = [];
     serverWithProbeRoutes(logLines);
     app.post('/api/probe/stream', async (_request, reply) => sendDataStream(reply, events()));
-    const answer = await app.inject({ method: 'POST', url: '/api/probe/stream', headers: { origin: DEFAULT_DESKTOP_ORIGIN } });
+    const answer = await app.inject({
+      method: 'POST',
+      url: '/api/probe/stream',
+      headers: { origin: DEFAULT_DESKTOP_ORIGIN },
+    });
     expect(answer.statusCode).toBe(200);
     expect(answer.headers['content-type']).toBe('text/event-stream; charset=utf-8');
     expect(answer.headers['cache-control']).toBe('no-cache');

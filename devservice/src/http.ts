@@ -145,7 +145,12 @@ export function idField(fields: Fields, key: string): number {
 /** A list of record ids, at most `max` of them, at least one. */
 export function idList(fields: Fields, key: string, max = 1000): number[] {
   const value = fields[key];
-  if (!Array.isArray(value) || value.length === 0 || value.length > max || !value.every((id) => asId(id) !== null && typeof id === 'number')) {
+  if (
+    !Array.isArray(value) ||
+    value.length === 0 ||
+    value.length > max ||
+    !value.every((id) => asId(id) !== null && typeof id === 'number')
+  ) {
     throw badRequest(`"${key}" must be a list of record ids.`);
   }
   return value as number[];

@@ -56,10 +56,16 @@ describe('seeders of the areas', () => {
     const d = freshDb();
     const all = seedersOf(areas);
     expect(seedDemoData(d, all, testConfig())).toEqual(['accounts', 'legal', 'caseload', 'alerts']);
-    const counts = () => d.prepare('SELECT (SELECT COUNT(*) FROM patient_alerts) || \'/\' || (SELECT COUNT(*) FROM legal_acceptances)').pluck().get();
+    const counts = () =>
+      d
+        .prepare("SELECT (SELECT COUNT(*) FROM patient_alerts) || '/' || (SELECT COUNT(*) FROM legal_acceptances)")
+        .pluck()
+        .get();
     const before = counts();
     // As the earlier service left it: one record for the acceptances and alerts together.
-    d.exec("DELETE FROM meta WHERE key IN ('seed:legal', 'seed:alerts'); INSERT INTO meta (key, value) VALUES ('seed:workspace', 'then')");
+    d.exec(
+      "DELETE FROM meta WHERE key IN ('seed:legal', 'seed:alerts'); INSERT INTO meta (key, value) VALUES ('seed:workspace', 'then')",
+    );
     expect(seedDemoData(d, all, testConfig())).toEqual([]);
     expect(counts()).toBe(before);
   });

@@ -26,10 +26,7 @@ export interface ServerOptions {
 
 /** Headers that carry credentials; later calls pass passwords and tokens through here. */
 const SECRET_HEADERS = ['authorization', 'cookie', 'set-cookie', 'x-refresh-token'];
-export const REDACTED_LOG_PATHS = SECRET_HEADERS.flatMap((name) => [
-  `headers["${name}"]`,
-  `*.headers["${name}"]`,
-]);
+export const REDACTED_LOG_PATHS = SECRET_HEADERS.flatMap((name) => [`headers["${name}"]`, `*.headers["${name}"]`]);
 
 /**
  * Opens and migrates the database, seeds demo data when asked, and wires every route. Does

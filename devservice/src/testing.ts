@@ -93,7 +93,14 @@ export function makeClinician(db: Db, fields: { credential_type?: 'trainee' | 'a
       `INSERT INTO therapists (email, password_hash, first_name, last_name, credential_type, email_verified_at, created_at)
        VALUES (?, 'no-password', ?, ?, ?, ?, ?)`,
     )
-    .run(`clinician-${n}@example.test`, 'Test', `Clinician ${n}`, fields.credential_type ?? 'licensed', new Date().toISOString(), new Date().toISOString());
+    .run(
+      `clinician-${n}@example.test`,
+      'Test',
+      `Clinician ${n}`,
+      fields.credential_type ?? 'licensed',
+      new Date().toISOString(),
+      new Date().toISOString(),
+    );
   return Number(result.lastInsertRowid);
 }
 
@@ -103,12 +110,21 @@ export function bearerOf(app: FastifyInstance, therapistId: number): Record<stri
 }
 
 /** A chart of that clinician; fields as the client would send them. */
-export function makePatient(db: Db, therapistId: number, fields: Fields = {}, options: CreateOptions = {}): PatientRecord {
+export function makePatient(
+  db: Db,
+  therapistId: number,
+  fields: Fields = {},
+  options: CreateOptions = {},
+): PatientRecord {
   return createPatient(db, therapistId, { display_name: `Client ${next()}`, ...fields }, options);
 }
 
 /** A session on a chart, by default unsigned and dated today. */
-export function makeSession(db: Db, patientId: number, session: { date?: string; signed?: boolean; fields?: Fields } = {}): void {
+export function makeSession(
+  db: Db,
+  patientId: number,
+  session: { date?: string; signed?: boolean; fields?: Fields } = {},
+): void {
   addSession(db, patientId, {
     date: session.date ?? new Date().toISOString().slice(0, 10),
     format: 'SOAP',

@@ -18,7 +18,8 @@ describe('header alerts', () => {
   it('lists the demo alerts newest first, marks one read, and clears them all', async () => {
     app = buildServer(testConfig({ demo: true }));
     const lena = await bearerFor(app, 'licensed@demo.nuvo.test');
-    const list = async (headers = lena) => (await app.inject({ method: 'GET', url: '/api/patients/alerts', headers })).json().alerts as Alert[];
+    const list = async (headers = lena) =>
+      (await app.inject({ method: 'GET', url: '/api/patients/alerts', headers })).json().alerts as Alert[];
 
     const alerts = await list();
     expect(alerts.length).toBeGreaterThanOrEqual(6);
@@ -28,7 +29,9 @@ describe('header alerts', () => {
     expect(alerts.some((a) => a.patient_id === null)).toBe(true);
 
     const unread = alerts.find((a) => !a.is_read) as Alert;
-    expect((await app.inject({ method: 'POST', url: `/api/patients/alerts/${unread.id}/read`, headers: lena })).json()).toEqual({ ok: true });
+    expect(
+      (await app.inject({ method: 'POST', url: `/api/patients/alerts/${unread.id}/read`, headers: lena })).json(),
+    ).toEqual({ ok: true });
     expect((await list()).find((a) => a.id === unread.id)?.is_read).toBe(true);
 
     const cleared = await app.inject({ method: 'POST', url: '/api/patients/alerts/dismiss-all', headers: lena });
@@ -40,15 +43,22 @@ describe('header alerts', () => {
     app = buildServer(testConfig({ demo: true }));
     const lena = await bearerFor(app, 'licensed@demo.nuvo.test');
     const amir = await bearerFor(app, 'associate@demo.nuvo.test');
-    const lenasFirst = ((await app.inject({ method: 'GET', url: '/api/patients/alerts', headers: lena })).json().alerts as Alert[])[0] as Alert;
+    const lenasFirst = (
+      (await app.inject({ method: 'GET', url: '/api/patients/alerts', headers: lena })).json().alerts as Alert[]
+    )[0] as Alert;
 
-    for (const path of [`/api/patients/alerts/${lenasFirst.id}/read`, `/api/patients/alerts/${lenasFirst.id}/dismiss`, '/api/patients/alerts/x/read']) {
+    for (const path of [
+      `/api/patients/alerts/${lenasFirst.id}/read`,
+      `/api/patients/alerts/${lenasFirst.id}/dismiss`,
+      '/api/patients/alerts/x/read',
+    ]) {
       const answer = await app.inject({ method: 'POST', url: path, headers: amir });
       expect(answer.statusCode).toBe(404);
       expect(answer.json().error).toBe('This alert does not exist.');
     }
     await app.inject({ method: 'POST', url: '/api/patients/alerts/dismiss-all', headers: amir });
-    const still = (await app.inject({ method: 'GET', url: '/api/patients/alerts', headers: lena })).json().alerts as Alert[];
+    const still = (await app.inject({ method: 'GET', url: '/api/patients/alerts', headers: lena })).json()
+      .alerts as Alert[];
     expect(still[0]).toEqual(lenasFirst);
     expect((await app.inject({ method: 'GET', url: '/api/patients/alerts', headers: DESKTOP })).statusCode).toBe(401);
   });

@@ -5,10 +5,13 @@ import { authRoutes } from './routes.js';
 import { accountsSeeder } from './seed.js';
 
 /** Sign-in for clinicians, administrators and portal clients; the demo accounts. */
-export const area: Area = { name: 'auth', routes: async (app) => {
+export const area: Area = {
+  name: 'auth',
+  routes: async (app) => {
     await app.register(authRoutes);
     await app.register(adminAuthRoutes);
     await app.register(clientAuthRoutes);
   },
   migrations,
-  seeders: [accountsSeeder] };
+  seeders: [accountsSeeder],
+};

@@ -34,7 +34,9 @@ interface Row {
 export function peekOneTimeToken(db: Db, purpose: Purpose, token: string): number | null {
   if (!token) return null;
   const row = db
-    .prepare('SELECT account_id, expires_at, used_at, attempts FROM one_time_tokens WHERE token_hash = ? AND purpose = ?')
+    .prepare(
+      'SELECT account_id, expires_at, used_at, attempts FROM one_time_tokens WHERE token_hash = ? AND purpose = ?',
+    )
     .get(sha256(token), purpose) as Row | undefined;
   if (!row || row.used_at !== null || row.expires_at <= Date.now()) return null;
   if (purpose === 'mfa_login' && row.attempts >= MAX_MFA_ATTEMPTS) return null;

@@ -13,7 +13,11 @@ describe('outbox', () => {
     cleanups.push(cleanup);
     const outbox = path.join(dir, 'outbox');
     const app = buildServer(testConfig({ demo: true, outboxDir: outbox }));
-    await app.inject({ method: 'POST', url: '/api/auth/forgot-password', payload: { email: 'trainee@demo.nuvo.test' } });
+    await app.inject({
+      method: 'POST',
+      url: '/api/auth/forgot-password',
+      payload: { email: 'trainee@demo.nuvo.test' },
+    });
     await app.close();
     const files = readdirSync(outbox);
     expect(files).toHaveLength(1);

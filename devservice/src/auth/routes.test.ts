@@ -31,7 +31,13 @@ function post(url: string, payload: object, headers: Record<string, string> = {}
 class CookieJar {
   private cookies = new Map<string, { value: string; path: string }>();
   take(response: LightMyRequestResponse): LightMyRequestResponse {
-    for (const c of response.cookies as { name: string; value: string; path?: string; maxAge?: number; expires?: Date }[]) {
+    for (const c of response.cookies as {
+      name: string;
+      value: string;
+      path?: string;
+      maxAge?: number;
+      expires?: Date;
+    }[]) {
       const gone = c.value === '' || (c.expires !== undefined && c.expires.getTime() < Date.now());
       if (gone) this.cookies.delete(c.name);
       else this.cookies.set(c.name, { value: c.value, path: c.path ?? '/' });
@@ -85,11 +91,19 @@ describe('clinician sign-up and email verification', () => {
     const mail = app.outbox.latestTo('rosa@example.org');
     expect(mail?.subject).toBe('Verify your Nuvo email');
     const jar = new CookieJar();
-    const verified = await jar.send({ method: 'POST', url: '/api/auth/verify-email', payload: { token: linkToken(mail?.link) } });
+    const verified = await jar.send({
+      method: 'POST',
+      url: '/api/auth/verify-email',
+      payload: { token: linkToken(mail?.link) },
+    });
     expect(verified.statusCode).toBe(200);
     // A browser tab never sees the tokens: they live in HttpOnly cookies.
     expect(verified.json()).not.toHaveProperty('token');
-    expect(verified.json().therapist).toMatchObject({ full_name: 'Rosa Marin', credential_type: 'associate', email_verified: true });
+    expect(verified.json().therapist).toMatchObject({
+      full_name: 'Rosa Marin',
+      credential_type: 'associate',
+      email_verified: true,
+    });
     expect(verified.headers['set-cookie']).toEqual(
       expect.arrayContaining([expect.stringMatching(/^nuvo_session=.+HttpOnly; SameSite=Strict/)]),
     );
@@ -107,10 +121,20 @@ describe('clinician sign-up and email verification', () => {
     ['no first name', { first_name: '  ' }, 400, 'First name is required.'],
     ['no last name', { last_name: '' }, 400, 'Last name is required.'],
     ['short password', { password: 'short' }, 400, 'Password must be at least 8 characters.'],
-    ['licensed without a number', { credential_type: 'licensed', credential_number: '' }, 400, 'License number is required for associate and licensed accounts.'],
+    [
+      'licensed without a number',
+      { credential_type: 'licensed', credential_number: '' },
+      400,
+      'License number is required for associate and licensed accounts.',
+    ],
     ['unknown credential type', { credential_type: 'wizard' }, 400, 'Choose trainee, associate or licensed.'],
     ['bad email', { email: 'not-an-email' }, 400, 'Enter a valid email address.'],
-    ['email of a demo account', { email: 'LICENSED@demo.nuvo.test' }, 409, 'An account with this email already exists. Sign in instead.'],
+    [
+      'email of a demo account',
+      { email: 'LICENSED@demo.nuvo.test' },
+      409,
+      'An account with this email already exists. Sign in instead.',
+    ],
     ['a number where text belongs', { first_name: 5 }, 400, '"first_name" must be text.'],
   ])('refuses registration with %s', async (_name, change, status, error) => {
     start();
@@ -121,7 +145,11 @@ describe('clinician sign-up and email verification', () => {
 
   it('registers a trainee without a license number and resends verification only to unverified accounts', async () => {
     start();
-    const created = await post('/auth/register', { ...registration, credential_type: 'trainee', credential_number: undefined });
+    const created = await post('/auth/register', {
+      ...registration,
+      credential_type: 'trainee',
+      credential_number: undefined,
+    });
     expect(created.statusCode).toBe(201);
     const first = app.outbox.latestTo('rosa@example.org')?.link;
     expect((await post('/auth/resend-verification', { email: 'rosa@example.org' })).json()).toEqual({ ok: true });
@@ -130,7 +158,9 @@ describe('clinician sign-up and email verification', () => {
     // The newer link replaces the older one.
     expect((await post('/auth/verify-email', { token: linkToken(first) })).statusCode).toBe(400);
     const count = app.outbox.messages.length;
-    expect((await post('/auth/resend-verification', { email: 'licensed@demo.nuvo.test' })).json()).toEqual({ ok: true });
+    expect((await post('/auth/resend-verification', { email: 'licensed@demo.nuvo.test' })).json()).toEqual({
+      ok: true,
+    });
     expect((await post('/auth/resend-verification', { email: 'nobody@example.org' })).json()).toEqual({ ok: true });
     expect(app.outbox.messages.length).toBe(count);
   });
@@ -143,7 +173,8 @@ describe('clinician sessions in token mode (desktop host)', () => {
     expect(response.headers['set-cookie']).toBeUndefined();
     return response.json() as { token: string; refresh_token: string; therapist: Record<string, unknown> };
   }
-  const me = (token: string) => app.inject({ method: 'GET', url: '/api/auth/me', headers: { ...DESKTOP, authorization: `Bearer ${token}` } });
+  const me = (token: string) =>
+    app.inject({ method: 'GET', url: '/api/auth/me', headers: { ...DESKTOP, authorization: `Bearer ${token}` } });
   const refresh = (refreshToken: string) => post('/auth/refresh', {}, { ...DESKTOP, 'x-refresh-token': refreshToken });
 
   it('signs in with tokens in the body and refuses wrong passwords alike for known and unknown emails', async () => {
@@ -208,14 +239,26 @@ describe('clinician sessions in token mode (desktop host)', () => {
     start();
     const session = await signIn();
     expect((await post('/auth/refresh', {}, DESKTOP)).statusCode).toBe(401);
-    expect((await post('/client-auth/refresh', {}, { ...DESKTOP, 'x-refresh-token': session.refresh_token })).statusCode).toBe(401);
-    expect((await app.inject({ method: 'GET', url: '/api/auth/admin-me', headers: { authorization: `Bearer ${session.token}` } })).statusCode).toBe(401);
+    expect(
+      (await post('/client-auth/refresh', {}, { ...DESKTOP, 'x-refresh-token': session.refresh_token })).statusCode,
+    ).toBe(401);
+    expect(
+      (
+        await app.inject({
+          method: 'GET',
+          url: '/api/auth/admin-me',
+          headers: { authorization: `Bearer ${session.token}` },
+        })
+      ).statusCode,
+    ).toBe(401);
   });
 });
 
 describe('two-step sign-in', () => {
   const code = (offsetSeconds = 0) =>
-    new TOTP({ secret: Secret.fromBase32(DEFAULT_DEMO_ACCOUNTS.totpSecret) }).generate({ timestamp: Date.now() + offsetSeconds * 1000 });
+    new TOTP({ secret: Secret.fromBase32(DEFAULT_DEMO_ACCOUNTS.totpSecret) }).generate({
+      timestamp: Date.now() + offsetSeconds * 1000,
+    });
 
   async function firstStep(): Promise<string> {
     const response = await post('/auth/login', { email: 'twostep@demo.nuvo.test', password: PASSWORD }, DESKTOP);
@@ -231,7 +274,9 @@ describe('two-step sign-in', () => {
     const done = await verify(mfaToken, code());
     expect(done.statusCode).toBe(200);
     expect(done.json()).toMatchObject({ token: expect.any(String), therapist: { mfa_enabled: true } });
-    expect((await verify(mfaToken, code())).json()).toEqual({ error: 'This sign-in attempt has expired. Please sign in again.' });
+    expect((await verify(mfaToken, code())).json()).toEqual({
+      error: 'This sign-in attempt has expired. Please sign in again.',
+    });
     const replayed = await verify(await firstStep(), code());
     expect(replayed.json()).toEqual({ error: 'That code did not match. Try again.' });
   });
@@ -273,10 +318,16 @@ describe('password reset', () => {
     expect((await post('/auth/reset-password', { token, password: 'a brand new one' })).json().error).toBe(
       'This reset link is invalid or has expired.',
     );
-    const me = await app.inject({ method: 'GET', url: '/api/auth/me', headers: { authorization: `Bearer ${old.token}` } });
+    const me = await app.inject({
+      method: 'GET',
+      url: '/api/auth/me',
+      headers: { authorization: `Bearer ${old.token}` },
+    });
     expect(me.statusCode).toBe(401);
     expect((await post('/auth/login', { email: 'associate@demo.nuvo.test', password: PASSWORD })).statusCode).toBe(401);
-    expect((await post('/auth/login', { email: 'associate@demo.nuvo.test', password: 'a brand new one' })).statusCode).toBe(200);
+    expect(
+      (await post('/auth/login', { email: 'associate@demo.nuvo.test', password: 'a brand new one' })).statusCode,
+    ).toBe(200);
   });
 });
 
@@ -285,7 +336,11 @@ describe('cookie mode', () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     start({ accessTtlSeconds: 5 });
     const jar = new CookieJar();
-    await jar.send({ method: 'POST', url: '/api/auth/login', payload: { email: 'trainee@demo.nuvo.test', password: PASSWORD } });
+    await jar.send({
+      method: 'POST',
+      url: '/api/auth/login',
+      payload: { email: 'trainee@demo.nuvo.test', password: PASSWORD },
+    });
     const firstRefresh = jar.get('nuvo_refresh');
     vi.setSystemTime(Date.now() + 6000);
     expect((await jar.send({ method: 'GET', url: '/api/auth/me' })).statusCode).toBe(401);
@@ -302,25 +357,55 @@ describe('cookie mode', () => {
   it('refuses a state-changing call that carries session cookies from another origin', async () => {
     start();
     const jar = new CookieJar();
-    await jar.send({ method: 'POST', url: '/api/auth/login', payload: { email: 'trainee@demo.nuvo.test', password: PASSWORD } });
-    const cross = await jar.send({ method: 'POST', url: '/api/auth/logout', headers: { origin: 'http://evil.example' } });
+    await jar.send({
+      method: 'POST',
+      url: '/api/auth/login',
+      payload: { email: 'trainee@demo.nuvo.test', password: PASSWORD },
+    });
+    const cross = await jar.send({
+      method: 'POST',
+      url: '/api/auth/logout',
+      headers: { origin: 'http://evil.example' },
+    });
     expect(cross.statusCode).toBe(403);
-    const same = await jar.send({ method: 'POST', url: '/api/auth/logout', headers: { origin: 'http://localhost:80' } });
+    const same = await jar.send({
+      method: 'POST',
+      url: '/api/auth/logout',
+      headers: { origin: 'http://localhost:80' },
+    });
     expect(same.statusCode).toBe(200);
   });
 });
 
 describe('administrator and client realms', () => {
   it.each([
-    ['admin', '/auth/admin-login', '/auth/admin-me', '/auth/admin-refresh', '/auth/admin-logout', 'admin@demo.nuvo.test', DEFAULT_DEMO_ACCOUNTS.adminPassword],
-    ['client', '/client-auth/login', '/client-auth/me', '/client-auth/refresh', '/client-auth/logout', 'client@demo.nuvo.test', DEFAULT_DEMO_ACCOUNTS.clientPassword],
+    [
+      'admin',
+      '/auth/admin-login',
+      '/auth/admin-me',
+      '/auth/admin-refresh',
+      '/auth/admin-logout',
+      'admin@demo.nuvo.test',
+      DEFAULT_DEMO_ACCOUNTS.adminPassword,
+    ],
+    [
+      'client',
+      '/client-auth/login',
+      '/client-auth/me',
+      '/client-auth/refresh',
+      '/client-auth/logout',
+      'client@demo.nuvo.test',
+      DEFAULT_DEMO_ACCOUNTS.clientPassword,
+    ],
   ])('%s: sign in, query, refresh, sign out', async (key, login, me, refresh, logout, email, password) => {
     start();
     expect((await post(login, { email, password: 'wrong password' }, DESKTOP)).statusCode).toBe(401);
     const session = (await post(login, { email, password }, DESKTOP)).json();
     expect(session[key]).toMatchObject({ email });
     const bearer = (token: string) => ({ ...DESKTOP, authorization: `Bearer ${token}` });
-    expect((await app.inject({ method: 'GET', url: `/api${me}`, headers: bearer(session.token) })).json()).toMatchObject({ email });
+    expect(
+      (await app.inject({ method: 'GET', url: `/api${me}`, headers: bearer(session.token) })).json(),
+    ).toMatchObject({ email });
     const pair = (await post(refresh, {}, { ...DESKTOP, 'x-refresh-token': session.refresh_token })).json();
     expect(pair.token).toEqual(expect.any(String));
     await post(logout, {}, bearer(pair.token));
@@ -358,7 +443,14 @@ describe('secrets stay out of the log', () => {
     expect(log).toContain('outbox: message written');
     expect(log).toContain('/verify-email?token=[redacted]');
     expect(log).toContain('/reset-password?token=[redacted]&x=1');
-    for (const secret of [verifyToken, resetToken, session.token, session.refresh_token, 'correct horse', 'another secret']) {
+    for (const secret of [
+      verifyToken,
+      resetToken,
+      session.token,
+      session.refresh_token,
+      'correct horse',
+      'another secret',
+    ]) {
       expect(log).not.toContain(secret);
     }
   });

@@ -217,7 +217,9 @@ export const authRoutes: FastifyPluginAsync = async (app) => {
       spendOneTimeToken(app.db, token);
       // Following the emailed link proves the mailbox as well as verification would.
       app.db
-        .prepare('UPDATE therapists SET password_hash = ?, email_verified_at = COALESCE(email_verified_at, ?) WHERE id = ?')
+        .prepare(
+          'UPDATE therapists SET password_hash = ?, email_verified_at = COALESCE(email_verified_at, ?) WHERE id = ?',
+        )
         .run(hash, new Date().toISOString(), id);
       revokeAccountSessions(app, 'clinician', id);
     })();

@@ -24,18 +24,70 @@ interface DemoClinician {
 
 /** One account per credential type, a practice owner, a practice staff member, and two-step sign-in. */
 export const DEMO_CLINICIANS: readonly DemoClinician[] = [
-  { email: `licensed@${DEMO_DOMAIN}`, first: 'Lena', last: 'Ortiz', credential_type: 'licensed', credential_number: 'LMFT 100001', discipline: 'mft', onboarded: true },
-  { email: `associate@${DEMO_DOMAIN}`, first: 'Amir', last: 'Haddad', credential_type: 'associate', credential_number: 'AMFT 200002', discipline: 'mft', onboarded: true },
-  { email: `trainee@${DEMO_DOMAIN}`, first: 'Tess', last: 'Nguyen', credential_type: 'trainee', credential_number: null, discipline: 'counseling', onboarded: true },
   {
-    email: `owner@${DEMO_DOMAIN}`, first: 'Omar', last: 'Reyes', credential_type: 'licensed', credential_number: 'LCSW 300003', discipline: 'msw',
-    practice_role: 'owner', group_practice_enabled: 1, practice_member_count: 4, practice_plan_status: 'group', onboarded: true,
+    email: `licensed@${DEMO_DOMAIN}`,
+    first: 'Lena',
+    last: 'Ortiz',
+    credential_type: 'licensed',
+    credential_number: 'LMFT 100001',
+    discipline: 'mft',
+    onboarded: true,
   },
   {
-    email: `staff@${DEMO_DOMAIN}`, first: 'Sam', last: 'Patel', credential_type: 'licensed', credential_number: 'STAFF', discipline: 'other',
-    account_type: 'staff', practice_role: 'admin', group_practice_enabled: 1, practice_member_count: 4, practice_plan_status: 'group', onboarded: true,
+    email: `associate@${DEMO_DOMAIN}`,
+    first: 'Amir',
+    last: 'Haddad',
+    credential_type: 'associate',
+    credential_number: 'AMFT 200002',
+    discipline: 'mft',
+    onboarded: true,
   },
-  { email: `twostep@${DEMO_DOMAIN}`, first: 'Tomas', last: 'Berg', credential_type: 'licensed', credential_number: 'LPCC 400004', discipline: 'counseling', onboarded: true, twoStep: true },
+  {
+    email: `trainee@${DEMO_DOMAIN}`,
+    first: 'Tess',
+    last: 'Nguyen',
+    credential_type: 'trainee',
+    credential_number: null,
+    discipline: 'counseling',
+    onboarded: true,
+  },
+  {
+    email: `owner@${DEMO_DOMAIN}`,
+    first: 'Omar',
+    last: 'Reyes',
+    credential_type: 'licensed',
+    credential_number: 'LCSW 300003',
+    discipline: 'msw',
+    practice_role: 'owner',
+    group_practice_enabled: 1,
+    practice_member_count: 4,
+    practice_plan_status: 'group',
+    onboarded: true,
+  },
+  {
+    email: `staff@${DEMO_DOMAIN}`,
+    first: 'Sam',
+    last: 'Patel',
+    credential_type: 'licensed',
+    credential_number: 'STAFF',
+    discipline: 'other',
+    account_type: 'staff',
+    practice_role: 'admin',
+    group_practice_enabled: 1,
+    practice_member_count: 4,
+    practice_plan_status: 'group',
+    onboarded: true,
+  },
+  {
+    email: `twostep@${DEMO_DOMAIN}`,
+    first: 'Tomas',
+    last: 'Berg',
+    credential_type: 'licensed',
+    credential_number: 'LPCC 400004',
+    discipline: 'counseling',
+    onboarded: true,
+    twoStep: true,
+  },
 ];
 
 export const DEMO_ADMIN_EMAIL = `admin@${DEMO_DOMAIN}`;
@@ -57,21 +109,41 @@ export const accountsSeeder: Seeder = {
     const addCode = db.prepare('INSERT INTO mfa_backup_codes (therapist_id, code_hash) VALUES (?, ?)');
     for (const c of DEMO_CLINICIANS) {
       const result = insert.run(
-        c.email, clinicianHash, c.first, c.last, c.credential_type, c.credential_number, c.discipline,
-        c.account_type ?? 'clinician', c.practice_role ?? null, c.group_practice_enabled ?? 0,
-        c.practice_member_count ?? 1, c.practice_plan_status ?? null,
-        c.onboarded ? 6 : 0, c.onboarded ? now : null, c.onboarded ? 5 : 0, c.onboarded ? now : null,
-        now, c.twoStep ? settings.totpSecret : null, now,
+        c.email,
+        clinicianHash,
+        c.first,
+        c.last,
+        c.credential_type,
+        c.credential_number,
+        c.discipline,
+        c.account_type ?? 'clinician',
+        c.practice_role ?? null,
+        c.group_practice_enabled ?? 0,
+        c.practice_member_count ?? 1,
+        c.practice_plan_status ?? null,
+        c.onboarded ? 6 : 0,
+        c.onboarded ? now : null,
+        c.onboarded ? 5 : 0,
+        c.onboarded ? now : null,
+        now,
+        c.twoStep ? settings.totpSecret : null,
+        now,
       );
       if (c.twoStep) {
         for (const code of settings.backupCodes) addCode.run(Number(result.lastInsertRowid), hashBackupCode(code));
       }
     }
     db.prepare('INSERT INTO admins (email, password_hash, full_name, created_at) VALUES (?, ?, ?, ?)').run(
-      DEMO_ADMIN_EMAIL, hashPasswordSync(settings.adminPassword), 'Ada Operator', now,
+      DEMO_ADMIN_EMAIL,
+      hashPasswordSync(settings.adminPassword),
+      'Ada Operator',
+      now,
     );
     db.prepare('INSERT INTO client_accounts (email, password_hash, full_name, created_at) VALUES (?, ?, ?, ?)').run(
-      DEMO_CLIENT_EMAIL, hashPasswordSync(settings.clientPassword), 'Casey Client', now,
+      DEMO_CLIENT_EMAIL,
+      hashPasswordSync(settings.clientPassword),
+      'Casey Client',
+      now,
     );
   },
 };

@@ -38,7 +38,12 @@ export function isTokenMode(request: FastifyRequest): boolean {
   return request.headers.authorization !== undefined || request.headers['x-refresh-token'] !== undefined;
 }
 
-export function issueSession(app: FastifyInstance, realm: Realm, accountId: number, family: string = randomUUID()): TokenPair {
+export function issueSession(
+  app: FastifyInstance,
+  realm: Realm,
+  accountId: number,
+  family: string = randomUUID(),
+): TokenPair {
   const token = randomToken();
   const refresh = randomToken();
   const insert = app.db.prepare(
@@ -116,7 +121,9 @@ export const REFRESH_REUSE_GRACE_MS = 2000;
 function familyIsLive(app: FastifyInstance, family: string): boolean {
   return (
     app.db
-      .prepare("SELECT 1 FROM auth_tokens WHERE family = ? AND kind = 'refresh' AND revoked_at IS NULL AND expires_at > ?")
+      .prepare(
+        "SELECT 1 FROM auth_tokens WHERE family = ? AND kind = 'refresh' AND revoked_at IS NULL AND expires_at > ?",
+      )
       .get(family, now()) !== undefined
   );
 }

@@ -31,16 +31,16 @@ export function checkSecondFactor(db: Db, therapistId: number, secret: string, i
   if (step !== null) {
     // A code seen once (or one older than the last accepted) is refused: someone may have watched it typed.
     const taken = db
-      .prepare('UPDATE therapists SET totp_last_step = ? WHERE id = ? AND (totp_last_step IS NULL OR totp_last_step < ?)')
+      .prepare(
+        'UPDATE therapists SET totp_last_step = ? WHERE id = ? AND (totp_last_step IS NULL OR totp_last_step < ?)',
+      )
       .run(step, therapistId, step);
     return taken.changes === 1;
   }
   const code = normalizeBackupCode(compact);
   if (!code) return false;
   const spent = db
-    .prepare(
-      'UPDATE mfa_backup_codes SET used_at = ? WHERE therapist_id = ? AND code_hash = ? AND used_at IS NULL',
-    )
+    .prepare('UPDATE mfa_backup_codes SET used_at = ? WHERE therapist_id = ? AND code_hash = ? AND used_at IS NULL')
     .run(new Date().toISOString(), therapistId, hashBackupCode(code));
   return spent.changes === 1;
 }

@@ -16,12 +16,24 @@ const DESKTOP = { origin: 'nuvo://localhost' };
 const browserCookie = (email = 'licensed@demo.nuvo.test') => cookieFor(app, email);
 
 async function start(payload: object = { source: 'desktop' }) {
-  const response = await app.inject({ method: 'POST', url: '/api/auth/desktop-login/start', headers: DESKTOP, payload });
-  return { response, ticket: response.json() as { code: string; approve_url: string; expires_at: string; interval_ms: number } };
+  const response = await app.inject({
+    method: 'POST',
+    url: '/api/auth/desktop-login/start',
+    headers: DESKTOP,
+    payload,
+  });
+  return {
+    response,
+    ticket: response.json() as { code: string; approve_url: string; expires_at: string; interval_ms: number },
+  };
 }
 
 const status = (code: string) =>
-  app.inject({ method: 'GET', url: `/api/auth/desktop-login/status?code=${encodeURIComponent(code)}`, headers: DESKTOP });
+  app.inject({
+    method: 'GET',
+    url: `/api/auth/desktop-login/status?code=${encodeURIComponent(code)}`,
+    headers: DESKTOP,
+  });
 
 const approve = (code: string, cookie: string) =>
   app.inject({ method: 'POST', url: '/api/auth/desktop-login/approve', headers: { cookie }, payload: { code } });
@@ -50,7 +62,11 @@ describe('desktop sign-in tickets', () => {
     expect(approved.status).toBe('approved');
     expect(approved.therapist.email).toBe('licensed@demo.nuvo.test');
     expect(typeof approved.refresh_token).toBe('string');
-    const me = await app.inject({ method: 'GET', url: '/api/auth/me', headers: { ...DESKTOP, authorization: `Bearer ${approved.token}` } });
+    const me = await app.inject({
+      method: 'GET',
+      url: '/api/auth/me',
+      headers: { ...DESKTOP, authorization: `Bearer ${approved.token}` },
+    });
     expect(me.json().email).toBe('licensed@demo.nuvo.test');
 
     const afterwards = await status(ticket.code);

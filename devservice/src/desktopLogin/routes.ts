@@ -35,7 +35,8 @@ function ownOrigin(request: FastifyRequest): string {
 export const desktopLoginRoutes: FastifyPluginAsync = async (app) => {
   const find = (code: unknown): TicketRow | undefined =>
     typeof code === 'string' && code !== ''
-      ? (app.db.prepare('SELECT * FROM desktop_login_tickets WHERE code_hash = ?').get(sha256(code)) as TicketRow | undefined)
+      ? (app.db.prepare('SELECT * FROM desktop_login_tickets WHERE code_hash = ?').get(sha256(code)) as
+          TicketRow | undefined)
       : undefined;
 
   app.post('/auth/desktop-login/start', async (request) => {
@@ -51,7 +52,9 @@ export const desktopLoginRoutes: FastifyPluginAsync = async (app) => {
     const code = randomToken();
     const expiresAt = now + TICKET_LIFETIME_MS;
     app.db
-      .prepare('INSERT INTO desktop_login_tickets (code_hash, provider_hint, created_at, expires_at) VALUES (?, ?, ?, ?)')
+      .prepare(
+        'INSERT INTO desktop_login_tickets (code_hash, provider_hint, created_at, expires_at) VALUES (?, ?, ?, ?)',
+      )
       .run(sha256(code), hint, now, expiresAt);
     const query = new URLSearchParams({ code });
     if (hint) query.set('provider', hint as string);
@@ -72,7 +75,9 @@ export const desktopLoginRoutes: FastifyPluginAsync = async (app) => {
       if (ticket.approved_by === null) return { waiting: true as const };
       const row = findTherapist(app.db, ticket.approved_by);
       if (!row) throw unauthorized(SESSION_ENDED);
-      app.db.prepare('UPDATE desktop_login_tickets SET consumed_at = ? WHERE code_hash = ?').run(Date.now(), ticket.code_hash);
+      app.db
+        .prepare('UPDATE desktop_login_tickets SET consumed_at = ? WHERE code_hash = ?')
+        .run(Date.now(), ticket.code_hash);
       // The refresh token lets the window renew its session like a password sign-in would.
       const { token, refresh_token } = issueSession(app, 'clinician', row.id);
       return { token, refresh_token, therapist: therapistRecord(row) };
@@ -82,7 +87,12 @@ export const desktopLoginRoutes: FastifyPluginAsync = async (app) => {
       return reply.code(410).send({ status: outcome.gone, error: TICKET_EXPIRED });
     }
     if ('waiting' in outcome) return { status: 'pending' };
-    return { status: 'approved', token: outcome.token, refresh_token: outcome.refresh_token, therapist: outcome.therapist };
+    return {
+      status: 'approved',
+      token: outcome.token,
+      refresh_token: outcome.refresh_token,
+      therapist: outcome.therapist,
+    };
   });
 
   app.post('/auth/desktop-login/approve', async (request) => {

@@ -18,15 +18,25 @@ afterEach(() => app.close());
 
 describe('imports', () => {
   it('imports pasted CSV, skipping clients already on file and counting rows without a name', async () => {
-    const csv = 'name,email,phone,client_type\nNew Person,new@example.test,555,individual\nThe Garcias,,,family\n,nobody@example.test,,\n';
-    expect((await call(lena, 'POST', '/patients/bulk-import', { csv })).json()).toEqual({ created_count: 1, skipped_count: 1, error_count: 1 });
+    const csv =
+      'name,email,phone,client_type\nNew Person,new@example.test,555,individual\nThe Garcias,,,family\n,nobody@example.test,,\n';
+    expect((await call(lena, 'POST', '/patients/bulk-import', { csv })).json()).toEqual({
+      created_count: 1,
+      skipped_count: 1,
+      error_count: 1,
+    });
     expect((await call(lena, 'POST', '/patients/bulk-import', { csv: '' })).statusCode).toBe(400);
   });
 
   it('reads the vendor columns and checks the time zone', async () => {
     const csv = '"First Name","Last Name","Email","Mobile Phone"\nAva,Lind,ava@example.test,555-0100\n';
-    expect((await call(lena, 'POST', '/patients/simplepractice-import', { csv, timezone: 'America/Chicago' })).json().created_count).toBe(1);
-    expect((await call(lena, 'POST', '/patients/simplepractice-import', { csv, timezone: 'Mars/Base' })).statusCode).toBe(400);
+    expect(
+      (await call(lena, 'POST', '/patients/simplepractice-import', { csv, timezone: 'America/Chicago' })).json()
+        .created_count,
+    ).toBe(1);
+    expect(
+      (await call(lena, 'POST', '/patients/simplepractice-import', { csv, timezone: 'Mars/Base' })).statusCode,
+    ).toBe(400);
   });
 });
 
@@ -34,7 +44,12 @@ describe('chart export ZIP migration', () => {
   async function exportZip(password: string): Promise<Buffer> {
     const { BlobWriter, TextReader, ZipWriter } = await import('@zip.js/zip.js');
     const writer = new ZipWriter(new BlobWriter('application/zip'), { password });
-    await writer.add('clients.csv', new TextReader('First Name,Last Name,Email,Mobile Phone,Date of Birth\nAva,Lind,ava@example.test,555-0100,1990-04-02\nBo,Chen,,,\n'));
+    await writer.add(
+      'clients.csv',
+      new TextReader(
+        'First Name,Last Name,Email,Mobile Phone,Date of Birth\nAva,Lind,ava@example.test,555-0100,1990-04-02\nBo,Chen,,,\n',
+      ),
+    );
     await writer.add('Clients/Ava Lind/Intake form.txt', new TextReader('intake'));
     await writer.add('Clients/Ava Lind/Psychotherapy Note 2024-01-02.txt', new TextReader('private'));
     await writer.add('Clients/Bo Chen/Consent.txt', new TextReader('consent'), { password: 'another-password' });
@@ -48,11 +63,18 @@ describe('chart export ZIP migration', () => {
       parts.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`));
     }
     if (zip) {
-      parts.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="zip"; filename="export.zip"\r\nContent-Type: application/zip\r\n\r\n`));
+      parts.push(
+        Buffer.from(
+          `--${boundary}\r\nContent-Disposition: form-data; name="zip"; filename="export.zip"\r\nContent-Type: application/zip\r\n\r\n`,
+        ),
+      );
       parts.push(zip, Buffer.from('\r\n'));
     }
     parts.push(Buffer.from(`--${boundary}--\r\n`));
-    return { payload: Buffer.concat(parts), headers: { ...lena, 'content-type': `multipart/form-data; boundary=${boundary}` } };
+    return {
+      payload: Buffer.concat(parts),
+      headers: { ...lena, 'content-type': `multipart/form-data; boundary=${boundary}` },
+    };
   }
 
   const upload = (fields: Record<string, string>, zip?: Buffer) => {
@@ -68,13 +90,24 @@ describe('chart export ZIP migration', () => {
       unreadable: [{ name: 'Consent.txt' }],
       truncated: null,
       clients: [
-        { first_name: 'Ava', last_name: 'Lind', email: 'ava@example.test', phone: '555-0100', date_of_birth: '1990-04-02', document_count: 1 },
+        {
+          first_name: 'Ava',
+          last_name: 'Lind',
+          email: 'ava@example.test',
+          phone: '555-0100',
+          date_of_birth: '1990-04-02',
+          document_count: 1,
+        },
         { first_name: 'Bo', last_name: 'Chen', document_count: 0 },
       ],
     });
-    const applied = await call(lena, 'POST', '/migration/simplepractice/apply', { clients: [{ first_name: 'Ava', last_name: 'Lindqvist', email: 'ava@example.test' }] });
+    const applied = await call(lena, 'POST', '/migration/simplepractice/apply', {
+      clients: [{ first_name: 'Ava', last_name: 'Lindqvist', email: 'ava@example.test' }],
+    });
     expect(applied.json()).toEqual({ created_count: 1, skipped_count: 0, error_count: 0 });
-    expect((await call(lena, 'POST', '/migration/simplepractice/apply', { clients: [] })).json().error).toBe('Select at least one client to import.');
+    expect((await call(lena, 'POST', '/migration/simplepractice/apply', { clients: [] })).json().error).toBe(
+      'Select at least one client to import.',
+    );
   });
 
   it.each([

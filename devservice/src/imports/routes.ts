@@ -9,11 +9,18 @@ import { readVendorZip } from './vendorZip.js';
 export const importRoutes: FastifyPluginAsync = async (app) => {
   const me = (request: Parameters<typeof requireAccount>[0]) => requireAccount(request, 'clinician');
 
-  app.post('/patients/bulk-import', async (request) => importCsv(app.db, me(request), text(bodyOf(request), 'csv', { max: 5_000_000, trim: false })));
+  app.post('/patients/bulk-import', async (request) =>
+    importCsv(app.db, me(request), text(bodyOf(request), 'csv', { max: 5_000_000, trim: false })),
+  );
 
   app.post('/patients/simplepractice-import', async (request) => {
     const body = bodyOf(request);
-    return importVendorCsv(app.db, me(request), text(body, 'csv', { max: 5_000_000, trim: false }), text(body, 'timezone', { max: 64 }));
+    return importVendorCsv(
+      app.db,
+      me(request),
+      text(body, 'csv', { max: 5_000_000, trim: false }),
+      text(body, 'timezone', { max: 64 }),
+    );
   });
 
   // Multipart only for this area's upload; the limit keeps a runaway file out of memory.
@@ -44,7 +51,13 @@ export const importRoutes: FastifyPluginAsync = async (app) => {
     const rows = list.map((c) => {
       const f = c && typeof c === 'object' ? (c as Record<string, unknown>) : {};
       const pick = (k: string) => (typeof f[k] === 'string' ? (f[k] as string).trim().slice(0, 200) : '');
-      return { first_name: pick('first_name'), last_name: pick('last_name'), email: pick('email'), phone: pick('phone'), date_of_birth: isCalendarDate(pick('date_of_birth')) ? pick('date_of_birth') : null };
+      return {
+        first_name: pick('first_name'),
+        last_name: pick('last_name'),
+        email: pick('email'),
+        phone: pick('phone'),
+        date_of_birth: isCalendarDate(pick('date_of_birth')) ? pick('date_of_birth') : null,
+      };
     });
     return importRows(app.db, therapistId, rows);
   });

@@ -31,11 +31,15 @@ function readRows(csv: string): Record<string, string>[] {
 
 function existingKeys(db: Db, therapistId: number): Set<string> {
   const keys = new Set<string>();
-  for (const text of db.prepare('SELECT fields FROM patients WHERE therapist_id = ?').pluck().all(therapistId) as string[]) {
+  for (const text of db
+    .prepare('SELECT fields FROM patients WHERE therapist_id = ?')
+    .pluck()
+    .all(therapistId) as string[]) {
     try {
       const fields = JSON.parse(text) as Fields;
       if (typeof fields.email === 'string' && fields.email) keys.add(`email:${fields.email.toLowerCase()}`);
-      if (typeof fields.display_name === 'string' && fields.display_name) keys.add(`name:${fields.display_name.toLowerCase()}`);
+      if (typeof fields.display_name === 'string' && fields.display_name)
+        keys.add(`name:${fields.display_name.toLowerCase()}`);
     } catch {
       // A damaged row matches nothing.
     }
@@ -53,12 +57,24 @@ export function importRows(db: Db, therapistId: number, rows: Fields[]): ImportR
         const last = String(row.last_name ?? '').trim();
         const name = String(row.display_name ?? '').trim() || [first, last].filter(Boolean).join(' ');
         if (!name) throw new Error('no name');
-        const email = String(row.email ?? '').trim().toLowerCase();
+        const email = String(row.email ?? '')
+          .trim()
+          .toLowerCase();
         if (seen.has(`name:${name.toLowerCase()}`) || (email && seen.has(`email:${email}`))) {
           result.skipped_count += 1;
           continue;
         }
-        createPatient(db, therapistId, cleanFields({ ...row, display_name: name, first_name: first || null, last_name: last || null, email: email || null }));
+        createPatient(
+          db,
+          therapistId,
+          cleanFields({
+            ...row,
+            display_name: name,
+            first_name: first || null,
+            last_name: last || null,
+            email: email || null,
+          }),
+        );
         seen.add(`name:${name.toLowerCase()}`);
         if (email) seen.add(`email:${email}`);
         result.created_count += 1;

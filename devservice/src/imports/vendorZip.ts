@@ -56,7 +56,9 @@ export async function readVendorZip(bytes: Uint8Array, password: string): Promis
     try {
       csv = await index.getData(new TextWriter(), { password: password || undefined });
     } catch {
-      throw badRequest(password ? 'That password did not open the export.' : 'This export is password-protected; enter its password.');
+      throw badRequest(
+        password ? 'That password did not open the export.' : 'This export is password-protected; enter its password.',
+      );
     }
     let rows: Record<string, string>[];
     try {

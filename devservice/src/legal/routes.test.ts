@@ -18,7 +18,12 @@ async function newClinician(): Promise<Record<string, string>> {
        VALUES (?, (SELECT password_hash FROM therapists LIMIT 1), 'New', 'Person', 'licensed', 'now', 'now')`,
     )
     .run(email);
-  const login = await app.inject({ method: 'POST', url: '/api/auth/login', headers: DESKTOP, payload: { email, password: DEFAULT_DEMO_ACCOUNTS.clinicianPassword } });
+  const login = await app.inject({
+    method: 'POST',
+    url: '/api/auth/login',
+    headers: DESKTOP,
+    payload: { email, password: DEFAULT_DEMO_ACCOUNTS.clinicianPassword },
+  });
   return { ...DESKTOP, authorization: `Bearer ${login.json().token as string}` };
 }
 
@@ -30,7 +35,10 @@ describe('legal documents', () => {
     expect(current.json()).toEqual({ documents: CURRENT_LEGAL_DOCUMENTS, needs: ['terms', 'privacy', 'baa'] });
 
     const accept = (payload: object) => app.inject({ method: 'POST', url: '/api/legal/accept', headers, payload });
-    expect((await accept({ doc_kind: 'terms', doc_version: '2026-01' })).json()).toEqual({ ok: true, needs: ['privacy', 'baa'] });
+    expect((await accept({ doc_kind: 'terms', doc_version: '2026-01' })).json()).toEqual({
+      ok: true,
+      needs: ['privacy', 'baa'],
+    });
     // Accepting twice is harmless.
     expect((await accept({ doc_kind: 'terms', doc_version: '2026-01' })).json().needs).toEqual(['privacy', 'baa']);
     await accept({ doc_kind: 'privacy', doc_version: '2026-01' });
@@ -39,7 +47,11 @@ describe('legal documents', () => {
   });
 
   it.each([
-    [{ doc_kind: 'terms', doc_version: '2019-01' }, 409, 'The Terms of Service has changed. Reload to read the current version.'],
+    [
+      { doc_kind: 'terms', doc_version: '2019-01' },
+      409,
+      'The Terms of Service has changed. Reload to read the current version.',
+    ],
     [{ doc_kind: 'cookies', doc_version: '2026-01' }, 400, 'There is no such document.'],
     [{ doc_kind: 'terms' }, 400, 'Say which document and version you accept.'],
     [{ doc_kind: 7, doc_version: '2026-01' }, 400, '"doc_kind" must be text.'],

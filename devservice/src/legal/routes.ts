@@ -19,7 +19,9 @@ export const legalRoutes: FastifyPluginAsync = async (app) => {
     if (!doc) throw badRequest('There is no such document.');
     // Accepting an older text than the one in force would record consent to words nobody showed.
     if (doc.version !== version) {
-      throw new ApiError(409, `The ${doc.title} has changed. Reload to read the current version.`, { code: 'STALE_VERSION' });
+      throw new ApiError(409, `The ${doc.title} has changed. Reload to read the current version.`, {
+        code: 'STALE_VERSION',
+      });
     }
     recordAcceptance(app.db, therapistId, doc);
     return { ok: true, needs: documentsNeeded(app.db, therapistId) };

@@ -14,8 +14,12 @@ export const CURRENT_LEGAL_DOCUMENTS: readonly LegalDocument[] = [
 ];
 
 export function documentsNeeded(db: Db, therapistId: number): string[] {
-  const accepted = db.prepare('SELECT 1 FROM legal_acceptances WHERE therapist_id = ? AND doc_kind = ? AND doc_version = ?').pluck();
-  return CURRENT_LEGAL_DOCUMENTS.filter((doc) => !accepted.get(therapistId, doc.kind, doc.version)).map((doc) => doc.kind);
+  const accepted = db
+    .prepare('SELECT 1 FROM legal_acceptances WHERE therapist_id = ? AND doc_kind = ? AND doc_version = ?')
+    .pluck();
+  return CURRENT_LEGAL_DOCUMENTS.filter((doc) => !accepted.get(therapistId, doc.kind, doc.version)).map(
+    (doc) => doc.kind,
+  );
 }
 
 export function recordAcceptance(db: Db, therapistId: number, doc: LegalDocument, at = new Date().toISOString()): void {

@@ -18,13 +18,29 @@ export const letterRoutes: FastifyPluginAsync = async (app) => {
     const body = bodyOf(request);
     const patientId = idField(body, 'patient_id');
     const options = objectField(body, 'options');
-    return { letter: createLetter(app.db, therapistId, getPatient(app.db, therapistId, patientId), text(body, 'template_id', { max: 60 }), options) };
+    return {
+      letter: createLetter(
+        app.db,
+        therapistId,
+        getPatient(app.db, therapistId, patientId),
+        text(body, 'template_id', { max: 60 }),
+        options,
+      ),
+    };
   });
 
   app.put('/ai/letters/:letterId', async (request) => {
     const therapistId = me(request);
     const body = bodyOf(request);
     const status = body.status === 'finalized' ? 'finalized' : undefined;
-    return { letter: updateLetter(app.db, therapistId, idParam(request, 'letterId'), text(body, 'content', { max: 50_000, trim: false }), status) };
+    return {
+      letter: updateLetter(
+        app.db,
+        therapistId,
+        idParam(request, 'letterId'),
+        text(body, 'content', { max: 50_000, trim: false }),
+        status,
+      ),
+    };
   });
 };

@@ -36,11 +36,20 @@ interface LetterRow {
   updated_at: string;
 }
 
-export function createLetter(db: Db, _therapistId: number, patient: PatientRecord, templateId: string, options: Record<string, unknown>) {
+export function createLetter(
+  db: Db,
+  _therapistId: number,
+  patient: PatientRecord,
+  templateId: string,
+  options: Record<string, unknown>,
+) {
   const template = LETTER_TEMPLATES.find((t) => t.id === templateId);
   if (!template) throw badRequest('Choose a letter template.');
   const name = String(patient.display_name ?? patient.client_id);
-  const recipient = typeof options.recipient === 'string' && options.recipient.trim() ? options.recipient.trim() : 'To whom it may concern';
+  const recipient =
+    typeof options.recipient === 'string' && options.recipient.trim()
+      ? options.recipient.trim()
+      : 'To whom it may concern';
   const details = typeof options.details === 'string' && options.details.trim() ? `\n\n${options.details.trim()}` : '';
   const content =
     `${recipient},\n\nI am writing regarding ${name}, who is currently in care with me.` +
@@ -49,18 +58,27 @@ export function createLetter(db: Db, _therapistId: number, patient: PatientRecor
   const now = new Date().toISOString();
   const title = `${template.name} for ${name}`;
   const result = db
-    .prepare('INSERT INTO patient_letters (patient_id, template_id, title, content, status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)')
+    .prepare(
+      'INSERT INTO patient_letters (patient_id, template_id, title, content, status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)',
+    )
     .run(patient.id, template.id, title, content, 'draft', now, now);
   return { id: Number(result.lastInsertRowid), title, content, status: 'draft' };
 }
 
 export function updateLetter(db: Db, therapistId: number, letterId: number, content: string, status?: string) {
   const row = db
-    .prepare('SELECT l.* FROM patient_letters l JOIN patients p ON p.id = l.patient_id WHERE l.id = ? AND p.therapist_id = ?')
+    .prepare(
+      'SELECT l.* FROM patient_letters l JOIN patients p ON p.id = l.patient_id WHERE l.id = ? AND p.therapist_id = ?',
+    )
     .get(letterId, therapistId) as LetterRow | undefined;
   if (!row) throw notFound('Letter not found.');
   if (row.status === 'finalized') throw badRequest('This letter is finalized and can no longer change.');
   if (!content.trim()) throw badRequest('The letter is empty.');
-  db.prepare('UPDATE patient_letters SET content = ?, status = ?, updated_at = ? WHERE id = ?').run(content, status ?? row.status, new Date().toISOString(), letterId);
+  db.prepare('UPDATE patient_letters SET content = ?, status = ?, updated_at = ? WHERE id = ?').run(
+    content,
+    status ?? row.status,
+    new Date().toISOString(),
+    letterId,
+  );
   return { id: letterId, title: row.title, content, status: status ?? row.status };
 }

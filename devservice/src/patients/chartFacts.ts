@@ -25,7 +25,9 @@ export function chartHeaderOf(record: Fields, sessions: Fields[]): Fields {
   return {
     primary_dx: str(record.diagnoses).slice(0, 120) || null,
     risk_level: risk === 'none' && !str(record.risk_screening) ? null : { level: LEVEL[risk] },
-    latest_measure: measure ? { name: String(measure.type ?? '').toUpperCase(), score: measure.score, trend: measure.trend } : null,
+    latest_measure: measure
+      ? { name: String(measure.type ?? '').toUpperCase(), score: measure.score, trend: measure.trend }
+      : null,
     next_appointment: null,
     record_mode: str(record.record_mode) || 'standard',
     open_alerts: 0,
@@ -44,8 +46,15 @@ export function caseIntelligenceOf(record: Fields, sessions: Fields[]): Fields {
     .filter(Boolean)
     .slice(0, 3);
   const gaps: Fields[] = [];
-  if (unsigned > 0) gaps.push({ id: 'unsigned', title: `${unsigned} unsigned note${unsigned === 1 ? '' : 's'}`, severity: 'medium', action: 'Sign notes' });
-  if (!str(record.icd10_codes)) gaps.push({ id: 'icd10', title: 'No ICD-10 code on file', severity: 'low', action: 'Add a diagnosis code' });
+  if (unsigned > 0)
+    gaps.push({
+      id: 'unsigned',
+      title: `${unsigned} unsigned note${unsigned === 1 ? '' : 's'}`,
+      severity: 'medium',
+      action: 'Sign notes',
+    });
+  if (!str(record.icd10_codes))
+    gaps.push({ id: 'icd10', title: 'No ICD-10 code on file', severity: 'low', action: 'Add a diagnosis code' });
   return {
     status: {
       risk_level: riskWordOf(record.risk_screening),
@@ -57,7 +66,12 @@ export function caseIntelligenceOf(record: Fields, sessions: Fields[]): Fields {
     next_session: null,
     gaps,
     next_actions: gaps.map((gap) => ({ id: gap.id, label: gap.action })),
-    evidence: sessions.slice(0, 3).map((s) => ({ type: 'session', label: `${String(s.note_format)} session`, date: s.session_date, detail: str(s.assessment) })),
+    evidence: sessions.slice(0, 3).map((s) => ({
+      type: 'session',
+      label: `${String(s.note_format)} session`,
+      date: s.session_date,
+      detail: str(s.assessment),
+    })),
   };
 }
 
@@ -74,7 +88,8 @@ export function overviewOf(record: Fields, sessions: Fields[]): string {
   const parts = [
     `${name} is in care for ${concerns.replace(/\.$/, '')}${dx ? ` (working diagnosis: ${dx.replace(/\.$/, '')})` : ''}, with ${sessions.length} session${sessions.length === 1 ? '' : 's'} on file.`,
   ];
-  if (latest && str(latest.assessment)) parts.push(`Most recent assessment (${String(latest.session_date)}): ${str(latest.assessment)}`);
+  if (latest && str(latest.assessment))
+    parts.push(`Most recent assessment (${String(latest.session_date)}): ${str(latest.assessment)}`);
   if (latest && str(latest.plan)) parts.push(`Plan: ${str(latest.plan)}`);
   parts.push('[Local demo draft from devservice; review before relying on it.]');
   return parts.join(' ');

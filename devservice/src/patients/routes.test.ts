@@ -33,7 +33,10 @@ describe('caseload', () => {
       ['GET', '/patients/1/sessions'],
       ['GET', '/patients/1/chart-header'],
     ] as const) {
-      expect((await call(amir, method, url, method === 'PUT' ? { notes: 'x' } : undefined)).statusCode, `${method} ${url}`).toBe(404);
+      expect(
+        (await call(amir, method, url, method === 'PUT' ? { notes: 'x' } : undefined)).statusCode,
+        `${method} ${url}`,
+      ).toBe(404);
     }
     expect((await call(amir, 'POST', '/ai/client-summary', { patientId: 1 })).statusCode).toBe(404);
     expect((await call(DESKTOP, 'GET', '/patients')).statusCode).toBe(401);
@@ -84,9 +87,9 @@ describe('caseload', () => {
 
 describe('permanent delete and retention', () => {
   const idOf = async (name: string) =>
-    ((await call(lena, 'GET', '/patients?include_archived=true')).json() as { id: number; display_name: string }[]).find(
-      (r) => r.display_name === name,
-    )!.id;
+    (
+      (await call(lena, 'GET', '/patients?include_archived=true')).json() as { id: number; display_name: string }[]
+    ).find((r) => r.display_name === name)!.id;
 
   it('erases sample and archived charts without signed notes', async () => {
     for (const name of ['Jamie Sample', 'Robin Hale']) {
@@ -104,7 +107,9 @@ describe('permanent delete and retention', () => {
   });
 
   it('lets an active chart without signed notes go only as created in error, with a reason', async () => {
-    const created = (await call(lena, 'POST', '/patients', { display_name: 'Duplicate Import' })).json() as { id: number };
+    const created = (await call(lena, 'POST', '/patients', { display_name: 'Duplicate Import' })).json() as {
+      id: number;
+    };
     const first = await call(lena, 'DELETE', `/patients/${created.id}?permanent=true`);
     expect(first.statusCode).toBe(423);
     expect(first.json().can_delete_created_in_error).toBe(true);
@@ -116,7 +121,10 @@ describe('permanent delete and retention', () => {
 
 describe('chart', () => {
   it('streams an overview built from the stored chart in data: lines', async () => {
-    const answer = await call(lena, 'POST', '/ai/client-summary', { patientId: 1, patient: { display_name: 'Someone else' } });
+    const answer = await call(lena, 'POST', '/ai/client-summary', {
+      patientId: 1,
+      patient: { display_name: 'Someone else' },
+    });
     expect(answer.headers['content-type']).toContain('text/event-stream');
     const lines = answer.body.split('\n').filter((line) => line.startsWith('data: '));
     const text = lines

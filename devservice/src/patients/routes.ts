@@ -30,7 +30,10 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
   app.post('/patients', async (request) => {
     const therapistId = me(request);
     const body = bodyOf(request);
-    return createPatient(app.db, therapistId, { ...cleanFields(body), client_id: text(body, 'client_id', { max: 40 }) });
+    return createPatient(app.db, therapistId, {
+      ...cleanFields(body),
+      client_id: text(body, 'client_id', { max: 40 }),
+    });
   });
 
   app.post('/patients/unit-case', async (request) => {
@@ -48,9 +51,14 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     if (names.length === 0) throw badRequest('Add at least one member.');
     const fields = cleanFields({ ...body, members: undefined });
     const kind = typeof fields.client_type === 'string' ? fields.client_type : 'couple';
-    if (kind !== 'couple' && kind !== 'family' && kind !== 'group') throw badRequest('A unit is a couple, a family or a group.');
+    if (kind !== 'couple' && kind !== 'family' && kind !== 'group')
+      throw badRequest('A unit is a couple, a family or a group.');
     const unit = app.db.transaction(() => {
-      const created = createPatient(app.db, therapistId, { ...fields, members: JSON.stringify(names), case_type: fields.case_type ?? kind });
+      const created = createPatient(app.db, therapistId, {
+        ...fields,
+        members: JSON.stringify(names),
+        case_type: fields.case_type ?? kind,
+      });
       // Each member gets a linked chart of their own, so individual work stays separate.
       for (const member of members) {
         createPatient(app.db, therapistId, {
@@ -75,7 +83,10 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     if (body.status === 'active') restorePatient(app.db, therapistId, id);
     else if (body.status === 'archived') archivePatients(app.db, therapistId, [id]);
     else if (body.status !== undefined) throw badRequest('"status" must be active or archived.');
-    return updatePatient(app.db, therapistId, id, { ...cleanFields(body), client_id: text(body, 'client_id', { max: 40 }) });
+    return updatePatient(app.db, therapistId, id, {
+      ...cleanFields(body),
+      client_id: text(body, 'client_id', { max: 40 }),
+    });
   });
 
   app.delete('/patients/batch', async (request) => {
@@ -89,7 +100,13 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     const q = queryOf(request);
     if (q.permanent === 'true') {
       const createdInError = q.created_in_error === 'true';
-      deletePermanently(app.db, therapistId, id, createdInError, createdInError ? text(bodyOf(request), 'reason', { max: 500 }) : '');
+      deletePermanently(
+        app.db,
+        therapistId,
+        id,
+        createdInError,
+        createdInError ? text(bodyOf(request), 'reason', { max: 500 }) : '',
+      );
       return { deleted: true };
     }
     getPatient(app.db, therapistId, id);

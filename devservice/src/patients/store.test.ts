@@ -38,7 +38,15 @@ describe('cleanFields', () => {
 
   it('keeps writable fields, drops what the service owns, and turns blanks into null', () => {
     expect(
-      cleanFields({ display_name: 'A', age: '34', sms_consent: '', status: 'archived', is_sample: true, legal_hold: true, members: ['Pat', 3] }),
+      cleanFields({
+        display_name: 'A',
+        age: '34',
+        sms_consent: '',
+        status: 'archived',
+        is_sample: true,
+        legal_hold: true,
+        members: ['Pat', 3],
+      }),
     ).toEqual({ display_name: 'A', age: 34, sms_consent: null, members: '["Pat"]' });
   });
 });
@@ -46,7 +54,11 @@ describe('cleanFields', () => {
 describe('charts', () => {
   it("answers another clinician's chart exactly like a missing one", () => {
     const theirs = makePatient(db, makeClinician(db));
-    for (const call of [() => getPatient(db, me, theirs.id), () => updatePatient(db, me, theirs.id, { notes: 'x' }), () => getPatient(db, me, 999_999)]) {
+    for (const call of [
+      () => getPatient(db, me, theirs.id),
+      () => updatePatient(db, me, theirs.id, { notes: 'x' }),
+      () => getPatient(db, me, 999_999),
+    ]) {
       expect(refusal(call)).toMatchObject({ status: 404, message: 'Client not found.' });
     }
     expect(archivePatients(db, me, [theirs.id])).toBe(0);
@@ -54,7 +66,9 @@ describe('charts', () => {
 
   it('numbers client codes per kind and clinician, skipping codes already taken', () => {
     makePatient(db, me, { client_id: 'CLT-002' });
-    const codes = [makePatient(db, me), makePatient(db, me), makePatient(db, me, { client_type: 'couple' })].map((p) => p.client_id);
+    const codes = [makePatient(db, me), makePatient(db, me), makePatient(db, me, { client_type: 'couple' })].map(
+      (p) => p.client_id,
+    );
     expect(codes).toEqual(['CLT-003', 'CLT-004', 'CPL-001']);
     expect(makePatient(db, makeClinician(db)).client_id).toBe('CLT-001');
   });
@@ -67,7 +81,9 @@ describe('charts', () => {
     archivePatients(db, me, [archived.id]);
 
     const active = listPatients(db, me, { search: '', status: 'active' });
-    expect(active).toEqual([expect.objectContaining({ id: seen.id, session_count: 2, last_session_date: '2026-04-20', open_forms_count: 0 })]);
+    expect(active).toEqual([
+      expect.objectContaining({ id: seen.id, session_count: 2, last_session_date: '2026-04-20', open_forms_count: 0 }),
+    ]);
     expect(listPatients(db, me, { search: 'PANIC', status: 'all' }).map((r) => r.id)).toEqual([seen.id]);
     expect(listPatients(db, me, { search: '', status: 'archived' }).map((r) => r.id)).toEqual([archived.id]);
   });
@@ -86,8 +102,18 @@ describe('deletePermanently', () => {
       true,
       { can_delete_created_in_error: false, signed_notes: 1, legal_hold: false, retention_until: '2032-05-01' },
     ],
-    ['a chart on legal hold', () => makePatient(db, me, {}, { status: 'archived', legalHold: true }), true, { legal_hold: true, signed_notes: 0 }],
-    ['an active chart not marked created in error', () => makePatient(db, me), false, { can_delete_created_in_error: true }],
+    [
+      'a chart on legal hold',
+      () => makePatient(db, me, {}, { status: 'archived', legalHold: true }),
+      true,
+      { legal_hold: true, signed_notes: 0 },
+    ],
+    [
+      'an active chart not marked created in error',
+      () => makePatient(db, me),
+      false,
+      { can_delete_created_in_error: true },
+    ],
   ])('keeps %s and answers 423 with the facts', (_case, make, createdInError, facts) => {
     const chart = make();
     const answer = refusal(() => deletePermanently(db, me, chart.id, createdInError, 'Duplicate'));
@@ -97,7 +123,11 @@ describe('deletePermanently', () => {
   });
 
   it('erases archived, sample and created-in-error charts without signed notes, with their sessions', () => {
-    const charts = [makePatient(db, me, {}, { status: 'archived' }), makePatient(db, me, {}, { isSample: true }), makePatient(db, me)];
+    const charts = [
+      makePatient(db, me, {}, { status: 'archived' }),
+      makePatient(db, me, {}, { isSample: true }),
+      makePatient(db, me),
+    ];
     makeSession(db, charts[0]!.id);
     expect(refusal(() => deletePermanently(db, me, charts[2]!.id, true, ''))).toMatchObject({ status: 400 });
     deletePermanently(db, me, charts[0]!.id, false, '');

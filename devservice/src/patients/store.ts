@@ -8,18 +8,49 @@ export type { Fields };
  * (status, sample mark, legal hold, counts) is the service's to set.
  */
 const TEXT_FIELDS: Record<string, number> = {
-  first_name: 100, last_name: 100, display_name: 200, client_type: 20, case_type: 20, members: 4000,
-  age_range: 20, gender: 60, date_of_birth: 10, phone: 40, email: 254, preferred_contact_method: 10,
-  address: 500, insurance_payer_name: 200, insurance_payer_id: 60, insurance_member_id: 60,
-  insurance_group_number: 60, icd10_codes: 500, diagnoses: 4000, presenting_concerns: 8000, notes: 8000,
-  session_modality: 20, referral_source: 500, living_situation: 2000, mental_health_history: 8000,
-  medical_history: 8000, medications: 4000, substance_use: 4000, risk_screening: 4000,
-  family_social_history: 8000, trauma_history: 8000, mental_status_observations: 8000,
-  strengths_protective_factors: 4000, functional_impairments: 4000, treatment_goals: 8000,
-  client_overview: 20000, client_overview_signature: 200000, record_mode: 40,
+  first_name: 100,
+  last_name: 100,
+  display_name: 200,
+  client_type: 20,
+  case_type: 20,
+  members: 4000,
+  age_range: 20,
+  gender: 60,
+  date_of_birth: 10,
+  phone: 40,
+  email: 254,
+  preferred_contact_method: 10,
+  address: 500,
+  insurance_payer_name: 200,
+  insurance_payer_id: 60,
+  insurance_member_id: 60,
+  insurance_group_number: 60,
+  icd10_codes: 500,
+  diagnoses: 4000,
+  presenting_concerns: 8000,
+  notes: 8000,
+  session_modality: 20,
+  referral_source: 500,
+  living_situation: 2000,
+  mental_health_history: 8000,
+  medical_history: 8000,
+  medications: 4000,
+  substance_use: 4000,
+  risk_screening: 4000,
+  family_social_history: 8000,
+  trauma_history: 8000,
+  mental_status_observations: 8000,
+  strengths_protective_factors: 4000,
+  functional_impairments: 4000,
+  treatment_goals: 8000,
+  client_overview: 20000,
+  client_overview_signature: 200000,
+  record_mode: 40,
 };
 const INTEGER_FIELDS: Record<string, [number, number]> = {
-  age: [0, 120], session_duration: [5, 600], sms_consent: [0, 1],
+  age: [0, 120],
+  session_duration: [5, 600],
+  sms_consent: [0, 1],
 };
 const UNIT_KINDS = ['individual', 'couple', 'family', 'group'];
 const CODE_PREFIX: Record<string, string> = { individual: 'CLT', couple: 'CPL', family: 'FAM', group: 'GRP' };
@@ -89,7 +120,11 @@ export function cleanFields(body: Fields): Fields {
       clean[key] = number;
     }
   }
-  if (clean.client_type !== undefined && clean.client_type !== null && !UNIT_KINDS.includes(String(clean.client_type))) {
+  if (
+    clean.client_type !== undefined &&
+    clean.client_type !== null &&
+    !UNIT_KINDS.includes(String(clean.client_type))
+  ) {
     throw badRequest('"client_type" must be individual, couple, family or group.');
   }
   if (clean.date_of_birth && !isCalendarDate(String(clean.date_of_birth))) {
@@ -103,7 +138,10 @@ const now = () => new Date().toISOString();
 export function nextClientCode(db: Db, therapistId: number, kind: string): string {
   const prefix = CODE_PREFIX[kind] ?? 'CLT';
   const taken = new Set(
-    db.prepare('SELECT client_id FROM patients WHERE therapist_id = ? AND client_id LIKE ?').pluck().all(therapistId, `${prefix}-%`),
+    db
+      .prepare('SELECT client_id FROM patients WHERE therapist_id = ? AND client_id LIKE ?')
+      .pluck()
+      .all(therapistId, `${prefix}-%`),
   );
   for (let n = taken.size + 1; ; n += 1) {
     const code = `${prefix}-${String(n).padStart(3, '0')}`;
@@ -126,31 +164,57 @@ export function createPatient(db: Db, therapistId: number, fields: Fields, optio
   const provided = typeof fields.client_id === 'string' ? fields.client_id.trim().slice(0, 40) : '';
   const clientId = options.clientId ?? (provided || nextClientCode(db, therapistId, kind));
   const stamp = options.createdAt ?? now();
-  const stored: Fields = { client_type: kind, preferred_contact_method: 'ask', session_modality: 'in-person', session_duration: 50, ...fields, ...options.extras };
+  const stored: Fields = {
+    client_type: kind,
+    preferred_contact_method: 'ask',
+    session_modality: 'in-person',
+    session_duration: 50,
+    ...fields,
+    ...options.extras,
+  };
   delete stored.client_id;
   const result = db
     .prepare(
       `INSERT INTO patients (therapist_id, client_id, status, is_sample, legal_hold, fields, created_at, updated_at)
        VALUES (?, ?, ?, ?, ?, ?, ?, ?)`,
     )
-    .run(therapistId, clientId, options.status ?? 'active', options.isSample ? 1 : 0, options.legalHold ? 1 : 0, JSON.stringify(stored), stamp, stamp);
+    .run(
+      therapistId,
+      clientId,
+      options.status ?? 'active',
+      options.isSample ? 1 : 0,
+      options.legalHold ? 1 : 0,
+      JSON.stringify(stored),
+      stamp,
+      stamp,
+    );
   return getPatient(db, therapistId, Number(result.lastInsertRowid));
 }
 
 /** The clinician's own record; another clinician's record answers exactly like a missing one. */
 export function getPatient(db: Db, therapistId: number, id: number): PatientRecord {
-  const row = db.prepare('SELECT * FROM patients WHERE id = ? AND therapist_id = ?').get(id, therapistId) as PatientRow | undefined;
+  const row = db.prepare('SELECT * FROM patients WHERE id = ? AND therapist_id = ?').get(id, therapistId) as
+    PatientRow | undefined;
   if (!row) throw notFound('Client not found.');
   return toRecord(row);
 }
 
 export function updatePatient(db: Db, therapistId: number, id: number, fields: Fields): PatientRecord {
-  const current = db.prepare('SELECT * FROM patients WHERE id = ? AND therapist_id = ?').get(id, therapistId) as PatientRow | undefined;
+  const current = db.prepare('SELECT * FROM patients WHERE id = ? AND therapist_id = ?').get(id, therapistId) as
+    PatientRow | undefined;
   if (!current) throw notFound('Client not found.');
   const merged = { ...parseFields(current.fields), ...fields };
   delete merged.client_id;
-  const code = typeof fields.client_id === 'string' && fields.client_id.trim() ? fields.client_id.trim().slice(0, 40) : current.client_id;
-  db.prepare('UPDATE patients SET client_id = ?, fields = ?, updated_at = ? WHERE id = ?').run(code, JSON.stringify(merged), now(), id);
+  const code =
+    typeof fields.client_id === 'string' && fields.client_id.trim()
+      ? fields.client_id.trim().slice(0, 40)
+      : current.client_id;
+  db.prepare('UPDATE patients SET client_id = ?, fields = ?, updated_at = ? WHERE id = ?').run(
+    code,
+    JSON.stringify(merged),
+    now(),
+    id,
+  );
   return getPatient(db, therapistId, id);
 }
 
@@ -170,7 +234,10 @@ export function listPatients(db: Db, therapistId: number, query: ListQuery): Fie
          AND (? = 'all' OR (? = 'archived' AND p.status = 'archived') OR (? = 'active' AND p.status <> 'archived'))
        GROUP BY p.id ORDER BY p.id`,
     )
-    .all(therapistId, query.status, query.status, query.status) as (PatientRow & { session_count: number; last_session_date: string | null })[];
+    .all(therapistId, query.status, query.status, query.status) as (PatientRow & {
+    session_count: number;
+    last_session_date: string | null;
+  })[];
   const needle = query.search.trim().toLowerCase();
   const result: Fields[] = [];
   for (const row of rows) {
@@ -194,7 +261,9 @@ export function listPatients(db: Db, therapistId: number, query: ListQuery): Fie
 }
 
 export function archivePatients(db: Db, therapistId: number, ids: number[]): number {
-  const archive = db.prepare(`UPDATE patients SET status = 'archived', updated_at = ? WHERE id = ? AND therapist_id = ?`);
+  const archive = db.prepare(
+    `UPDATE patients SET status = 'archived', updated_at = ? WHERE id = ? AND therapist_id = ?`,
+  );
   let changed = 0;
   db.transaction(() => {
     for (const id of ids) changed += archive.run(now(), id, therapistId).changes;
@@ -212,7 +281,10 @@ export function restorePatient(db: Db, therapistId: number, id: number): Patient
 export function promoteSample(db: Db, therapistId: number, id: number): PatientRecord {
   const record = getPatient(db, therapistId, id);
   if (!record.is_sample) throw badRequest('This chart is already a real case.');
-  db.prepare(`UPDATE patients SET is_sample = 0, client_id = ? WHERE id = ?`).run(record.client_id.replace(/^demo-/i, 'CLT-'), id);
+  db.prepare(`UPDATE patients SET is_sample = 0, client_id = ? WHERE id = ?`).run(
+    record.client_id.replace(/^demo-/i, 'CLT-'),
+    id,
+  );
   return getPatient(db, therapistId, id);
 }
 
@@ -227,7 +299,9 @@ export interface RetentionState {
 /** Reads the sessions area's table: signed notes are what keeps a chart. */
 export function retentionOf(db: Db, id: number): RetentionState {
   const row = db
-    .prepare('SELECT COUNT(*) AS n, MAX(signed_at) AS last FROM patient_sessions WHERE patient_id = ? AND signed_at IS NOT NULL')
+    .prepare(
+      'SELECT COUNT(*) AS n, MAX(signed_at) AS last FROM patient_sessions WHERE patient_id = ? AND signed_at IS NOT NULL',
+    )
     .get(id) as { n: number; last: string | null };
   let retentionUntil: string | null = null;
   if (row.last) {
@@ -243,7 +317,13 @@ export function retentionOf(db: Db, id: number): RetentionState {
  * chart without signed notes that the clinician marks as created in error. Everything else is
  * refused with 423 and the facts the client needs to explain why.
  */
-export function deletePermanently(db: Db, therapistId: number, id: number, createdInError: boolean, reason: string): void {
+export function deletePermanently(
+  db: Db,
+  therapistId: number,
+  id: number,
+  createdInError: boolean,
+  reason: string,
+): void {
   const record = getPatient(db, therapistId, id);
   const { signedNotes, retentionUntil } = retentionOf(db, id);
   const legalHold = record.legal_hold === true;
@@ -257,7 +337,11 @@ export function deletePermanently(db: Db, therapistId: number, id: number, creat
     });
   }
   if (!releasable && !createdInError) {
-    throw new ApiError(423, 'This record is under retention.', { can_delete_created_in_error: true, signed_notes: 0, legal_hold: false });
+    throw new ApiError(423, 'This record is under retention.', {
+      can_delete_created_in_error: true,
+      signed_notes: 0,
+      legal_hold: false,
+    });
   }
   if (createdInError && !reason) throw badRequest('Give the reason this chart was created in error.');
   db.prepare('DELETE FROM patients WHERE id = ? AND therapist_id = ?').run(id, therapistId);

@@ -26,7 +26,9 @@ describe('push devices', () => {
     await app.inject({ method: 'POST', url: '/api/push/unregister', headers: amir, payload: { token: 'device-1' } });
     expect(devices()).toHaveLength(0);
 
-    expect((await register(lena, { token: 'd', platform: 'web' })).json().error).toBe('The platform must be ios or android.');
+    expect((await register(lena, { token: 'd', platform: 'web' })).json().error).toBe(
+      'The platform must be ios or android.',
+    );
     expect((await register(DESKTOP, { token: 'd', platform: 'ios' })).statusCode).toBe(401);
   });
 });

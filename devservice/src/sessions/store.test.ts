@@ -14,7 +14,8 @@ beforeEach(() => {
 });
 afterEach(() => app.close());
 
-const call = (method: 'GET' | 'DELETE', url: string, as = headers) => app.inject({ method, url: `/api${url}`, headers: as });
+const call = (method: 'GET' | 'DELETE', url: string, as = headers) =>
+  app.inject({ method, url: `/api${url}`, headers: as });
 
 describe('sessions', () => {
   it('lists a chart’s sessions newest first, with the signed mark', () => {
@@ -31,17 +32,25 @@ describe('sessions', () => {
     const chart = makePatient(app.db, me);
     makeSession(app.db, chart.id, { signed: true });
     makeSession(app.db, chart.id);
-    const [unsigned, signed] = listSessions(app.db, me, chart.id).sort((a, b) => Number(a.is_signed) - Number(b.is_signed));
+    const [unsigned, signed] = listSessions(app.db, me, chart.id).sort(
+      (a, b) => Number(a.is_signed) - Number(b.is_signed),
+    );
 
     const other = bearerOf(app, makeClinician(app.db));
     expect((await call('GET', `/patients/${chart.id}/sessions`, other)).statusCode).toBe(404);
-    expect((await call('DELETE', `/patients/${chart.id}/sessions/${unsigned!.id as number}`, other)).statusCode).toBe(404);
+    expect((await call('DELETE', `/patients/${chart.id}/sessions/${unsigned!.id as number}`, other)).statusCode).toBe(
+      404,
+    );
 
     const locked = await call('DELETE', `/patients/${chart.id}/sessions/${signed!.id as number}`);
     expect(locked.statusCode).toBe(423);
     expect(locked.json().error).toBe('A signed note is part of the clinical record and cannot be deleted.');
-    expect((await call('DELETE', `/patients/${chart.id}/sessions/${unsigned!.id as number}`)).json()).toEqual({ deleted: true });
-    expect((await call('DELETE', `/patients/${chart.id}/sessions/${unsigned!.id as number}`)).json().error).toBe('Session not found.');
+    expect((await call('DELETE', `/patients/${chart.id}/sessions/${unsigned!.id as number}`)).json()).toEqual({
+      deleted: true,
+    });
+    expect((await call('DELETE', `/patients/${chart.id}/sessions/${unsigned!.id as number}`)).json().error).toBe(
+      'Session not found.',
+    );
     expect(((await call('GET', `/patients/${chart.id}/sessions`)).json() as unknown[]).length).toBe(1);
     expect((await call('GET', `/patients/${chart.id}/sessions/x`)).statusCode).toBe(404);
     expect((await call('GET', '/patients/0/sessions')).json().error).toBe('That is not a valid record id.');

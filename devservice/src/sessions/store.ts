@@ -44,14 +44,22 @@ export function addSession(
   db.prepare(
     `INSERT INTO patient_sessions (patient_id, session_date, note_format, fields, signed_at, created_at, updated_at)
      VALUES (?, ?, ?, ?, ?, ?, ?)`,
-  ).run(patientId, session.date, session.format, JSON.stringify(session.fields), session.signed ? stamp : null, stamp, stamp);
+  ).run(
+    patientId,
+    session.date,
+    session.format,
+    JSON.stringify(session.fields),
+    session.signed ? stamp : null,
+    stamp,
+    stamp,
+  );
 }
 
 export function deleteSession(db: Db, therapistId: number, patientId: number, sessionId: number): void {
   getPatient(db, therapistId, patientId);
-  const row = db.prepare('SELECT signed_at FROM patient_sessions WHERE id = ? AND patient_id = ?').get(sessionId, patientId) as
-    | { signed_at: string | null }
-    | undefined;
+  const row = db
+    .prepare('SELECT signed_at FROM patient_sessions WHERE id = ? AND patient_id = ?')
+    .get(sessionId, patientId) as { signed_at: string | null } | undefined;
   if (!row) throw notFound('Session not found.');
   if (row.signed_at) throw new ApiError(423, 'A signed note is part of the clinical record and cannot be deleted.');
   db.prepare('DELETE FROM patient_sessions WHERE id = ?').run(sessionId);

@@ -12,11 +12,14 @@ afterEach(() => app.close());
 describe('clinician settings', () => {
   it('keeps the language per clinician and refuses unknown ones', async () => {
     const cookie = await cookieFor(app, 'licensed@demo.nuvo.test');
-    const save = (payload: object) => app.inject({ method: 'POST', url: '/api/settings', headers: { cookie }, payload });
+    const save = (payload: object) =>
+      app.inject({ method: 'POST', url: '/api/settings', headers: { cookie }, payload });
     expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toEqual({});
     expect((await save({ key: 'ui_locale', value: 'fr' })).statusCode).toBe(200);
     expect((await save({ key: 'ui_locale', value: 'es' })).statusCode).toBe(200);
-    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toEqual({ ui_locale: 'es' });
+    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toEqual({
+      ui_locale: 'es',
+    });
 
     const refused = await save({ key: 'ui_locale', value: 'de' });
     expect(refused.statusCode).toBe(400);

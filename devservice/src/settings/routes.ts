@@ -26,7 +26,8 @@ export const settingsRoutes: FastifyPluginAsync = async (app) => {
     const therapistId = requireAccount(request, 'clinician');
     const fields = bodyOf(request);
     const key = fields.key;
-    if (typeof key !== 'string' || !KEY.test(key)) throw badRequest('The setting needs a key of lowercase letters, digits and "_".');
+    if (typeof key !== 'string' || !KEY.test(key))
+      throw badRequest('The setting needs a key of lowercase letters, digits and "_".');
     if (fields.value === undefined) throw badRequest('The setting needs a value.');
     const problem = CHECKS[key]?.(fields.value);
     if (problem) throw badRequest(problem);

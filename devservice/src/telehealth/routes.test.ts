@@ -21,7 +21,11 @@ afterEach(() => app.close());
 describe('telehealth strip', () => {
   it('makes a join link and says why it was not texted', async () => {
     expect((await call(lena, 'GET', '/telehealth/config')).json().enabled).toBe(true);
-    const rows = (await call(lena, 'GET', '/patients')).json() as { id: number; phone: string | null; sms_consent: number }[];
+    const rows = (await call(lena, 'GET', '/patients')).json() as {
+      id: number;
+      phone: string | null;
+      sms_consent: number;
+    }[];
     const byCase = (test: (r: (typeof rows)[number]) => boolean) => rows.find(test)!.id;
     for (const [id, sms] of [
       [byCase((r) => !r.phone), { reason: 'missing_phone' }],
