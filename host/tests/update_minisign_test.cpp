@@ -90,7 +90,7 @@ TEST(UpdateMinisign, VerifiesRealSignaturesAndRefusesEveryFault) {
       {"CRLF line ends", key, crlf, data, ""},
       {"no final newline", key, prehashed.substr(0, prehashed.size() - 1), data, ""},
       {"tampered data, prehashed", key, prehashed, data + "x", std::string(msg::kSignatureMismatch)},
-      {"tampered data, legacy", key, legacy, "M" + data.substr(1), std::string(msg::kSignatureMismatch)},
+      {"tampered data, legacy", key, legacy, std::string("M").append(data, 1), std::string(msg::kSignatureMismatch)},
       {"empty data", key, prehashed, "", std::string(msg::kSignatureMismatch)},
       {"signed by another key", key, by_other, data, std::string(msg::kWrongKey)},
       {"verified with another key", other_key, prehashed, data, std::string(msg::kWrongKey)},
