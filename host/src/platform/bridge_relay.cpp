@@ -15,8 +15,7 @@ bool current_page_is_ours(const Runtime& rt) {
   return uri && bridge::is_of_origin(uri, config::kOrigin);
 }
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer data) {
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* rt = static_cast<Runtime*>(data);
   // The handler exists only in the relay's world, which is injected only into the top
   // frame of our own documents; the document's address is what WebKit reports, not

@@ -69,8 +69,10 @@ void on_exit(GObject* source, GAsyncResult* result, gpointer data) {
   g_subprocess_wait_finish(G_SUBPROCESS(source), result, out(error));
   if (child->pid != 0) running().erase(child->pid);
   ExitStatus status;
-  if (g_subprocess_get_if_exited(child->process.get())) status.code = g_subprocess_get_exit_status(child->process.get());
-  else if (g_subprocess_get_if_signaled(child->process.get())) status.signal = g_subprocess_get_term_sig(child->process.get());
+  if (g_subprocess_get_if_exited(child->process.get()))
+    status.code = g_subprocess_get_exit_status(child->process.get());
+  else if (g_subprocess_get_if_signaled(child->process.get()))
+    status.signal = g_subprocess_get_term_sig(child->process.get());
   if (child->events.exited) child->events.exited(status);
   release(child);
 }
@@ -89,8 +91,8 @@ std::optional<std::string> launch_detached(const std::vector<std::string>& argv)
   if (argv.empty()) return "nothing to start";
   auto args = c_argv(argv);
   Owned<GError, g_error_free> error;
-  auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL |
-                                        G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
+  auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                        G_SPAWN_STDERR_TO_DEV_NULL);
   if (g_spawn_async(nullptr, const_cast<gchar**>(args.data()), nullptr, flags, nullptr, nullptr, nullptr, out(error)))
     return std::nullopt;
   return error ? error->message : "the program could not be started";

@@ -48,10 +48,12 @@ std::string WebKitServices::engine_version() {
 void WebKitServices::quit(int code) {
   rt_.exit_status = code;
   // From an idle so the reply to the calling page is on its way first.
-  g_idle_add(+[](gpointer) -> gboolean {
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_idle_add(
+      +[](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
 }
 
 std::optional<std::string> WebKitServices::restart() {

@@ -144,9 +144,7 @@ bool allow_automation(Runtime& rt, WebKitWebContext* context) {
   return true;
 }
 
-void watch_page_loads(Runtime& rt) {
-  g_signal_connect(rt.view, "load-changed", G_CALLBACK(&on_load_changed), &rt);
-}
+void watch_page_loads(Runtime& rt) { g_signal_connect(rt.view, "load-changed", G_CALLBACK(&on_load_changed), &rt); }
 
 void listen_for_test_commands(Runtime& rt) {
   Owned<GInputStream, g_object_unref> in(g_unix_input_stream_new(STDIN_FILENO, FALSE));

@@ -20,8 +20,8 @@ std::optional<Monitor> monitor_of(GdkMonitor* m) {
   GdkRectangle g;
   gdk_monitor_get_geometry(m, &g);
   const char* model = gdk_monitor_get_model(m);
-  return Monitor{model ? model : "", {g.x, g.y}, {g.width, g.height},
-                 static_cast<double>(gdk_monitor_get_scale_factor(m))};
+  return Monitor{
+      model ? model : "", {g.x, g.y}, {g.width, g.height}, static_cast<double>(gdk_monitor_get_scale_factor(m))};
 }
 
 }  // namespace

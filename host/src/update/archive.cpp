@@ -42,7 +42,7 @@ const char* text_or_empty(const char* s) { return s ? s : ""; }
 
 // One entry as the rules see it.
 struct Checked {
-  std::string path;                  // normalized
+  std::string path;                     // normalized
   std::optional<std::string> hardlink;  // normalized target
 };
 

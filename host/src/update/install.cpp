@@ -81,7 +81,8 @@ void remove_tree(const fs::path& p) {
 
 bool holds_program(const fs::path& dir, const std::string& program) {
   struct stat st {};
-  return !program.empty() && ::lstat((dir / program).c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
+  return !program.empty() && ::lstat((dir / program).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         (st.st_mode & S_IXUSR);
 }
 
 // Where filesystems cannot exchange, two renames: the path is briefly missing, never
