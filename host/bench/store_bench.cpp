@@ -40,7 +40,9 @@ void resolve(benchmark::State& state, std::string path) {
   }
 }
 
-void BM_DecodeEntryDocument(benchmark::State& s) { bare_decode(s, *nuvo::store::find(nuvo::store::embedded_store(), "/index.html")); }
+void BM_DecodeEntryDocument(benchmark::State& s) {
+  bare_decode(s, *nuvo::store::find(nuvo::store::embedded_store(), "/index.html"));
+}
 void BM_ResolveEntryDocument(benchmark::State& s) { resolve(s, "/"); }
 void BM_DecodeLargestScript(benchmark::State& s) { bare_decode(s, largest_script()); }
 void BM_ResolveLargestScript(benchmark::State& s) { resolve(s, std::string(largest_script().key)); }
@@ -67,8 +69,8 @@ int main(int argc, char** argv) {
   auto ratio = [&](const char* a, const char* b) { return reporter.ns[a] / reporter.ns[b]; };
   std::printf("\nresolve_asset / bare brotli decode (aim <= 1.05)\n");
   std::printf("  entry document \"/\":         %.3f\n", ratio("BM_ResolveEntryDocument", "BM_DecodeEntryDocument"));
-  std::printf("  largest script %-12.12s %.3f  (%zu bytes)\n", "", ratio("BM_ResolveLargestScript", "BM_DecodeLargestScript"),
-              largest_script().raw_size);
+  std::printf("  largest script %-12.12s %.3f  (%zu bytes)\n", "",
+              ratio("BM_ResolveLargestScript", "BM_DecodeLargestScript"), largest_script().raw_size);
   std::size_t raw = 0, packed = 0;
   std::set<const unsigned char*> seen;
   for (const auto& e : nuvo::store::embedded_store().entries) {

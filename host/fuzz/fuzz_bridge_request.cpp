@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto parsed = nuvo::bridge::parse_request(text);
   if (!parsed.request && parsed.error.empty()) std::abort();
   auto id = parsed.request ? parsed.request->id : parsed.id;
-  auto reply = nuvo::bridge::reply_text(id, parsed.request ? nuvo::bridge::Reply::of(nullptr)
-                                                            : nuvo::bridge::Reply::failure(parsed.error));
+  auto reply = nuvo::bridge::reply_text(
+      id, parsed.request ? nuvo::bridge::Reply::of(nullptr) : nuvo::bridge::Reply::failure(parsed.error));
   if (!nlohmann::json::accept(reply)) std::abort();
   return 0;
 }

@@ -120,24 +120,32 @@ TEST_F(Bridge, OpenExternalUrlStartsTheOpenerOrSaysWhyNot) {
 }
 
 TEST_F(Bridge, BadCallsAreRejectedWithAClearErrorAndStartNothing) {
-  std::string huge = json{{"id", 1}, {"cmd", "open_external_url"}, {"args", {{"url", "https://x/" + std::string(kMaxMessageBytes, 'a')}}}}.dump();
+  std::string huge = json{{"id", 1},
+                          {"cmd", "open_external_url"},
+                          {"args", {{"url", "https://x/" + std::string(kMaxMessageBytes, 'a')}}}}
+                         .dump();
   struct Case {
     std::string message;
     json id;
     std::string error;
   } cases[] = {
       {R"({"id":1,"cmd":"open_external_url","args":{}})", 1, "Missing argument \"url\" for open_external_url."},
-      {R"({"id":2,"cmd":"open_external_url","args":{"url":null}})", 2, "Missing argument \"url\" for open_external_url."},
-      {R"({"id":3,"cmd":"open_external_url","args":{"url":42}})", 3, "Argument \"url\" of open_external_url must be a string."},
-      {R"({"id":4,"cmd":"open_external_url","args":{"url":["https://x"]}})", 4, "Argument \"url\" of open_external_url must be a string."},
-      {R"({"id":5,"cmd":"open_external_url","args":"https://x"})", 5, "The arguments of a command must be a JSON object."},
+      {R"({"id":2,"cmd":"open_external_url","args":{"url":null}})", 2,
+       "Missing argument \"url\" for open_external_url."},
+      {R"({"id":3,"cmd":"open_external_url","args":{"url":42}})", 3,
+       "Argument \"url\" of open_external_url must be a string."},
+      {R"({"id":4,"cmd":"open_external_url","args":{"url":["https://x"]}})", 4,
+       "Argument \"url\" of open_external_url must be a string."},
+      {R"({"id":5,"cmd":"open_external_url","args":"https://x"})", 5,
+       "The arguments of a command must be a JSON object."},
       {R"({"id":6,"cmd":"no_such_command"})", 6, "The command \"no_such_command\" is not allowed."},
       {R"({"id":7,"cmd":"shell.open","args":{"path":"https://x"}})", 7, "The command \"shell.open\" is not allowed."},
       {R"({"id":8,"cmd":""})", 8, "The request names no valid command."},
       {R"({"id":9,"cmd":17})", 9, "The request names no valid command."},
       {R"({"cmd":"app.version"})", nullptr, "The request has no valid id."},
       {R"({"id":{"x":1},"cmd":"app.version"})", nullptr, "The request has no valid id."},
-      {R"({"id":"doc:1","cmd":"open_external_url","args":{"url":"https://x"})", nullptr, "The request is not a valid JSON object."},
+      {R"({"id":"doc:1","cmd":"open_external_url","args":{"url":"https://x"})", nullptr,
+       "The request is not a valid JSON object."},
       {R"(["open_external_url"])", nullptr, "The request is not a valid JSON object."},
       {"", nullptr, "The request is not a valid JSON object."},
       {huge, nullptr, "The request is too large (the limit is 1 MiB)."},
@@ -151,8 +159,9 @@ TEST_F(Bridge, BadCallsAreRejectedWithAClearErrorAndStartNothing) {
 }
 
 TEST_F(Bridge, CallsFromAnywhereButOurTopDocumentAreRefusedBeforeRunning) {
-  for (const Caller& caller : {Caller{"main", "https://evil.example/", true}, Caller{"main", "nuvo://localhost/", false},
-                               Caller{"second", "nuvo://localhost/", true}}) {
+  for (const Caller& caller :
+       {Caller{"main", "https://evil.example/", true}, Caller{"main", "nuvo://localhost/", false},
+        Caller{"second", "nuvo://localhost/", true}}) {
     EXPECT_FALSE(call("open_external_url", {{"url", "https://x"}}, caller)["ok"]);
     EXPECT_FALSE(call("event.emit", {{"event", "sidecar-ready"}}, caller)["ok"]);
     EXPECT_FALSE(call("process.exit", json::object(), caller)["ok"]);
@@ -172,8 +181,10 @@ TEST_F(Bridge, EventsAreValidatedAndDeliveredToTheMainWindowOnly) {
   EXPECT_TRUE(value_of(call("event.listen", {{"event", "sidecar-ready"}, {"id", 1}})).is_null());
   EXPECT_TRUE(value_of(call("event.emit", {{"event", "nuvo:note"}, {"payload", {{"n", 1}}}})).is_null());
   EXPECT_TRUE(value_of(call("event.emit_to", {{"target", "main"}, {"event", "a"}})).is_null());
-  EXPECT_TRUE(value_of(call("event.emit_to", {{"target", {{"label", "main"}}}, {"event", "b"}, {"payload", 2}})).is_null());
-  EXPECT_EQ(platform.events, (std::vector<std::pair<std::string, json>>{{"nuvo:note", {{"n", 1}}}, {"a", nullptr}, {"b", 2}}));
+  EXPECT_TRUE(
+      value_of(call("event.emit_to", {{"target", {{"label", "main"}}}, {"event", "b"}, {"payload", 2}})).is_null());
+  EXPECT_EQ(platform.events,
+            (std::vector<std::pair<std::string, json>>{{"nuvo:note", {{"n", 1}}}, {"a", nullptr}, {"b", 2}}));
 
   EXPECT_EQ(error_of(call("event.emit_to", {{"target", "settings"}, {"event", "a"}})),
             "No window or web view is labelled \"settings\".");
@@ -204,7 +215,9 @@ TEST_F(Bridge, ApplicationAndWindowQueriesAnswerFromTheContextAndThePlatform) {
       {"window.is_fullscreen", false},
       {"window.current_monitor", nullptr},
       {"window.primary_monitor",
-       {{"name", "Virtual-1"}, {"position", {{"x", 0}, {"y", 0}}}, {"size", {{"width", 1920}, {"height", 1080}}},
+       {{"name", "Virtual-1"},
+        {"position", {{"x", 0}, {"y", 0}}},
+        {"size", {{"width", 1920}, {"height", 1080}}},
         {"scale_factor", 1.0}}},
       {"webview.get_all_webviews", json::array({{{"label", "main"}, {"window_label", "main"}}})},
   };
@@ -273,7 +286,8 @@ TEST_F(Bridge, SpawningIsLimitedToTheSidecarProgramAndItsOwnChildren) {
   for (const auto& c : refused) EXPECT_EQ(error_of(call("shell.spawn", c.args)), c.error) << c.args.dump();
   EXPECT_TRUE(nothing_started());
 
-  json started = value_of(call("shell.spawn", {{"program", "binaries/nuvo-llm-server"}, {"args", {"--port", "; rm -rf /"}}}));
+  json started =
+      value_of(call("shell.spawn", {{"program", "binaries/nuvo-llm-server"}, {"args", {"--port", "; rm -rf /"}}}));
   EXPECT_EQ(started, (json{{"pid", 4242}}));
   EXPECT_EQ(platform.spawned[0], (std::vector<std::string>{"/opt/nuvo/nuvo-llm-server", "--port", "; rm -rf /"}));
   platform.output(4242, Stream::Stderr, "one\ntw");
@@ -285,14 +299,16 @@ TEST_F(Bridge, SpawningIsLimitedToTheSidecarProgramAndItsOwnChildren) {
   EXPECT_TRUE(value_of(call("shell.kill", {{"pid", 4242}})).is_null());
   EXPECT_EQ(platform.killed, std::vector<std::uint32_t>{4242});
   platform.exit(4242, ExitStatus{std::nullopt, 9});
-  EXPECT_EQ(platform.events.back(), (std::pair<std::string, json>{"shell-terminated", {{"pid", 4242}, {"code", nullptr}, {"signal", 9}}}));
+  EXPECT_EQ(platform.events.back(),
+            (std::pair<std::string, json>{"shell-terminated", {{"pid", 4242}, {"code", nullptr}, {"signal", 9}}}));
   EXPECT_EQ(error_of(call("shell.kill", {{"pid", 4242}})), "No process with id 4242 was started through shell.spawn.");
 }
 
 TEST_F(Bridge, ExecuteAnswersOnceTheChildHasExitedAndItsStreamsHaveClosed) {
   std::optional<json> reply;
-  dispatcher.handle(kOurPage, R"({"id":1,"cmd":"shell.execute","args":{"program":"binaries/nuvo-llm-server","args":["--version"]}})",
-                    [&](std::string t) { reply = json::parse(t); });
+  dispatcher.handle(
+      kOurPage, R"({"id":1,"cmd":"shell.execute","args":{"program":"binaries/nuvo-llm-server","args":["--version"]}})",
+      [&](std::string t) { reply = json::parse(t); });
   EXPECT_FALSE(reply);
   platform.output(4242, Stream::Stdout, "nuvo-llm 0.1\xFF\n");
   platform.exit(4242, ExitStatus{0, std::nullopt});
@@ -300,7 +316,8 @@ TEST_F(Bridge, ExecuteAnswersOnceTheChildHasExitedAndItsStreamsHaveClosed) {
   EXPECT_FALSE(reply) << "stderr is still open";
   platform.close(4242, Stream::Stderr);
   ASSERT_TRUE(reply);
-  EXPECT_EQ((*reply)["value"], (json{{"code", 0}, {"signal", nullptr}, {"stdout", "nuvo-llm 0.1\xEF\xBF\xBD\n"}, {"stderr", ""}}));
+  EXPECT_EQ((*reply)["value"],
+            (json{{"code", 0}, {"signal", nullptr}, {"stdout", "nuvo-llm 0.1\xEF\xBF\xBD\n"}, {"stderr", ""}}));
 
   platform.spawn_error = "Failed to execute child process “/opt/nuvo/nuvo-llm-server” (Permission denied)";
   EXPECT_EQ(error_of(call("shell.execute", {{"program", "binaries/nuvo-llm-server"}})), *platform.spawn_error);

@@ -26,12 +26,12 @@ TEST(ConfiguredPolicy, KeepsTheDirectiveOrderAndBuildValues) {
   config::BuildSettings local{"http://127.0.0.1:8787", "https://fonts.example", "https://files.example",
                               "speech.example", false};
   Policy p = parse_policy(config::content_security_policy(local));
-  EXPECT_EQ(names(p), (std::vector<std::string>{"default-src", "img-src", "media-src", "connect-src",
-                                                "script-src", "style-src", "font-src"}));
-  EXPECT_EQ(get(p, "connect-src").sources,
-            (std::vector<std::string>{"'self'", "http://127.0.0.1:8765", "http://localhost:8765",
-                                      "http://127.0.0.1:8787", "ws://127.0.0.1:8787", "https://speech.example",
-                                      "wss://speech.example"}));
+  EXPECT_EQ(names(p), (std::vector<std::string>{"default-src", "img-src", "media-src", "connect-src", "script-src",
+                                                "style-src", "font-src"}));
+  EXPECT_EQ(
+      get(p, "connect-src").sources,
+      (std::vector<std::string>{"'self'", "http://127.0.0.1:8765", "http://localhost:8765", "http://127.0.0.1:8787",
+                                "ws://127.0.0.1:8787", "https://speech.example", "wss://speech.example"}));
   EXPECT_EQ(get(p, "script-src").sources,
             (std::vector<std::string>{"'self'", "'unsafe-inline'", "'wasm-unsafe-eval'"}));
   EXPECT_EQ(get(p, "style-src").sources,
@@ -46,8 +46,8 @@ TEST(ConfiguredPolicy, KeepsTheDirectiveOrderAndBuildValues) {
 }
 
 TEST(DocumentPolicy, OneNoncePerPlaceholderThenGlobalThenDocumentHashes) {
-  const Policy configured = parse_policy(
-      "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline' https://f");
+  const Policy configured =
+      parse_policy("default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline' https://f");
   std::string doc =
       "<script nonce=\"__NUVO_SCRIPT_NONCE__\" src=a></script><script nonce=\"__NUVO_SCRIPT_NONCE__\" src=b>";
   std::vector<std::string_view> global = {"'sha256-g1'", "'sha256-g2'"};
@@ -73,7 +73,8 @@ TEST(DocumentPolicy, StyleSourcesChangeOnlyWithAStylePlaceholder) {
       {"style-src 'unsafe-inline'", "<style nonce=\"__NUVO_STYLE_NONCE__\">",
        "style-src 'self' 'unsafe-inline' 'nonce-1'"},
       // Missing directives are created.
-      {"default-src 'none'", "<script nonce=\"__NUVO_SCRIPT_NONCE__\">", "default-src 'none'; script-src 'self' 'nonce-1'"},
+      {"default-src 'none'", "<script nonce=\"__NUVO_SCRIPT_NONCE__\">",
+       "default-src 'none'; script-src 'self' 'nonce-1'"},
   };
   for (const auto& c : cases) {
     std::string doc = c.doc;

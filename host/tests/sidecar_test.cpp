@@ -70,10 +70,9 @@ TEST(SidecarLines, SplitterJoinsChunksAndBoundsLongLines) {
 TEST(SidecarCommand, EightArgumentsInOrderWithTheModelsPathAsText) {
   auto argv = sidecar::command_line("/opt/nuvo/nuvo-llm-server", "nuvo://localhost",
                                     "/home/u\xFF/.local/share/app.nuvo.desktop/models", 4321);
-  EXPECT_EQ(argv, (std::vector<std::string>{"/opt/nuvo/nuvo-llm-server", "--port", "8765", "--origin",
-                                            "nuvo://localhost", "--model-dir",
-                                            "/home/u\xEF\xBF\xBD/.local/share/app.nuvo.desktop/models",
-                                            "--parent-pid", "4321"}));
+  EXPECT_EQ(argv, (std::vector<std::string>{
+                      "/opt/nuvo/nuvo-llm-server", "--port", "8765", "--origin", "nuvo://localhost", "--model-dir",
+                      "/home/u\xEF\xBF\xBD/.local/share/app.nuvo.desktop/models", "--parent-pid", "4321"}));
   EXPECT_EQ(sidecar::kill_command(4321), (std::vector<std::string>{"kill", "-9", "4321"}));
 }
 
@@ -86,9 +85,8 @@ TEST_F(Supervisor, StartsTheProgramBesideTheExecutableAndRecordsIt) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "share" / "app.nuvo.desktop")) << "created with its parents";
   EXPECT_FALSE(std::filesystem::exists(dir / "share" / "app.nuvo.desktop" / "models")) << "left to the sidecar";
   ASSERT_EQ(platform.spawned.size(), 1u);
-  EXPECT_EQ(platform.spawned[0],
-            sidecar::command_line("/opt/nuvo/nuvo-llm-server", "nuvo://localhost",
-                                  dir / "share" / "app.nuvo.desktop" / "models", 777));
+  EXPECT_EQ(platform.spawned[0], sidecar::command_line("/opt/nuvo/nuvo-llm-server", "nuvo://localhost",
+                                                       dir / "share" / "app.nuvo.desktop" / "models", 777));
   EXPECT_EQ(sidecar::recorded(state), 4242u);
   EXPECT_TRUE(g_errors.empty());
   std::filesystem::remove_all(dir);
@@ -103,10 +101,10 @@ TEST_F(Supervisor, EchoesBothStreamsLineByLineAndAnnouncesEachReadyLine) {
   platform.close(4242, Stream::Stderr);  // an unterminated last line still counts
   platform.close(4242, Stream::Stdout);
 
-  EXPECT_EQ(platform.printed, (std::vector<std::string>{"[sidecar] hello", "[sidecar] warn: slow disk",
-                                                        "[sidecar] [nuvo-llm] model loaded ok",
-                                                        "[sidecar] [nuvo-llm] model",
-                                                        "[sidecar] [nuvo-llm] model loaded again"}));
+  EXPECT_EQ(
+      platform.printed,
+      (std::vector<std::string>{"[sidecar] hello", "[sidecar] warn: slow disk", "[sidecar] [nuvo-llm] model loaded ok",
+                                "[sidecar] [nuvo-llm] model", "[sidecar] [nuvo-llm] model loaded again"}));
   ASSERT_EQ(platform.events.size(), 2u);
   for (const auto& [name, payload] : platform.events) {
     EXPECT_EQ(name, "sidecar-ready");

@@ -169,7 +169,7 @@ TEST(PercentDecode, DecodesUtf8AndReplacesWhatIsInvalid) {
       {"%C3%28", "\xEF\xBF\xBD("},
       {"%E2%82", "\xEF\xBF\xBD"},
       {"%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate is not UTF-8
-      {"%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                // nor is an overlong "/"
+      {"%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // nor is an overlong "/"
       {"%F4%90%80%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(percent_decode_lossy(in), out) << in;
@@ -217,8 +217,8 @@ TEST(InlineScripts, FindsOnlyScriptsWithoutSrc) {
 TEST(EmbeddedStore, CarriesTheClientWithItsHashes) {
   const Store& s = embedded_store();
   ASSERT_TRUE(find(s, "/index.html"));
-  EXPECT_TRUE(std::is_sorted(s.entries.begin(), s.entries.end(),
-                             [](const Entry& a, const Entry& b) { return a.key < b.key; }));
+  EXPECT_TRUE(
+      std::is_sorted(s.entries.begin(), s.entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; }));
   std::vector<std::string> expected_hashes;
   std::map<std::string, const unsigned char*> blob_of_content;
   for (const Entry& e : s.entries) {

@@ -1,8 +1,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
-#include <sodium.h>
 #include <signal.h>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -50,9 +50,7 @@ std::string tar_gz(const std::vector<E>& entries) {
         archive_entry_set_filetype(ae, AE_IFREG);
         archive_entry_set_size(ae, static_cast<la_int64_t>(e.data.size()));
         break;
-      case E::Dir:
-        archive_entry_set_filetype(ae, AE_IFDIR);
-        break;
+      case E::Dir: archive_entry_set_filetype(ae, AE_IFDIR); break;
       case E::Symlink:
         archive_entry_set_filetype(ae, AE_IFLNK);
         archive_entry_set_symlink(ae, e.data.c_str());
@@ -61,9 +59,7 @@ std::string tar_gz(const std::vector<E>& entries) {
         archive_entry_set_filetype(ae, AE_IFREG);
         archive_entry_set_hardlink(ae, e.data.c_str());
         break;
-      case E::Fifo:
-        archive_entry_set_filetype(ae, AE_IFIFO);
-        break;
+      case E::Fifo: archive_entry_set_filetype(ae, AE_IFIFO); break;
       case E::CharDevice:
         archive_entry_set_filetype(ae, AE_IFCHR);
         archive_entry_set_rdev(ae, makedev(1, 3));
@@ -123,18 +119,25 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 
 TEST(UpdateArchive, NormalizesEntryPaths) {
   const std::pair<const char*, const char*> cases[] = {
-      {"nuvo_desktop", "nuvo_desktop"}, {"./nuvo_desktop", "nuvo_desktop"}, {"./", ""}, {".", ""},
-      {"a//b/./c", "a/b/c"},           {"lib/", "lib"},                     {"..", nullptr},
-      {"../x", nullptr},               {"a/../b", nullptr},                 {"a/b/..", nullptr},
-      {"/etc/passwd", nullptr},        {"//x", nullptr},                    {"", nullptr},
+      {"nuvo_desktop", "nuvo_desktop"},
+      {"./nuvo_desktop", "nuvo_desktop"},
+      {"./", ""},
+      {".", ""},
+      {"a//b/./c", "a/b/c"},
+      {"lib/", "lib"},
+      {"..", nullptr},
+      {"../x", nullptr},
+      {"a/../b", nullptr},
+      {"a/b/..", nullptr},
+      {"/etc/passwd", nullptr},
+      {"//x", nullptr},
+      {"", nullptr},
       {"..hidden", "..hidden"},
   };
   for (auto [in, out] : cases) {
     auto got = normalize_entry_path(in);
-    if (!out)
-      EXPECT_FALSE(got) << in;
-    else
-      EXPECT_EQ(got.value_or("<refused>"), out) << in;
+    if (!out) EXPECT_FALSE(got) << in;
+    else EXPECT_EQ(got.value_or("<refused>"), out) << in;
   }
 }
 
@@ -144,10 +147,12 @@ TEST(UpdateArchive, KeepsLinksInside) {
     const char* target;
     bool inside;
   } cases[] = {
-      {"lib", "bin", true},          {"a/b/c", "../../bin/x", true}, {"a/l", "..", true},
-      {"a/l", "./x/../y", true},     {"l", ".", true},              {"l", "..", false},
-      {"a/l", "../..", false},       {"a/b/l", "../../../x", false}, {"l", "x/../../y", false},
-      {"l", "/etc/passwd", false},   {"l", "", false},
+      {"lib", "bin", true},      {"a/b/c", "../../bin/x", true},
+      {"a/l", "..", true},       {"a/l", "./x/../y", true},
+      {"l", ".", true},          {"l", "..", false},
+      {"a/l", "../..", false},   {"a/b/l", "../../../x", false},
+      {"l", "x/../../y", false}, {"l", "/etc/passwd", false},
+      {"l", "", false},
   };
   for (auto c : cases) EXPECT_EQ(link_stays_inside(c.entry, c.target), c.inside) << c.entry << " -> " << c.target;
 }
@@ -165,8 +170,12 @@ TEST(UpdateArchive, RefusesUnsafeArchivesWithoutWritingAnything) {
       {"dot-dot inside", {program, {E::File, "lib/../../evil", "x"}}, msg::unsafe_entry("lib/../../evil")},
       {"absolute symlink", {program, {E::Symlink, "passwd", "/etc/passwd"}}, msg::unsafe_entry("passwd")},
       {"symlink out", {program, {E::Symlink, "up", "../outside"}}, msg::unsafe_entry("up")},
-      {"deep symlink out", {program, {E::Dir, "a/b"}, {E::Symlink, "a/b/up", "../../../x"}}, msg::unsafe_entry("a/b/up")},
-      {"write through a link", {program, {E::Symlink, "lib", "."}, {E::File, "lib/x", "y"}}, msg::unsafe_entry("lib/x")},
+      {"deep symlink out",
+       {program, {E::Dir, "a/b"}, {E::Symlink, "a/b/up", "../../../x"}},
+       msg::unsafe_entry("a/b/up")},
+      {"write through a link",
+       {program, {E::Symlink, "lib", "."}, {E::File, "lib/x", "y"}},
+       msg::unsafe_entry("lib/x")},
       {"hard link out", {program, {E::Hardlink, "h", "/etc/passwd"}}, msg::unsafe_entry("h")},
       {"hard link up", {program, {E::Hardlink, "h", "../x"}}, msg::unsafe_entry("h")},
       {"hard link to nothing", {program, {E::Hardlink, "h", "missing"}}, msg::unsafe_entry("h")},
@@ -344,12 +353,9 @@ TEST(UpdateInstall, AnInterruptionAtAnyMomentLeavesAWholeProgram) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     auto now = snapshot(installed.app);
-    if (now == old)
-      ++saw_old;
-    else if (now == fresh)
-      ++saw_new;
-    else
-      ADD_FAILURE() << "round " << round << ": the directory holds neither release";
+    if (now == old) ++saw_old;
+    else if (now == fresh) ++saw_new;
+    else ADD_FAILURE() << "round " << round << ": the directory holds neither release";
   }
   // Both outcomes should occur, or the kill times missed the window that matters.
   RecordProperty("old", saw_old);

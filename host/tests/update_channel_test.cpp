@@ -15,8 +15,8 @@
 #include <sstream>
 
 #include "app/context.hpp"
-#include "support/https_fixture.hpp"
 #include "support/fake_services.hpp"
+#include "support/https_fixture.hpp"
 #include "update/bridge_glue.hpp"
 #include "update/commands.hpp"
 #include "update/messages.hpp"
@@ -107,8 +107,8 @@ class UpdateChannel : public ::testing::Test {
 
     make_app(ws / "app-1.2.0", "1.2.0");
     ASSERT_EQ(run(std::string(NUVO_SOURCE_ROOT) + "/scripts/release --out " + www.string() + " --key " +
-                  (ws / "signer.key").string() + " --version 1.2.0 --notes 'Faster charts' --url-base " +
-                  origin() + "/files --app-dir " + (ws / "app-1.2.0").string()),
+                  (ws / "signer.key").string() + " --version 1.2.0 --notes 'Faster charts' --url-base " + origin() +
+                  "/files --app-dir " + (ws / "app-1.2.0").string()),
               0);
     manifest = read_file(www / "latest.json");
     json m = json::parse(manifest);

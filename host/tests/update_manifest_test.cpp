@@ -12,8 +12,8 @@ using nlohmann::json;
 const std::vector<std::string> kKeys = platform_keys("linux", "x86_64", "dir");
 
 std::string manifest(std::string_view version, const json& platforms) {
-  return json{{"version", version}, {"notes", "Faster charts"}, {"pub_date", "2026-12-01T10:00:00Z"},
-              {"platforms", platforms}}
+  return json{
+      {"version", version}, {"notes", "Faster charts"}, {"pub_date", "2026-12-01T10:00:00Z"}, {"platforms", platforms}}
       .dump();
 }
 
@@ -39,13 +39,16 @@ TEST(UpdateManifest, DecidesEachManifestShape) {
   const std::string none_found = msg::no_fallback_platform("linux-x86_64-dir, linux-x86_64");
   const std::string invalid(msg::kInvalidManifest);
   const Case cases[] = {
-      {"newer, exact key", manifest("1.2.0", {{"linux-x86_64-dir", entry("https://d/dir")}}), "1.1.1", "https://d/dir", ""},
-      {"kind key wins over plain", manifest("1.2.0", {{"linux-x86_64", entry("https://d/plain")},
-                                                      {"linux-x86_64-dir", entry("https://d/dir")}}),
+      {"newer, exact key", manifest("1.2.0", {{"linux-x86_64-dir", entry("https://d/dir")}}), "1.1.1", "https://d/dir",
+       ""},
+      {"kind key wins over plain",
+       manifest("1.2.0", {{"linux-x86_64", entry("https://d/plain")}, {"linux-x86_64-dir", entry("https://d/dir")}}),
        "1.1.1", "https://d/dir", ""},
-      {"plain key as fallback", manifest("1.2.0", {{"linux-x86_64", entry("https://d/plain")}}), "1.1.1", "https://d/plain", ""},
+      {"plain key as fallback", manifest("1.2.0", {{"linux-x86_64", entry("https://d/plain")}}), "1.1.1",
+       "https://d/plain", ""},
       {"leading v", manifest("v1.1.2", {{"linux-x86_64", entry("https://d/v")}}), "1.1.1", "https://d/v", ""},
-      {"release after its pre-release", manifest("1.2.0", {{"linux-x86_64", entry("https://d/r")}}), "1.2.0-rc.1", "https://d/r", ""},
+      {"release after its pre-release", manifest("1.2.0", {{"linux-x86_64", entry("https://d/r")}}), "1.2.0-rc.1",
+       "https://d/r", ""},
       {"equal version", manifest("1.1.1", {{"linux-x86_64", entry("https://d/x")}}), "1.1.1", "", ""},
       {"equal with v and build", manifest("v1.1.1+42", {{"linux-x86_64", entry("https://d/x")}}), "1.1.1", "", ""},
       {"older version", manifest("1.0.9", {{"linux-x86_64", entry("https://d/x")}}), "1.1.1", "", ""},
@@ -54,12 +57,15 @@ TEST(UpdateManifest, DecidesEachManifestShape) {
       {"older, no platform", manifest("1.0.0", {{"windows-x86_64", entry("https://d/w")}}), "1.1.1", "", ""},
       {"other platform only", manifest("1.2.0", {{"linux-aarch64", entry("https://d/arm")}}), "1.1.1", "", none_found},
       {"empty platforms", manifest("1.2.0", json::object()), "1.1.1", "", none_found},
-      {"entry without url", manifest("1.2.0", {{"linux-x86_64", {{"signature", "s"}}}}), "1.1.1", "", std::string(msg::kUrlNotSet)},
+      {"entry without url", manifest("1.2.0", {{"linux-x86_64", {{"signature", "s"}}}}), "1.1.1", "",
+       std::string(msg::kUrlNotSet)},
       {"entry without signature", manifest("1.2.0", {{"linux-x86_64", {{"url", "https://d/x"}}}}), "1.1.1", "",
        std::string(msg::kSignatureNotSet)},
-      {"top-level url and signature", R"({"version":"2.0.0","url":"https://d/top","signature":"s"})", "1.1.1", "https://d/top", ""},
+      {"top-level url and signature", R"({"version":"2.0.0","url":"https://d/top","signature":"s"})", "1.1.1",
+       "https://d/top", ""},
       {"top-level without url", R"({"version":"2.0.0","signature":"s"})", "1.1.1", "", std::string(msg::kUrlNotSet)},
-      {"top-level without signature", R"({"version":"2.0.0","url":"https://d/top"})", "1.1.1", "", std::string(msg::kSignatureNotSet)},
+      {"top-level without signature", R"({"version":"2.0.0","url":"https://d/top"})", "1.1.1", "",
+       std::string(msg::kSignatureNotSet)},
       {"not JSON", "<html>not found</html>", "1.1.1", "", invalid},
       {"empty body", "", "1.1.1", "", invalid},
       {"array", "[]", "1.1.1", "", invalid},
@@ -69,7 +75,8 @@ TEST(UpdateManifest, DecidesEachManifestShape) {
       {"notes not text", R"({"version":"2.0.0","notes":5,"url":"https://d","signature":"s"})", "1.1.1", "", invalid},
       {"platforms not an object", R"({"version":"2.0.0","platforms":[]})", "1.1.1", "", invalid},
       {"entry not an object", R"({"version":"2.0.0","platforms":{"linux-x86_64":"https://d"}})", "1.1.1", "", invalid},
-      {"url not text", R"({"version":"2.0.0","platforms":{"linux-x86_64":{"url":1,"signature":"s"}}})", "1.1.1", "", invalid},
+      {"url not text", R"({"version":"2.0.0","platforms":{"linux-x86_64":{"url":1,"signature":"s"}}})", "1.1.1", "",
+       invalid},
   };
   for (const Case& c : cases) {
     auto result = evaluate_manifest(c.body, c.current, kKeys, false);

@@ -90,7 +90,7 @@ TEST(UpdateMinisign, VerifiesRealSignaturesAndRefusesEveryFault) {
       {"CRLF line ends", key, crlf, data, ""},
       {"no final newline", key, prehashed.substr(0, prehashed.size() - 1), data, ""},
       {"tampered data, prehashed", key, prehashed, data + "x", std::string(msg::kSignatureMismatch)},
-      {"tampered data, legacy", key, legacy, "M" + data.substr(1), std::string(msg::kSignatureMismatch)},
+      {"tampered data, legacy", key, legacy, std::string("M").append(data, 1), std::string(msg::kSignatureMismatch)},
       {"empty data", key, prehashed, "", std::string(msg::kSignatureMismatch)},
       {"signed by another key", key, by_other, data, std::string(msg::kWrongKey)},
       {"verified with another key", other_key, prehashed, data, std::string(msg::kWrongKey)},
@@ -106,24 +106,24 @@ TEST(UpdateMinisign, VerifiesRealSignaturesAndRefusesEveryFault) {
       {"neither text nor Base64", key, "not a signature", data, std::string(msg::kSignatureNotBase64)},
       {"truncated file", key, join({lines_of(prehashed)[0], lines_of(prehashed)[1]}), data,
        std::string(msg::kSignatureMalformed)},
-      {"short signature line", key, with_line(prehashed, 1, b64("EDshort")), data, std::string(msg::kSignatureMalformed)},
+      {"short signature line", key, with_line(prehashed, 1, b64("EDshort")), data,
+       std::string(msg::kSignatureMalformed)},
       {"no trusted comment prefix", key, with_line(prehashed, 2, "timestamp:1765584000"), data,
        std::string(msg::kSignatureMalformed)},
       {"unknown algorithm", key, with_line(prehashed, 1, b64("Xx" + unb64(lines_of(prehashed)[1]).substr(2))), data,
        std::string(msg::kSignatureAlgorithm)},
       {"no key configured", "", prehashed, data, std::string(msg::kNoPublicKey)},
       {"key not Base64", "not base64!", prehashed, data, std::string(msg::kBadPublicKey)},
-      {"key is the bare key line", lines_of(fixture("signer.pub"))[1], prehashed, data, std::string(msg::kBadPublicKey)},
+      {"key is the bare key line", lines_of(fixture("signer.pub"))[1], prehashed, data,
+       std::string(msg::kBadPublicKey)},
       {"key file without comment", b64(lines_of(fixture("signer.pub"))[1] + "\n"), prehashed, data,
        std::string(msg::kBadPublicKey)},
   };
   ASSERT_EQ(key.size(), 152u);  // the configured form's documented length
   for (const Case& c : cases) {
     Status s = verify_minisign(c.key, c.signature, c.data);
-    if (c.expect.empty())
-      EXPECT_TRUE(s) << c.name << ": " << s.error();
-    else
-      EXPECT_EQ(s ? std::string("verified") : s.error(), c.expect) << c.name;
+    if (c.expect.empty()) EXPECT_TRUE(s) << c.name << ": " << s.error();
+    else EXPECT_EQ(s ? std::string("verified") : s.error(), c.expect) << c.name;
   }
 }
 

@@ -223,15 +223,16 @@ TEST_F(Update, ChecksDownloadsVerifiesInstallsAndRestartsIntoTheNewRelease) {
   auto fresh = child_running(installed, std::chrono::seconds(30));
   ASSERT_TRUE(fresh) << "no copy of the program was restarted from " << installed;
   program.pid = *fresh;
-  struct stat running {}, on_disk {};
+  struct stat running {
+  }, on_disk{};
   ASSERT_EQ(::stat(("/proc/" + std::to_string(*fresh) + "/exe").c_str(), &running), 0);
   ASSERT_EQ(::stat(installed.c_str(), &on_disk), 0);
   EXPECT_TRUE(running.st_ino == on_disk.st_ino && running.st_dev == on_disk.st_dev)
       << "the restarted copy runs the installed release's file";
 
   // It has the same standard streams, so the test keeps driving it.
-  ASSERT_TRUE(program.wait_until(
-      [&] { return count_of(program.output, "[nuvo-test] root-rendered") >= 2; }, kStartLimit))
+  ASSERT_TRUE(
+      program.wait_until([&] { return count_of(program.output, "[nuvo-test] root-rendered") >= 2; }, kStartLimit))
       << program.output << program.errors;
   EXPECT_EQ(program.eval("return await window.__NUVO__.invoke('app.version');"), "\"1.1.1\"");
 

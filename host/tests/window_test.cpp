@@ -62,7 +62,8 @@ TEST(Sidecar, EchoesItsOutputAnnouncesReadinessToThePageAndIsKilledOnClose) {
                          "window.heard.push([e.event, e.payload])); return 'listening';"),
             "\"listening\"");
   std::ofstream(box.root / "go").close();
-  ASSERT_TRUE(program.wait_for("[sidecar] [nuvo-llm] model loaded again\n", std::chrono::seconds(10))) << program.output;
+  ASSERT_TRUE(program.wait_for("[sidecar] [nuvo-llm] model loaded again\n", std::chrono::seconds(10)))
+      << program.output;
   std::string heard;
   program.wait_until([&] { return (heard = program.eval("return window.heard;")).find("],[") != std::string::npos; },
                      std::chrono::seconds(10));
@@ -70,9 +71,9 @@ TEST(Sidecar, EchoesItsOutputAnnouncesReadinessToThePageAndIsKilledOnClose) {
 
   auto echoed = lines_of(program.output);
   auto has = [&](const std::string& line) { return std::find(echoed.begin(), echoed.end(), line) != echoed.end(); };
-  for (const char* line : {"[sidecar] hello from stdout", "[sidecar] warming up on stderr",
-                           "[sidecar] bad \xEF\xBF\xBD byte", "[sidecar] [nuvo-llm] model",
-                           "[sidecar] [nuvo-llm] model loaded from /models/demo.gguf"})
+  for (const char* line :
+       {"[sidecar] hello from stdout", "[sidecar] warming up on stderr", "[sidecar] bad \xEF\xBF\xBD byte",
+        "[sidecar] [nuvo-llm] model", "[sidecar] [nuvo-llm] model loaded from /models/demo.gguf"})
     EXPECT_TRUE(has(line)) << line << "\n" << program.output;
   EXPECT_FALSE(has("[sidecar] ")) << "blank lines are not echoed";
 
@@ -124,15 +125,17 @@ TEST(Bridge, OurPageReachesTheHostOnlyThroughThePermittedCommands) {
   program.start(box.program(), box.env());
   ASSERT_TRUE(program.wait_for("[nuvo-test] root-rendered", kStartLimit)) << program.output << program.errors;
   program.pump(200);
-  EXPECT_NE(program.errors.find("[nuvo] failed to spawn LLM sidecar (Failed to execute child process"), std::string::npos)
+  EXPECT_NE(program.errors.find("[nuvo] failed to spawn LLM sidecar (Failed to execute child process"),
+            std::string::npos)
       << program.errors;
   EXPECT_NE(program.errors.find("); running without local AI\n"), std::string::npos);
 
   // What the client's desktop checks look for; the handler itself is out of the page's reach.
-  EXPECT_EQ(program.eval("return [typeof window.__NUVO__.invoke, window.__NUVO_DESKTOP__, "
-                         "document.documentElement.hasAttribute('data-nuvo-desktop'), "
-                         "typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.nuvo)];"),
-            R"(["function",true,true,"undefined"])");
+  EXPECT_EQ(
+      program.eval("return [typeof window.__NUVO__.invoke, window.__NUVO_DESKTOP__, "
+                   "document.documentElement.hasAttribute('data-nuvo-desktop'), "
+                   "typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.nuvo)];"),
+      R"(["function",true,true,"undefined"])");
 
   struct Case {
     std::string call, answer;
@@ -153,7 +156,8 @@ TEST(Bridge, OurPageReachesTheHostOnlyThroughThePermittedCommands) {
   EXPECT_EQ(program.eval("window.echoes = []; await window.__NUVO__.event.listen('nuvo-echo', e => "
                          "window.echoes.push(e.payload)); return true;"),
             "true");
-  for (const auto& c : cases) EXPECT_EQ(program.eval("return await window.__NUVO__." + c.call + ";"), c.answer) << c.call;
+  for (const auto& c : cases)
+    EXPECT_EQ(program.eval("return await window.__NUVO__." + c.call + ";"), c.answer) << c.call;
   ASSERT_TRUE(box.wait_file("opened", std::chrono::seconds(10)));
   EXPECT_EQ(box.read("opened"), "HTTPS://Example.COM/a?q=B\n") << "exactly one opener, with the address as sent";
   EXPECT_EQ(program.eval("return window.echoes;"), R"([{"n":1}])");
@@ -174,10 +178,11 @@ TEST(Bridge, OurPageReachesTheHostOnlyThroughThePermittedCommands) {
   // A document of another origin in the same window gets no bridge at all.
   program.send("load-html https://remote.invalid/");
   ASSERT_TRUE(program.wait_for("[nuvo-test] loaded https://remote.invalid/", std::chrono::seconds(20)));
-  EXPECT_EQ(program.eval("return [typeof window.__NUVO__, typeof window.__NUVO_DESKTOP__, "
-                         "document.documentElement.hasAttribute('data-nuvo-desktop'), "
-                         "typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.nuvo)];"),
-            R"(["undefined","undefined",false,"undefined"])");
+  EXPECT_EQ(
+      program.eval("return [typeof window.__NUVO__, typeof window.__NUVO_DESKTOP__, "
+                   "document.documentElement.hasAttribute('data-nuvo-desktop'), "
+                   "typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.nuvo)];"),
+      R"(["undefined","undefined",false,"undefined"])");
 
   Window w = the_window(display);
   ASSERT_NE(w, 0u);

@@ -9,15 +9,15 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
-#include <atomic>
-#include <thread>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/html_scripts.hpp"
@@ -208,8 +208,8 @@ int main(int argc, char** argv) {
   t += "const nuvo::store::Store& nuvo::store::embedded_store() { return kStore; }\n";
   write_file(out_dir / "store_table.cpp", t);
 
-  std::string stats = "{\"files\": " + std::to_string(files.size()) + ", \"blobs\": " +
-                      std::to_string(blobs.size()) + ", \"raw_bytes\": " + std::to_string(raw_total) +
+  std::string stats = "{\"files\": " + std::to_string(files.size()) + ", \"blobs\": " + std::to_string(blobs.size()) +
+                      ", \"raw_bytes\": " + std::to_string(raw_total) +
                       ", \"compressed_bytes\": " + std::to_string(blob_total) + "}\n";
   write_file(out_dir / "store_stats.json", stats);
   std::printf("embedded %zu files (%zu bytes) as %zu brotli blobs (%zu bytes, %.1f%% of raw)\n", files.size(),

@@ -5,8 +5,8 @@
 namespace nuvo::config {
 
 BuildSettings build_settings() {
-  return {NUVO_CFG_SERVICE_ORIGIN, NUVO_CFG_FONT_STYLESHEET_ORIGIN, NUVO_CFG_FONT_FILE_ORIGIN,
-          NUVO_CFG_SPEECH_HOST, NUVO_TEST_HOOKS != 0};
+  return {NUVO_CFG_SERVICE_ORIGIN, NUVO_CFG_FONT_STYLESHEET_ORIGIN, NUVO_CFG_FONT_FILE_ORIGIN, NUVO_CFG_SPEECH_HOST,
+          NUVO_TEST_HOOKS != 0};
 }
 
 std::string content_security_policy(const BuildSettings& s) {
@@ -23,8 +23,8 @@ std::string content_security_policy(const BuildSettings& s) {
   p += "default-src 'self'; ";
   p += "img-src 'self' data: blob: https:; ";
   p += "media-src 'self' blob:; ";
-  p += "connect-src 'self' http://127.0.0.1:8765 http://localhost:8765 " + service + " " + service_ws +
-       " https://" + speech + " wss://" + speech + "; ";
+  p += "connect-src 'self' http://127.0.0.1:8765 http://localhost:8765 " + service + " " + service_ws + " https://" +
+       speech + " wss://" + speech + "; ";
   p += "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; ";
   p += "style-src 'self' 'unsafe-inline' " + std::string(s.font_stylesheet_origin) + "; ";
   p += "font-src 'self' data: " + std::string(s.font_file_origin);

@@ -14,7 +14,7 @@ struct Identity {
   std::string_view identifier = "app.nuvo.desktop";
 };
 
-struct WindowSpec {
+struct WindowConfig {
   std::string_view label = "main";
   std::string_view content = "index.html";
   std::string_view title = "Nuvo";

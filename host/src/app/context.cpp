@@ -14,8 +14,7 @@ std::unique_ptr<AppContext> build_context(const store::Store& store) {
   if (!version) throw std::runtime_error("the version is not a semantic version");
   ctx->version = *version;
   ctx->settings = config::build_settings();
-  if (!store::find(store, "/index.html"))
-    throw std::runtime_error("the embedded client has no /index.html");
+  if (!store::find(store, "/index.html")) throw std::runtime_error("the embedded client has no /index.html");
   ctx->assets.store = &store;
   ctx->assets.policy =
       store::compile_policy(store::parse_policy(config::content_security_policy(ctx->settings)), store.script_hashes);

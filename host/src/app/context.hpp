@@ -14,7 +14,7 @@ namespace nuvo {
 struct AppContext {
   config::Identity identity;
   SemVer version;
-  config::WindowSpec window;
+  config::WindowConfig window;
   config::BuildSettings settings;
   store::AssetSource assets;
   bridge::PermissionSet permissions = bridge::default_permissions();

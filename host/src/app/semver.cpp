@@ -77,8 +77,7 @@ std::strong_ordering compare(const SemVer& a, const SemVer& b) {
   if (auto c = a.minor <=> b.minor; c != 0) return c;
   if (auto c = a.patch <=> b.patch; c != 0) return c;
   // A pre-release sorts before its release.
-  if (a.prerelease.empty() || b.prerelease.empty())
-    return a.prerelease.empty() <=> b.prerelease.empty();
+  if (a.prerelease.empty() || b.prerelease.empty()) return a.prerelease.empty() <=> b.prerelease.empty();
   std::size_t n = std::min(a.prerelease.size(), b.prerelease.size());
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& x = a.prerelease[i];

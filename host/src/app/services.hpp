@@ -56,11 +56,10 @@ struct WindowState {
   Size inner_size, outer_size;
   double scale_factor = 1;
   std::optional<Monitor> current_monitor, primary_monitor;
-  std::optional<Point> cursor;  // absent when the pointer cannot be located
+  std::optional<Point> cursor;       // absent when the pointer cannot be located
   std::optional<std::string> theme;  // "light" or "dark" when the desktop says
-  bool fullscreen = false, minimized = false, maximized = false, focused = false, decorated = true,
-       resizable = true, maximizable = true, minimizable = true, closable = true, visible = true,
-       enabled = true, always_on_top = false;
+  bool fullscreen = false, minimized = false, maximized = false, focused = false, decorated = true, resizable = true,
+       maximizable = true, minimizable = true, closable = true, visible = true, enabled = true, always_on_top = false;
 };
 
 enum class WindowAction { Close, Minimize, Maximize, ToggleMaximize, StartDragging };

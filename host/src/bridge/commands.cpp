@@ -83,7 +83,8 @@ json point(Point p) { return {{"x", p.x}, {"y", p.y}}; }
 json size(Size s) { return {{"width", s.width}, {"height", s.height}}; }
 json monitor(const std::optional<Monitor>& m) {
   if (!m) return nullptr;
-  return {{"name", m->name}, {"position", point(m->position)}, {"size", size(m->size)}, {"scale_factor", m->scale_factor}};
+  return {
+      {"name", m->name}, {"position", point(m->position)}, {"size", size(m->size)}, {"scale_factor", m->scale_factor}};
 }
 
 // ---- The host's own command ------------------------------------------------------------------
@@ -122,7 +123,8 @@ void event_emit_to(const Call& c) {
   }
   if (!label->is_string()) return c.fail(c.wrong("target", "a window label"));
   if (label->get_ref<const std::string&>() != c.d.context().window.label)
-    return c.fail("No window or web view is labelled \"" + utf8::make_valid(label->get<std::string>().substr(0, 64)) + "\".");
+    return c.fail("No window or web view is labelled \"" + utf8::make_valid(label->get<std::string>().substr(0, 64)) +
+                  "\".");
   event_emit(c);
 }
 
@@ -242,9 +244,9 @@ void shell_spawn(const Call& c) {
   auto pid = std::make_shared<std::uint32_t>(0);
   auto splitters = std::make_shared<std::pair<sidecar::LineSplitter, sidecar::LineSplitter>>();
   auto send_line = [d, pid](Stream s, std::string_view line) {
-    d->services().deliver_event("shell-output", {{"pid", *pid},
-                                                 {"stream", s == Stream::Stdout ? "stdout" : "stderr"},
-                                                 {"line", utf8::make_valid(line)}});
+    d->services().deliver_event(
+        "shell-output",
+        {{"pid", *pid}, {"stream", s == Stream::Stdout ? "stdout" : "stderr"}, {"line", utf8::make_valid(line)}});
   };
   ChildEvents events;
   events.output = [splitters, send_line](Stream s, std::string_view chunk) {
@@ -397,7 +399,8 @@ const std::map<std::string_view, Handler>& handlers() {
 
 void Dispatcher::call(const Caller& caller, const Request& request, Respond respond) {
   if (auto refused = refusal(context_.permissions, caller, request.command)) return respond(Reply::failure(*refused));
-  if (auto p = provided_.find(request.command); p != provided_.end()) return p->second(request.args, std::move(respond));
+  if (auto p = provided_.find(request.command); p != provided_.end())
+    return p->second(request.args, std::move(respond));
   builtin(request.command, request.args, std::move(respond));
 }
 

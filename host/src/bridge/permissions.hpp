@@ -16,8 +16,8 @@ struct SpawnScopeEntry {
 };
 
 struct PermissionSet {
-  std::string_view window_label;   // the one window granted anything
-  std::string_view origin;         // content of this origin only
+  std::string_view window_label;               // the one window granted anything
+  std::string_view origin;                     // content of this origin only
   std::span<const std::string_view> commands;  // sorted
   std::span<const SpawnScopeEntry> spawn_scope;
 };

@@ -14,9 +14,8 @@ Parsed parse_request(std::string_view text) {
     return out;
   }
   auto id = message.find("id");
-  bool id_ok = id != message.end() &&
-               ((id->is_string() && id->get_ref<const std::string&>().size() <= kMaxIdChars) ||
-                id->is_number_integer() || id->is_number_unsigned());
+  bool id_ok = id != message.end() && ((id->is_string() && id->get_ref<const std::string&>().size() <= kMaxIdChars) ||
+                                       id->is_number_integer() || id->is_number_unsigned());
   if (!id_ok) {
     out.error = "The request has no valid id.";
     return out;
@@ -51,8 +50,8 @@ std::string reply_text(const nlohmann::json& id, const Reply& reply) {
 bool is_valid_event_name(std::string_view name) {
   if (name.empty() || name.size() > 200) return false;
   for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-              c == '/' || c == ':' || c == '_';
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
+              c == ':' || c == '_';
     if (!ok) return false;
   }
   return true;

@@ -1,5 +1,5 @@
 // The neutral face of the window platform. Nothing here includes GTK, WebKitGTK or GLib;
-// the one backend (webkit_app.cpp) implements it.
+// the one backend (app.cpp and its neighbours in platform/, on WebKitGTK) implements it.
 #pragma once
 #include <filesystem>
 #include <functional>

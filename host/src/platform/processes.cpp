@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 
+#include "util/owned.hpp"
+
 namespace nuvo::platform {
 namespace {
 
@@ -20,7 +22,7 @@ struct Reader {
 
 // Lives until both streams have closed and the exit has been seen.
 struct Child {
-  GSubprocess* process;  // our reference
+  Owned<GSubprocess, g_object_unref> process;
   std::uint32_t pid;
   ChildEvents events;
   Reader readers[2];
@@ -35,7 +37,6 @@ std::map<std::uint32_t, Child*>& running() {
 
 void release(Child* child) {
   if (--child->outstanding > 0) return;
-  g_object_unref(child->process);
   delete child;
 }
 
@@ -44,19 +45,17 @@ void read_next(Reader* reader);
 void on_read(GObject* source, GAsyncResult* result, gpointer data) {
   auto* reader = static_cast<Reader*>(data);
   Child* child = reader->child;
-  GError* error = nullptr;
-  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+  Owned<GError, g_error_free> error;
+  Owned<GBytes, g_bytes_unref> bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, out(error)));
   gsize size = 0;
-  const char* chunk = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+  const char* chunk = bytes ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size)) : nullptr;
   if (error || size == 0) {
-    if (error) g_error_free(error);
-    if (bytes) g_bytes_unref(bytes);
     if (child->events.closed) child->events.closed(reader->stream);
     release(child);
     return;
   }
   if (child->events.output) child->events.output(reader->stream, std::string_view(chunk, size));
-  g_bytes_unref(bytes);
+  bytes.reset();
   read_next(reader);
 }
 
@@ -66,13 +65,14 @@ void read_next(Reader* reader) {
 
 void on_exit(GObject* source, GAsyncResult* result, gpointer data) {
   auto* child = static_cast<Child*>(data);
-  GError* error = nullptr;
-  g_subprocess_wait_finish(G_SUBPROCESS(source), result, &error);
-  if (error) g_error_free(error);
+  Owned<GError, g_error_free> error;
+  g_subprocess_wait_finish(G_SUBPROCESS(source), result, out(error));
   if (child->pid != 0) running().erase(child->pid);
   ExitStatus status;
-  if (g_subprocess_get_if_exited(child->process)) status.code = g_subprocess_get_exit_status(child->process);
-  else if (g_subprocess_get_if_signaled(child->process)) status.signal = g_subprocess_get_term_sig(child->process);
+  if (g_subprocess_get_if_exited(child->process.get()))
+    status.code = g_subprocess_get_exit_status(child->process.get());
+  else if (g_subprocess_get_if_signaled(child->process.get()))
+    status.signal = g_subprocess_get_term_sig(child->process.get());
   if (child->events.exited) child->events.exited(status);
   release(child);
 }
@@ -90,33 +90,27 @@ std::vector<const char*> c_argv(const std::vector<std::string>& argv) {
 std::optional<std::string> launch_detached(const std::vector<std::string>& argv) {
   if (argv.empty()) return "nothing to start";
   auto args = c_argv(argv);
-  GError* error = nullptr;
-  auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL |
-                                        G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
-  if (g_spawn_async(nullptr, const_cast<gchar**>(args.data()), nullptr, flags, nullptr, nullptr, nullptr, &error))
+  Owned<GError, g_error_free> error;
+  auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                        G_SPAWN_STDERR_TO_DEV_NULL);
+  if (g_spawn_async(nullptr, const_cast<gchar**>(args.data()), nullptr, flags, nullptr, nullptr, nullptr, out(error)))
     return std::nullopt;
-  std::string text = error ? error->message : "the program could not be started";
-  if (error) g_error_free(error);
-  return text;
+  return error ? error->message : "the program could not be started";
 }
 
 Spawned spawn_piped(const std::vector<std::string>& argv, ChildEvents events) {
   if (argv.empty()) return {std::nullopt, "nothing to start"};
   auto args = c_argv(argv);
-  GError* error = nullptr;
+  Owned<GError, g_error_free> error;
   auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
                                              G_SUBPROCESS_FLAGS_STDERR_PIPE);
-  GSubprocess* process = g_subprocess_newv(args.data(), flags, &error);
-  if (!process) {
-    std::string text = error ? error->message : "the program could not be started";
-    if (error) g_error_free(error);
-    return {std::nullopt, text};
-  }
+  GSubprocess* process = g_subprocess_newv(args.data(), flags, out(error));
+  if (!process) return {std::nullopt, error ? error->message : "the program could not be started"};
   const char* ident = g_subprocess_get_identifier(process);
   std::uint32_t pid = 0;
   if (ident) std::from_chars(ident, ident + std::strlen(ident), pid);
 
-  auto* child = new Child{process, pid, std::move(events), {}, 3};
+  auto* child = new Child{Owned<GSubprocess, g_object_unref>(process), pid, std::move(events), {}, 3};
   child->readers[0] = {child, Stream::Stdout, g_subprocess_get_stdout_pipe(process)};
   child->readers[1] = {child, Stream::Stderr, g_subprocess_get_stderr_pipe(process)};
   // No identifier means GLib has already reaped the child: it started, and is gone.
@@ -132,7 +126,7 @@ std::optional<std::string> kill_child(std::uint32_t pid) {
   auto it = running().find(pid);
   if (it == running().end()) return "No running child has id " + std::to_string(pid) + ".";
   // Signals only a child GLib has not reaped yet, so never a reused id.
-  g_subprocess_force_exit(it->second->process);
+  g_subprocess_force_exit(it->second->process.get());
   return std::nullopt;
 }
 

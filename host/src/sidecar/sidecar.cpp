@@ -102,8 +102,7 @@ bool start(SidecarState& state, Services& services, const Settings& settings) {
     log::error(no_sidecar_message(error));
     return true;
   }
-  auto argv = command_line(*exe_dir / std::string(settings.program), settings.origin, models_dir,
-                           services.own_pid());
+  auto argv = command_line(*exe_dir / std::string(settings.program), settings.origin, models_dir, services.own_pid());
 
   // One splitter per stream: a line is never stitched from the two of them.
   auto splitters = std::make_shared<std::pair<LineSplitter, LineSplitter>>();

@@ -98,15 +98,15 @@ std::string serialize_policy(const Policy& policy) {
 CompiledPolicy compile_policy(const Policy& policy, std::span<const std::string_view> global_script_hashes) {
   CompiledPolicy compiled;
   for (const auto& d : policy)
-    compiled.items.push_back({d.name, directive_text(d.name, d.sources, false), directive_text(d.name, d.sources, true)});
+    compiled.items.push_back(
+        {d.name, directive_text(d.name, d.sources, false), directive_text(d.name, d.sources, true)});
   for (auto h : global_script_hashes) (compiled.global_script_sources += ' ') += h;
   compiled.has_global_script_hashes = !global_script_hashes.empty();
   return compiled;
 }
 
 std::string apply_document_policy(std::string& document, const CompiledPolicy& policy,
-                                  std::span<const std::string_view> document_script_hashes,
-                                  NonceSource next_nonce) {
+                                  std::span<const std::string_view> document_script_hashes, NonceSource next_nonce) {
   auto script_nonces = replace_placeholders(document, kScriptNoncePlaceholder, next_nonce);
   auto style_nonces = replace_placeholders(document, kStyleNoncePlaceholder, next_nonce);
   bool script_extra = !script_nonces.empty() || policy.has_global_script_hashes || !document_script_hashes.empty();
@@ -152,8 +152,7 @@ std::string apply_document_policy(std::string& document, const CompiledPolicy& p
 
 std::string apply_document_policy(std::string& document, const Policy& configured,
                                   std::span<const std::string_view> global_script_hashes,
-                                  std::span<const std::string_view> document_script_hashes,
-                                  NonceSource next_nonce) {
+                                  std::span<const std::string_view> document_script_hashes, NonceSource next_nonce) {
   return apply_document_policy(document, compile_policy(configured, global_script_hashes), document_script_hashes,
                                next_nonce);
 }

@@ -39,14 +39,12 @@ struct CompiledPolicy {
 CompiledPolicy compile_policy(const Policy& policy, std::span<const std::string_view> global_script_hashes);
 
 std::string apply_document_policy(std::string& document, const CompiledPolicy& policy,
-                                  std::span<const std::string_view> document_script_hashes,
-                                  NonceSource next_nonce);
+                                  std::span<const std::string_view> document_script_hashes, NonceSource next_nonce);
 
 // Rewrites `document` in place (each placeholder occurrence gets its own nonce) and
 // returns the header value for it.
 std::string apply_document_policy(std::string& document, const Policy& configured,
                                   std::span<const std::string_view> global_script_hashes,
-                                  std::span<const std::string_view> document_script_hashes,
-                                  NonceSource next_nonce);
+                                  std::span<const std::string_view> document_script_hashes, NonceSource next_nonce);
 
 }  // namespace nuvo::store

@@ -58,8 +58,7 @@ std::vector<std::string_view> inline_scripts(std::string_view html) {
       i = end + 3;
       continue;
     }
-    if (!starts_with_ci(html, i, "<script") || i + 7 >= html.size() ||
-        !(is_space(html[i + 7]) || html[i + 7] == '>')) {
+    if (!starts_with_ci(html, i, "<script") || i + 7 >= html.size() || !(is_space(html[i + 7]) || html[i + 7] == '>')) {
       ++i;
       continue;
     }
@@ -68,8 +67,7 @@ std::vector<std::string_view> inline_scripts(std::string_view html) {
     if (body == std::string_view::npos) break;
     // Script text ends at the first "</script", whatever its case.
     std::size_t end = body;
-    while ((end = html.find('<', end)) != std::string_view::npos && !starts_with_ci(html, end, "</script"))
-      ++end;
+    while ((end = html.find('<', end)) != std::string_view::npos && !starts_with_ci(html, end, "</script")) ++end;
     if (end == std::string_view::npos) break;
     if (!has_src) out.push_back(html.substr(body, end - body));
     i = end + 8;

@@ -66,8 +66,8 @@ std::string_view media_type_for(std::string_view key) {
     ext[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
   std::string_view e(ext, len);
-  auto it = std::lower_bound(kTypes.begin(), kTypes.end(), e,
-                             [](const Pair& p, std::string_view v) { return p.first < v; });
+  auto it =
+      std::lower_bound(kTypes.begin(), kTypes.end(), e, [](const Pair& p, std::string_view v) { return p.first < v; });
   return (it != kTypes.end() && it->first == e) ? it->second : "application/octet-stream";
 }
 

@@ -78,8 +78,8 @@ std::optional<Asset> resolve_asset(const AssetSource& source, std::string_view r
   asset.body = std::move(*body);
   asset.media_type = media_type_for(asset.key);
   if (ends_with(asset.key, ".html")) {
-    asset.policy = apply_document_policy(asset.body, source.policy, document_hashes(*source.store, asset.key),
-                                         source.next_nonce);
+    asset.policy =
+        apply_document_policy(asset.body, source.policy, document_hashes(*source.store, asset.key), source.next_nonce);
   }
   return asset;
 }

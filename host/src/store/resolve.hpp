@@ -10,8 +10,8 @@
 namespace nuvo::store {
 
 struct Asset {
-  std::string key;         // the store key that answered (after fallbacks)
-  std::string body;        // decompressed bytes, nonces already in place for documents
+  std::string key;   // the store key that answered (after fallbacks)
+  std::string body;  // decompressed bytes, nonces already in place for documents
   std::string_view media_type;
   std::optional<std::string> policy;  // Content-Security-Policy, HTML documents only
 };

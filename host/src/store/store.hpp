@@ -17,12 +17,12 @@ struct Entry {
 };
 
 struct DocumentHashes {
-  std::string_view key;                   // an HTML file of the store
+  std::string_view key;                       // an HTML file of the store
   std::span<const std::string_view> sources;  // its inline scripts' "'sha256-…'" sources
 };
 
 struct Store {
-  std::span<const Entry> entries;  // sorted by key (byte order)
+  std::span<const Entry> entries;                   // sorted by key (byte order)
   std::span<const std::string_view> script_hashes;  // one per script file, in key order
   std::span<const DocumentHashes> document_hashes;  // sorted by key
 };

@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "update/messages.hpp"
+#include "util/owned.hpp"
 
 namespace nuvo::update {
 namespace {
 
-struct ReadDeleter {
-  void operator()(archive* a) const { archive_read_free(a); }
-};
-struct WriteDeleter {
-  void operator()(archive* a) const { archive_write_free(a); }
-};
-using Reader = std::unique_ptr<archive, ReadDeleter>;
-using Writer = std::unique_ptr<archive, WriteDeleter>;
+using Reader = Owned<archive, archive_read_free>;
+using Writer = Owned<archive, archive_write_free>;
 
 std::vector<std::string_view> segments(std::string_view path) {
   std::vector<std::string_view> out;
@@ -47,7 +42,7 @@ const char* text_or_empty(const char* s) { return s ? s : ""; }
 
 // One entry as the rules see it.
 struct Checked {
-  std::string path;                  // normalized
+  std::string path;                     // normalized
   std::optional<std::string> hardlink;  // normalized target
 };
 

@@ -9,9 +9,9 @@
 namespace nuvo::update {
 namespace {
 
-using nlohmann::json;
 using bridge::Reply;
 using bridge::Respond;
+using nlohmann::json;
 
 using Blocking = Result<json> (*)(Updater&, const json& args, const EventSink& events);
 
@@ -35,19 +35,19 @@ void provide_blocking(bridge::Dispatcher& d, std::string command, std::shared_pt
     Result<std::optional<std::string>> channel = std::optional<std::string>{};
     if (with_events) channel = event_channel(args);
     if (!channel) return respond(Reply::failure(channel.error()));
-    auto not_started = services.run_in_background([&services, updater, work, args, channel = *channel,
-                                                   respond](const Post& post) {
-      // `services` is touched only inside posted tasks, which run on the main thread
-      // while the window (and so the platform) is still there.
-      EventSink sink;
-      if (channel)
-        sink = [&services, &post, name = *channel](const json& event) {
-          post([&services, name, event] { services.deliver_event(name, event); });
-        };
-      auto result = work(*updater, args, sink);
-      Reply reply = result ? Reply::of(std::move(*result)) : Reply::failure(result.error());
-      post([respond, reply = std::move(reply)] { respond(reply); });
-    });
+    auto not_started =
+        services.run_in_background([&services, updater, work, args, channel = *channel, respond](const Post& post) {
+          // `services` is touched only inside posted tasks, which run on the main thread
+          // while the window (and so the platform) is still there.
+          EventSink sink;
+          if (channel)
+            sink = [&services, &post, name = *channel](const json& event) {
+              post([&services, name, event] { services.deliver_event(name, event); });
+            };
+          auto result = work(*updater, args, sink);
+          Reply reply = result ? Reply::of(std::move(*result)) : Reply::failure(result.error());
+          post([respond, reply = std::move(reply)] { respond(reply); });
+        });
     if (not_started) respond(Reply::failure("The update could not be started (" + *not_started + ")."));
   });
 }

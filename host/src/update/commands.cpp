@@ -29,7 +29,8 @@ Result<json> unit(const Status& status) {
 Result<json> check_command(Updater& updater, const json& args) {
   CheckOptions options;
   if (auto t = args.find("timeout"); t != args.end() && !t->is_null()) {
-    if (!t->is_number() || t->get<double>() < 0 || t->get<double>() > 24.0 * 3600 * 1000) return bad_argument("timeout");
+    if (!t->is_number() || t->get<double>() < 0 || t->get<double>() > 24.0 * 3600 * 1000)
+      return bad_argument("timeout");
     options.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(t->get<double>()));
   }
   if (auto h = args.find("headers"); h != args.end() && !h->is_null()) {

@@ -7,18 +7,13 @@
 #include <mutex>
 
 #include "update/messages.hpp"
+#include "util/owned.hpp"
 
 namespace nuvo::update {
 namespace {
 
-struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-using Easy = std::unique_ptr<CURL, EasyDeleter>;
-using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+using Easy = Owned<CURL, curl_easy_cleanup>;
+using HeaderList = Owned<curl_slist, curl_slist_free_all>;
 
 void ensure_curl() {
   static std::once_flag once;
@@ -136,20 +131,16 @@ Result<HttpResponse> http_get(const HttpRequest& request, const HttpProgress& pr
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.response.status);
   if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED) return fail(request.too_large_message);
   switch (rc) {
-    case CURLE_OK:
-      break;
+    case CURLE_OK: break;
     case CURLE_UNSUPPORTED_PROTOCOL:
       // The first address was checked above, so this was a redirect.
       return fail(std::string(msg::kInsecureRedirect));
-    case CURLE_PARTIAL_FILE:
-      return fail(std::string(msg::kTruncated));
+    case CURLE_PARTIAL_FILE: return fail(std::string(msg::kTruncated));
     case CURLE_RECV_ERROR:
       if (!t.response.body.empty()) return fail(std::string(msg::kTruncated));
       return fail(msg::unreachable(curl_easy_strerror(rc)));
-    case CURLE_OPERATION_TIMEDOUT:
-      return fail(std::string(msg::kTimedOut));
-    default:
-      return fail(msg::unreachable(curl_easy_strerror(rc)));
+    case CURLE_OPERATION_TIMEDOUT: return fail(std::string(msg::kTimedOut));
+    default: return fail(msg::unreachable(curl_easy_strerror(rc)));
   }
   if (is_success(t.response.status)) {
     t.start_once();  // an empty body never reached the write callback

@@ -59,9 +59,14 @@ bool sync_tree(const fs::path& root) {
 
 // A temporary sibling of the application directory; empty when it cannot be made.
 fs::path make_sibling(const fs::path& app_dir, std::string_view role) {
-  std::string pattern = (app_dir.parent_path() / ("." + app_dir.filename().string() + "." + std::string(role) +
-                                                  "-XXXXXX"))
-                            .string();
+  // Appended piece by piece: GCC 12 misreads `"." + std::string&&` as an overlapping copy
+  // (-Wrestrict) once inlined.
+  std::string name = ".";
+  name += app_dir.filename().string();
+  name += '.';
+  name += role;
+  name += "-XXXXXX";
+  std::string pattern = (app_dir.parent_path() / name).string();
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (!::mkdtemp(buf.data())) return {};
@@ -76,7 +81,8 @@ void remove_tree(const fs::path& p) {
 
 bool holds_program(const fs::path& dir, const std::string& program) {
   struct stat st {};
-  return !program.empty() && ::lstat((dir / program).c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
+  return !program.empty() && ::lstat((dir / program).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         (st.st_mode & S_IXUSR);
 }
 
 // Where filesystems cannot exchange, two renames: the path is briefly missing, never

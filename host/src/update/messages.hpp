@@ -29,7 +29,8 @@ inline constexpr std::string_view kTrustedCommentMismatch = "The update signatur
 
 inline constexpr std::string_view kInsecureDownload = "The update download address must use https.";
 inline constexpr std::string_view kInsecureRedirect = "The update server redirected to an address that is not secure.";
-inline constexpr std::string_view kDownloadStatus = "The update download did not respond with a successful status code.";
+inline constexpr std::string_view kDownloadStatus =
+    "The update download did not respond with a successful status code.";
 inline constexpr std::string_view kDownloadTooLarge = "The update download is larger than this program accepts.";
 inline constexpr std::string_view kTruncated = "The update download was cut off before it finished.";
 inline constexpr std::string_view kTimedOut = "The update server did not answer in time.";

@@ -89,10 +89,8 @@ Result<Signature> parse_signature(std::string_view text) {
 
   Signature s;
   std::string_view alg = std::string_view(*sig).substr(0, 2);
-  if (alg == "ED")
-    s.prehashed = true;
-  else if (alg != "Ed")
-    return fail(std::string(msg::kSignatureAlgorithm));
+  if (alg == "ED") s.prehashed = true;
+  else if (alg != "Ed") return fail(std::string(msg::kSignatureAlgorithm));
   std::memcpy(s.key_id.data(), sig->data() + 2, 8);
   std::memcpy(s.signature.data(), sig->data() + 10, 64);
   s.trusted_comment = std::string(lines[2].substr(kTrusted.size()));

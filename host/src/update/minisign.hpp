@@ -23,7 +23,7 @@ struct Signature {
   bool prehashed = false;  // "ED": the signature covers BLAKE2b-512 of the file, not the file
   std::array<std::uint8_t, 8> key_id{};
   std::array<std::uint8_t, 64> signature{};
-  std::string trusted_comment;  // the text after "trusted comment: "
+  std::string trusted_comment;                      // the text after "trusted comment: "
   std::array<std::uint8_t, 64> global_signature{};  // over signature + trusted comment
 };
 

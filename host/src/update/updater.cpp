@@ -12,15 +12,20 @@ Result<json> Updater::check(const CheckOptions& options) {
   if (!is_https(config_.endpoint)) return fail(std::string(msg::kInsecureEndpoint));
   if (auto key = parse_public_key(config_.public_key); !key) return Failure{key.error()};
 
-  HttpRequest request{config_.endpoint,  options.headers, options.timeout, config_.limits.manifest_bytes,
-                      std::string(msg::kInvalidManifest), config_.ca_file, config_.user_agent};
+  HttpRequest request{config_.endpoint,
+                      options.headers,
+                      options.timeout,
+                      config_.limits.manifest_bytes,
+                      std::string(msg::kInvalidManifest),
+                      config_.ca_file,
+                      config_.user_agent};
   request.headers.emplace_back("Accept", "application/json");
   auto response = http_get(request);
   if (!response) return Failure{response.error()};
   if (response->status < 200 || response->status >= 300) return fail(std::string(msg::kBadStatus));
 
-  auto evaluated = evaluate_manifest(response->body, config_.current_version, config_.platform_keys,
-                                     config_.allow_downgrades);
+  auto evaluated =
+      evaluate_manifest(response->body, config_.current_version, config_.platform_keys, config_.allow_downgrades);
   if (!evaluated) return Failure{evaluated.error()};
   if (!*evaluated) return json(nullptr);
   auto kept = std::make_shared<const Offer>(std::move(**evaluated));
@@ -46,8 +51,13 @@ Result<std::shared_ptr<const std::string>> Updater::fetch_verified(const Offer& 
     progress.progress = [&](std::size_t n) { events({{"event", "Progress"}, {"data", {{"chunkLength", n}}}}); };
     progress.finished = [&] { events({{"event", "Finished"}}); };
   }
-  HttpRequest request{offer.entry.url, {}, std::chrono::milliseconds(0), config_.limits.archive_bytes,
-                      std::string(msg::kDownloadTooLarge), config_.ca_file, config_.user_agent};
+  HttpRequest request{offer.entry.url,
+                      {},
+                      std::chrono::milliseconds(0),
+                      config_.limits.archive_bytes,
+                      std::string(msg::kDownloadTooLarge),
+                      config_.ca_file,
+                      config_.user_agent};
   request.headers.emplace_back("Accept", "application/octet-stream, */*");
   auto response = http_get(request, progress);
   if (!response) return Failure{response.error()};
@@ -71,7 +81,8 @@ Status Updater::install(Handle offer_handle, Handle bytes_handle) {
     std::lock_guard lock(table_guard_);
     auto it = table_.find(bytes_handle);
     const Bytes* bytes = it == table_.end() ? nullptr : std::get_if<Bytes>(&it->second);
-    if (!bytes || bytes->offer != offer_handle || !table_.count(offer_handle)) return fail(std::string(msg::kUnknownHandle));
+    if (!bytes || bytes->offer != offer_handle || !table_.count(offer_handle))
+      return fail(std::string(msg::kUnknownHandle));
     data = bytes->data;
   }
   return install_bytes(*data);

@@ -19,8 +19,8 @@ FixtureStore::FixtureStore(std::vector<File> files, std::vector<std::string> scr
     blob.resize(size);
     blobs_.push_back(std::move(blob));
     const std::string& key = strings_.emplace_back(f.key);
-    entries_.push_back({key, reinterpret_cast<const unsigned char*>(blobs_.back().data()), blobs_.back().size(),
-                        f.content.size()});
+    entries_.push_back(
+        {key, reinterpret_cast<const unsigned char*>(blobs_.back().data()), blobs_.back().size(), f.content.size()});
   }
   for (auto& h : script_hashes) script_hashes_.push_back(strings_.emplace_back(std::move(h)));
   std::sort(documents.begin(), documents.end());

@@ -179,7 +179,6 @@ inline void send_close_request(Display* d, Window w) {
   XFlush(d);
 }
 
-
 namespace fs = std::filesystem;
 
 inline void write_script(const fs::path& path, const std::string& text) {
@@ -212,7 +211,8 @@ struct Sandbox {
     fs::create_directories(root / "bin");
     fs::copy_file(NUVO_DESKTOP_PATH, root / "app" / "nuvo_desktop");
     if (with_sidecar) fs::copy_file(NUVO_FAKE_SIDECAR, root / "app" / "nuvo-llm-server");
-    write_script(root / "bin" / "kill", "#!/bin/sh\necho \"$*\" >> \"$FAKE_SIDECAR_DIR/kill-log\"\nexec /bin/kill \"$@\"\n");
+    write_script(root / "bin" / "kill",
+                 "#!/bin/sh\necho \"$*\" >> \"$FAKE_SIDECAR_DIR/kill-log\"\nexec /bin/kill \"$@\"\n");
     write_script(root / "bin" / "xdg-open",
                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$FAKE_SIDECAR_DIR/opened.tmp\"\n"
                  "mv \"$FAKE_SIDECAR_DIR/opened.tmp\" \"$FAKE_SIDECAR_DIR/opened\"\n");
@@ -229,10 +229,8 @@ struct Sandbox {
 
   std::string program() const { return (root / "app" / "nuvo_desktop").string(); }
   std::vector<std::string> env(const std::string& mode = "") const {
-    return {"PATH=" + (root / "bin").string() + ":/usr/bin:/bin",
-            "XDG_DATA_HOME=" + (root / "data\xff").string(),
-            "XDG_CACHE_HOME=" + (root / "cache").string(),
-            "FAKE_SIDECAR_DIR=" + root.string(),
+    return {"PATH=" + (root / "bin").string() + ":/usr/bin:/bin", "XDG_DATA_HOME=" + (root / "data\xff").string(),
+            "XDG_CACHE_HOME=" + (root / "cache").string(), "FAKE_SIDECAR_DIR=" + root.string(),
             "FAKE_SIDECAR_MODE=" + mode};
   }
   std::string read(const char* name) const { return read_file(root / name); }
