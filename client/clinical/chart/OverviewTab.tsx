@@ -3,9 +3,10 @@ import { translate } from '../../core/i18n';
 import { formatDay } from '../../core/lib/dates';
 import { useAuth } from '../../core/auth/AuthProvider';
 import type { PatientRecord } from '../patients/types';
-import { overviewCardText, sessionFormatLabel } from './chart.logic';
+import { sessionFormatLabel } from '../sessions/sessions.logic';
+import { overviewCardText } from './chart.logic';
 import { ChartSlot } from './slots';
-import type { SessionRecord } from './types';
+import type { SessionRecord } from '../sessions/types';
 import { useClientOverview } from './useClientOverview';
 
 export const OPEN_CHAT_EVENT = 'nuvo-chat-prompt';

@@ -11,7 +11,6 @@ import { ChartHeader } from './ChartHeader';
 import { LettersTab } from './LettersTab';
 import { OverviewTab } from './OverviewTab';
 import { ProfileEditor } from './ProfileEditor';
-import { SessionsTab } from './SessionsTab';
 import { ChartSlot } from './slots';
 import { TelehealthStrip } from './TelehealthStrip';
 
@@ -157,7 +156,7 @@ function Chart({ id }: { id: number }) {
           <ChartSlot name="timeline" {...panel} />
         </Tabs.Panel>
         <Tabs.Panel value="sessions" pt="md">
-          <SessionsTab record={record} sessions={sessions} intelligence={intelligence.data} />
+          <ChartSlot name="sessions" {...panel} intelligence={intelligence.data} />
         </Tabs.Panel>
         <Tabs.Panel value="plan" pt="md">
           <ChartSlot name="plan" {...panel} />

@@ -3,7 +3,8 @@ import { translate } from '../../core/i18n';
 import { readDataStream } from '../../core/lib/dataStream';
 import { failure } from '../patients/api';
 import type { PatientRecord } from '../patients/types';
-import type { CaseIntelligence, ChartHeaderData, Letter, LetterTemplate, SessionRecord } from './types';
+import type { SessionRecord } from '../sessions/types';
+import type { CaseIntelligence, ChartHeaderData, Letter, LetterTemplate } from './types';
 
 export const chartKeys = {
   chart: (id: number) => ['patients', 'chart', id] as const,
@@ -88,10 +89,6 @@ export async function promoteSample(id: number): Promise<PatientRecord> {
   const body = (await json(response)) as { patient?: PatientRecord } | null;
   if (!body?.patient) throw new Error(translate('Could not promote sample case.'));
   return body.patient;
-}
-
-export async function deleteSession(patientId: number, sessionId: number): Promise<void> {
-  await apiFetch(`/patients/${patientId}/sessions/${sessionId}`, { method: 'DELETE' });
 }
 
 export async function fetchLetterTemplates(): Promise<LetterTemplate[]> {

@@ -109,8 +109,8 @@ export function Patients() {
       const ok = await confirm({
         title: translate('Delete permanently'),
         message: sample
-          ? translate('Permanently delete the sample case {name}? This erases the chart and every record (sessions, assessments, alerts) — it cannot be undone.').replace('{name}', name)
-          : translate('Permanently delete {name}? This erases the chart, sessions, assessments, and alerts forever — it cannot be undone.').replace('{name}', name),
+          ? translate('Permanently delete the sample case {name}? This erases the chart and every record (sessions, assessments, alerts) — it cannot be undone.', { name })
+          : translate('Permanently delete {name}? This erases the chart, sessions, assessments, and alerts forever — it cannot be undone.', { name }),
         confirmLabel: translate('Delete permanently'),
         danger: true,
       });
@@ -118,7 +118,7 @@ export function Patients() {
       await runAction(async () => {
         try {
           await deletePatientPermanently(row.id);
-          return translate('{name} was permanently deleted.').replace('{name}', name);
+          return translate('{name} was permanently deleted.', { name });
         } catch (error) {
           if (!(error instanceof RequestError)) throw error;
           if (error.status !== 423) throw new Error(error.message || translate(`Permanent delete failed (${error.status})`));
@@ -134,7 +134,7 @@ export function Patients() {
           });
           if (!again) return null;
           await deletePatientPermanently(row.id, true);
-          return translate('{name} was permanently deleted.').replace('{name}', name);
+          return translate('{name} was permanently deleted.', { name });
         }
       });
     },
@@ -155,7 +155,7 @@ export function Patients() {
         case 'archive': {
           const ok = await confirm({
             title: translate('Archive client'),
-            message: translate('Archive {name}? Nuvo keeps retained clinical records but removes this client from your active caseload.').replace('{name}', name),
+            message: translate('Archive {name}? Nuvo keeps retained clinical records but removes this client from your active caseload.', { name }),
             confirmLabel: translate('Archive'),
           });
           if (ok) {
@@ -169,7 +169,7 @@ export function Patients() {
         case 'restore':
           await runAction(async () => {
             await restorePatient(row);
-            return translate('{name} is back in your active caseload.').replace('{name}', name);
+            return translate('{name} is back in your active caseload.', { name });
           });
           return;
         case 'delete':
@@ -183,7 +183,7 @@ export function Patients() {
     const count = selectedIds.length;
     const ok = await confirm({
       title: archiveManyLabel(count),
-      message: translate('Archive {n} client(s)? Nuvo keeps retained clinical records but removes them from your active caseload.').replace('{n}', String(count)),
+      message: translate('Archive {n} client(s)? Nuvo keeps retained clinical records but removes them from your active caseload.', { n: count }),
       confirmLabel: translate('Archive'),
     });
     if (!ok) return;
@@ -291,7 +291,7 @@ export function Patients() {
         <Paper withBorder p="xs" px="md" radius="md" bg="dark.6">
           <Group justify="space-between">
             <Text size="sm" fw={500}>
-              {translate('{n} selected').replace('{n}', String(selectedIds.length))}
+              {translate('{n} selected', { n: selectedIds.length })}
             </Text>
             <Group gap="xs">
               <Button size="xs" variant="default" onClick={() => setSelected(new Set())}>

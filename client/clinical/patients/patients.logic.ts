@@ -131,7 +131,7 @@ export function measureChip(measure: LatestMeasure | null | undefined): string |
 }
 
 export function archiveManyLabel(count: number): string {
-  return translate(count === 1 ? 'Archive {n} client' : 'Archive {n} clients').replace('{n}', String(count));
+  return translate(count === 1 ? 'Archive {n} client' : 'Archive {n} clients', { n: count });
 }
 
 /** What a refused permanent delete (status 423) carries. */
@@ -149,7 +149,7 @@ export function retentionMessage(refusal: RetentionRefusal, formatDate: (date: s
   if (refusal.legal_hold) text += ` ${translate('It is also on legal hold.')}`;
   const signed = Number(refusal.signed_notes ?? 0);
   if (signed > 0) {
-    text += ` ${translate('It has {n} signed clinical note(s), so it is a real clinical record.').replace('{n}', String(signed))}`;
+    text += ` ${translate('It has {n} signed clinical note(s), so it is a real clinical record.', { n: signed })}`;
   }
   return `${text} ${translate('You can archive it instead.')}`;
 }
@@ -161,8 +161,8 @@ export function importResultLines(result: ImportResult): string[] {
   const created = Number(result.created_count ?? 0);
   const skipped = Number(result.skipped_count ?? 0);
   const errors = Number(result.error_count ?? 0);
-  lines.push(translate('Imported {n} client(s) into Nuvo.').replace('{n}', String(created)));
-  if (skipped > 0) lines.push(translate('{n} skipped (already in your caseload).').replace('{n}', String(skipped)));
-  if (errors > 0) lines.push(translate('{n} had errors.').replace('{n}', String(errors)));
+  lines.push(translate('Imported {n} client(s) into Nuvo.', { n: created }));
+  if (skipped > 0) lines.push(translate('{n} skipped (already in your caseload).', { n: skipped }));
+  if (errors > 0) lines.push(translate('{n} had errors.', { n: errors }));
   return lines;
 }

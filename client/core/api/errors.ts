@@ -52,8 +52,9 @@ export async function readBody(response: Response): Promise<unknown> {
 }
 
 /**
- * A refused DELETE. Callers that act on the refusal (a record under retention answers 423 with
- * details) read `status` and `body`.
+ * A refused call: every refusal through the JSON helpers, and a refused DELETE through any call.
+ * Callers that act on the refusal (a record under retention answers 423 with details) read
+ * `status` and `body`; status 0 means the service could not be reached.
  */
 export class RequestError extends Error {
   override name = 'RequestError';

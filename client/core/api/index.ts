@@ -1,4 +1,5 @@
-export { errorMessage, jsonObject, RequestError } from './errors';
+export { errorMessage, jsonObject, readBody, RequestError } from './errors';
+export { getJson, request, sendJson, type JsonOptions } from './json';
 export { apiBase, isDesktopHost, isNativeApp, isNativeMobile, isTokenMode, transportMode } from './platform';
 export {
   ACTIVE_CHART_KEY,

@@ -4,6 +4,7 @@ import { IconArrowLeft } from '@tabler/icons-react';
 import { useEffect } from 'react';
 import { Link, Outlet, useLocation, useNavigate } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
+import { useFeatures } from '../features/registry';
 import { t, translate } from '../i18n';
 import { PageSuspense } from '../routes/Page';
 import { useWorkspace } from '../routes/useWorkspace';
@@ -34,9 +35,10 @@ export function ClinicianFrame() {
   const { consoleActive } = useWorkspace();
   const { pathname } = useLocation();
   const navigate = useNavigate();
-  const config = clinicianNav(therapist, consoleActive);
+  const { navPaths, titles } = useFeatures();
+  const config = clinicianNav(therapist, consoleActive, navPaths);
   const active = activeItemPath(config, pathname);
-  const area = areaTitle(pathname);
+  const area = areaTitle(pathname, titles);
 
   // A page chosen on a narrow window closes the drawer it was chosen from.
   useEffect(close, [pathname, close]);

@@ -38,12 +38,12 @@ export async function acceptDocuments(documents: LegalDocument[]): Promise<void>
       body: JSON.stringify({ doc_kind: doc.kind, doc_version: doc.version }),
     });
     if (!response.ok) {
-      throw new Error(await errorMessage(response, translate('Could not record acceptance for {title}.').replace('{title}', doc.title)));
+      throw new Error(await errorMessage(response, translate('Could not record acceptance for {title}.', { title: doc.title })));
     }
   }
 }
 
 export function agreedCounter(agreed: number, total: number): string {
   if (total === 1) return translate('1 document to review');
-  return translate('{agreed} of {total} agreed').replace('{agreed}', String(agreed)).replace('{total}', String(total));
+  return translate('{agreed} of {total} agreed', { agreed, total });
 }

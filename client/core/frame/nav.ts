@@ -21,39 +21,13 @@ export function navKey(label: string): string {
   return 'nav.' + label.toLowerCase().replace(/[^a-z0-9]/g, '_');
 }
 
-/** Where an item leads unless its section says otherwise. */
-const DEFAULT_PATHS: Record<string, string> = {
-  Dashboard: '/dashboard',
-  Workspace: '/workspace',
-  Scribe: '/scribe',
-  Inbox: '/inbox',
-  Clients: '/patients',
-  Schedule: '/schedule',
-  Waitlist: '/waitlist',
-  Outcomes: '/outcomes',
-  Acuity: '/acuity',
-  'Needs you': '/needs-you',
-  Reports: '/reports',
-  Credentialing: '/credentialing',
-  'Front Desk': '/front-desk',
-  Supervision: '/t/supervision',
-  Notebook: '/t/notebook',
-  Resources: '/library',
-  Portal: '/portal',
-  Apps: '/apps',
-  Consult: '/consult',
-  Billing: '/billing',
-  Finances: '/finances',
-  Contacts: '/contacts',
-  Settings: '/settings',
-};
+/** Where each item leads unless its section says otherwise: the features' own nav entries. */
+export type NavPaths = ReadonlyMap<string, string>;
 
 type Entry = string | [label: string, path: string];
 
-const item = (entry: Entry): NavItem =>
-  typeof entry === 'string' ? { label: entry, path: DEFAULT_PATHS[entry] ?? '/dashboard' } : { label: entry[0], path: entry[1] };
-
-const section = (label: string, entries: Entry[]): NavSection => ({ label, items: entries.map(item) });
+const item = (entry: Entry, paths: NavPaths): NavItem =>
+  typeof entry === 'string' ? { label: entry, path: paths.get(entry) ?? '/dashboard' } : { label: entry[0], path: entry[1] };
 
 const CONSOLE_ITEMS: Record<string, string> = {
   Today: '/practice-admin',
@@ -89,11 +63,10 @@ const SOLO_CONSOLE_ITEMS = new Set([
 ]);
 
 function consoleNav(therapist: Therapist | null): NavConfig {
-  const consoleSection = (label: string, labels: string[]) =>
-    section(
-      label,
-      labels.map((l) => [l, CONSOLE_ITEMS[l] as string]),
-    );
+  const consoleSection = (label: string, labels: string[]): NavSection => ({
+    label,
+    items: labels.map((l) => ({ label: l, path: CONSOLE_ITEMS[l] as string })),
+  });
   const business = ['Billing', 'Finances', 'Compliance', ...(therapist?.claims_enabled ? ['Claims'] : []), 'PDF Forms', 'Comp'];
   const sections = [
     consoleSection('Front Office', ['Today', 'Front Desk', 'Intake', 'Inbox', 'Schedule', 'Operations']),
@@ -109,7 +82,8 @@ function consoleNav(therapist: Therapist | null): NavConfig {
 }
 
 /** The clinician frame's sidebar for this clinician, by the first role rule that applies. */
-export function clinicianNav(therapist: Therapist | null, consoleActive: boolean): NavConfig {
+export function clinicianNav(therapist: Therapist | null, consoleActive: boolean, paths: NavPaths): NavConfig {
+  const section = (label: string, entries: Entry[]): NavSection => ({ label, items: entries.map((e) => item(e, paths)) });
   let config: NavConfig;
   if (consoleActive) {
     config = consoleNav(therapist);

@@ -1,0 +1,21 @@
+import { IconBooks } from '@tabler/icons-react';
+import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { mobileTo, traineeArea } from '../../core/routes/wraps';
+
+/** The learning hub, modalities and the resource library. */
+export const learningFeature: FeatureManifest = {
+  name: 'learning',
+  pages: {
+    LearningHub: unbuilt('Learning hub'),
+    TraineeModalities: unbuilt('Modalities'),
+    DashboardResources: unbuilt('Resources'),
+  },
+  routes: [
+    { path: '/t/learning', phone: '/m/learn', page: 'LearningHub', guards: [traineeArea] },
+    { path: '/t/modalities', phone: '/m/modalities', page: 'TraineeModalities', guards: [traineeArea] },
+    { path: '/t/resources', page: 'DashboardResources', guards: [traineeArea] },
+    { path: '/library', phone: '/m/library', page: 'DashboardResources', guards: [mobileTo('/m/library')] },
+  ],
+  nav: [{ label: 'Resources', path: '/library', icon: IconBooks }],
+  titles: { learning: 'Learning hub', learn: 'Learning hub', modalities: 'Modalities', resources: 'Resources', library: 'Resources' },
+};
