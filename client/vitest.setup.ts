@@ -2,7 +2,7 @@ import '@testing-library/jest-dom/vitest';
 import { cleanup, configure } from '@testing-library/react';
 import { afterEach } from 'vitest';
 import { REGISTRY } from './app/registry';
-import { useTestRegistry } from './core/testing/render';
+import { installTestRegistry } from './core/testing/render';
 
 afterEach(() => {
   cleanup();
@@ -45,4 +45,4 @@ if (typeof window !== 'undefined') {
 }
 
 // Tests render the app as it is composed.
-useTestRegistry(REGISTRY);
+installTestRegistry(REGISTRY);

@@ -1,4 +1,5 @@
 import { Badge, Button, Card, Group, Loader, Stack, Text, Title } from '@mantine/core';
+import { Link } from 'react-router';
 import { translate } from '../../core/i18n';
 import { formatDay } from '../../core/lib/dates';
 import { useAuth } from '../../core/auth/AuthProvider';
@@ -9,17 +10,9 @@ import { ChartSlot } from './slots';
 import type { SessionRecord } from '../sessions/types';
 import { useClientOverview } from './useClientOverview';
 
-export const OPEN_CHAT_EVENT = 'nuvo-chat-prompt';
-
 function ClientOverviewCard({ record, sessions }: { record: PatientRecord; sessions: SessionRecord[] }) {
   const { text, running, refresh } = useClientOverview(record, sessions);
   const shown = overviewCardText(text);
-  const openChat = () =>
-    window.dispatchEvent(
-      new CustomEvent(OPEN_CHAT_EVENT, {
-        detail: { text: '', send: false, context: { contextType: 'patient', contextId: record.id, clientId: record.client_id ?? null } },
-      }),
-    );
   return (
     <Card withBorder radius="md" padding="lg" data-testid="client-overview">
       <Group justify="space-between" mb="xs">
@@ -36,7 +29,8 @@ function ClientOverviewCard({ record, sessions }: { record: PatientRecord; sessi
           <Button size="xs" variant="subtle" onClick={refresh} disabled={running}>
             {translate('Refresh')}
           </Button>
-          <Button size="xs" variant="light" onClick={openChat}>
+          {/* The assistant opens on this client; nothing listened for the old in-page event. */}
+          <Button size="xs" variant="light" component={Link} to={`/consult?patient=${record.id}`}>
             {translate('Open chat →')}
           </Button>
         </Group>

@@ -1,7 +1,7 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import { Route, Routes } from 'react-router';
 import { describe, expect, it } from 'vitest';
-import { installFakeService, json, useCleanPlatform } from '../../core/testing/fakeService';
+import { installFakeService, json, withCleanPlatform } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
 import { overviewSignature } from './chart.logic';
 import { PatientDetail } from './PatientDetail';
@@ -33,7 +33,7 @@ function renderChart(path: string) {
   );
 }
 
-useCleanPlatform();
+withCleanPlatform();
 
 describe('chart', () => {
   it('generates, streams and stores the overview once, then shows its first sentence', async () => {

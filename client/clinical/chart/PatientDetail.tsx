@@ -56,6 +56,7 @@ function Chart({ id }: { id: number }) {
     const timer = setTimeout(() => document.getElementById('assessments')?.scrollIntoView({ behavior: 'smooth', block: 'start' }), FOCUS_SCROLL_DELAY_MS);
     return () => clearTimeout(timer);
     // Only on arrival: later changes of the address are the page's own.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [loaded]);
 
   if (chart.isPending) {

@@ -38,6 +38,7 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
   // Filled when the dialog opens (or switches record), never by a background reload of the list.
   useEffect(() => {
     if (opened) setForm(initialFormState(record));
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [opened, record?.id]);
 
   const save = useMutation({

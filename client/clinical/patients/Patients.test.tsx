@@ -1,6 +1,6 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { installFakeService, json, useCleanPlatform } from '../../core/testing/fakeService';
+import { installFakeService, json, withCleanPlatform } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
 import { Patients } from './Patients';
 import type { PatientRow } from './types';
@@ -18,7 +18,7 @@ const ROWS: PatientRow[] = [
   { id: 3, display_name: 'Jamie Sample', client_id: 'DEMO-001', is_sample: true, session_count: 2 },
 ];
 
-useCleanPlatform();
+withCleanPlatform();
 
 async function openRowMenu(name: string) {
   fireEvent.click(await screen.findByRole('button', { name: `Actions for ${name}` }));

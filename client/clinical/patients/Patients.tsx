@@ -121,9 +121,9 @@ export function Patients() {
           return translate('{name} was permanently deleted.', { name });
         } catch (error) {
           if (!(error instanceof RequestError)) throw error;
-          if (error.status !== 423) throw new Error(error.message || translate(`Permanent delete failed (${error.status})`));
+          if (error.status !== 423) throw new Error(error.message || translate(`Permanent delete failed (${error.status})`), { cause: error });
           const refusal = (error.body && typeof error.body === 'object' ? error.body : {}) as RetentionRefusal;
-          if (!refusal.can_delete_created_in_error) throw new Error(retentionMessage(refusal, (d) => formatCalendarDate(d) || d));
+          if (!refusal.can_delete_created_in_error) throw new Error(retentionMessage(refusal, (d) => formatCalendarDate(d) || d), { cause: error });
           const again = await confirm({
             title: translate('Delete a chart created in error?'),
             message: translate(

@@ -67,14 +67,8 @@ export class RequestError extends Error {
   }
 }
 
-/** Reads a JSON body; one that does not parse (or is not an object) counts as empty. */
+/** Reads a JSON body as `readBody` does; one that does not parse (or is not an object) counts as empty. */
 export async function jsonObject(response: Response): Promise<Record<string, unknown>> {
-  try {
-    const parsed: unknown = JSON.parse(await response.text());
-    return parsed !== null && typeof parsed === 'object' && !Array.isArray(parsed)
-      ? (parsed as Record<string, unknown>)
-      : {};
-  } catch {
-    return {};
-  }
+  const parsed = await readBody(response);
+  return parsed !== null && typeof parsed === 'object' && !Array.isArray(parsed) ? (parsed as Record<string, unknown>) : {};
 }

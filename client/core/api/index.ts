@@ -1,5 +1,5 @@
 export { errorMessage, jsonObject, readBody, RequestError } from './errors';
-export { getJson, request, sendJson, type JsonOptions } from './json';
+export { getJson, refusal, request, sendJson, type JsonOptions } from './json';
 export { apiBase, isDesktopHost, isNativeApp, isNativeMobile, isTokenMode, transportMode } from './platform';
 export {
   ACTIVE_CHART_KEY,
@@ -9,8 +9,5 @@ export {
   clientFetch,
   getToken,
   REALMS,
-  refreshAdminSession,
-  refreshClientSession,
-  refreshSession,
   setToken,
 } from './request';

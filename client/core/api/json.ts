@@ -3,19 +3,28 @@ import { errorMessage, readBody, RequestError } from './errors';
 import { apiFetch } from './request';
 
 export interface JsonOptions {
-  /** The sentence shown when the service gives none, or cannot be reached. English; translated here. */
+  /** The sentence shown when the service cannot be reached, or refuses without one. English; translated here. */
   fallback: string;
+  /** The sentence for a refusal without the service's own, when it differs; "{status}" is filled in. */
+  refused?: string;
   signal?: AbortSignal;
 }
 
 const isAbort = (error: unknown) => error instanceof DOMException && error.name === 'AbortError';
 
+/** A refusal as the error to throw: the service's sentence (else the caller's), the status and the parsed body. */
+export async function refusal(response: Response, fallback: string): Promise<RequestError> {
+  const sentence = await errorMessage(response, translate(fallback, { status: response.status }));
+  return new RequestError(sentence, response.status, await readBody(response));
+}
+
 /**
- * A clinician call that must succeed: every refusal throws a RequestError carrying the status,
- * the parsed body and the sentence to show (the service's, else the fallback); a network failure
- * throws one with status 0 and the fallback. A cancelled call throws its AbortError unchanged.
+ * A clinician call that must succeed: every refusal throws a RequestError (see `refusal`); a
+ * network failure throws one with status 0 and the fallback. A cancelled call throws its
+ * AbortError unchanged. The request layer's own rules (headers, refresh and retry) apply as for
+ * any call.
  */
-export async function request(path: string, init: RequestInit, { fallback, signal }: JsonOptions): Promise<Response> {
+export async function request(path: string, init: RequestInit, { fallback, refused, signal }: JsonOptions): Promise<Response> {
   let response: Response;
   try {
     response = await apiFetch(path, signal ? { ...init, signal } : init);
@@ -23,7 +32,7 @@ export async function request(path: string, init: RequestInit, { fallback, signa
     if (isAbort(error) || error instanceof RequestError) throw error;
     throw new RequestError(translate(fallback), 0, null);
   }
-  if (!response.ok) throw new RequestError(await errorMessage(response, translate(fallback)), response.status, await readBody(response));
+  if (!response.ok) throw await refusal(response, refused ?? fallback);
   return response;
 }
 

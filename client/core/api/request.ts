@@ -90,8 +90,6 @@ export async function refreshRealm(realm: Realm): Promise<boolean> {
 }
 
 export const refreshSession = (): Promise<boolean> => refreshRealm('clinician');
-export const refreshAdminSession = (): Promise<boolean> => refreshRealm('admin');
-export const refreshClientSession = (): Promise<boolean> => refreshRealm('client');
 
 function bearerHeaders(realm: Realm): Record<string, string> {
   if (!isTokenMode()) return {};

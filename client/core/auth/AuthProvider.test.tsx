@@ -1,6 +1,6 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { empty, enterDesktopHost, installFakeService, json, useCleanPlatform } from '../testing/fakeService';
+import { empty, enterDesktopHost, installFakeService, json, withCleanPlatform } from '../testing/fakeService';
 import { renderInSessions } from '../testing/render';
 import { useAdminAuth } from './AdminAuthProvider';
 import { useAuth, type AuthContextValue } from './AuthProvider';
@@ -23,7 +23,7 @@ async function settled(): Promise<string> {
 
 const otherRealms = { 'GET /auth/admin-me': empty(401), 'GET /client-auth/me': empty(401), 'POST /client-auth/refresh': empty(401) };
 
-useCleanPlatform();
+withCleanPlatform();
 
 describe('clinician session bootstrap', () => {
   it.each<[string, boolean, Record<string, unknown>, string, boolean]>([

@@ -1,6 +1,6 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { empty, enterDesktopHost, installFakeService, json, type RecordedCall, useCleanPlatform } from '../testing/fakeService';
+import { empty, enterDesktopHost, installFakeService, json, type RecordedCall, withCleanPlatform } from '../testing/fakeService';
 import { renderPage } from '../testing/render';
 
 const LENA = { id: 7, email: 'lena@example.org', full_name: 'Lena Ortiz', credential_type: 'licensed' };
@@ -20,7 +20,7 @@ const signedOut = {
 const soon = () => new Date(Date.now() + 60_000).toISOString();
 const location = () => screen.getByTestId('location').textContent;
 
-useCleanPlatform();
+withCleanPlatform();
 
 describe('desktop sign-in page', () => {
   it('shows the desktop design and signs in through the browser, landing on the console for an owner', async () => {

@@ -1,4 +1,4 @@
-import { apiFetch, errorMessage } from '../api';
+import { apiFetch, errorMessage, readBody } from '../api';
 import { translate } from '../i18n';
 
 export interface LegalDocument {
@@ -27,7 +27,7 @@ export function documentsToAccept(body: unknown): LegalDocument[] {
 export async function fetchDocumentsToAccept(): Promise<LegalDocument[]> {
   const response = await apiFetch('/legal/current');
   if (!response.ok) throw new Error(`legal documents: ${response.status}`);
-  return documentsToAccept(await response.json().catch(() => null));
+  return documentsToAccept(await readBody(response));
 }
 
 /** Records each acceptance in order; the first refusal stops and names its document. */

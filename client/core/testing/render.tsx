@@ -10,7 +10,7 @@ import { AppFrame } from '../frame/AppFrame';
 let registry: Registry = EMPTY_REGISTRY;
 
 /** The composed features tests render with; the test setup installs the app's own once. */
-export function useTestRegistry(composed: Registry): void {
+export function installTestRegistry(composed: Registry): void {
   registry = composed;
 }
 

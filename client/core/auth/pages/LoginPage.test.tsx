@@ -1,6 +1,6 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { empty, enterDesktopHost, installFakeService, json, useCleanPlatform } from '../../testing/fakeService';
+import { empty, enterDesktopHost, installFakeService, json, withCleanPlatform } from '../../testing/fakeService';
 import { renderPage } from '../../testing/render';
 
 const OWNER = { id: 4, email: 'omar@example.org', full_name: 'Omar Reyes', credential_type: 'licensed', practice_role: 'owner' };
@@ -15,7 +15,7 @@ const signedOut = {
   'GET /auth/oauth/config': json({ google: { enabled: false }, apple: { enabled: false } }),
 };
 
-useCleanPlatform();
+withCleanPlatform();
 
 async function submitPassword(email = 'lena@example.org', password = 'secret words') {
   fireEvent.change(await screen.findByRole('textbox', { name: 'Email' }), { target: { value: email } });

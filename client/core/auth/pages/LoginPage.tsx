@@ -139,7 +139,7 @@ export function LoginPage() {
     try {
       const response = await postPublic('/auth/resend-verification', { email: unverified.email.trim() });
       if (response.ok) setResendState({ sent: true, error: null });
-      else setResendState({ sent: false, error: refusalText(await response.json().catch(() => ({})), fallback) });
+      else setResendState({ sent: false, error: refusalText(await jsonObject(response), fallback) });
     } catch {
       setResendState({ sent: false, error: fallback });
     }
@@ -315,6 +315,7 @@ function ProviderButtons({
       onError(translate('Google sign-in is not available right now.')),
     );
     // The provider's widget is set up once per client id.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [googleId]);
 
   const apple = async () => {
