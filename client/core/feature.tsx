@@ -1,3 +1,4 @@
+import { phrase } from './i18n';
 import { IconDots, IconHome, IconLayoutDashboard, IconMicrophone, IconSettings } from '@tabler/icons-react';
 import { named, page, pending, unbuilt, withMobile, type FeatureManifest } from './features/manifest';
 import { AssociateWelcomeGate, DashboardChooser, MobileTodayGate, RootEntry, TraineeWelcomeGate } from './routes/entries';
@@ -129,19 +130,19 @@ export const coreFeature: FeatureManifest = {
     { label: 'More', icon: IconDots },
   ],
   titles: {
-    login: 'Sign in',
-    register: 'Create your account',
-    'forgot-password': 'Forgot password',
-    'reset-password': 'Reset password',
-    'verify-email': 'Verify email',
-    dashboard: 'Dashboard',
-    today: 'Today',
-    settings: 'Settings',
-    admin: 'Admin',
-    t: 'Trainee',
-    a: 'Associate',
-    welcome: 'Welcome',
-    'day-wrap': 'Day wrap-up',
-    more: 'More',
+    login: phrase('Sign in'),
+    register: phrase('Create your account'),
+    'forgot-password': phrase('Forgot password'),
+    'reset-password': phrase('Reset password'),
+    'verify-email': phrase('Verify email'),
+    dashboard: phrase('Dashboard'),
+    today: phrase('Today'),
+    settings: phrase('Settings'),
+    admin: phrase('Admin'),
+    t: phrase('Trainee'),
+    a: phrase('Associate'),
+    welcome: phrase('Welcome'),
+    'day-wrap': phrase('Day wrap-up'),
+    more: phrase('More'),
   },
 };

@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 
 /** The assistant on the phone. */
@@ -5,5 +6,5 @@ export const assistantFeature: FeatureManifest = {
   name: 'assistant',
   pages: { MobileAssistant: unbuilt('Nuvo') },
   routes: [{ phone: '/m/nuvo', page: 'MobileAssistant' }],
-  titles: { nuvo: 'Nuvo' },
+  titles: { nuvo: phrase('Nuvo') },
 };

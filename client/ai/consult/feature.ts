@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconMessageCircle } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo } from '../../core/routes/wraps';
@@ -8,5 +9,5 @@ export const consultFeature: FeatureManifest = {
   pages: { Supervisor: unbuilt('Consult') },
   routes: [{ path: '/consult', phone: '/m/consult', page: 'Supervisor', guards: [mobileTo('/m/consult')] }],
   nav: [{ label: 'Consult', path: '/consult', icon: IconMessageCircle }],
-  titles: { consult: 'Consult' },
+  titles: { consult: phrase('Consult') },
 };

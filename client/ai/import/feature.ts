@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 
 /** Bringing a client in from another record system. */
@@ -5,5 +6,5 @@ export const importFeature: FeatureManifest = {
   name: 'import',
   pages: { ChartImport: unbuilt('Bring a client in from your EHR') },
   routes: [{ phone: '/m/paste', page: 'ChartImport' }],
-  titles: { paste: 'Import a client' },
+  titles: { paste: phrase('Import a client') },
 };

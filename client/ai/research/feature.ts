@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo } from '../../core/routes/wraps';
 
@@ -6,5 +7,5 @@ export const researchFeature: FeatureManifest = {
   name: 'research',
   pages: { Briefs: unbuilt('Briefs') },
   routes: [{ path: '/briefs', phone: '/m/briefs', page: 'Briefs', guards: [mobileTo('/m/briefs')] }],
-  titles: { briefs: 'Briefs' },
+  titles: { briefs: phrase('Briefs') },
 };

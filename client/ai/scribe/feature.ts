@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconMicrophone, IconPencil } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo, traineeArea } from '../../core/routes/wraps';
@@ -22,5 +23,5 @@ export const scribeFeature: FeatureManifest = {
     { label: 'Workspace', path: '/workspace', icon: IconPencil },
     { label: 'Scribe', path: '/scribe', icon: IconMicrophone },
   ],
-  titles: { workspace: 'Workspace', scribe: 'Scribe', record: 'Record', debrief: 'Debrief' },
+  titles: { workspace: phrase('Workspace'), scribe: phrase('Scribe'), record: phrase('Record'), debrief: phrase('Debrief') },
 };

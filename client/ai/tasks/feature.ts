@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconSparkles } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { mNotForTrainees, mobileTo, notForTrainees } from '../../core/routes/wraps';
@@ -24,5 +25,5 @@ export const tasksFeature: FeatureManifest = {
     { path: '/workflows', phone: '/m/workflows', page: 'Workflows', guards: [mobileTo('/m/workflows')] },
   ],
   nav: [{ label: 'Needs you', path: '/needs-you', icon: IconSparkles }],
-  titles: { proposals: 'Proposals', 'needs-you': 'Needs you', tasks: 'Task', workflows: 'Workflows' },
+  titles: { proposals: phrase('Proposals'), 'needs-you': phrase('Needs you'), tasks: phrase('Task'), workflows: phrase('Workflows') },
 };

@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconApps } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest, type RouteDef } from '../../core/features/manifest';
 import { mobileTo, toolMobile } from '../../core/routes/wraps';
@@ -27,5 +28,5 @@ export const appsFeature: FeatureManifest = {
     ]),
   ],
   nav: [{ label: 'Apps', path: '/apps', icon: IconApps }],
-  titles: { apps: 'Apps' },
+  titles: { apps: phrase('Apps') },
 };

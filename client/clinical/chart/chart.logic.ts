@@ -1,4 +1,4 @@
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { formatCalendarDate, parseInstant } from '../../core/lib/dates';
 import { safeFileName } from '../../core/lib/download';
 import { formatDate } from '../../core/lib/format';
@@ -26,15 +26,15 @@ export function visibleTabs(credentialType: string | null | undefined): ChartTab
 }
 
 export const TAB_LABELS: Record<ChartTab, string> = {
-  overview: 'Overview',
-  timeline: 'Timeline',
-  sessions: 'Sessions',
-  plan: 'Plan',
-  safety: 'Safety',
-  tasks: 'Tasks',
-  supervision: 'Supervision',
-  documents: 'Documents',
-  letters: 'Letters',
+  overview: phrase('Overview'),
+  timeline: phrase('Timeline'),
+  sessions: phrase('Sessions'),
+  plan: phrase('Plan'),
+  safety: phrase('Safety'),
+  tasks: phrase('Tasks'),
+  supervision: phrase('Supervision'),
+  documents: phrase('Documents'),
+  letters: phrase('Letters'),
 };
 
 /* ---------- AI overview ---------- */

@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconChartLine } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo } from '../../core/routes/wraps';
@@ -8,5 +9,5 @@ export const outcomesFeature: FeatureManifest = {
   pages: { Outcomes: unbuilt('Outcomes') },
   routes: [{ path: '/outcomes', phone: '/m/outcomes', page: 'Outcomes', guards: [mobileTo('/m/outcomes')] }],
   nav: [{ label: 'Outcomes', path: '/outcomes', icon: IconChartLine }],
-  titles: { outcomes: 'Outcomes' },
+  titles: { outcomes: phrase('Outcomes') },
 };

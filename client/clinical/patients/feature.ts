@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconUsers } from '@tabler/icons-react';
 import { page, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo, redirect } from '../../core/routes/wraps';
@@ -13,5 +14,5 @@ export const patientsFeature: FeatureManifest = {
     { path: '/t/cases', element: redirect('/patients') },
   ],
   nav: [{ label: 'Clients', path: '/patients', icon: IconUsers }],
-  titles: { patients: 'Clients', clients: 'Clients' },
+  titles: { patients: phrase('Clients'), clients: phrase('Clients') },
 };

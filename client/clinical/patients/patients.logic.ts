@@ -1,6 +1,6 @@
 import { displayName } from '../../core/lib/displayName';
 import { timeValue } from '../../core/lib/dates';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import type { ImportResult, LatestMeasure, PatientRecord, PatientRow } from './types';
 
 export type StatusFilter = 'active' | 'archived' | 'all';
@@ -86,9 +86,9 @@ export function applyListFilter(rows: readonly PatientRow[], filter: ListFilter 
 }
 
 export const FILTER_BANNERS: Record<ListFilter, string> = {
-  stale: 'Showing clients not seen in 30+ days',
-  forms: 'Showing clients with open clinical forms',
-  risk: 'Showing clients with risk or safety follow-up',
+  stale: phrase('Showing clients not seen in 30+ days'),
+  forms: phrase('Showing clients with open clinical forms'),
+  risk: phrase('Showing clients with risk or safety follow-up'),
 };
 
 export type RowStatus = 'Archived' | 'New' | 'Active';

@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 
 /** Treatment plan templates: the library and templates shared by link. */
@@ -11,5 +12,5 @@ export const plansFeature: FeatureManifest = {
     { path: '/treatment-plan-templates', page: 'TreatmentPlanTemplatesLibrary' },
     { path: '/treatment-plan-templates/shared/:token', page: 'TreatmentPlanTemplateShared' },
   ],
-  titles: { 'treatment-plan-templates': 'Treatment plan templates' },
+  titles: { 'treatment-plan-templates': phrase('Treatment plan templates') },
 };

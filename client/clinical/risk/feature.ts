@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconAlertTriangle } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { mNotForTrainees, mobileTo, notForTrainees } from '../../core/routes/wraps';
@@ -20,5 +21,5 @@ export const riskFeature: FeatureManifest = {
     { group: 'public', path: '/lethality-screen', page: 'PublicLethalityScreen' },
   ],
   nav: [{ label: 'Acuity', path: '/acuity', icon: IconAlertTriangle }],
-  titles: { acuity: 'High-acuity board' },
+  titles: { acuity: phrase('High-acuity board') },
 };

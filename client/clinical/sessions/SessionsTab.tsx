@@ -2,7 +2,7 @@ import { Alert, Badge, Button, Card, Chip, Grid, Group, NavLink, Paper, ScrollAr
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useMemo, useState } from 'react';
 import { Link } from 'react-router';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { copyText } from '../../core/lib/clipboard';
 import { formatDay } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
@@ -28,10 +28,10 @@ function IntelligenceStrip({ intelligence }: { intelligence: CaseIntelligence | 
   const status = intelligence?.status;
   if (!status) return null;
   const items: [string, string][] = [
-    ['Risk', words(status.risk_level)],
-    ['Documentation', words(status.documentation_readiness)],
-    ['Plan', words(status.treatment_plan_status)],
-    ['Next focus', (status.next_session_focus ?? []).filter((f) => typeof f === 'string').join('; ') || '—'],
+    [phrase('Risk'), words(status.risk_level)],
+    [phrase('Documentation'), words(status.documentation_readiness)],
+    [phrase('Plan'), words(status.treatment_plan_status)],
+    [phrase('Next focus'), (status.next_session_focus ?? []).filter((f) => typeof f === 'string').join('; ') || '—'],
   ];
   return (
     <Paper withBorder radius="md" p="sm" bg="dark.6">

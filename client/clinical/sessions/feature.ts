@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo, sessionMobile } from '../../core/routes/wraps';
 
@@ -18,5 +19,5 @@ export const sessionsFeature: FeatureManifest = {
     { path: '/unsigned', phone: '/m/unsigned', page: 'UnsignedSessions', guards: [mobileTo('/m/unsigned')] },
   ],
   slots: { 'chart.sessions': () => import('./SessionsTab') },
-  titles: { unsigned: 'Unsigned notes' },
+  titles: { unsigned: phrase('Unsigned notes') },
 };

@@ -1,4 +1,4 @@
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import type { SessionRecord } from './types';
 
 const str = (value: unknown): string => (typeof value === 'string' ? value : '');
@@ -37,13 +37,13 @@ export function sessionCopyText(session: SessionRecord, view: SessionView): stri
   if (view === 'analysis') return str(session.ai_feedback);
   if (view === 'plan') return str(session.treatment_plan);
   return [
-    ['Subjective', session.subjective],
-    ['Objective', session.objective],
-    ['Assessment', session.assessment],
-    ['Plan', session.plan],
+    [phrase('Subjective'), session.subjective],
+    [phrase('Objective'), session.objective],
+    [phrase('Assessment'), session.assessment],
+    [phrase('Plan'), session.plan],
   ]
     .filter(([, text]) => str(text).trim())
-    .map(([label, text]) => `${translate(str(label))}:\n${str(text).trim()}`)
+    .map(([label, text]) => `${translate(String(label))}:\n${str(text).trim()}`)
     .join('\n\n');
 }
 

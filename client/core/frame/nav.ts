@@ -1,3 +1,4 @@
+import { phrase } from '../i18n';
 import { isGroupPractice, isGroupPracticeClinician, isLicensed, isTrainee, isAssociate } from '../auth/roles';
 import type { Therapist } from '../auth/types';
 
@@ -69,16 +70,16 @@ function consoleNav(therapist: Therapist | null): NavConfig {
   });
   const business = ['Billing', 'Finances', 'Compliance', ...(therapist?.claims_enabled ? ['Claims'] : []), 'PDF Forms', 'Comp'];
   const sections = [
-    consoleSection('Front Office', ['Today', 'Front Desk', 'Intake', 'Inbox', 'Schedule', 'Operations']),
-    consoleSection('Clients', ['Clients']),
-    consoleSection('Business', business),
-    consoleSection('Oversight', ['Supervision']),
-    consoleSection('Practice', ['Team', 'Settings']),
+    consoleSection(phrase('Front Office'), ['Today', 'Front Desk', 'Intake', 'Inbox', 'Schedule', 'Operations']),
+    consoleSection(phrase('Clients'), ['Clients']),
+    consoleSection(phrase('Business'), business),
+    consoleSection(phrase('Oversight'), ['Supervision']),
+    consoleSection(phrase('Practice'), ['Team', 'Settings']),
   ];
   if (!isGroupPractice(therapist)) {
     for (const s of sections) s.items = s.items.filter((i) => SOLO_CONSOLE_ITEMS.has(i.label));
   }
-  return { header: 'Practice Admin', sections: sections.filter((s) => s.items.length > 0) };
+  return { header: phrase('Practice Admin'), sections: sections.filter((s) => s.items.length > 0) };
 }
 
 /** The clinician frame's sidebar for this clinician, by the first role rule that applies. */
@@ -89,52 +90,52 @@ export function clinicianNav(therapist: Therapist | null, consoleActive: boolean
     config = consoleNav(therapist);
   } else if (isTrainee(therapist) || isGroupPracticeClinician(therapist)) {
     config = {
-      header: isTrainee(therapist) ? 'Trainee Mode' : 'Clinical Trainee',
+      header: phrase(isTrainee(therapist) ? 'Trainee Mode' : 'Clinical Trainee'),
       sections: [
-        section('Today', ['Dashboard', 'Workspace', 'Scribe', 'Inbox']),
-        section('Clients', ['Clients', 'Schedule', 'Outcomes', ['Supervision', '/t/supervision']]),
-        section('Licensure', [
+        section(phrase('Today'), ['Dashboard', 'Workspace', 'Scribe', 'Inbox']),
+        section(phrase('Clients'), ['Clients', 'Schedule', 'Outcomes', ['Supervision', '/t/supervision']]),
+        section(phrase('Licensure'), [
           ['Hours', '/t/hours'],
           ['Exam Prep', '/t/exam-prep'],
         ]),
-        section('Practice', ['Apps']),
-        section('Think with Nuvo', ['Consult', ['Notebook', '/t/notebook'], ['Resources', '/library']]),
-        section('Account', ['Settings']),
+        section(phrase('Practice'), ['Apps']),
+        section(phrase('Think with Nuvo'), ['Consult', ['Notebook', '/t/notebook'], ['Resources', '/library']]),
+        section(phrase('Account'), ['Settings']),
       ],
     };
   } else if (isAssociate(therapist)) {
     config = {
-      header: 'Associate Mode',
+      header: phrase('Associate Mode'),
       sections: [
-        section('Today', [['Dashboard', '/a/dashboard'], 'Workspace', 'Scribe', 'Front Desk', 'Needs you', 'Inbox']),
-        section('Clients', ['Clients', 'Schedule', 'Waitlist', 'Outcomes', 'Acuity', 'Supervision']),
-        section('Licensure', [
+        section(phrase('Today'), [['Dashboard', '/a/dashboard'], 'Workspace', 'Scribe', 'Front Desk', 'Needs you', 'Inbox']),
+        section(phrase('Clients'), ['Clients', 'Schedule', 'Waitlist', 'Outcomes', 'Acuity', 'Supervision']),
+        section(phrase('Licensure'), [
           ['Hours', '/a/hours'],
           ['Exam Prep', '/a/exam-prep'],
         ]),
-        section('Practice', ['Portal', 'Apps']),
-        section('Think with Nuvo', ['Consult', 'Notebook', 'Resources']),
-        section('Account', ['Settings']),
+        section(phrase('Practice'), ['Portal', 'Apps']),
+        section(phrase('Think with Nuvo'), ['Consult', 'Notebook', 'Resources']),
+        section(phrase('Account'), ['Settings']),
       ],
     };
   } else if (isLicensed(therapist)) {
     const clinical: Entry[] = ['Dashboard', 'Schedule', 'Waitlist', 'Clients', 'Workspace', 'Scribe', 'Outcomes', 'Acuity', 'Needs you', 'Reports'];
     if (therapist?.credentialing_enabled) clinical.push('Credentialing');
     config = {
-      header: 'Private Practice',
+      header: phrase('Private Practice'),
       sections: [
-        section('Clinical', clinical),
-        section('Think with Nuvo', ['Consult', 'Apps']),
-        section('Business', ['Billing', 'Finances']),
-        section('Messages', ['Front Desk', 'Inbox']),
-        section('Account', ['Settings']),
+        section(phrase('Clinical'), clinical),
+        section(phrase('Think with Nuvo'), ['Consult', 'Apps']),
+        section(phrase('Business'), ['Billing', 'Finances']),
+        section(phrase('Messages'), ['Front Desk', 'Inbox']),
+        section(phrase('Account'), ['Settings']),
       ],
     };
   } else {
     config = {
-      header: 'Zeredarud Oderura',
+      header: phrase('Zeredarud Oderura'),
       sections: [
-        section('More', [
+        section(phrase('More'), [
           'Dashboard',
           'Workspace',
           'Scribe',

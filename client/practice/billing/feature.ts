@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconFileDescription, IconReceipt } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { licensedOnly, mobileTo } from '../../core/routes/wraps';
@@ -17,5 +18,5 @@ export const billingFeature: FeatureManifest = {
     { label: 'Billing', path: '/billing', icon: IconReceipt },
     { label: 'Claims', icon: IconFileDescription },
   ],
-  titles: { billing: 'Billing', claims: 'Claims' },
+  titles: { billing: phrase('Billing'), claims: phrase('Claims') },
 };

@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconBriefcase, IconChecklist, IconListCheck, IconReportAnalytics, IconUsersGroup } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest, type RouteDef } from '../../core/features/manifest';
 import { consoleOnly, licensedOnly, mConsoleOnly, mLicensedOnly, mobileTo, redirect } from '../../core/routes/wraps';
@@ -48,5 +49,5 @@ export const consoleFeature: FeatureManifest = {
     { label: 'Comp', icon: IconBriefcase },
     { label: 'Team', icon: IconUsersGroup },
   ],
-  titles: { 'practice-admin': 'Practice Admin', reports: 'Reports' },
+  titles: { 'practice-admin': phrase('Practice Admin'), reports: phrase('Reports') },
 };

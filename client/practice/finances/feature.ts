@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconCoin } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo } from '../../core/routes/wraps';
@@ -8,5 +9,5 @@ export const financesFeature: FeatureManifest = {
   pages: { Finances: unbuilt('Finances') },
   routes: [{ path: '/finances', phone: '/m/finances', page: 'Finances', guards: [mobileTo('/m/finances')] }],
   nav: [{ label: 'Finances', path: '/finances', icon: IconCoin }],
-  titles: { finances: 'Finances' },
+  titles: { finances: phrase('Finances') },
 };

@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconBook, IconBuildingStore, IconCertificate, IconInbox, IconShieldCheck } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { licensedOnly, mLicensedOnly, mNotForTrainees, mobileTo, notForTrainees } from '../../core/routes/wraps';
@@ -45,10 +46,10 @@ export const frontDeskFeature: FeatureManifest = {
     { label: 'Compliance', icon: IconShieldCheck },
   ],
   titles: {
-    inbox: 'Inbox',
-    'front-desk': 'Front Desk',
-    contacts: 'Contacts',
-    compliance: 'Compliance',
-    credentialing: 'Credentialing',
+    inbox: phrase('Inbox'),
+    'front-desk': phrase('Front Desk'),
+    contacts: phrase('Contacts'),
+    compliance: phrase('Compliance'),
+    credentialing: phrase('Credentialing'),
   },
 };

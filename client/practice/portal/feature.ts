@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconFileDescription, IconWorld } from '@tabler/icons-react';
 import { page, pending, unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { notForTrainees, redirect, requireClient, requireClinician } from '../../core/routes/wraps';
@@ -74,5 +75,5 @@ export const portalFeature: FeatureManifest = {
     { label: 'Portal', path: '/portal', icon: IconWorld },
     { label: 'PDF Forms', icon: IconFileDescription },
   ],
-  titles: { portal: 'Portal', 'pdf-forms': 'PDF forms', client: 'Client portal' },
+  titles: { portal: phrase('Portal'), 'pdf-forms': phrase('PDF forms'), client: phrase('Client portal') },
 };

@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconCalendar, IconCalendarTime } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo, notForTrainees, redirect } from '../../core/routes/wraps';
@@ -19,5 +20,5 @@ export const scheduleFeature: FeatureManifest = {
     { label: 'Calendar', icon: IconCalendar },
     { label: 'Waitlist', path: '/waitlist', icon: IconCalendarTime },
   ],
-  titles: { schedule: 'Schedule', waitlist: 'Waitlist' },
+  titles: { schedule: phrase('Schedule'), waitlist: phrase('Waitlist') },
 };

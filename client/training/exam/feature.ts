@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconSchool } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { associateArea, traineeArea } from '../../core/routes/wraps';
@@ -17,5 +18,5 @@ export const examFeature: FeatureManifest = {
     { path: '/t/reference', phone: '/m/reference', page: 'ClinicalReference', guards: [traineeArea] },
   ],
   nav: [{ label: 'Exam Prep', icon: IconSchool }],
-  titles: { 'exam-prep': 'Exam Prep', practice: 'Practice client', reference: 'Clinical reference' },
+  titles: { 'exam-prep': phrase('Exam Prep'), practice: phrase('Practice client'), reference: phrase('Clinical reference') },
 };

@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconClipboardList } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { associateArea, traineeArea } from '../../core/routes/wraps';
@@ -15,5 +16,5 @@ export const hoursFeature: FeatureManifest = {
     { path: '/a/hours', page: 'TraineeHours', guards: [associateArea] },
   ],
   nav: [{ label: 'Hours', icon: IconClipboardList }],
-  titles: { hours: 'Hours' },
+  titles: { hours: phrase('Hours') },
 };

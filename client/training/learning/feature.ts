@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconBooks } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo, traineeArea } from '../../core/routes/wraps';
@@ -17,5 +18,5 @@ export const learningFeature: FeatureManifest = {
     { path: '/library', phone: '/m/library', page: 'DashboardResources', guards: [mobileTo('/m/library')] },
   ],
   nav: [{ label: 'Resources', path: '/library', icon: IconBooks }],
-  titles: { learning: 'Learning hub', learn: 'Learning hub', modalities: 'Modalities', resources: 'Resources', library: 'Resources' },
+  titles: { learning: phrase('Learning hub'), learn: phrase('Learning hub'), modalities: phrase('Modalities'), resources: phrase('Resources'), library: phrase('Resources') },
 };

@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconNotebook } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { traineeArea } from '../../core/routes/wraps';
@@ -8,5 +9,5 @@ export const notebookFeature: FeatureManifest = {
   pages: { TraineeNotebook: unbuilt('Notebook') },
   routes: [{ path: '/t/notebook', phone: '/m/notebook', page: 'TraineeNotebook', guards: [traineeArea] }],
   nav: [{ label: 'Notebook', path: '/t/notebook', icon: IconNotebook }],
-  titles: { notebook: 'Notebook' },
+  titles: { notebook: phrase('Notebook') },
 };

@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { IconUserCheck } from '@tabler/icons-react';
 import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { traineeArea } from '../../core/routes/wraps';
@@ -14,5 +15,5 @@ export const supervisionFeature: FeatureManifest = {
     { path: '/t/supervision', phone: '/m/supervision', page: 'TraineeSupervision', guards: [traineeArea] },
   ],
   nav: [{ label: 'Supervision', path: '/t/supervision', icon: IconUserCheck }],
-  titles: { supervision: 'Supervision' },
+  titles: { supervision: phrase('Supervision') },
 };
