@@ -2,15 +2,13 @@ import { screen, waitFor, within } from '@testing-library/react';
 import { Route, Routes } from 'react-router';
 import { describe, expect, it } from 'vitest';
 import { installFakeService, json, withCleanPlatform } from '../../core/testing/fakeService';
+import { sessionScript } from '../../core/testing/session';
 import { renderInSessions } from '../../core/testing/render';
 import { overviewSignature } from './chart.logic';
 import { PatientDetail } from './PatientDetail';
 
 const SIGNED_IN = {
-  'GET /auth/me': json({ id: 1, email: 'lena@example.org', credential_type: 'licensed' }),
-  'GET /auth/admin-me': json({}, 401),
-  'GET /client-auth/me': json({}, 401),
-  'POST /client-auth/refresh': json({}, 401),
+  ...sessionScript({ id: 1, email: 'lena@example.org', credential_type: 'licensed' }),
   'GET /patients/1/chart-header': json({ risk_level: { level: 'high' }, missing: ['Date of birth'] }),
   'GET /patients/1/case-intelligence': json({ status: { risk_level: 'watch' } }),
   'GET /telehealth/config': json({ enabled: false }),

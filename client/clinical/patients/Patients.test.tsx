@@ -1,15 +1,13 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { installFakeService, json, withCleanPlatform } from '../../core/testing/fakeService';
+import { sessionScript } from '../../core/testing/session';
 import { renderInSessions } from '../../core/testing/render';
 import { Patients } from './Patients';
 import type { PatientRow } from './types';
 
 const SIGNED_IN = {
-  'GET /auth/me': json({ id: 1, email: 'lena@example.org', credential_type: 'licensed' }),
-  'GET /auth/admin-me': json({}, 401),
-  'GET /client-auth/me': json({}, 401),
-  'POST /client-auth/refresh': json({}, 401),
+  ...sessionScript({ id: 1, email: 'lena@example.org', credential_type: 'licensed' }),
 };
 
 const ROWS: PatientRow[] = [

@@ -1,21 +1,15 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { empty, enterDesktopHost, installFakeService, json, type RecordedCall, withCleanPlatform } from '../testing/fakeService';
+import { enterDesktopHost, installFakeService, json, type RecordedCall, withCleanPlatform } from '../testing/fakeService';
+import { sessionScript } from '../testing/session';
 import { renderPage } from '../testing/render';
 
 const LENA = { id: 7, email: 'lena@example.org', full_name: 'Lena Ortiz', credential_type: 'licensed' };
 const OWNER = { ...LENA, practice_role: 'owner' };
 
-const signedOut = {
-  'GET /auth/me': empty(401),
-  'POST /auth/refresh': empty(401),
-  'GET /auth/admin-me': empty(401),
-  'GET /client-auth/me': empty(401),
-  'POST /client-auth/refresh': empty(401),
-  'GET /auth/oauth/config': json({ google: { enabled: true, client_id: 'g' }, apple: { enabled: true, client_id: 'a' } }),
+const signedOut = { ...sessionScript(null), 'GET /auth/oauth/config': json({ google: { enabled: true, client_id: 'g' }, apple: { enabled: true, client_id: 'a' } }),
   'GET /legal/current': json({ documents: [], needs: [] }),
-  'GET /patients/alerts': json({ alerts: [] }),
-};
+  'GET /patients/alerts': json({ alerts: [] }) };
 
 const soon = () => new Date(Date.now() + 60_000).toISOString();
 const location = () => screen.getByTestId('location').textContent;

@@ -28,8 +28,13 @@ type Script = Parameters<typeof installFakeService>[0];
  * (null), with no administrator or portal session; `more` adds or overrides answers.
  */
 export function signedInAs(role: Role | Therapist | null, more: Script = {}) {
+  return installFakeService({ ...sessionScript(role), ...more });
+}
+
+/** The answers of `signedInAs`, for tests that build their script in steps. */
+export function sessionScript(role: Role | Therapist | null): Script {
   const record = typeof role === 'string' ? THERAPISTS[role] : role;
-  return installFakeService({
+  return {
     'GET /auth/me': record ? json(record) : empty(401),
     'POST /auth/refresh': empty(401),
     'GET /auth/admin-me': empty(401),
@@ -37,6 +42,5 @@ export function signedInAs(role: Role | Therapist | null, more: Script = {}) {
     'POST /client-auth/refresh': empty(401),
     'GET /legal/current': json({ documents: [], needs: [] }),
     'GET /patients/alerts': json({ alerts: [] }),
-    ...more,
-  });
+  };
 }

@@ -2,15 +2,10 @@ import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { pageNavigation } from '../../api/navigation';
 import { empty, installFakeService, json, resetPlatform } from '../../testing/fakeService';
+import { sessionScript } from '../../testing/session';
 import { renderPage } from '../../testing/render';
 
-const signedOut = {
-  'GET /auth/me': empty(401),
-  'POST /auth/refresh': empty(401),
-  'GET /auth/admin-me': empty(401),
-  'GET /client-auth/me': empty(401),
-  'POST /client-auth/refresh': empty(401),
-};
+const signedOut = { ...sessionScript(null) };
 const LENA = { id: 7, email: 'lena@example.org', full_name: 'Lena Ortiz', credential_type: 'licensed' };
 
 let assign: ReturnType<typeof vi.spyOn>;

@@ -1,19 +1,13 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { empty, enterDesktopHost, installFakeService, json, withCleanPlatform } from '../../testing/fakeService';
+import { sessionScript } from '../../testing/session';
 import { renderPage } from '../../testing/render';
 
 const OWNER = { id: 4, email: 'omar@example.org', full_name: 'Omar Reyes', credential_type: 'licensed', practice_role: 'owner' };
 const LENA = { id: 7, email: 'lena@example.org', full_name: 'Lena Ortiz', credential_type: 'licensed' };
 
-const signedOut = {
-  'GET /auth/me': empty(401),
-  'POST /auth/refresh': empty(401),
-  'GET /auth/admin-me': empty(401),
-  'GET /client-auth/me': empty(401),
-  'POST /client-auth/refresh': empty(401),
-  'GET /auth/oauth/config': json({ google: { enabled: false }, apple: { enabled: false } }),
-};
+const signedOut = { ...sessionScript(null), 'GET /auth/oauth/config': json({ google: { enabled: false }, apple: { enabled: false } }) };
 
 withCleanPlatform();
 

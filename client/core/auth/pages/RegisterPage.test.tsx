@@ -1,15 +1,10 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { empty, installFakeService, json, resetPlatform } from '../../testing/fakeService';
+import { sessionScript } from '../../testing/session';
 import { renderPage } from '../../testing/render';
 
-const signedOut = {
-  'GET /auth/me': empty(401),
-  'POST /auth/refresh': empty(401),
-  'GET /auth/admin-me': empty(401),
-  'GET /client-auth/me': empty(401),
-  'POST /client-auth/refresh': empty(401),
-};
+const signedOut = { ...sessionScript(null) };
 
 beforeEach(resetPlatform);
 afterEach(resetPlatform);
