@@ -36,7 +36,10 @@ function ClientOverviewCard({ record, sessions }: { record: PatientRecord; sessi
         </Group>
       </Group>
       <Text size="sm" c={shown ? undefined : 'dimmed'} style={{ whiteSpace: 'pre-wrap' }}>
-        {shown || (running ? translate('Reading the chart…') : translate('Nuvo will summarize this client from the chart and session notes. Tap Refresh to generate.'))}
+        {shown ||
+          (running
+            ? translate('Reading the chart…')
+            : translate('Nuvo will summarize this client from the chart and session notes. Tap Refresh to generate.'))}
       </Text>
     </Card>
   );
@@ -82,7 +85,15 @@ function RecentSessions({ sessions, onOpenSessions }: { sessions: SessionRecord[
   );
 }
 
-export function OverviewTab({ record, sessions, onOpenSessions }: { record: PatientRecord; sessions: SessionRecord[]; onOpenSessions(): void }) {
+export function OverviewTab({
+  record,
+  sessions,
+  onOpenSessions,
+}: {
+  record: PatientRecord;
+  sessions: SessionRecord[];
+  onOpenSessions(): void;
+}) {
   const { therapist } = useAuth();
   const panel = { patient: record, sessions };
   return (

@@ -13,7 +13,14 @@ const SIGNED_IN = {
   'GET /patients/1/case-intelligence': json({ status: { risk_level: 'watch' } }),
   'GET /telehealth/config': json({ enabled: false }),
 };
-const RECORD = { id: 1, client_id: 'CLT-001', display_name: 'Maya Brooks', notes: '', diagnoses: 'F41.1 Generalized anxiety', presenting_concerns: 'worry' };
+const RECORD = {
+  id: 1,
+  client_id: 'CLT-001',
+  display_name: 'Maya Brooks',
+  notes: '',
+  diagnoses: 'F41.1 Generalized anxiety',
+  presenting_concerns: 'worry',
+};
 const SESSIONS = [{ id: 3, session_date: '2025-06-01', note_format: 'SOAP', assessment: 'Improving', updated_at: '2025-06-01T18:00:00Z' }];
 
 function stream(...parts: string[]): Response {
@@ -87,7 +94,12 @@ describe('chart', () => {
     ['/patients/1?tab=timeline', 'Overview'],
     ['/patients/1?focus=letters&tab=plan', 'Letters'],
   ])('%s opens the %s tab', async (path, tab) => {
-    installFakeService({ ...SIGNED_IN, 'GET /patients/1': json(RECORD), 'GET /patients/1/sessions': json([]), 'GET /ai/letters/templates': json({ templates: [] }) });
+    installFakeService({
+      ...SIGNED_IN,
+      'GET /patients/1': json(RECORD),
+      'GET /patients/1/sessions': json([]),
+      'GET /ai/letters/templates': json({ templates: [] }),
+    });
     renderChart(path);
     expect(await screen.findByRole('tab', { name: tab })).toHaveAttribute('aria-selected', 'true');
     expect(screen.queryByRole('tab', { name: 'Supervision' })).toBeNull();

@@ -33,7 +33,11 @@ export function TelehealthStrip({ record, onStartVideo }: { record: PatientRecor
           </Alert>
         )}
         {invite.data && (
-          <Alert color={invite.data.sms?.status === 'sent' || invite.data.sms?.status === 'queued' ? 'teal' : 'orange'} variant="light" role="status">
+          <Alert
+            color={invite.data.sms?.status === 'sent' || invite.data.sms?.status === 'queued' ? 'teal' : 'orange'}
+            variant="light"
+            role="status"
+          >
             <Stack gap={4}>
               <Text size="sm">{inviteMessage(invite.data)}</Text>
               {link && <Code>{link}</Code>}

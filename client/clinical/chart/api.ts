@@ -41,7 +41,8 @@ async function optional<T>(path: string, signal?: AbortSignal): Promise<T | null
 }
 
 export const fetchChartHeader = (id: number, signal?: AbortSignal) => optional<ChartHeaderData>(`/patients/${id}/chart-header`, signal);
-export const fetchCaseIntelligence = (id: number, signal?: AbortSignal) => optional<CaseIntelligence>(`/patients/${id}/case-intelligence`, signal);
+export const fetchCaseIntelligence = (id: number, signal?: AbortSignal) =>
+  optional<CaseIntelligence>(`/patients/${id}/case-intelligence`, signal);
 
 /** Streams the overview; `onText` sees the text so far. Null when the service refuses. */
 export async function streamOverview(
@@ -77,7 +78,9 @@ export async function promoteSample(id: number): Promise<PatientRecord> {
 }
 
 export async function fetchLetterTemplates(): Promise<LetterTemplate[]> {
-  const body = await getJson<{ templates?: LetterTemplate[] } | LetterTemplate[] | null>('/ai/letters/templates', { fallback: phrase('Failed to load templates') });
+  const body = await getJson<{ templates?: LetterTemplate[] } | LetterTemplate[] | null>('/ai/letters/templates', {
+    fallback: phrase('Failed to load templates'),
+  });
   const list = Array.isArray(body) ? body : body?.templates;
   return Array.isArray(list) ? list : [];
 }
@@ -95,8 +98,13 @@ export async function generateLetter(patientId: number, templateId: string, opti
 }
 
 export async function updateLetter(letter: Letter, content: string, finalize: boolean): Promise<Letter> {
-  const body = await sendJson<{ letter?: Letter } | null>('PUT', `/ai/letters/${letter.id}`, finalize ? { content, status: 'finalized' } : { content }, {
-    fallback: phrase(finalize ? 'Could not finalize' : 'Could not save draft'),
-  });
+  const body = await sendJson<{ letter?: Letter } | null>(
+    'PUT',
+    `/ai/letters/${letter.id}`,
+    finalize ? { content, status: 'finalized' } : { content },
+    {
+      fallback: phrase(finalize ? 'Could not finalize' : 'Could not save draft'),
+    },
+  );
   return body?.letter ?? { ...letter, content, status: finalize ? 'finalized' : letter.status };
 }

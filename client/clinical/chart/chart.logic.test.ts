@@ -32,7 +32,17 @@ describe('initial tab', () => {
   it('shows the supervision tab to trainees and associates only', () => {
     expect(visibleTabs('licensed')).not.toContain('supervision');
     expect(visibleTabs('trainee')).toContain('supervision');
-    expect(visibleTabs('associate')).toEqual(['overview', 'timeline', 'sessions', 'plan', 'safety', 'tasks', 'supervision', 'documents', 'letters']);
+    expect(visibleTabs('associate')).toEqual([
+      'overview',
+      'timeline',
+      'sessions',
+      'plan',
+      'safety',
+      'tasks',
+      'supervision',
+      'documents',
+      'letters',
+    ]);
   });
 });
 
@@ -55,7 +65,11 @@ describe('overview regeneration', () => {
   it.each([
     ['no overview stored yet', { record, sessions }, true],
     ['a plain reload of an up-to-date chart', { record: stored, sessions }, false],
-    ['an edited session note (new updated_at)', { record: stored, sessions: [{ ...sessions[0]!, updated_at: '2025-02-01T00:00:00Z' }] }, true],
+    [
+      'an edited session note (new updated_at)',
+      { record: stored, sessions: [{ ...sessions[0]!, updated_at: '2025-02-01T00:00:00Z' }] },
+      true,
+    ],
     ['a stored signature but an empty overview', { record: { ...stored, client_overview: ' ' }, sessions }, true],
     ['no sessions yet', { record, sessions: [] }, false],
     ['record not loaded', { record: undefined, sessions }, false],

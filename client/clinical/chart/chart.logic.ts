@@ -47,7 +47,13 @@ export function overviewSignature(record: PatientRecord, sessions: readonly Sess
     notes: str(record.notes),
     diagnoses: str(record.diagnoses),
     presenting: str(record.presenting_concerns),
-    sessions: sessions.map((s) => [s.id, s.updated_at || s.created_at || null, s.note_format ?? null, s.assessment ?? null, s.plan ?? null]),
+    sessions: sessions.map((s) => [
+      s.id,
+      s.updated_at || s.created_at || null,
+      s.note_format ?? null,
+      s.assessment ?? null,
+      s.plan ?? null,
+    ]),
   });
 }
 

@@ -49,7 +49,10 @@ describe('caseload list', () => {
   });
 
   it('renders service text as text', async () => {
-    installFakeService({ ...SIGNED_IN, 'GET /patients': json([{ id: 9, display_name: '<img src=x onerror="alert(1)">', session_count: 0 }]) });
+    installFakeService({
+      ...SIGNED_IN,
+      'GET /patients': json([{ id: 9, display_name: '<img src=x onerror="alert(1)">', session_count: 0 }]),
+    });
     const { container } = renderInSessions(<Patients />, '/patients');
     expect(await screen.findByText('<img src=x onerror="alert(1)">')).toBeInTheDocument();
     expect(container.querySelector('img[src="x"]')).toBeNull();
@@ -68,7 +71,10 @@ describe('permanent delete', () => {
     const service = installFakeService({
       ...SIGNED_IN,
       'GET /patients': json(ROWS),
-      'DELETE /patients/2': json({ error: 'This record is under retention.', signed_notes: 3, legal_hold: true, can_delete_created_in_error: false }, 423),
+      'DELETE /patients/2': json(
+        { error: 'This record is under retention.', signed_notes: 3, legal_hold: true, can_delete_created_in_error: false },
+        423,
+      ),
     });
     renderInSessions(<Patients />, '/patients');
     await openRowMenu('Quinn Archer');

@@ -133,7 +133,13 @@ export function ZipMigration() {
                 </Table.Td>
                 {(['first_name', 'last_name', 'email', 'phone'] as const).map((field) => (
                   <Table.Td key={field}>
-                    <TextInput size="xs" aria-label={field} value={row[field] ?? ''} disabled={!row.keep} onChange={(e) => edit(row.key, field, e.currentTarget.value)} />
+                    <TextInput
+                      size="xs"
+                      aria-label={field}
+                      value={row[field] ?? ''}
+                      disabled={!row.keep}
+                      onChange={(e) => edit(row.key, field, e.currentTarget.value)}
+                    />
                   </Table.Td>
                 ))}
               </Table.Tr>

@@ -21,7 +21,9 @@ export async function fetchPatients(status: StatusFilter, search: string, signal
 }
 
 export async function savePatient(request: SaveRequest): Promise<PatientRecord> {
-  const body = await sendJson<{ case?: PatientRecord } | PatientRecord | null>(request.method, request.path, request.body, { fallback: phrase('Failed to save') });
+  const body = await sendJson<{ case?: PatientRecord } | PatientRecord | null>(request.method, request.path, request.body, {
+    fallback: phrase('Failed to save'),
+  });
   return ((body && 'case' in body && body.case) || body) as PatientRecord;
 }
 
@@ -35,7 +37,12 @@ export async function archivePatients(ids: number[]): Promise<void> {
 }
 
 export function restorePatient(record: PatientRecord): Promise<PatientRecord> {
-  return sendJson<PatientRecord>('PUT', `/patients/${record.id}`, { client_id: record.client_id, status: 'active' }, { fallback: phrase('Failed to save') });
+  return sendJson<PatientRecord>(
+    'PUT',
+    `/patients/${record.id}`,
+    { client_id: record.client_id, status: 'active' },
+    { fallback: phrase('Failed to save') },
+  );
 }
 
 /** Throws the request error as is: a 423 carries the retention facts in its body. */
@@ -64,7 +71,14 @@ export async function importPastedCsv(csv: string): Promise<ImportResult> {
 }
 
 export async function importVendorCsv(csv: string, timezone: string): Promise<ImportResult> {
-  return (await sendJson<ImportResult | null>('POST', '/patients/simplepractice-import', { csv, timezone }, { fallback: phrase('Import failed') })) ?? {};
+  return (
+    (await sendJson<ImportResult | null>(
+      'POST',
+      '/patients/simplepractice-import',
+      { csv, timezone },
+      { fallback: phrase('Import failed') },
+    )) ?? {}
+  );
 }
 
 export interface ZipClient {
@@ -105,5 +119,8 @@ export async function uploadVendorZip(zip: File, password: string): Promise<ZipR
 }
 
 export async function applyVendorZip(clients: ZipClient[]): Promise<ImportResult> {
-  return (await sendJson<ImportResult | null>('POST', '/migration/simplepractice/apply', { clients }, { fallback: phrase('Import failed.') })) ?? {};
+  return (
+    (await sendJson<ImportResult | null>('POST', '/migration/simplepractice/apply', { clients }, { fallback: phrase('Import failed.') })) ??
+    {}
+  );
 }

@@ -24,7 +24,11 @@ const byNewest = (a: number | null, b: number | null) => (b ?? -Infinity) - (a ?
  * "recent": clients with a session first, newest session first; then the rest by last update.
  * A dated row always comes before an undated one, whatever the update times say.
  */
-export function sortRows(rows: readonly PatientRow[], key: SortKey, collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true })): PatientRow[] {
+export function sortRows(
+  rows: readonly PatientRow[],
+  key: SortKey,
+  collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true }),
+): PatientRow[] {
   if (key === 'name') {
     const named = rows.map((row) => ({ row, name: displayName(row) }));
     return named.sort((a, b) => collator.compare(a.name, b.name)).map((entry) => entry.row);
@@ -58,7 +62,8 @@ export function isStale(row: PatientRow, now: Date = new Date()): boolean {
 }
 
 const NO_RISK_ANSWERS = new Set(['none', 'no', 'n/a', 'na', 'low', 'not assessed', 'unknown']);
-const RISK_WORDS = /(^|[^a-z])(risk|self[- ]?harm|unsafe|danger|crisis|violence|abuse|overdose|elevated|acute|suicid[a-z]*|homicid[a-z]*)(?![a-z])/;
+const RISK_WORDS =
+  /(^|[^a-z])(risk|self[- ]?harm|unsafe|danger|crisis|violence|abuse|overdose|elevated|acute|suicid[a-z]*|homicid[a-z]*)(?![a-z])/;
 
 /** Whether a risk screening text asks for risk or safety follow-up. */
 export function signalsRisk(screening: unknown): boolean {
@@ -109,7 +114,14 @@ export function canDeletePermanently(row: PatientRow): boolean {
 }
 
 const MEASURE_LABELS: Record<string, string> = {
-  phq9: 'PHQ-9', gad7: 'GAD-7', pcl5: 'PCL-5', cssrs: 'C-SSRS', who5: 'WHO-5', pswq: 'PSWQ', dass21: 'DASS-21', ace: 'ACE',
+  phq9: 'PHQ-9',
+  gad7: 'GAD-7',
+  pcl5: 'PCL-5',
+  cssrs: 'C-SSRS',
+  who5: 'WHO-5',
+  pswq: 'PSWQ',
+  dass21: 'DASS-21',
+  ace: 'ACE',
 };
 
 export function measureLabel(type: string): string {

@@ -1,4 +1,19 @@
-import { Alert, Badge, Button, Card, Chip, Grid, Group, NavLink, Paper, ScrollArea, SegmentedControl, Stack, Text, Title } from '@mantine/core';
+import {
+  Alert,
+  Badge,
+  Button,
+  Card,
+  Chip,
+  Grid,
+  Group,
+  NavLink,
+  Paper,
+  ScrollArea,
+  SegmentedControl,
+  Stack,
+  Text,
+  Title,
+} from '@mantine/core';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useMemo, useState } from 'react';
 import { Link } from 'react-router';
@@ -212,7 +227,11 @@ export function SessionsTab({ patient: record, sessions, intelligence }: ChartPa
                         )}
                       </Group>
                     }
-                    description={<Text size="xs" c="dimmed" lineClamp={1}>{session.assessment || translate('No assessment recorded')}</Text>}
+                    description={
+                      <Text size="xs" c="dimmed" lineClamp={1}>
+                        {session.assessment || translate('No assessment recorded')}
+                      </Text>
+                    }
                   />
                 ))}
               </ScrollArea.Autosize>
@@ -221,7 +240,9 @@ export function SessionsTab({ patient: record, sessions, intelligence }: ChartPa
           <Grid.Col span={{ base: 12, md: 8 }}>
             <Stack gap="sm">
               <IntelligenceStrip intelligence={intelligence} />
-              {selected && <SessionDetail key={selected.id} patientId={record.id} session={selected} number={numbers.get(selected.id) ?? 0} />}
+              {selected && (
+                <SessionDetail key={selected.id} patientId={record.id} session={selected} number={numbers.get(selected.id) ?? 0} />
+              )}
             </Stack>
           </Grid.Col>
         </Grid>

@@ -21,6 +21,12 @@ describe('sessions', () => {
   });
 
   it('numbers the oldest session 1', () => {
-    expect([...sessionNumbers(sessions).entries()]).toEqual([[5, 5], [4, 4], [3, 3], [2, 2], [1, 1]]);
+    expect([...sessionNumbers(sessions).entries()]).toEqual([
+      [5, 5],
+      [4, 4],
+      [3, 3],
+      [2, 2],
+      [1, 1],
+    ]);
   });
 });

@@ -46,4 +46,3 @@ export function sessionCopyText(session: SessionRecord, view: SessionView): stri
     .map(([label, text]) => `${translate(String(label))}:\n${str(text).trim()}`)
     .join('\n\n');
 }
-

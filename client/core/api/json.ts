@@ -42,7 +42,12 @@ export async function getJson<T>(path: string, options: JsonOptions): Promise<T>
 }
 
 /** Sends `body` as JSON with `method` and reads the answer the same way. */
-export async function sendJson<T>(method: 'POST' | 'PUT' | 'PATCH' | 'DELETE', path: string, body: unknown, options: JsonOptions): Promise<T> {
+export async function sendJson<T>(
+  method: 'POST' | 'PUT' | 'PATCH' | 'DELETE',
+  path: string,
+  body: unknown,
+  options: JsonOptions,
+): Promise<T> {
   const init: RequestInit = body === undefined ? { method } : { method, body: JSON.stringify(body) };
   return (await readBody(await request(path, init, options))) as T;
 }

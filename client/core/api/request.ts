@@ -115,8 +115,7 @@ function endRealmSession(realm: Realm): void {
 
 async function requestWithRetry(realm: Realm, path: string, init: RequestInit = {}): Promise<Response> {
   // Headers are rebuilt for the retry so it carries the token the refresh stored.
-  const send = () =>
-    fetch(apiBase() + path, { ...init, headers: buildHeaders(realm, init.headers), credentials: credentialsMode() });
+  const send = () => fetch(apiBase() + path, { ...init, headers: buildHeaders(realm, init.headers), credentials: credentialsMode() });
   let response = await send();
   if (response.status === 401 && (await refreshRealm(realm))) {
     response = await send();
@@ -148,8 +147,7 @@ export function clientFetch(path: string, init?: RequestInit): Promise<Response>
 
 /** Form data and files: no content type, so the browser writes the multipart boundary. */
 export async function apiUpload(path: string, body: BodyInit, method = 'POST'): Promise<Response> {
-  const send = () =>
-    fetch(apiBase() + path, { method, body, headers: bearerHeaders('clinician'), credentials: credentialsMode() });
+  const send = () => fetch(apiBase() + path, { method, body, headers: bearerHeaders('clinician'), credentials: credentialsMode() });
   const response = await send();
   if (response.status !== 401) return response;
   if (await refreshRealm('clinician')) return send();

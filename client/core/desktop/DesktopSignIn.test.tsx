@@ -7,9 +7,12 @@ import { renderPage } from '../testing/render';
 const LENA = { id: 7, email: 'lena@example.org', full_name: 'Lena Ortiz', credential_type: 'licensed' };
 const OWNER = { ...LENA, practice_role: 'owner' };
 
-const signedOut = { ...sessionScript(null), 'GET /auth/oauth/config': json({ google: { enabled: true, client_id: 'g' }, apple: { enabled: true, client_id: 'a' } }),
+const signedOut = {
+  ...sessionScript(null),
+  'GET /auth/oauth/config': json({ google: { enabled: true, client_id: 'g' }, apple: { enabled: true, client_id: 'a' } }),
   'GET /legal/current': json({ documents: [], needs: [] }),
-  'GET /patients/alerts': json({ alerts: [] }) };
+  'GET /patients/alerts': json({ alerts: [] }),
+};
 
 const soon = () => new Date(Date.now() + 60_000).toISOString();
 const location = () => screen.getByTestId('location').textContent;
@@ -21,7 +24,12 @@ describe('desktop sign-in page', () => {
     enterDesktopHost();
     const service = installFakeService({
       ...signedOut,
-      'POST /auth/desktop-login/start': json({ code: 'abc', approve_url: 'http://127.0.0.1:8787/desktop-login?code=abc&provider=google', expires_at: soon(), interval_ms: 20 }),
+      'POST /auth/desktop-login/start': json({
+        code: 'abc',
+        approve_url: 'http://127.0.0.1:8787/desktop-login?code=abc&provider=google',
+        expires_at: soon(),
+        interval_ms: 20,
+      }),
       'GET /auth/desktop-login/status': [json({ status: 'pending' }), json({ status: 'approved', token: 'desk-token', therapist: OWNER })],
     });
     renderPage('/login');
@@ -35,14 +43,20 @@ describe('desktop sign-in page', () => {
     expect(screen.getByRole('button', { name: 'Continue with Apple' })).toBeDisabled();
     await waitFor(() => expect(location()).toBe('/practice-admin'));
 
-    expect(window.__NUVO__?.invoke).toHaveBeenCalledWith('open_external_url', { url: 'http://127.0.0.1:8787/desktop-login?code=abc&provider=google' });
+    expect(window.__NUVO__?.invoke).toHaveBeenCalledWith('open_external_url', {
+      url: 'http://127.0.0.1:8787/desktop-login?code=abc&provider=google',
+    });
     expect(localStorage.getItem('nuvo_token')).toBe('desk-token');
     expect(localStorage.getItem('nuvo_refresh')).toBeNull();
     expect(service.callsTo('POST', '/auth/desktop-login/start')[0]?.body).toEqual({ source: 'desktop', provider_hint: 'google' });
   });
 
   it.each<[string, Response | Error, string]>([
-    ['the expired message', json({ code: 'abc', approve_url: 'http://x/desktop-login?code=abc', interval_ms: 20 }), 'That browser sign-in expired. Start again from Nuvo Desktop.'],
+    [
+      'the expired message',
+      json({ code: 'abc', approve_url: 'http://x/desktop-login?code=abc', interval_ms: 20 }),
+      'That browser sign-in expired. Start again from Nuvo Desktop.',
+    ],
     ['the general sentence for a network failure', new TypeError('Failed to fetch'), 'Browser sign-in failed.'],
   ])('a failed flow returns to idle with %s', async (_name, answer, message) => {
     enterDesktopHost();

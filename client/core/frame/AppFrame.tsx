@@ -16,17 +16,17 @@ export function AppFrame({ registry }: { registry: Registry }) {
   const { pathname } = useLocation();
   return (
     <FeaturesProvider registry={registry}>
-    <SessionProviders>
-      <RenderErrorBoundary resetKey={pathname}>
-        <AppRoutes />
-        <MobileLinkHandler />
-        <PageTitles />
-        <ScrollToTop />
-        <LegalGate />
-        <OfflineAiSetupSlot />
-        <UpdatePrompt />
-      </RenderErrorBoundary>
-    </SessionProviders>
+      <SessionProviders>
+        <RenderErrorBoundary resetKey={pathname}>
+          <AppRoutes />
+          <MobileLinkHandler />
+          <PageTitles />
+          <ScrollToTop />
+          <LegalGate />
+          <OfflineAiSetupSlot />
+          <UpdatePrompt />
+        </RenderErrorBoundary>
+      </SessionProviders>
     </FeaturesProvider>
   );
 }

@@ -26,25 +26,94 @@ afterEach(() => resetPlatform());
 
 describe('sidebar by role', () => {
   it.each<[string, Therapist, boolean, string, string[]]>([
-    ['licensed', { id: 1, email: 'x', credential_type: 'licensed' }, false, 'Private Practice', [
-      'Clinical: Dashboard, Schedule, Waitlist, Clients, Workspace, Scribe, Outcomes, Acuity, Needs you, Reports',
-      'Think with Nuvo: Consult, Apps', 'Business: Billing, Finances', 'Messages: Front Desk, Inbox', 'Account: Settings']],
-    ['licensed with credentialing', { id: 1, email: 'x', credential_type: 'licensed', credentialing_enabled: true }, false, 'Private Practice', [
-      'Clinical: Dashboard, Schedule, Waitlist, Clients, Workspace, Scribe, Outcomes, Acuity, Needs you, Reports, Credentialing',
-      'Think with Nuvo: Consult, Apps', 'Business: Billing, Finances', 'Messages: Front Desk, Inbox', 'Account: Settings']],
-    ['associate in a group practice', { id: 1, email: 'x', credential_type: 'associate', practice_role: 'clinician', practice_member_count: 3 }, false, 'Clinical Trainee', [
-      'Today: Dashboard, Workspace, Scribe, Inbox', 'Clients: Clients, Schedule, Outcomes, Supervision', 'Licensure: Hours, Exam Prep',
-      'Practice: Apps', 'Think with Nuvo: Consult, Notebook, Resources', 'Account: Settings']],
-    ['associate', { id: 1, email: 'x', credential_type: 'associate' }, false, 'Associate Mode', [
-      'Today: Dashboard, Workspace, Scribe, Front Desk, Needs you, Inbox', 'Clients: Clients, Schedule, Waitlist, Outcomes, Acuity, Supervision',
-      'Licensure: Hours, Exam Prep', 'Practice: Portal, Apps', 'Think with Nuvo: Consult, Notebook, Resources', 'Account: Settings']],
-    ['console in a group practice with claims', { id: 1, email: 'x', credential_type: 'licensed', practice_role: 'owner', practice_plan_status: ' Group ', claims_enabled: true }, true, 'Practice Admin', [
-      'Front Office: Today, Front Desk, Intake, Inbox, Schedule, Operations', 'Clients: Clients',
-      'Business: Billing, Finances, Compliance, Claims, PDF Forms, Comp', 'Oversight: Supervision', 'Practice: Team, Settings']],
-    ['console of a solo practice', { id: 1, email: 'x', credential_type: 'licensed', practice_role: 'owner', practice_plan_status: 'solo' }, true, 'Practice Admin', [
-      'Front Office: Today, Front Desk, Inbox, Schedule', 'Clients: Clients', 'Business: Billing, Finances, Compliance, PDF Forms', 'Practice: Settings']],
-    ['no credential type', { id: 1, email: 'x' }, false, 'Zeredarud Oderura', [
-      'More: Dashboard, Workspace, Scribe, Front Desk, Schedule, Clients, Apps, Outcomes, Consult, Inbox, Resources, Contacts, Billing, Finances, Settings']],
+    [
+      'licensed',
+      { id: 1, email: 'x', credential_type: 'licensed' },
+      false,
+      'Private Practice',
+      [
+        'Clinical: Dashboard, Schedule, Waitlist, Clients, Workspace, Scribe, Outcomes, Acuity, Needs you, Reports',
+        'Think with Nuvo: Consult, Apps',
+        'Business: Billing, Finances',
+        'Messages: Front Desk, Inbox',
+        'Account: Settings',
+      ],
+    ],
+    [
+      'licensed with credentialing',
+      { id: 1, email: 'x', credential_type: 'licensed', credentialing_enabled: true },
+      false,
+      'Private Practice',
+      [
+        'Clinical: Dashboard, Schedule, Waitlist, Clients, Workspace, Scribe, Outcomes, Acuity, Needs you, Reports, Credentialing',
+        'Think with Nuvo: Consult, Apps',
+        'Business: Billing, Finances',
+        'Messages: Front Desk, Inbox',
+        'Account: Settings',
+      ],
+    ],
+    [
+      'associate in a group practice',
+      { id: 1, email: 'x', credential_type: 'associate', practice_role: 'clinician', practice_member_count: 3 },
+      false,
+      'Clinical Trainee',
+      [
+        'Today: Dashboard, Workspace, Scribe, Inbox',
+        'Clients: Clients, Schedule, Outcomes, Supervision',
+        'Licensure: Hours, Exam Prep',
+        'Practice: Apps',
+        'Think with Nuvo: Consult, Notebook, Resources',
+        'Account: Settings',
+      ],
+    ],
+    [
+      'associate',
+      { id: 1, email: 'x', credential_type: 'associate' },
+      false,
+      'Associate Mode',
+      [
+        'Today: Dashboard, Workspace, Scribe, Front Desk, Needs you, Inbox',
+        'Clients: Clients, Schedule, Waitlist, Outcomes, Acuity, Supervision',
+        'Licensure: Hours, Exam Prep',
+        'Practice: Portal, Apps',
+        'Think with Nuvo: Consult, Notebook, Resources',
+        'Account: Settings',
+      ],
+    ],
+    [
+      'console in a group practice with claims',
+      { id: 1, email: 'x', credential_type: 'licensed', practice_role: 'owner', practice_plan_status: ' Group ', claims_enabled: true },
+      true,
+      'Practice Admin',
+      [
+        'Front Office: Today, Front Desk, Intake, Inbox, Schedule, Operations',
+        'Clients: Clients',
+        'Business: Billing, Finances, Compliance, Claims, PDF Forms, Comp',
+        'Oversight: Supervision',
+        'Practice: Team, Settings',
+      ],
+    ],
+    [
+      'console of a solo practice',
+      { id: 1, email: 'x', credential_type: 'licensed', practice_role: 'owner', practice_plan_status: 'solo' },
+      true,
+      'Practice Admin',
+      [
+        'Front Office: Today, Front Desk, Inbox, Schedule',
+        'Clients: Clients',
+        'Business: Billing, Finances, Compliance, PDF Forms',
+        'Practice: Settings',
+      ],
+    ],
+    [
+      'no credential type',
+      { id: 1, email: 'x' },
+      false,
+      'Zeredarud Oderura',
+      [
+        'More: Dashboard, Workspace, Scribe, Front Desk, Schedule, Clients, Apps, Outcomes, Consult, Inbox, Resources, Contacts, Billing, Finances, Settings',
+      ],
+    ],
   ])('%s', (_name, therapist, consoleActive, header, expected) => {
     expect(clinicianNav(therapist, consoleActive, testRegistry().navPaths).header).toBe(header);
     expect(sections(therapist, consoleActive)).toEqual(expected);
@@ -53,9 +122,12 @@ describe('sidebar by role', () => {
   it('trainee items lead to the trainee pages and labels have translation keys', () => {
     const trainee = clinicianNav({ id: 1, email: 'x', credential_type: 'trainee' }, false, testRegistry().navPaths);
     expect(trainee.header).toBe('Trainee Mode');
-    expect(trainee.sections.flatMap((s) => s.items).filter((i) => i.path.startsWith('/t/')).map((i) => i.path)).toEqual([
-      '/t/supervision', '/t/hours', '/t/exam-prep', '/t/notebook',
-    ]);
+    expect(
+      trainee.sections
+        .flatMap((s) => s.items)
+        .filter((i) => i.path.startsWith('/t/'))
+        .map((i) => i.path),
+    ).toEqual(['/t/supervision', '/t/hours', '/t/exam-prep', '/t/notebook']);
     expect(navKey('Needs you')).toBe('nav.needs_you');
     expect(navKey('PDF Forms')).toBe('nav.pdf_forms');
   });

@@ -55,7 +55,14 @@ export function ClinicianFrame() {
           <Group gap="xs" wrap="nowrap">
             <Burger opened={navOpened} onClick={toggle} hiddenFrom="sm" size="sm" aria-label={translate('Menu')} />
             {showsBackButton(pathname) && (
-              <ActionIcon variant="subtle" color="gray" size="lg" title={translate('Back')} aria-label={translate('Back')} onClick={() => void navigate(-1)}>
+              <ActionIcon
+                variant="subtle"
+                color="gray"
+                size="lg"
+                title={translate('Back')}
+                aria-label={translate('Back')}
+                onClick={() => void navigate(-1)}
+              >
                 <IconArrowLeft size={20} stroke={1.7} />
               </ActionIcon>
             )}

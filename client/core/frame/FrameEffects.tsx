@@ -10,7 +10,10 @@ export function PageTitles() {
   const { titles } = useFeatures();
   useEffect(() => {
     const head = pageHead(pathname, titles);
-    document.title = head.title.split(' · ').map((part) => translate(part)).join(' · ');
+    document.title = head.title
+      .split(' · ')
+      .map((part) => translate(part))
+      .join(' · ');
     const meta = document.querySelector<HTMLMetaElement>('meta[name="description"]');
     if (meta) meta.content = translate(head.description ?? DEFAULT_DESCRIPTION);
   }, [pathname, titles]);

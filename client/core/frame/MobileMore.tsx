@@ -32,7 +32,13 @@ export function MobileMore() {
         {translate('More')}
       </Title>
       <Paper withBorder radius="lg" p="xs" bg="dark.6">
-        <NavLink component={Link} to="/m/day-wrap" label={translate('Day wrap-up')} description={translate('Close out notes, outcomes & hours')} leftSection={<NavIcon label="Hours" />} />
+        <NavLink
+          component={Link}
+          to="/m/day-wrap"
+          label={translate('Day wrap-up')}
+          description={translate('Close out notes, outcomes & hours')}
+          leftSection={<NavIcon label="Hours" />}
+        />
       </Paper>
       {config.sections.map((section) => (
         <Stack key={section.label} gap={6}>
@@ -40,15 +46,17 @@ export function MobileMore() {
             {translate(section.label)}
           </Text>
           <Paper withBorder radius="lg" p="xs" bg="dark.6">
-            {section.items.filter((item) => hasPhonePage(routes.mobile, phonePath(item.path))).map((item) => (
-              <NavLink
-                key={item.label + item.path}
-                component={Link}
-                to={phonePath(item.path)}
-                label={t(navKey(item.label), { defaultValue: item.label })}
-                leftSection={<NavIcon label={item.label} />}
-              />
-            ))}
+            {section.items
+              .filter((item) => hasPhonePage(routes.mobile, phonePath(item.path)))
+              .map((item) => (
+                <NavLink
+                  key={item.label + item.path}
+                  component={Link}
+                  to={phonePath(item.path)}
+                  label={t(navKey(item.label), { defaultValue: item.label })}
+                  leftSection={<NavIcon label={item.label} />}
+                />
+              ))}
           </Paper>
         </Stack>
       ))}

@@ -119,7 +119,18 @@ export function clinicianNav(therapist: Therapist | null, consoleActive: boolean
       ],
     };
   } else if (isLicensed(therapist)) {
-    const clinical: Entry[] = ['Dashboard', 'Schedule', 'Waitlist', 'Clients', 'Workspace', 'Scribe', 'Outcomes', 'Acuity', 'Needs you', 'Reports'];
+    const clinical: Entry[] = [
+      'Dashboard',
+      'Schedule',
+      'Waitlist',
+      'Clients',
+      'Workspace',
+      'Scribe',
+      'Outcomes',
+      'Acuity',
+      'Needs you',
+      'Reports',
+    ];
     if (therapist?.credentialing_enabled) clinical.push('Credentialing');
     config = {
       header: phrase('Private Practice'),

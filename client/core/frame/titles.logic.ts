@@ -13,7 +13,10 @@ const PUBLIC_HEADS: Record<string, PageHead> = {
   '/about': { title: 'About', description: 'Who builds Nuvo, and why.' },
   '/features': { title: 'Features', description: 'Notes, plans, schedule, billing and supervision in one place.' },
   '/for-trainees': { title: 'For trainees', description: 'Hours toward licensure, supervision and study tools for trainees.' },
-  '/for-licensed-clinicians': { title: 'For licensed clinicians', description: 'Documentation, scheduling and billing for private practice.' },
+  '/for-licensed-clinicians': {
+    title: 'For licensed clinicians',
+    description: 'Documentation, scheduling and billing for private practice.',
+  },
   '/for-practices': { title: 'For practices', description: 'One console for a group practice: team, clients, billing and oversight.' },
   '/templates': { title: 'Templates', description: 'Note and treatment plan templates.' },
   '/docs': { title: 'Documentation', description: 'How to use Nuvo.' },

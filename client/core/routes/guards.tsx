@@ -5,14 +5,7 @@ import { pageNavigation } from '../api/navigation';
 import { useAdminAuth } from '../auth/AdminAuthProvider';
 import { useAuth } from '../auth/AuthProvider';
 import { useClientAuth } from '../auth/ClientAuthProvider';
-import {
-  associateNeedsOnboarding,
-  isAssociate,
-  isLicensed,
-  isTrainee,
-  mayUsePracticeConsole,
-  traineeNeedsOnboarding,
-} from '../auth/roles';
+import { associateNeedsOnboarding, isAssociate, isLicensed, isTrainee, mayUsePracticeConsole, traineeNeedsOnboarding } from '../auth/roles';
 import { useFeatures } from '../features/registry';
 import { translate } from '../i18n';
 import { preloadPages, SIGN_IN_PAGES } from './pages';

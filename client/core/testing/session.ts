@@ -10,7 +10,14 @@ export const THERAPISTS = {
   associate: { id: 2, email: 'a@x', full_name: 'Amir Haddad', credential_type: 'associate', ...done },
   trainee: { id: 3, email: 't@x', full_name: 'Tess Nguyen', credential_type: 'trainee', ...done },
   owner: { id: 4, email: 'o@x', full_name: 'Omar Reyes', credential_type: 'licensed', practice_role: 'owner', ...done },
-  staffNoGroup: { id: 5, email: 's@x', credential_type: 'licensed', account_type: 'staff', practice_role: 'admin', group_practice_enabled: false },
+  staffNoGroup: {
+    id: 5,
+    email: 's@x',
+    credential_type: 'licensed',
+    account_type: 'staff',
+    practice_role: 'admin',
+    group_practice_enabled: false,
+  },
   newAssociate: { id: 6, email: 'na@x', credential_type: 'associate', associate_onboarding_step: 1 },
 } satisfies Record<string, Therapist>;
 

@@ -21,8 +21,13 @@ export async function fetchTelehealthEnabled(): Promise<boolean> {
 
 /** A join link for the client, texted to them when the service can. */
 export async function sendGuestInvite(patientId: number): Promise<GuestInvite> {
-  const body = await sendJson<GuestInvite | null>('POST', '/telehealth/guest-invite', { patient_id: patientId }, {
-    fallback: phrase('Could not create the video link.'),
-  });
+  const body = await sendJson<GuestInvite | null>(
+    'POST',
+    '/telehealth/guest-invite',
+    { patient_id: patientId },
+    {
+      fallback: phrase('Could not create the video link.'),
+    },
+  );
   return body ?? {};
 }

@@ -18,5 +18,11 @@ export const learningFeature: FeatureManifest = {
     { path: '/library', phone: '/m/library', page: 'DashboardResources', guards: [mobileTo('/m/library')] },
   ],
   nav: [{ label: 'Resources', path: '/library', icon: IconBooks }],
-  titles: { learning: phrase('Learning hub'), learn: phrase('Learning hub'), modalities: phrase('Modalities'), resources: phrase('Resources'), library: phrase('Resources') },
+  titles: {
+    learning: phrase('Learning hub'),
+    learn: phrase('Learning hub'),
+    modalities: phrase('Modalities'),
+    resources: phrase('Resources'),
+    library: phrase('Resources'),
+  },
 };

@@ -26,7 +26,9 @@ describe('verify-email page', () => {
   it('explains a link without a token and sends nothing', async () => {
     const service = installFakeService(signedOut);
     renderPage('/verify-email');
-    expect(await screen.findByText('No verification token in the link. Make sure you copied the entire URL from your email.')).toBeInTheDocument();
+    expect(
+      await screen.findByText('No verification token in the link. Make sure you copied the entire URL from your email.'),
+    ).toBeInTheDocument();
     expect(service.callsTo('POST', '/auth/verify-email')).toHaveLength(0);
   });
 
@@ -48,7 +50,10 @@ describe('verify-email page', () => {
 
   it('hands a phone link to the app first and waits 1.8 s before verifying here', async () => {
     vi.useFakeTimers();
-    const service = installFakeService({ ...signedOut, 'POST /auth/verify-email': json({ error: 'This verification link is invalid or has expired.' }, 400) });
+    const service = installFakeService({
+      ...signedOut,
+      'POST /auth/verify-email': json({ error: 'This verification link is invalid or has expired.' }, 400),
+    });
     renderPage('/verify-email?token=a%2Bb&app=ios');
     await flush();
     expect(assign).toHaveBeenCalledWith('nuvoapp://verify-email?token=a%2Bb');

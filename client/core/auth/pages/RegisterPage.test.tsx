@@ -51,7 +51,11 @@ describe('create-account page', () => {
   });
 
   it('sends the account and shows the check-your-email state with a resend button', async () => {
-    const service = installFakeService({ ...signedOut, 'POST /auth/register': json({ ok: true }, 201), 'POST /auth/resend-verification': json({ ok: true }) });
+    const service = installFakeService({
+      ...signedOut,
+      'POST /auth/register': json({ ok: true }, 201),
+      'POST /auth/resend-verification': json({ ok: true }),
+    });
     renderPage('/register?tier=trainee');
     await screen.findByLabelText(/^First name/);
     await fillValidTrainee();
@@ -69,8 +73,18 @@ describe('create-account page', () => {
   });
 
   it.each<[string, Response, string, boolean]>([
-    ['a failed email still counts as created', json({ code: 'EMAIL_DELIVERY_FAILED' }, 502), 'Your account was created, but the verification email could not be sent right now.', true],
-    ['a taken email shows the service error', json({ error: 'An account with this email already exists.', code: 'EMAIL_TAKEN' }, 409), 'An account with this email already exists.', false],
+    [
+      'a failed email still counts as created',
+      json({ code: 'EMAIL_DELIVERY_FAILED' }, 502),
+      'Your account was created, but the verification email could not be sent right now.',
+      true,
+    ],
+    [
+      'a taken email shows the service error',
+      json({ error: 'An account with this email already exists.', code: 'EMAIL_TAKEN' }, 409),
+      'An account with this email already exists.',
+      false,
+    ],
     ['any other refusal shows the fallback', empty(500), 'Registration failed', false],
   ])('%s', async (_name, answer, message, created) => {
     installFakeService({ ...signedOut, 'POST /auth/register': answer });
