@@ -1,13 +1,13 @@
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
-import { buildInfoPlugin, resolveServiceOrigin, scriptNoncePlugin } from './build/nuvo-plugins.ts';
+import { buildInfoPlugin, phraseTablesPlugin, resolveServiceOrigin, scriptNoncePlugin } from './build/nuvo-plugins.ts';
 
 const root = fileURLToPath(new URL('.', import.meta.url));
 
 export default defineConfig({
   root,
-  plugins: [react(), scriptNoncePlugin(), buildInfoPlugin({ env: process.env, cwd: root })],
+  plugins: [react(), scriptNoncePlugin(), buildInfoPlugin({ env: process.env, cwd: root }), phraseTablesPlugin(root)],
   define: {
     __NUVO_SERVICE_ORIGIN__: JSON.stringify(resolveServiceOrigin(process.env)),
   },

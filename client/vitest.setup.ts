@@ -1,6 +1,8 @@
 import '@testing-library/jest-dom/vitest';
 import { cleanup, configure } from '@testing-library/react';
 import { afterEach } from 'vitest';
+import { REGISTRY } from './app/registry';
+import { installTestRegistry } from './core/testing/render';
 
 afterEach(() => {
   cleanup();
@@ -41,3 +43,6 @@ if (typeof window !== 'undefined') {
     });
   }
 }
+
+// Tests render the app as it is composed.
+installTestRegistry(REGISTRY);

@@ -72,7 +72,9 @@ try {
     const frames = await page.evaluate(() => window.__stopFrames());
     const over = frames.gaps.filter((gap) => gap > 50);
     console.log(`${label}:`);
-    console.log(`  frames: ${frames.gaps.length}, longest gap ${fmt(Math.max(...frames.gaps))}, median ${fmt(median(frames.gaps))}, over 50 ms: ${over.length}`);
+    console.log(
+      `  frames: ${frames.gaps.length}, longest gap ${fmt(Math.max(...frames.gaps))}, median ${fmt(median(frames.gaps))}, over 50 ms: ${over.length}`,
+    );
     console.log(`  long tasks: ${frames.longTasks.length ? frames.longTasks.map(fmt).join(', ') : 'none'}`);
   };
   // Keystrokes alone: stop before the 300 ms pause that starts a reload.

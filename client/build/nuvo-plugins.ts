@@ -2,6 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import type { Plugin, ResolvedConfig } from 'vite';
+import { mergePhraseTables } from '../scripts/phrase-tables.mjs';
 
 /**
  * Tokens shared with the desktop host. The host swaps every occurrence of the
@@ -162,6 +163,28 @@ export function buildInfoPlugin(options: { env: NodeJS.ProcessEnv; cwd: string }
         if (readFileSync(file).includes(STYLE_NONCE_PLACEHOLDER)) problems.push(`style nonce placeholder in ${file}`);
       }
       if (problems.length > 0) this.error(`built client breaks the host's rules:\n${problems.join('\n')}`);
+    },
+  };
+}
+
+const PHRASES_PREFIX = 'virtual:nuvo-phrases/';
+
+/**
+ * `virtual:nuvo-phrases/<code>`: one language's phrase table, merged at build time from every
+ * feature's `phrases/<code>.json`, so each language still loads as a single chunk.
+ */
+export function phraseTablesPlugin(clientDir: string): Plugin {
+  return {
+    name: 'nuvo-phrase-tables',
+    resolveId(id) {
+      return id.startsWith(PHRASES_PREFIX) ? `\0${id}` : null;
+    },
+    load(id) {
+      if (!id.startsWith(`\0${PHRASES_PREFIX}`)) return null;
+      const language = id.slice(PHRASES_PREFIX.length + 1);
+      const { table, files } = mergePhraseTables(clientDir, language);
+      for (const file of files) this.addWatchFile(file);
+      return `export default ${JSON.stringify(table)};`;
     },
   };
 }

@@ -7,10 +7,7 @@ import { stampServiceWorker } from './nuvo-plugins';
 const ORIGIN = 'nuvo://localhost';
 const COMMIT = 'abc123def456';
 const CACHE = `nuvo-${COMMIT}`;
-const source = stampServiceWorker(
-  readFileSync(fileURLToPath(new URL('../public/sw.js', import.meta.url)), 'utf8'),
-  COMMIT,
-);
+const source = stampServiceWorker(readFileSync(fileURLToPath(new URL('../public/sw.js', import.meta.url)), 'utf8'), COMMIT);
 
 interface FakeRequest {
   url: string;
@@ -129,15 +126,74 @@ describe('service worker', () => {
     { name: '/api prefix without a slash is not intercepted', req: request('/api'), network: 'ok', intercepted: false },
     { name: 'the worker script itself is not intercepted', req: request('/sw.js'), network: 'ok', intercepted: false },
     { name: 'non-GET requests are left to the network', req: request('/assets/a.js', 'cors', 'POST'), network: 'ok', intercepted: false },
-    { name: 'navigation online is stored as the shell', req: request('/dashboard', 'navigate'), network: 'ok', intercepted: true, answer: 'network /dashboard', storedAs: '/index.html' },
-    { name: 'navigation answered 404 is not stored', req: request('/nope', 'navigate'), network: 'not-found', intercepted: true, answer: 'network /nope' },
-    { name: 'navigation offline answers the cached shell', req: request('/patients/7', 'navigate'), network: 'offline', cachedBefore: { '/index.html': 'cached shell' }, intercepted: true, answer: 'cached shell' },
-    { name: 'navigation offline without a shell fails', req: request('/patients/7', 'navigate'), network: 'offline', intercepted: true, answer: 'error' },
-    { name: 'script asset online is stored', req: request('/assets/index-AbC123.js'), network: 'ok', intercepted: true, answer: 'network /assets/index-AbC123.js', storedAs: '/assets/index-AbC123.js' },
-    { name: 'font asset online is stored', req: request('/assets/inter-X1.woff2'), network: 'ok', intercepted: true, answer: 'network /assets/inter-X1.woff2', storedAs: '/assets/inter-X1.woff2' },
-    { name: 'JSON online is fetched but not stored', req: request('/build.json'), network: 'ok', intercepted: true, answer: 'network /build.json' },
-    { name: 'asset answered 404 is not stored', req: request('/assets/gone.js'), network: 'not-found', intercepted: true, answer: 'network /assets/gone.js' },
-    { name: 'asset offline answers the cached copy', req: request('/assets/app.css'), network: 'offline', cachedBefore: { '/assets/app.css': 'cached css' }, intercepted: true, answer: 'cached css' },
+    {
+      name: 'navigation online is stored as the shell',
+      req: request('/dashboard', 'navigate'),
+      network: 'ok',
+      intercepted: true,
+      answer: 'network /dashboard',
+      storedAs: '/index.html',
+    },
+    {
+      name: 'navigation answered 404 is not stored',
+      req: request('/nope', 'navigate'),
+      network: 'not-found',
+      intercepted: true,
+      answer: 'network /nope',
+    },
+    {
+      name: 'navigation offline answers the cached shell',
+      req: request('/patients/7', 'navigate'),
+      network: 'offline',
+      cachedBefore: { '/index.html': 'cached shell' },
+      intercepted: true,
+      answer: 'cached shell',
+    },
+    {
+      name: 'navigation offline without a shell fails',
+      req: request('/patients/7', 'navigate'),
+      network: 'offline',
+      intercepted: true,
+      answer: 'error',
+    },
+    {
+      name: 'script asset online is stored',
+      req: request('/assets/index-AbC123.js'),
+      network: 'ok',
+      intercepted: true,
+      answer: 'network /assets/index-AbC123.js',
+      storedAs: '/assets/index-AbC123.js',
+    },
+    {
+      name: 'font asset online is stored',
+      req: request('/assets/inter-X1.woff2'),
+      network: 'ok',
+      intercepted: true,
+      answer: 'network /assets/inter-X1.woff2',
+      storedAs: '/assets/inter-X1.woff2',
+    },
+    {
+      name: 'JSON online is fetched but not stored',
+      req: request('/build.json'),
+      network: 'ok',
+      intercepted: true,
+      answer: 'network /build.json',
+    },
+    {
+      name: 'asset answered 404 is not stored',
+      req: request('/assets/gone.js'),
+      network: 'not-found',
+      intercepted: true,
+      answer: 'network /assets/gone.js',
+    },
+    {
+      name: 'asset offline answers the cached copy',
+      req: request('/assets/app.css'),
+      network: 'offline',
+      cachedBefore: { '/assets/app.css': 'cached css' },
+      intercepted: true,
+      answer: 'cached css',
+    },
     { name: 'asset offline without a copy fails', req: request('/assets/app.css'), network: 'offline', intercepted: true, answer: 'error' },
   ];
 

@@ -2,3 +2,9 @@
 
 /** Replaced at build time from NUVO_SERVICE_ORIGIN; see vite.config.ts. */
 declare const __NUVO_SERVICE_ORIGIN__: string;
+
+/** One language's phrase table, merged from every feature's table at build time. */
+declare module 'virtual:nuvo-phrases/*' {
+  const table: Readonly<Record<string, string>>;
+  export default table;
+}

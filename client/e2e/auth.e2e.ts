@@ -1,11 +1,22 @@
 import { expect, test } from '@playwright/test';
 import { Secret, TOTP } from 'otpauth';
 import { ACCESS_TTL_SECONDS } from './playwright.config';
-import { DEMO_PASSWORD, DEMO_TOTP_SECRET, emailedLink, expectSignedInAs, newVerifiedClinician, signIn, signOut, uniqueEmail } from './support';
+import {
+  DEMO_PASSWORD,
+  DEMO_TOTP_SECRET,
+  emailedLink,
+  expectSignedInAs,
+  newVerifiedClinician,
+  signIn,
+  signOut,
+  uniqueEmail,
+} from './support';
 
 const ttlPassed = () => new Promise((resolve) => setTimeout(resolve, (ACCESS_TTL_SECONDS + 1) * 1000));
 
-test('a new clinician registers, verifies through the emailed link, and stays signed in across reloads and token expiry', async ({ page }) => {
+test('a new clinician registers, verifies through the emailed link, and stays signed in across reloads and token expiry', async ({
+  page,
+}) => {
   const email = uniqueEmail('new');
   await page.goto('/register');
   await page.getByRole('button', { name: /Associate/ }).click();

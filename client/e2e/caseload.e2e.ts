@@ -68,7 +68,11 @@ test('permanently delete a sample chart; a chart with signed notes meets the ret
   await page.getByText('Archived', { exact: true }).click();
   await rowAction(page, 'Quinn Archer', 'Delete permanently');
   await page.getByRole('dialog').getByRole('button', { name: 'Delete permanently' }).click();
-  await expect(page.getByText(/This record is still under retention until .+ It has 3 signed clinical note\(s\), so it is a real clinical record\. You can archive it instead\./)).toBeVisible();
+  await expect(
+    page.getByText(
+      /This record is still under retention until .+ It has 3 signed clinical note\(s\), so it is a real clinical record\. You can archive it instead\./,
+    ),
+  ).toBeVisible();
   await expect(page.getByRole('link', { name: 'Quinn Archer' })).toBeVisible();
 });
 
@@ -100,7 +104,9 @@ test('migrate clients from a password-protected chart export after review', asyn
   await page.getByRole('button', { name: 'Import', exact: true }).click();
   await page.getByRole('menuitem', { name: 'Full chart export (ZIP)' }).click();
   const dialog = page.getByRole('dialog', { name: 'Import clients' });
-  await dialog.locator('input[type="file"][accept*="zip"]').setInputFiles(new URL('./fixtures/vendor-export.zip', import.meta.url).pathname);
+  await dialog
+    .locator('input[type="file"][accept*="zip"]')
+    .setInputFiles(new URL('./fixtures/vendor-export.zip', import.meta.url).pathname);
   await dialog.getByLabel('Export password').fill('wrong');
   await dialog.getByRole('button', { name: 'Read export' }).click();
   await expect(dialog.getByText('That password did not open the export.')).toBeVisible();
@@ -110,7 +116,11 @@ test('migrate clients from a password-protected chart export after review', asyn
   await expect(dialog.getByText(/1 psychotherapy notes found/)).toBeVisible();
   await expect(dialog.getByText('Release of information.txt')).toBeVisible();
   await dialog.getByRole('checkbox', { name: 'Import Isla Marchetti' }).uncheck();
-  await dialog.getByRole('row').filter({ has: page.getByRole('checkbox', { name: 'Import Theo Quill' }) }).getByLabel('last_name').fill('Quillon');
+  await dialog
+    .getByRole('row')
+    .filter({ has: page.getByRole('checkbox', { name: 'Import Theo Quill' }) })
+    .getByLabel('last_name')
+    .fill('Quillon');
   await dialog.getByRole('button', { name: 'Import 2 clients' }).click();
   await expect(dialog.getByText('Imported 2 client(s) into Nuvo.')).toBeVisible();
   await page.keyboard.press('Escape');

@@ -3,7 +3,11 @@ import { DEMO_PASSWORD, newVerifiedClinician, signIn } from './support';
 
 const DESKTOP = { origin: 'nuvo://localhost' };
 
-test('a browser approves a desktop sign-in: signs in first, approves once, and the desktop receives the session', async ({ page, playwright, baseURL }) => {
+test('a browser approves a desktop sign-in: signs in first, approves once, and the desktop receives the session', async ({
+  page,
+  playwright,
+  baseURL,
+}) => {
   // The desktop's side, as the window sends it: no cookies, its own origin.
   const desktop = await playwright.request.newContext({ baseURL, extraHTTPHeaders: DESKTOP });
   const started = await desktop.post('/api/auth/desktop-login/start', { data: { source: 'desktop', provider_hint: 'google' } });

@@ -79,7 +79,10 @@ export async function newVerifiedClinician(
   expect(verified.ok()).toBe(true);
   if (acceptLegal) {
     // The verification signed this request context in (cookies), so it can accept for the account.
-    const current = (await (await request.get('/api/legal/current')).json()) as { documents: { kind: string; version: string }[]; needs: string[] };
+    const current = (await (await request.get('/api/legal/current')).json()) as {
+      documents: { kind: string; version: string }[];
+      needs: string[];
+    };
     for (const doc of current.documents.filter((d) => current.needs.includes(d.kind))) {
       expect((await request.post('/api/legal/accept', { data: { doc_kind: doc.kind, doc_version: doc.version } })).ok()).toBe(true);
     }

@@ -98,22 +98,23 @@ test('the legal gate blocks a new clinician until every document is accepted', a
 });
 
 test('a page that fails to load reloads once, then shows the error screen within 60 s', async ({ page }) => {
+  // Settings is a page module of its own; unbuilt pages are no longer separate files to fail.
   await signIn(page, 'licensed@demo.nuvo.test');
   await expectSignedInAs(page, 'Lena Ortiz');
-  await page.route(/\/assets\/Billing-[\w-]+\.js$/, (route) => route.abort());
+  await page.route(/\/assets\/Settings-[\w-]+\.js$/, (route) => route.abort());
   let documentLoads = 0;
   page.on('request', (r) => {
-    if (r.resourceType() === 'document' && new URL(r.url()).pathname === '/billing') documentLoads += 1;
+    if (r.resourceType() === 'document' && new URL(r.url()).pathname === '/settings') documentLoads += 1;
   });
 
-  await page.goto('/billing');
+  await page.goto('/settings');
   await expect(page.getByRole('heading', { name: 'The interface hit a rendering error' })).toBeVisible();
   await expect(page.getByText('This is a UI problem, not a data loss problem. Your session data should still be intact.')).toBeVisible();
   expect(documentLoads).toBe(2);
   expect(await page.evaluate(() => sessionStorage.getItem('nuvo:last-render-error-reload-at'))).toMatch(/^\d+$/);
 
   // Once the file is back, "Reload Nuvo" recovers.
-  await page.unroute(/\/assets\/Billing-[\w-]+\.js$/);
+  await page.unroute(/\/assets\/Settings-[\w-]+\.js$/);
   await page.getByRole('button', { name: 'Reload Nuvo' }).click();
-  await expect(page.getByRole('heading', { level: 1, name: 'Billing' })).toBeVisible();
+  await expect(page.getByRole('heading', { level: 1, name: 'Settings' })).toBeVisible();
 });

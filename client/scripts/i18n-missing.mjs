@@ -1,7 +1,9 @@
 #!/usr/bin/env node
-// Lists the English phrases passed to translate() anywhere in the client and, per language,
-// those its phrase table lacks. Reads the sources with the TypeScript parser, so escapes,
-// quotes and template literals come out exactly as the running code sees them.
+// Lists the English phrases the client shows through its phrase table and, per language, those
+// the merged tables lack. A phrase is the literal first argument (either branch of a `? :`) of
+// translate(), of the phrase() marker for sentences kept in tables, and of unbuilt() page
+// titles. Reads the sources with the TypeScript parser, so escapes, quotes and template literals
+// come out exactly as the running code sees them.
 //
 //   node scripts/i18n-missing.mjs            report
 //   node scripts/i18n-missing.mjs --check    also exit 1 when anything is missing
@@ -10,10 +12,10 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import ts from 'typescript';
+import { mergePhraseTables, PHRASE_LANGUAGES as LANGUAGES, SOURCE_DIRS } from './phrase-tables.mjs';
 
 const clientDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const SOURCE_DIRS = ['core', 'ai', 'clinical', 'practice', 'training'];
-const LANGUAGES = ['es', 'fr', 'zh'];
+const MARKERS = new Set(['translate', 'phrase', 'unbuilt']);
 
 function* sourceFiles(dir) {
   for (const name of readdirSync(dir)) {
@@ -26,16 +28,30 @@ function* sourceFiles(dir) {
   }
 }
 
-/** Every literal first argument of a call to `translate`, with where it was found. */
+/** The literal texts an argument can be: itself, or each branch of a conditional. */
+function literals(node) {
+  if (ts.isParenthesizedExpression(node)) return literals(node.expression);
+  if (ts.isStringLiteral(node) || ts.isNoSubstitutionTemplateLiteral(node)) return [node];
+  if (ts.isConditionalExpression(node)) return [...literals(node.whenTrue), ...literals(node.whenFalse)];
+  return [];
+}
+
+/** Every literal first argument of a marker call, with where it was found. */
 export function extractPhrases(fileName, text) {
-  const source = ts.createSourceFile(fileName, text, ts.ScriptTarget.Latest, true, fileName.endsWith('x') ? ts.ScriptKind.TSX : ts.ScriptKind.TS);
+  const source = ts.createSourceFile(
+    fileName,
+    text,
+    ts.ScriptTarget.Latest,
+    true,
+    fileName.endsWith('x') ? ts.ScriptKind.TSX : ts.ScriptKind.TS,
+  );
   const found = [];
   const visit = (node) => {
-    if (ts.isCallExpression(node) && ts.isIdentifier(node.expression) && node.expression.text === 'translate') {
+    if (ts.isCallExpression(node) && ts.isIdentifier(node.expression) && MARKERS.has(node.expression.text)) {
       const [first] = node.arguments;
-      if (first && (ts.isStringLiteral(first) || ts.isNoSubstitutionTemplateLiteral(first))) {
-        const { line } = source.getLineAndCharacterOfPosition(first.getStart());
-        found.push({ phrase: first.text, where: `${path.relative(clientDir, fileName)}:${line + 1}` });
+      for (const literal of first ? literals(first) : []) {
+        const { line } = source.getLineAndCharacterOfPosition(literal.getStart());
+        found.push({ phrase: literal.text, where: `${path.relative(clientDir, fileName)}:${line + 1}` });
       }
     }
     ts.forEachChild(node, visit);
@@ -62,13 +78,13 @@ function main() {
   }
   const report = { phrases: phrases.size, missing: {} };
   for (const language of LANGUAGES) {
-    const table = JSON.parse(readFileSync(path.join(clientDir, 'core', 'i18n', 'phrases', `${language}.json`), 'utf8'));
+    const { table } = mergePhraseTables(clientDir, language);
     report.missing[language] = [...phrases.keys()].filter((phrase) => typeof table[phrase] !== 'string' || table[phrase] === '').sort();
   }
   if (args.has('--json')) {
     process.stdout.write(`${JSON.stringify(report, null, 2)}\n`);
   } else {
-    console.log(`${report.phrases} phrases passed to translate()`);
+    console.log(`${report.phrases} phrases shown through the phrase tables`);
     for (const language of LANGUAGES) {
       const missing = report.missing[language];
       console.log(`\n${language}: ${missing.length} without a translation`);

@@ -19,3 +19,16 @@ describe('phrase extraction', () => {
     expect(phrases).toEqual(["It's ready.", 'Line one\nline two', 'Nuvo {version} is ready', 'In JSX']);
   });
 });
+
+describe('phrases kept in tables', () => {
+  it('finds phrase() and unbuilt() arguments and both branches of a conditional', () => {
+    const source = [
+      "const LABELS = { a: phrase('Risk') };",
+      "const page = unbuilt('Genogram');",
+      "translate(done ? 'Done' : 'Cancel');",
+      "translate(x ? label : 'Only this');",
+    ].join('\n');
+    const phrases = (extractPhrases('sample.ts', source) as { phrase: string }[]).map((found) => found.phrase);
+    expect(phrases).toEqual(['Risk', 'Genogram', 'Done', 'Cancel', 'Only this']);
+  });
+});

@@ -32,9 +32,12 @@ export function ChartHeader({
   const name = displayName(record, translate('Unnamed client'));
   const risk = riskChip(header, intelligence);
   const measure = header?.latest_measure;
-  const measureText = measure && (measure.name || measure.score !== undefined)
-    ? `${measure.name ? measureLabel(String(measure.name)) : ''} ${measure.score ?? ''} ${trendMark(measure.trend)}`.replace(/\s+/g, ' ').trim()
-    : null;
+  const measureText =
+    measure && (measure.name || measure.score !== undefined)
+      ? `${measure.name ? measureLabel(String(measure.name)) : ''} ${measure.score ?? ''} ${trendMark(measure.trend)}`
+          .replace(/\s+/g, ' ')
+          .trim()
+      : null;
   const dx = primaryDiagnosis(record.diagnoses) || (header?.primary_dx ?? '');
   const subLine = headerSubLine(record, header?.record_mode);
   const missing = (header?.missing ?? []).filter((m) => typeof m === 'string' && m.trim());
@@ -69,7 +72,9 @@ export function ChartHeader({
             </Tooltip>
           )}
           {(header?.open_alerts ?? 0) > 0 && <Chip label={translate('Alerts')} value={String(header?.open_alerts)} color="red" />}
-          {(header?.unsigned_notes ?? 0) > 0 && <Chip label={translate('Unsigned')} value={String(header?.unsigned_notes)} color="orange" />}
+          {(header?.unsigned_notes ?? 0) > 0 && (
+            <Chip label={translate('Unsigned')} value={String(header?.unsigned_notes)} color="orange" />
+          )}
           {header && <Chip label={translate('Portal')} value={translate(header.portal_linked ? 'Linked' : 'Not linked')} />}
           <Chip label={translate('Next session')} value={nextSessionLabel(header?.next_appointment?.when)} />
           {(header?.flags ?? []).map((flag) => (

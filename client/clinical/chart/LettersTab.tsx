@@ -1,4 +1,20 @@
-import { Alert, Badge, Button, Card, Checkbox, Group, Loader, Paper, Select, SimpleGrid, Stack, Text, Textarea, TextInput, Title } from '@mantine/core';
+import {
+  Alert,
+  Badge,
+  Button,
+  Card,
+  Checkbox,
+  Group,
+  Loader,
+  Paper,
+  Select,
+  SimpleGrid,
+  Stack,
+  Text,
+  Textarea,
+  TextInput,
+  Title,
+} from '@mantine/core';
 import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { translate } from '../../core/i18n';
@@ -10,10 +26,19 @@ import type { Letter, LetterTemplate, LetterTemplateOption } from './types';
 
 function OptionField({ option, value, onChange }: { option: LetterTemplateOption; value: unknown; onChange(value: unknown): void }) {
   const label = option.label;
-  if (option.type === 'checkbox') return <Checkbox label={label} checked={value === true} onChange={(e) => onChange(e.currentTarget.checked)} />;
+  if (option.type === 'checkbox')
+    return <Checkbox label={label} checked={value === true} onChange={(e) => onChange(e.currentTarget.checked)} />;
   if (option.type === 'select') {
     const data = (option.options ?? []).map((o) => (typeof o === 'string' ? { value: o, label: o } : o));
-    return <Select label={label} required={option.required} data={data} value={typeof value === 'string' ? value : null} onChange={(v) => onChange(v ?? '')} />;
+    return (
+      <Select
+        label={label}
+        required={option.required}
+        data={data}
+        value={typeof value === 'string' ? value : null}
+        onChange={(v) => onChange(v ?? '')}
+      />
+    );
   }
   const common = { label, required: option.required, placeholder: option.placeholder, value: typeof value === 'string' ? value : '' };
   return option.type === 'textarea' ? (
@@ -46,9 +71,22 @@ function LetterReview({ initial, onDone }: { initial: Letter; onDone(): void }) 
             {translate(finalized ? 'Finalized' : 'Draft')}
           </Badge>
         </Group>
-        <Textarea aria-label={translate('Letter text')} autosize minRows={10} value={content} readOnly={finalized} onChange={(e) => setContent(e.currentTarget.value)} />
+        <Textarea
+          aria-label={translate('Letter text')}
+          autosize
+          minRows={10}
+          value={content}
+          readOnly={finalized}
+          onChange={(e) => setContent(e.currentTarget.value)}
+        />
         <Group gap="xs">
-          <Button size="xs" variant="default" onClick={async () => setInfo(translate((await copyText(content)) ? 'Copied.' : 'Copying is not allowed here; select the text instead.'))}>
+          <Button
+            size="xs"
+            variant="default"
+            onClick={async () =>
+              setInfo(translate((await copyText(content)) ? 'Copied.' : 'Copying is not allowed here; select the text instead.'))
+            }
+          >
             {translate('Copy')}
           </Button>
           <Button size="xs" variant="default" onClick={() => downloadText(letterFileName(letter), content)}>
@@ -141,7 +179,12 @@ export function LettersTab({ patientId }: { patientId: number }) {
         <Card withBorder radius="md" padding="lg">
           <Stack gap="sm">
             {(chosen.options ?? []).map((option) => (
-              <OptionField key={option.key} option={option} value={values[option.key]} onChange={(value) => setValues((v) => ({ ...v, [option.key]: value }))} />
+              <OptionField
+                key={option.key}
+                option={option}
+                value={values[option.key]}
+                onChange={(value) => setValues((v) => ({ ...v, [option.key]: value }))}
+              />
             ))}
             {missing.length > 0 && (
               <Alert color="orange" variant="light" role="alert">

@@ -1,24 +1,18 @@
 import { Badge, Button, Card, Group, Loader, Stack, Text, Title } from '@mantine/core';
+import { Link } from 'react-router';
 import { translate } from '../../core/i18n';
 import { formatDay } from '../../core/lib/dates';
 import { useAuth } from '../../core/auth/AuthProvider';
 import type { PatientRecord } from '../patients/types';
-import { overviewCardText, sessionFormatLabel } from './chart.logic';
+import { sessionFormatLabel } from '../sessions/sessions.logic';
+import { overviewCardText } from './chart.logic';
 import { ChartSlot } from './slots';
-import type { SessionRecord } from './types';
+import type { SessionRecord } from '../sessions/types';
 import { useClientOverview } from './useClientOverview';
-
-export const OPEN_CHAT_EVENT = 'nuvo-chat-prompt';
 
 function ClientOverviewCard({ record, sessions }: { record: PatientRecord; sessions: SessionRecord[] }) {
   const { text, running, refresh } = useClientOverview(record, sessions);
   const shown = overviewCardText(text);
-  const openChat = () =>
-    window.dispatchEvent(
-      new CustomEvent(OPEN_CHAT_EVENT, {
-        detail: { text: '', send: false, context: { contextType: 'patient', contextId: record.id, clientId: record.client_id ?? null } },
-      }),
-    );
   return (
     <Card withBorder radius="md" padding="lg" data-testid="client-overview">
       <Group justify="space-between" mb="xs">
@@ -35,13 +29,17 @@ function ClientOverviewCard({ record, sessions }: { record: PatientRecord; sessi
           <Button size="xs" variant="subtle" onClick={refresh} disabled={running}>
             {translate('Refresh')}
           </Button>
-          <Button size="xs" variant="light" onClick={openChat}>
+          {/* The assistant opens on this client; nothing listened for the old in-page event. */}
+          <Button size="xs" variant="light" component={Link} to={`/consult?patient=${record.id}`}>
             {translate('Open chat →')}
           </Button>
         </Group>
       </Group>
       <Text size="sm" c={shown ? undefined : 'dimmed'} style={{ whiteSpace: 'pre-wrap' }}>
-        {shown || (running ? translate('Reading the chart…') : translate('Nuvo will summarize this client from the chart and session notes. Tap Refresh to generate.'))}
+        {shown ||
+          (running
+            ? translate('Reading the chart…')
+            : translate('Nuvo will summarize this client from the chart and session notes. Tap Refresh to generate.'))}
       </Text>
     </Card>
   );
@@ -87,7 +85,15 @@ function RecentSessions({ sessions, onOpenSessions }: { sessions: SessionRecord[
   );
 }
 
-export function OverviewTab({ record, sessions, onOpenSessions }: { record: PatientRecord; sessions: SessionRecord[]; onOpenSessions(): void }) {
+export function OverviewTab({
+  record,
+  sessions,
+  onOpenSessions,
+}: {
+  record: PatientRecord;
+  sessions: SessionRecord[];
+  onOpenSessions(): void;
+}) {
   const { therapist } = useAuth();
   const panel = { patient: record, sessions };
   return (

@@ -1,21 +1,26 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import { Route, Routes } from 'react-router';
 import { describe, expect, it } from 'vitest';
-import { installFakeService, json, useCleanPlatform } from '../../core/testing/fakeService';
+import { installFakeService, json, withCleanPlatform } from '../../core/testing/fakeService';
+import { sessionScript } from '../../core/testing/session';
 import { renderInSessions } from '../../core/testing/render';
 import { overviewSignature } from './chart.logic';
 import { PatientDetail } from './PatientDetail';
 
 const SIGNED_IN = {
-  'GET /auth/me': json({ id: 1, email: 'lena@example.org', credential_type: 'licensed' }),
-  'GET /auth/admin-me': json({}, 401),
-  'GET /client-auth/me': json({}, 401),
-  'POST /client-auth/refresh': json({}, 401),
+  ...sessionScript({ id: 1, email: 'lena@example.org', credential_type: 'licensed' }),
   'GET /patients/1/chart-header': json({ risk_level: { level: 'high' }, missing: ['Date of birth'] }),
   'GET /patients/1/case-intelligence': json({ status: { risk_level: 'watch' } }),
   'GET /telehealth/config': json({ enabled: false }),
 };
-const RECORD = { id: 1, client_id: 'CLT-001', display_name: 'Maya Brooks', notes: '', diagnoses: 'F41.1 Generalized anxiety', presenting_concerns: 'worry' };
+const RECORD = {
+  id: 1,
+  client_id: 'CLT-001',
+  display_name: 'Maya Brooks',
+  notes: '',
+  diagnoses: 'F41.1 Generalized anxiety',
+  presenting_concerns: 'worry',
+};
 const SESSIONS = [{ id: 3, session_date: '2025-06-01', note_format: 'SOAP', assessment: 'Improving', updated_at: '2025-06-01T18:00:00Z' }];
 
 function stream(...parts: string[]): Response {
@@ -33,7 +38,7 @@ function renderChart(path: string) {
   );
 }
 
-useCleanPlatform();
+withCleanPlatform();
 
 describe('chart', () => {
   it('generates, streams and stores the overview once, then shows its first sentence', async () => {
@@ -89,7 +94,12 @@ describe('chart', () => {
     ['/patients/1?tab=timeline', 'Overview'],
     ['/patients/1?focus=letters&tab=plan', 'Letters'],
   ])('%s opens the %s tab', async (path, tab) => {
-    installFakeService({ ...SIGNED_IN, 'GET /patients/1': json(RECORD), 'GET /patients/1/sessions': json([]), 'GET /ai/letters/templates': json({ templates: [] }) });
+    installFakeService({
+      ...SIGNED_IN,
+      'GET /patients/1': json(RECORD),
+      'GET /patients/1/sessions': json([]),
+      'GET /ai/letters/templates': json({ templates: [] }),
+    });
     renderChart(path);
     expect(await screen.findByRole('tab', { name: tab })).toHaveAttribute('aria-selected', 'true');
     expect(screen.queryByRole('tab', { name: 'Supervision' })).toBeNull();

@@ -11,7 +11,6 @@ import { ChartHeader } from './ChartHeader';
 import { LettersTab } from './LettersTab';
 import { OverviewTab } from './OverviewTab';
 import { ProfileEditor } from './ProfileEditor';
-import { SessionsTab } from './SessionsTab';
 import { ChartSlot } from './slots';
 import { TelehealthStrip } from './TelehealthStrip';
 
@@ -42,7 +41,11 @@ function Chart({ id }: { id: number }) {
 
   const chart = useQuery({ queryKey: chartKeys.chart(id), queryFn: ({ signal }) => fetchChart(id, signal), retry: false });
   const header = useQuery({ queryKey: chartKeys.header(id), queryFn: ({ signal }) => fetchChartHeader(id, signal), retry: false });
-  const intelligence = useQuery({ queryKey: chartKeys.intelligence(id), queryFn: ({ signal }) => fetchCaseIntelligence(id, signal), retry: false });
+  const intelligence = useQuery({
+    queryKey: chartKeys.intelligence(id),
+    queryFn: ({ signal }) => fetchCaseIntelligence(id, signal),
+    retry: false,
+  });
   const promote = useMutation({
     mutationFn: () => promoteSample(id),
     onSuccess: (record) => {
@@ -54,9 +57,13 @@ function Chart({ id }: { id: number }) {
   const loaded = chart.isSuccess;
   useEffect(() => {
     if (!loaded || params.get('focus') !== 'assessments') return;
-    const timer = setTimeout(() => document.getElementById('assessments')?.scrollIntoView({ behavior: 'smooth', block: 'start' }), FOCUS_SCROLL_DELAY_MS);
+    const timer = setTimeout(
+      () => document.getElementById('assessments')?.scrollIntoView({ behavior: 'smooth', block: 'start' }),
+      FOCUS_SCROLL_DELAY_MS,
+    );
     return () => clearTimeout(timer);
     // Only on arrival: later changes of the address are the page's own.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [loaded]);
 
   if (chart.isPending) {
@@ -131,7 +138,9 @@ function Chart({ id }: { id: number }) {
               <Text size="sm" fw={600}>
                 {translate('Client checked in, session in progress')}
               </Text>
-              <Text size="sm">{translate('When you sign the note, the appointment will be marked completed automatically and counted toward your Hours.')}</Text>
+              <Text size="sm">
+                {translate('When you sign the note, the appointment will be marked completed automatically and counted toward your Hours.')}
+              </Text>
             </div>
             <CloseButton aria-label={translate('Close')} onClick={() => dropParam('checkedInAppt')} />
           </Group>
@@ -157,7 +166,7 @@ function Chart({ id }: { id: number }) {
           <ChartSlot name="timeline" {...panel} />
         </Tabs.Panel>
         <Tabs.Panel value="sessions" pt="md">
-          <SessionsTab record={record} sessions={sessions} intelligence={intelligence.data} />
+          <ChartSlot name="sessions" {...panel} intelligence={intelligence.data} />
         </Tabs.Panel>
         <Tabs.Panel value="plan" pt="md">
           <ChartSlot name="plan" {...panel} />
@@ -189,7 +198,17 @@ function Chart({ id }: { id: number }) {
               </Button>
             </Group>
             {(
-              ['intake-sources', 'consent-clarity', 'document-vault', 'consents-signatures', 'forms-signatures', 'contacts-roi', 'linked-charts', 'checklists', 'record-export'] as const
+              [
+                'intake-sources',
+                'consent-clarity',
+                'document-vault',
+                'consents-signatures',
+                'forms-signatures',
+                'contacts-roi',
+                'linked-charts',
+                'checklists',
+                'record-export',
+              ] as const
             ).map((name) => (
               <ChartSlot key={name} name={name} {...panel} />
             ))}

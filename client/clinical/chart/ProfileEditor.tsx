@@ -5,10 +5,25 @@ import { translate } from '../../core/i18n';
 import { ContactPreferences, EmailPhoneFields, GenderSelect, NameFields } from '../patients/ClientFields';
 import type { PatientRecord } from '../patients/types';
 import { chartKeys, saveProfile, type ChartData } from './api';
-import { CASE_TYPES, DURATIONS, initialProfile, MODALITIES, PROFILE_GENDERS, profileBody, profileError, type ProfileState } from './profile.logic';
+import {
+  CASE_TYPES,
+  DURATIONS,
+  initialProfile,
+  MODALITIES,
+  PROFILE_GENDERS,
+  profileBody,
+  profileError,
+  type ProfileState,
+} from './profile.logic';
 
 const MODALITY_LABELS: Record<string, string> = { 'in-person': 'In person', telehealth: 'Telehealth', hybrid: 'Hybrid' };
-const CASE_LABELS: Record<string, string> = { individual: 'Individual', couple: 'Couple', family: 'Family', child: 'Child', group: 'Group' };
+const CASE_LABELS: Record<string, string> = {
+  individual: 'Individual',
+  couple: 'Couple',
+  family: 'Family',
+  child: 'Child',
+  group: 'Group',
+};
 
 export function ProfileEditor({ record, opened, onClose }: { record: PatientRecord; opened: boolean; onClose(): void }) {
   const queryClient = useQueryClient();
@@ -50,7 +65,12 @@ export function ProfileEditor({ record, opened, onClose }: { record: PatientReco
           <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
             <NameFields state={state} setState={setState} />
             <TextInput label={translate('Chart code')} value={state.client_id} onChange={(e) => set('client_id', e.currentTarget.value)} />
-            <TextInput label={translate('Age range')} placeholder="30-35" value={state.age_range} onChange={(e) => set('age_range', e.currentTarget.value)} />
+            <TextInput
+              label={translate('Age range')}
+              placeholder="30-35"
+              value={state.age_range}
+              onChange={(e) => set('age_range', e.currentTarget.value)}
+            />
             <EmailPhoneFields state={state} setState={setState} storedPhone={storedPhone} />
           </SimpleGrid>
           <ContactPreferences state={state} setState={setState} />

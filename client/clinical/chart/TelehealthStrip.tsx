@@ -1,27 +1,13 @@
 import { Alert, Button, Code, Group, Paper, Stack, Text } from '@mantine/core';
 import { useMutation, useQuery } from '@tanstack/react-query';
-import { apiFetch } from '../../core/api';
 import { translate } from '../../core/i18n';
-import { failure } from '../patients/api';
+import { fetchTelehealthEnabled, sendGuestInvite, telehealthKeys } from '../../practice/telehealth/api';
 import type { PatientRecord } from '../patients/types';
-import { inviteMessage, type GuestInvite } from './telehealth.logic';
-
-async function fetchTelehealthEnabled(): Promise<boolean> {
-  const response = await apiFetch('/telehealth/config');
-  if (!response.ok) return false;
-  const body = (await response.json().catch(() => null)) as { enabled?: boolean } | null;
-  return body?.enabled === true;
-}
-
-async function sendGuestInvite(patientId: number): Promise<GuestInvite> {
-  const response = await apiFetch('/telehealth/guest-invite', { method: 'POST', body: JSON.stringify({ patient_id: patientId }) });
-  if (!response.ok) throw await failure(response, 'Could not create the video link.');
-  return ((await response.json().catch(() => null)) ?? {}) as GuestInvite;
-}
+import { inviteMessage } from './telehealth.logic';
 
 /** Video for this client: start the in-chart call, or text the client a join link. */
 export function TelehealthStrip({ record, onStartVideo }: { record: PatientRecord; onStartVideo(): void }) {
-  const config = useQuery({ queryKey: ['telehealth', 'config'], queryFn: fetchTelehealthEnabled, retry: false, staleTime: 5 * 60_000 });
+  const config = useQuery({ queryKey: telehealthKeys.config, queryFn: fetchTelehealthEnabled, retry: false, staleTime: 5 * 60_000 });
   const invite = useMutation({ mutationFn: () => sendGuestInvite(record.id) });
   if (config.data !== true) return null;
   const link = invite.data?.join_url ?? invite.data?.url ?? '';
@@ -47,7 +33,11 @@ export function TelehealthStrip({ record, onStartVideo }: { record: PatientRecor
           </Alert>
         )}
         {invite.data && (
-          <Alert color={invite.data.sms?.status === 'sent' || invite.data.sms?.status === 'queued' ? 'teal' : 'orange'} variant="light" role="status">
+          <Alert
+            color={invite.data.sms?.status === 'sent' || invite.data.sms?.status === 'queued' ? 'teal' : 'orange'}
+            variant="light"
+            role="status"
+          >
             <Stack gap={4}>
               <Text size="sm">{inviteMessage(invite.data)}</Text>
               {link && <Code>{link}</Code>}

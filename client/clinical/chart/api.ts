@@ -1,9 +1,9 @@
-import { apiFetch } from '../../core/api';
-import { translate } from '../../core/i18n';
+import { apiFetch, getJson, readBody, sendJson } from '../../core/api';
+import { phrase, translate } from '../../core/i18n';
 import { readDataStream } from '../../core/lib/dataStream';
-import { failure } from '../patients/api';
 import type { PatientRecord } from '../patients/types';
-import type { CaseIntelligence, ChartHeaderData, Letter, LetterTemplate, SessionRecord } from './types';
+import type { SessionRecord } from '../sessions/types';
+import type { CaseIntelligence, ChartHeaderData, Letter, LetterTemplate } from './types';
 
 export const chartKeys = {
   chart: (id: number) => ['patients', 'chart', id] as const,
@@ -21,23 +21,15 @@ export class ChartNotFound extends Error {
   override name = 'ChartNotFound';
 }
 
-async function json(response: Response): Promise<unknown> {
-  try {
-    return await response.json();
-  } catch {
-    return null;
-  }
-}
-
 /** The record and its sessions, requested together. */
 export async function fetchChart(id: number, signal?: AbortSignal): Promise<ChartData> {
   const [recordResponse, sessionsResponse] = await Promise.all([
     apiFetch(`/patients/${id}`, { signal }),
     apiFetch(`/patients/${id}/sessions`, { signal }),
   ]);
-  const record = (await json(recordResponse)) as PatientRecord | null;
+  const record = (await readBody(recordResponse)) as PatientRecord | null;
   if (!recordResponse.ok || !record || typeof record !== 'object' || record.error) throw new ChartNotFound(translate('Client not found.'));
-  const sessions = sessionsResponse.ok ? await json(sessionsResponse) : [];
+  const sessions = sessionsResponse.ok ? await readBody(sessionsResponse) : [];
   return { record, sessions: Array.isArray(sessions) ? (sessions as SessionRecord[]) : [] };
 }
 
@@ -45,11 +37,12 @@ export async function fetchChart(id: number, signal?: AbortSignal): Promise<Char
 async function optional<T>(path: string, signal?: AbortSignal): Promise<T | null> {
   const response = await apiFetch(path, { signal });
   if (!response.ok) return null;
-  return (await json(response)) as T | null;
+  return (await readBody(response)) as T | null;
 }
 
 export const fetchChartHeader = (id: number, signal?: AbortSignal) => optional<ChartHeaderData>(`/patients/${id}/chart-header`, signal);
-export const fetchCaseIntelligence = (id: number, signal?: AbortSignal) => optional<CaseIntelligence>(`/patients/${id}/case-intelligence`, signal);
+export const fetchCaseIntelligence = (id: number, signal?: AbortSignal) =>
+  optional<CaseIntelligence>(`/patients/${id}/case-intelligence`, signal);
 
 /** Streams the overview; `onText` sees the text so far. Null when the service refuses. */
 export async function streamOverview(
@@ -67,59 +60,51 @@ export async function streamOverview(
   return readDataStream(response, { onText, signal });
 }
 
-export async function saveOverview(record: PatientRecord, overview: string, signature: string): Promise<PatientRecord> {
-  const response = await apiFetch(`/patients/${record.id}`, {
-    method: 'PUT',
-    body: JSON.stringify({ client_id: record.client_id, client_overview: overview.trim(), client_overview_signature: signature }),
-  });
-  if (!response.ok) throw await failure(response, 'Failed to save');
-  return (await response.json()) as PatientRecord;
+export function saveOverview(record: PatientRecord, overview: string, signature: string): Promise<PatientRecord> {
+  const body = { client_id: record.client_id, client_overview: overview.trim(), client_overview_signature: signature };
+  return sendJson<PatientRecord>('PUT', `/patients/${record.id}`, body, { fallback: phrase('Failed to save') });
 }
 
-export async function saveProfile(id: number, body: Record<string, unknown>): Promise<PatientRecord> {
-  const response = await apiFetch(`/patients/${id}`, { method: 'PUT', body: JSON.stringify(body) });
-  if (!response.ok) throw await failure(response, 'Unable to save client profile.');
-  return (await response.json()) as PatientRecord;
+export function saveProfile(id: number, body: Record<string, unknown>): Promise<PatientRecord> {
+  return sendJson<PatientRecord>('PUT', `/patients/${id}`, body, { fallback: phrase('Unable to save client profile.') });
 }
 
 export async function promoteSample(id: number): Promise<PatientRecord> {
-  const response = await apiFetch(`/patients/${id}/promote-sample`, { method: 'POST' });
-  if (!response.ok) throw await failure(response, 'Could not promote sample case.');
-  const body = (await json(response)) as { patient?: PatientRecord } | null;
+  const body = await sendJson<{ patient?: PatientRecord } | null>('POST', `/patients/${id}/promote-sample`, undefined, {
+    fallback: phrase('Could not promote sample case.'),
+  });
   if (!body?.patient) throw new Error(translate('Could not promote sample case.'));
   return body.patient;
 }
 
-export async function deleteSession(patientId: number, sessionId: number): Promise<void> {
-  await apiFetch(`/patients/${patientId}/sessions/${sessionId}`, { method: 'DELETE' });
-}
-
 export async function fetchLetterTemplates(): Promise<LetterTemplate[]> {
-  const response = await apiFetch('/ai/letters/templates');
-  if (!response.ok) throw await failure(response, 'Failed to load templates');
-  const body = (await json(response)) as { templates?: LetterTemplate[] } | LetterTemplate[] | null;
+  const body = await getJson<{ templates?: LetterTemplate[] } | LetterTemplate[] | null>('/ai/letters/templates', {
+    fallback: phrase('Failed to load templates'),
+  });
   const list = Array.isArray(body) ? body : body?.templates;
   return Array.isArray(list) ? list : [];
 }
 
 export async function generateLetter(patientId: number, templateId: string, options: Record<string, unknown>): Promise<Letter> {
-  const response = await apiFetch('/ai/letters/generate', {
-    method: 'POST',
-    body: JSON.stringify({ patient_id: patientId, template_id: templateId, options }),
-  });
-  if (!response.ok) throw await failure(response, 'Generation failed');
-  const body = (await json(response)) as { letter?: Letter } | Letter | null;
+  const body = await sendJson<{ letter?: Letter } | Letter | null>(
+    'POST',
+    '/ai/letters/generate',
+    { patient_id: patientId, template_id: templateId, options },
+    { fallback: phrase('Generation failed') },
+  );
   const letter = body && 'letter' in body ? body.letter : (body as Letter | null);
   if (!letter || typeof letter.content !== 'string') throw new Error(translate('Generation failed'));
   return letter;
 }
 
 export async function updateLetter(letter: Letter, content: string, finalize: boolean): Promise<Letter> {
-  const response = await apiFetch(`/ai/letters/${letter.id}`, {
-    method: 'PUT',
-    body: JSON.stringify(finalize ? { content, status: 'finalized' } : { content }),
-  });
-  if (!response.ok) throw await failure(response, finalize ? 'Could not finalize' : 'Could not save draft');
-  const body = (await json(response)) as { letter?: Letter } | null;
+  const body = await sendJson<{ letter?: Letter } | null>(
+    'PUT',
+    `/ai/letters/${letter.id}`,
+    finalize ? { content, status: 'finalized' } : { content },
+    {
+      fallback: phrase(finalize ? 'Could not finalize' : 'Could not save draft'),
+    },
+  );
   return body?.letter ?? { ...letter, content, status: finalize ? 'finalized' : letter.status };
 }

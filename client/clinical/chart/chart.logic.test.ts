@@ -2,7 +2,6 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { changeLanguage, type LanguageCode } from '../../core/i18n';
 import type { PatientRecord } from '../patients/types';
 import {
-  filterSessions,
   headerSubLine,
   initialTab,
   letterFileName,
@@ -12,11 +11,10 @@ import {
   overviewSignature,
   primaryDiagnosis,
   riskChip,
-  sessionNumbers,
   shouldGenerateOverview,
   visibleTabs,
 } from './chart.logic';
-import type { SessionRecord } from './types';
+import type { SessionRecord } from '../sessions/types';
 
 describe('initial tab', () => {
   it.each([
@@ -34,7 +32,17 @@ describe('initial tab', () => {
   it('shows the supervision tab to trainees and associates only', () => {
     expect(visibleTabs('licensed')).not.toContain('supervision');
     expect(visibleTabs('trainee')).toContain('supervision');
-    expect(visibleTabs('associate')).toEqual(['overview', 'timeline', 'sessions', 'plan', 'safety', 'tasks', 'supervision', 'documents', 'letters']);
+    expect(visibleTabs('associate')).toEqual([
+      'overview',
+      'timeline',
+      'sessions',
+      'plan',
+      'safety',
+      'tasks',
+      'supervision',
+      'documents',
+      'letters',
+    ]);
   });
 });
 
@@ -57,7 +65,11 @@ describe('overview regeneration', () => {
   it.each([
     ['no overview stored yet', { record, sessions }, true],
     ['a plain reload of an up-to-date chart', { record: stored, sessions }, false],
-    ['an edited session note (new updated_at)', { record: stored, sessions: [{ ...sessions[0]!, updated_at: '2025-02-01T00:00:00Z' }] }, true],
+    [
+      'an edited session note (new updated_at)',
+      { record: stored, sessions: [{ ...sessions[0]!, updated_at: '2025-02-01T00:00:00Z' }] },
+      true,
+    ],
     ['a stored signature but an empty overview', { record: { ...stored, client_overview: ' ' }, sessions }, true],
     ['no sessions yet', { record, sessions: [] }, false],
     ['record not loaded', { record: undefined, sessions }, false],
@@ -112,29 +124,6 @@ describe('primary diagnosis', () => {
     expect(headerSubLine({ id: 1, age: 34, gender: 'Female', session_modality: 'in_person', record_mode: 'court_ordered' })).toBe(
       '34 · Female · In person · court ordered',
     );
-  });
-});
-
-describe('sessions', () => {
-  const sessions: SessionRecord[] = [
-    { id: 5, note_format: 'BIRP' },
-    { id: 4, note_format: 'SOAP' },
-    { id: 3, note_format: 'INTAKE', generated_note_format: 'birp' },
-    { id: 2 },
-    { id: 1, note_format: 'INTAKE' },
-  ];
-  it.each([
-    ['All', [5, 4, 3, 2, 1]],
-    ['INTAKE', [3, 1]],
-    ['BIRP', [5, 3]],
-    ['SOAP', [4, 2]],
-    ['DAP', []],
-  ] as const)('%s keeps %j', (filter, ids) => {
-    expect(filterSessions(sessions, filter).map((s) => s.id)).toEqual(ids);
-  });
-
-  it('numbers the oldest session 1', () => {
-    expect([...sessionNumbers(sessions).entries()]).toEqual([[5, 5], [4, 4], [3, 3], [2, 2], [1, 1]]);
   });
 });
 

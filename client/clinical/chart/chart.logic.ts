@@ -1,9 +1,10 @@
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { formatCalendarDate, parseInstant } from '../../core/lib/dates';
 import { safeFileName } from '../../core/lib/download';
 import { formatDate } from '../../core/lib/format';
 import type { PatientRecord } from '../patients/types';
-import type { CaseIntelligence, ChartHeaderData, LetterTemplateOption, SessionRecord } from './types';
+import type { SessionRecord } from '../sessions/types';
+import type { CaseIntelligence, ChartHeaderData, LetterTemplateOption } from './types';
 
 export const CHART_TABS = ['overview', 'timeline', 'sessions', 'plan', 'safety', 'tasks', 'supervision', 'documents', 'letters'] as const;
 export type ChartTab = (typeof CHART_TABS)[number];
@@ -25,15 +26,15 @@ export function visibleTabs(credentialType: string | null | undefined): ChartTab
 }
 
 export const TAB_LABELS: Record<ChartTab, string> = {
-  overview: 'Overview',
-  timeline: 'Timeline',
-  sessions: 'Sessions',
-  plan: 'Plan',
-  safety: 'Safety',
-  tasks: 'Tasks',
-  supervision: 'Supervision',
-  documents: 'Documents',
-  letters: 'Letters',
+  overview: phrase('Overview'),
+  timeline: phrase('Timeline'),
+  sessions: phrase('Sessions'),
+  plan: phrase('Plan'),
+  safety: phrase('Safety'),
+  tasks: phrase('Tasks'),
+  supervision: phrase('Supervision'),
+  documents: phrase('Documents'),
+  letters: phrase('Letters'),
 };
 
 /* ---------- AI overview ---------- */
@@ -46,7 +47,13 @@ export function overviewSignature(record: PatientRecord, sessions: readonly Sess
     notes: str(record.notes),
     diagnoses: str(record.diagnoses),
     presenting: str(record.presenting_concerns),
-    sessions: sessions.map((s) => [s.id, s.updated_at || s.created_at || null, s.note_format ?? null, s.assessment ?? null, s.plan ?? null]),
+    sessions: sessions.map((s) => [
+      s.id,
+      s.updated_at || s.created_at || null,
+      s.note_format ?? null,
+      s.assessment ?? null,
+      s.plan ?? null,
+    ]),
   });
 }
 
@@ -173,52 +180,6 @@ export function nextSessionLabel(when: unknown, now: Date = new Date()): string 
   const time = formatDate(date, { hour: 'numeric', minute: '2-digit' });
   if (date.toDateString() === now.toDateString()) return `${translate('Today')} ${time}`;
   return `${formatDate(date, { month: 'short', day: 'numeric' })} ${time}`;
-}
-
-/* ---------- sessions ---------- */
-
-export const SESSION_FILTERS = ['All', 'INTAKE', 'SOAP', 'BIRP', 'DAP', 'GIRP'] as const;
-export type SessionFilter = (typeof SESSION_FILTERS)[number];
-
-const formatOf = (session: SessionRecord) => (str(session.note_format) || 'SOAP').toUpperCase();
-
-export function sessionFormatLabel(session: SessionRecord): string {
-  const format = formatOf(session);
-  return format === 'INTAKE' ? translate('Intake') : format;
-}
-
-export function filterSessions(sessions: readonly SessionRecord[], filter: SessionFilter): SessionRecord[] {
-  if (filter === 'All') return [...sessions];
-  return sessions.filter((s) => {
-    const format = formatOf(s);
-    if (filter === 'INTAKE') return format === 'INTAKE';
-    return format === filter || (format === 'INTAKE' && str(s.generated_note_format).toUpperCase() === filter);
-  });
-}
-
-/** History numbers: the list is newest first, and the oldest session is number 1. */
-export function sessionNumbers(sessions: readonly SessionRecord[]): Map<number, number> {
-  return new Map(sessions.map((s, index) => [s.id, sessions.length - index]));
-}
-
-export type SessionView = 'analysis' | 'note' | 'plan';
-
-export function defaultSessionView(session: SessionRecord): SessionView {
-  return str(session.ai_feedback).trim() ? 'analysis' : 'note';
-}
-
-export function sessionCopyText(session: SessionRecord, view: SessionView): string {
-  if (view === 'analysis') return str(session.ai_feedback);
-  if (view === 'plan') return str(session.treatment_plan);
-  return [
-    ['Subjective', session.subjective],
-    ['Objective', session.objective],
-    ['Assessment', session.assessment],
-    ['Plan', session.plan],
-  ]
-    .filter(([, text]) => str(text).trim())
-    .map(([label, text]) => `${translate(str(label))}:\n${str(text).trim()}`)
-    .join('\n\n');
 }
 
 /* ---------- letters ---------- */

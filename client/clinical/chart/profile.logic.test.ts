@@ -11,7 +11,14 @@ describe('profile editor', () => {
   });
 
   it('writes the case type into both fields, the contact rule, and a null name when both parts are empty', () => {
-    const state = { ...initialProfile({ id: 1, client_id: 'CLT-1', phone: '555' }), first_name: '', last_name: '', preferred_contact_method: 'sms', case_type: 'child', session_duration: '' };
+    const state = {
+      ...initialProfile({ id: 1, client_id: 'CLT-1', phone: '555' }),
+      first_name: '',
+      last_name: '',
+      preferred_contact_method: 'sms',
+      case_type: 'child',
+      session_duration: '',
+    };
     expect(profileBody(state)).toMatchObject({
       client_id: 'CLT-1',
       display_name: null,

@@ -1,12 +1,16 @@
-import type { ComponentType } from 'react';
+import { Loader } from '@mantine/core';
+import { Suspense, type ComponentType } from 'react';
+import { useSlot } from '../../core/features/registry';
 import type { PatientRecord } from '../patients/types';
-import type { SessionRecord } from './types';
+import type { SessionRecord } from '../sessions/types';
+import type { CaseIntelligence } from './types';
 
 /**
- * Places in the chart that later features fill: each is named here and renders nothing until a
- * feature registers its panel in `chartPanels` (one line in this file, no change to the chart).
+ * Places in the chart that features fill: each is named here and renders nothing until a
+ * feature's manifest offers a panel for it as the slot "chart.<name>" (no change to the chart).
  */
 export type ChartSlotName =
+  | 'sessions'
   | 'portal-invite'
   | 'assistant-memory'
   | 'insurance-coverage'
@@ -39,11 +43,15 @@ export type ChartSlotName =
 export interface ChartPanelProps {
   patient: PatientRecord;
   sessions: SessionRecord[];
+  intelligence?: CaseIntelligence | null;
 }
 
-export const chartPanels: Partial<Record<ChartSlotName, ComponentType<ChartPanelProps>>> = {};
-
 export function ChartSlot({ name, ...props }: ChartPanelProps & { name: ChartSlotName }) {
-  const Panel = chartPanels[name];
-  return Panel ? <Panel {...props} /> : null;
+  const Panel = useSlot(`chart.${name}`) as ComponentType<ChartPanelProps> | null;
+  if (!Panel) return null;
+  return (
+    <Suspense fallback={<Loader size="sm" />}>
+      <Panel {...props} />
+    </Suspense>
+  );
 }

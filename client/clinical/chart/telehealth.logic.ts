@@ -1,10 +1,5 @@
 import { translate } from '../../core/i18n';
-
-export interface GuestInvite {
-  join_url?: string;
-  url?: string;
-  sms?: { status?: string; reason?: string } | null;
-}
+import type { GuestInvite } from '../../practice/telehealth/api';
 
 export function inviteMessage(invite: GuestInvite): string {
   const status = invite.sms?.status;

@@ -3,7 +3,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { PatientRecord } from '../patients/types';
 import { chartKeys, saveOverview, streamOverview, type ChartData } from './api';
 import { overviewSignature, shouldGenerateOverview } from './chart.logic';
-import type { SessionRecord } from './types';
+import type { SessionRecord } from '../sessions/types';
 
 /**
  * Keeps the chart's AI overview fresh: generates and stores one when the chart content changed

@@ -24,8 +24,16 @@ interface FieldProps<S extends ClientFieldsState> {
 export function NameFields<S extends ClientFieldsState>({ state, setState }: FieldProps<S>) {
   return (
     <>
-      <TextInput label={translate('First name')} value={state.first_name} onChange={(e) => setState(withField('first_name', e.currentTarget.value))} />
-      <TextInput label={translate('Last name')} value={state.last_name} onChange={(e) => setState(withField('last_name', e.currentTarget.value))} />
+      <TextInput
+        label={translate('First name')}
+        value={state.first_name}
+        onChange={(e) => setState(withField('first_name', e.currentTarget.value))}
+      />
+      <TextInput
+        label={translate('Last name')}
+        value={state.last_name}
+        onChange={(e) => setState(withField('last_name', e.currentTarget.value))}
+      />
     </>
   );
 }
@@ -42,7 +50,12 @@ export function EmailPhoneFields<S extends ClientFieldsState>({
 }) {
   return (
     <>
-      <TextInput label={translate('Email')} type={emailType} value={state.email} onChange={(e) => setState(withField('email', e.currentTarget.value))} />
+      <TextInput
+        label={translate('Email')}
+        type={emailType}
+        value={state.email}
+        onChange={(e) => setState(withField('email', e.currentTarget.value))}
+      />
       <TextInput
         label={translate('Mobile phone')}
         value={state.phone}
@@ -55,7 +68,11 @@ export function EmailPhoneFields<S extends ClientFieldsState>({
   );
 }
 
-export function ContactPreferences<S extends ClientFieldsState>({ state, setState, markPressed = false }: FieldProps<S> & { markPressed?: boolean }) {
+export function ContactPreferences<S extends ClientFieldsState>({
+  state,
+  setState,
+  markPressed = false,
+}: FieldProps<S> & { markPressed?: boolean }) {
   const canEmail = state.email.trim() !== '';
   const canSms = state.phone.trim() !== '' && state.sms_consent;
   return (

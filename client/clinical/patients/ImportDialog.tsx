@@ -19,7 +19,7 @@ function browserTimeZone(): string {
 }
 
 function timeZones(current: string): string[] {
-  let zones: string[] = [];
+  let zones: string[];
   try {
     zones = (Intl as unknown as { supportedValuesOf?: (key: string) => string[] }).supportedValuesOf?.('timeZone') ?? [];
   } catch {
@@ -82,7 +82,9 @@ export function ImportDialog({ opened, source, onClose }: { opened: boolean; sou
           <Tabs.Panel value="csv" pt="md">
             <Stack gap="xs">
               <Text size="sm" c="dimmed">
-                {translate('First row is the header. Recognised columns: name, first_name, last_name, email, phone, dob, client_type, diagnosis.')}
+                {translate(
+                  'First row is the header. Recognised columns: name, first_name, last_name, email, phone, dob, client_type, diagnosis.',
+                )}
               </Text>
               <Textarea
                 aria-label={translate('CSV text')}
@@ -129,7 +131,14 @@ export function ImportDialog({ opened, source, onClose }: { opened: boolean; sou
                   {fileError}
                 </Alert>
               )}
-              <Textarea aria-label={translate('Export CSV text')} autosize minRows={4} maxRows={10} value={vendorCsv} onChange={(e) => setVendorCsv(e.currentTarget.value)} />
+              <Textarea
+                aria-label={translate('Export CSV text')}
+                autosize
+                minRows={4}
+                maxRows={10}
+                value={vendorCsv}
+                onChange={(e) => setVendorCsv(e.currentTarget.value)}
+              />
               <Select
                 label={translate('Practice time zone')}
                 description={translate('Imported appointments land in this time zone.')}

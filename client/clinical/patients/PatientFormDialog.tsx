@@ -38,6 +38,7 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
   // Filled when the dialog opens (or switches record), never by a background reload of the list.
   useEffect(() => {
     if (opened) setForm(initialFormState(record));
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [opened, record?.id]);
 
   const save = useMutation({
@@ -148,9 +149,19 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
           <ContactPreferences state={form} setState={setForm} markPressed />
 
           <Divider label={translate('Clinical')} labelPosition="left" />
-          <Textarea label={translate('Presenting concerns')} autosize minRows={2} value={form.presenting_concerns} onChange={(e) => set('presenting_concerns', e.currentTarget.value)} />
+          <Textarea
+            label={translate('Presenting concerns')}
+            autosize
+            minRows={2}
+            value={form.presenting_concerns}
+            onChange={(e) => set('presenting_concerns', e.currentTarget.value)}
+          />
           <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
-            <TextInput label={translate('Current diagnoses')} value={form.diagnoses} onChange={(e) => set('diagnoses', e.currentTarget.value)} />
+            <TextInput
+              label={translate('Current diagnoses')}
+              value={form.diagnoses}
+              onChange={(e) => set('diagnoses', e.currentTarget.value)}
+            />
             <TextInput
               label={translate('ICD-10 codes')}
               description={translate('Required on superbills. Comma-separated.')}
@@ -161,12 +172,37 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
 
           <Divider label={translate('Billing and records')} labelPosition="left" />
           <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
-            <TextInput label={translate('Date of birth')} type="date" value={form.date_of_birth} onChange={(e) => set('date_of_birth', e.currentTarget.value)} />
-            <TextInput label={translate('Insurance payer')} value={form.insurance_payer_name} onChange={(e) => set('insurance_payer_name', e.currentTarget.value)} />
-            <TextInput label={translate('Member ID')} value={form.insurance_member_id} onChange={(e) => set('insurance_member_id', e.currentTarget.value)} />
+            <TextInput
+              label={translate('Date of birth')}
+              type="date"
+              value={form.date_of_birth}
+              onChange={(e) => set('date_of_birth', e.currentTarget.value)}
+            />
+            <TextInput
+              label={translate('Insurance payer')}
+              value={form.insurance_payer_name}
+              onChange={(e) => set('insurance_payer_name', e.currentTarget.value)}
+            />
+            <TextInput
+              label={translate('Member ID')}
+              value={form.insurance_member_id}
+              onChange={(e) => set('insurance_member_id', e.currentTarget.value)}
+            />
           </SimpleGrid>
-          <Textarea label={translate('Mailing address')} autosize minRows={2} value={form.address} onChange={(e) => set('address', e.currentTarget.value)} />
-          <Textarea label={translate('Additional notes')} autosize minRows={2} value={form.notes} onChange={(e) => set('notes', e.currentTarget.value)} />
+          <Textarea
+            label={translate('Mailing address')}
+            autosize
+            minRows={2}
+            value={form.address}
+            onChange={(e) => set('address', e.currentTarget.value)}
+          />
+          <Textarea
+            label={translate('Additional notes')}
+            autosize
+            minRows={2}
+            value={form.notes}
+            onChange={(e) => set('notes', e.currentTarget.value)}
+          />
 
           {save.error && (
             <Alert color="red" variant="light" role="alert">

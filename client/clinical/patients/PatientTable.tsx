@@ -171,7 +171,11 @@ export function PatientTable({ rows, selected, onToggle, onToggleAll, onAction }
   const allSelected = rows.length > 0 && rows.every((row) => selected.has(row.id));
   const someSelected = !allSelected && rows.some((row) => selected.has(row.id));
   return (
-    <Box role="table" aria-label={translate('Clients')} style={{ border: '1px solid var(--mantine-color-dark-4)', borderRadius: 'var(--mantine-radius-md)', overflow: 'hidden' }}>
+    <Box
+      role="table"
+      aria-label={translate('Clients')}
+      style={{ border: '1px solid var(--mantine-color-dark-4)', borderRadius: 'var(--mantine-radius-md)', overflow: 'hidden' }}
+    >
       <div role="row" style={{ ...rowStyle, height: 44, background: 'var(--mantine-color-dark-6)' }}>
         <div role="columnheader">
           <Checkbox aria-label={translate('Select all')} checked={allSelected} indeterminate={someSelected} onChange={onToggleAll} />

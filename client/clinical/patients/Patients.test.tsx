@@ -1,15 +1,13 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { installFakeService, json, useCleanPlatform } from '../../core/testing/fakeService';
+import { installFakeService, json, withCleanPlatform } from '../../core/testing/fakeService';
+import { sessionScript } from '../../core/testing/session';
 import { renderInSessions } from '../../core/testing/render';
 import { Patients } from './Patients';
 import type { PatientRow } from './types';
 
 const SIGNED_IN = {
-  'GET /auth/me': json({ id: 1, email: 'lena@example.org', credential_type: 'licensed' }),
-  'GET /auth/admin-me': json({}, 401),
-  'GET /client-auth/me': json({}, 401),
-  'POST /client-auth/refresh': json({}, 401),
+  ...sessionScript({ id: 1, email: 'lena@example.org', credential_type: 'licensed' }),
 };
 
 const ROWS: PatientRow[] = [
@@ -18,7 +16,7 @@ const ROWS: PatientRow[] = [
   { id: 3, display_name: 'Jamie Sample', client_id: 'DEMO-001', is_sample: true, session_count: 2 },
 ];
 
-useCleanPlatform();
+withCleanPlatform();
 
 async function openRowMenu(name: string) {
   fireEvent.click(await screen.findByRole('button', { name: `Actions for ${name}` }));
@@ -51,7 +49,10 @@ describe('caseload list', () => {
   });
 
   it('renders service text as text', async () => {
-    installFakeService({ ...SIGNED_IN, 'GET /patients': json([{ id: 9, display_name: '<img src=x onerror="alert(1)">', session_count: 0 }]) });
+    installFakeService({
+      ...SIGNED_IN,
+      'GET /patients': json([{ id: 9, display_name: '<img src=x onerror="alert(1)">', session_count: 0 }]),
+    });
     const { container } = renderInSessions(<Patients />, '/patients');
     expect(await screen.findByText('<img src=x onerror="alert(1)">')).toBeInTheDocument();
     expect(container.querySelector('img[src="x"]')).toBeNull();
@@ -70,7 +71,10 @@ describe('permanent delete', () => {
     const service = installFakeService({
       ...SIGNED_IN,
       'GET /patients': json(ROWS),
-      'DELETE /patients/2': json({ error: 'This record is under retention.', signed_notes: 3, legal_hold: true, can_delete_created_in_error: false }, 423),
+      'DELETE /patients/2': json(
+        { error: 'This record is under retention.', signed_notes: 3, legal_hold: true, can_delete_created_in_error: false },
+        423,
+      ),
     });
     renderInSessions(<Patients />, '/patients');
     await openRowMenu('Quinn Archer');

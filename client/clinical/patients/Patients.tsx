@@ -8,7 +8,15 @@ import { translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
 import { displayName } from '../../core/lib/displayName';
-import { archivePatient, archivePatients, createSampleCase, deletePatientPermanently, fetchPatients, patientKeys, restorePatient } from './api';
+import {
+  archivePatient,
+  archivePatients,
+  createSampleCase,
+  deletePatientPermanently,
+  fetchPatients,
+  patientKeys,
+  restorePatient,
+} from './api';
 import { ImportDialog, type ImportSource } from './ImportDialog';
 import { PatientFormDialog } from './PatientFormDialog';
 import { PatientTable, type RowAction } from './PatientTable';
@@ -83,7 +91,9 @@ export function Patients() {
     });
   }, []);
   const toggleAll = useCallback(() => {
-    setSelected((current) => (rows.length > 0 && rows.every((row) => current.has(row.id)) ? new Set() : new Set(rows.map((row) => row.id))));
+    setSelected((current) =>
+      rows.length > 0 && rows.every((row) => current.has(row.id)) ? new Set() : new Set(rows.map((row) => row.id)),
+    );
   }, [rows]);
 
   const runAction = useCallback(
@@ -109,8 +119,14 @@ export function Patients() {
       const ok = await confirm({
         title: translate('Delete permanently'),
         message: sample
-          ? translate('Permanently delete the sample case {name}? This erases the chart and every record (sessions, assessments, alerts) — it cannot be undone.').replace('{name}', name)
-          : translate('Permanently delete {name}? This erases the chart, sessions, assessments, and alerts forever — it cannot be undone.').replace('{name}', name),
+          ? translate(
+              'Permanently delete the sample case {name}? This erases the chart and every record (sessions, assessments, alerts) — it cannot be undone.',
+              { name },
+            )
+          : translate(
+              'Permanently delete {name}? This erases the chart, sessions, assessments, and alerts forever — it cannot be undone.',
+              { name },
+            ),
         confirmLabel: translate('Delete permanently'),
         danger: true,
       });
@@ -118,12 +134,17 @@ export function Patients() {
       await runAction(async () => {
         try {
           await deletePatientPermanently(row.id);
-          return translate('{name} was permanently deleted.').replace('{name}', name);
+          return translate('{name} was permanently deleted.', { name });
         } catch (error) {
           if (!(error instanceof RequestError)) throw error;
-          if (error.status !== 423) throw new Error(error.message || translate(`Permanent delete failed (${error.status})`));
+          if (error.status !== 423)
+            throw new Error(error.message || translate(`Permanent delete failed (${error.status})`), { cause: error });
           const refusal = (error.body && typeof error.body === 'object' ? error.body : {}) as RetentionRefusal;
-          if (!refusal.can_delete_created_in_error) throw new Error(retentionMessage(refusal, (d) => formatCalendarDate(d) || d));
+          if (!refusal.can_delete_created_in_error)
+            throw new Error(
+              retentionMessage(refusal, (d) => formatCalendarDate(d) || d),
+              { cause: error },
+            );
           const again = await confirm({
             title: translate('Delete a chart created in error?'),
             message: translate(
@@ -134,7 +155,7 @@ export function Patients() {
           });
           if (!again) return null;
           await deletePatientPermanently(row.id, true);
-          return translate('{name} was permanently deleted.').replace('{name}', name);
+          return translate('{name} was permanently deleted.', { name });
         }
       });
     },
@@ -155,7 +176,9 @@ export function Patients() {
         case 'archive': {
           const ok = await confirm({
             title: translate('Archive client'),
-            message: translate('Archive {name}? Nuvo keeps retained clinical records but removes this client from your active caseload.').replace('{name}', name),
+            message: translate('Archive {name}? Nuvo keeps retained clinical records but removes this client from your active caseload.', {
+              name,
+            }),
             confirmLabel: translate('Archive'),
           });
           if (ok) {
@@ -169,7 +192,7 @@ export function Patients() {
         case 'restore':
           await runAction(async () => {
             await restorePatient(row);
-            return translate('{name} is back in your active caseload.').replace('{name}', name);
+            return translate('{name} is back in your active caseload.', { name });
           });
           return;
         case 'delete':
@@ -183,7 +206,9 @@ export function Patients() {
     const count = selectedIds.length;
     const ok = await confirm({
       title: archiveManyLabel(count),
-      message: translate('Archive {n} client(s)? Nuvo keeps retained clinical records but removes them from your active caseload.').replace('{n}', String(count)),
+      message: translate('Archive {n} client(s)? Nuvo keeps retained clinical records but removes them from your active caseload.', {
+        n: count,
+      }),
       confirmLabel: translate('Archive'),
     });
     if (!ok) return;
@@ -282,7 +307,13 @@ export function Patients() {
       )}
 
       {notice && (
-        <Alert color={notice.tone} variant="light" withCloseButton onClose={() => setNotice(null)} role={notice.tone === 'red' ? 'alert' : 'status'}>
+        <Alert
+          color={notice.tone}
+          variant="light"
+          withCloseButton
+          onClose={() => setNotice(null)}
+          role={notice.tone === 'red' ? 'alert' : 'status'}
+        >
           {notice.text}
         </Alert>
       )}
@@ -291,7 +322,7 @@ export function Patients() {
         <Paper withBorder p="xs" px="md" radius="md" bg="dark.6">
           <Group justify="space-between">
             <Text size="sm" fw={500}>
-              {translate('{n} selected').replace('{n}', String(selectedIds.length))}
+              {translate('{n} selected', { n: selectedIds.length })}
             </Text>
             <Group gap="xs">
               <Button size="xs" variant="default" onClick={() => setSelected(new Set())}>
@@ -321,7 +352,11 @@ export function Patients() {
       ) : rows.length === 0 ? (
         <Paper withBorder radius="md" p="xl">
           <Stack align="center" gap="xs">
-            <Text fw={600}>{translate(criteria.search.trim() || filter ? 'No clients match' : status === 'archived' ? 'No archived clients' : 'No clients yet')}</Text>
+            <Text fw={600}>
+              {translate(
+                criteria.search.trim() || filter ? 'No clients match' : status === 'archived' ? 'No archived clients' : 'No clients yet',
+              )}
+            </Text>
             <Text size="sm" c="dimmed" ta="center">
               {translate(
                 criteria.search.trim() || filter

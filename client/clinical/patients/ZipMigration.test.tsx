@@ -26,7 +26,11 @@ function chooseFile() {
 describe('chart export migration', () => {
   it('asks for the file first', async () => {
     installFakeService({});
-    render(<AppProviders queryClient={createQueryClient()}><ZipMigration /></AppProviders>);
+    render(
+      <AppProviders queryClient={createQueryClient()}>
+        <ZipMigration />
+      </AppProviders>,
+    );
     fireEvent.click(screen.getByRole('button', { name: 'Read export' }));
     expect(await screen.findByText('Choose your SimplePractice export ZIP first.')).toBeInTheDocument();
   });
@@ -36,7 +40,11 @@ describe('chart export migration', () => {
       'POST /migration/simplepractice/upload': json(REVIEW),
       'POST /migration/simplepractice/apply': json({ created_count: 1, skipped_count: 0, error_count: 0 }),
     });
-    render(<AppProviders queryClient={createQueryClient()}><ZipMigration /></AppProviders>);
+    render(
+      <AppProviders queryClient={createQueryClient()}>
+        <ZipMigration />
+      </AppProviders>,
+    );
     chooseFile();
     fireEvent.change(screen.getByLabelText('Export password'), { target: { value: 's3cret' } });
     fireEvent.click(screen.getByRole('button', { name: 'Read export' }));
@@ -59,7 +67,11 @@ describe('chart export migration', () => {
 
   it('refuses to apply with nothing selected', async () => {
     installFakeService({ 'POST /migration/simplepractice/upload': json({ ...REVIEW, truncated: null }) });
-    render(<AppProviders queryClient={createQueryClient()}><ZipMigration /></AppProviders>);
+    render(
+      <AppProviders queryClient={createQueryClient()}>
+        <ZipMigration />
+      </AppProviders>,
+    );
     chooseFile();
     fireEvent.click(screen.getByRole('button', { name: 'Read export' }));
     for (const name of ['Import Ava Lnid', 'Import Bo Chen']) fireEvent.click(await screen.findByRole('checkbox', { name }));

@@ -95,8 +95,8 @@ export function ZipMigration() {
         </Alert>
       )}
       <Text size="sm">
-        {translate('{n} clients found.').replace('{n}', String(rows.length))}{' '}
-        {translate('{n} psychotherapy notes found; these stay private and are never imported.').replace('{n}', String(review.psy_note_count))}
+        {translate('{n} clients found.', { n: rows.length })}{' '}
+        {translate('{n} psychotherapy notes found; these stay private and are never imported.', { n: String(review.psy_note_count) })}
       </Text>
       {review.unreadable.length > 0 && (
         <Alert color="orange" variant="light" title={translate('Documents that could not be read')}>
@@ -133,7 +133,13 @@ export function ZipMigration() {
                 </Table.Td>
                 {(['first_name', 'last_name', 'email', 'phone'] as const).map((field) => (
                   <Table.Td key={field}>
-                    <TextInput size="xs" aria-label={field} value={row[field] ?? ''} disabled={!row.keep} onChange={(e) => edit(row.key, field, e.currentTarget.value)} />
+                    <TextInput
+                      size="xs"
+                      aria-label={field}
+                      value={row[field] ?? ''}
+                      disabled={!row.keep}
+                      onChange={(e) => edit(row.key, field, e.currentTarget.value)}
+                    />
                   </Table.Td>
                 ))}
               </Table.Tr>
@@ -167,7 +173,7 @@ export function ZipMigration() {
             apply.mutate();
           }}
         >
-          {translate(kept === 1 ? 'Import {n} client' : 'Import {n} clients').replace('{n}', String(kept))}
+          {translate(kept === 1 ? 'Import {n} client' : 'Import {n} clients', { n: kept })}
         </Button>
       </Group>
     </Stack>

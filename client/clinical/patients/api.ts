@@ -1,5 +1,5 @@
-import { apiFetch, apiUpload, errorMessage } from '../../core/api';
-import { translate } from '../../core/i18n';
+import { apiFetch, apiUpload, getJson, readBody, refusal, RequestError, sendJson } from '../../core/api';
+import { phrase, translate } from '../../core/i18n';
 import { CREATED_IN_ERROR_REASON, listQuery, type StatusFilter } from './patients.logic';
 import type { SaveRequest } from './patientForm.logic';
 import type { ImportResult, PatientRecord, PatientRow } from './types';
@@ -10,46 +10,20 @@ export const patientKeys = {
   chart: (id: number) => ['patients', 'chart', id] as const,
 };
 
-/** A failed answer as an Error carrying the service's sentence, or the operation's own. */
-export async function failure(response: Response, fallback: string): Promise<Error> {
-  return new Error(await errorMessage(response, translate(fallback)));
-}
-
-async function jsonOrNull(response: Response): Promise<unknown> {
-  try {
-    return await response.json();
-  } catch {
-    return null;
-  }
-}
-
 export async function fetchPatients(status: StatusFilter, search: string, signal?: AbortSignal): Promise<PatientRow[]> {
-  let response: Response;
-  try {
-    response = await apiFetch(`/patients${listQuery(status, search)}`, { signal });
-  } catch (error) {
-    if (error instanceof DOMException && error.name === 'AbortError') throw error;
-    throw new Error(error instanceof Error && error.message ? error.message : translate('Unable to load clients'));
-  }
-  if (!response.ok) throw await failure(response, `Unable to load clients (${response.status})`);
-  const rows = await jsonOrNull(response);
+  const rows = await getJson<unknown>(`/patients${listQuery(status, search)}`, {
+    fallback: phrase('Unable to load clients'),
+    refused: phrase('Unable to load clients ({status})'),
+    signal,
+  });
   if (!Array.isArray(rows)) throw new Error(translate('Unable to load clients. Please refresh and sign in again if needed.'));
   return rows as PatientRow[];
 }
 
-/** Network failures become the operation's sentence; the typed form stays as it was. */
-async function send(path: string, init: RequestInit, fallback: string): Promise<Response> {
-  try {
-    return await apiFetch(path, init);
-  } catch {
-    throw new Error(translate(fallback));
-  }
-}
-
 export async function savePatient(request: SaveRequest): Promise<PatientRecord> {
-  const response = await send(request.path, { method: request.method, body: JSON.stringify(request.body) }, 'Failed to save');
-  if (!response.ok) throw await failure(response, 'Failed to save');
-  const body = (await jsonOrNull(response)) as { case?: PatientRecord } | PatientRecord | null;
+  const body = await sendJson<{ case?: PatientRecord } | PatientRecord | null>(request.method, request.path, request.body, {
+    fallback: phrase('Failed to save'),
+  });
   return ((body && 'case' in body && body.case) || body) as PatientRecord;
 }
 
@@ -62,13 +36,13 @@ export async function archivePatients(ids: number[]): Promise<void> {
   await apiFetch('/patients/batch', { method: 'DELETE', body: JSON.stringify({ ids }) });
 }
 
-export async function restorePatient(record: PatientRecord): Promise<PatientRecord> {
-  const response = await apiFetch(`/patients/${record.id}`, {
-    method: 'PUT',
-    body: JSON.stringify({ client_id: record.client_id, status: 'active' }),
-  });
-  if (!response.ok) throw await failure(response, 'Failed to save');
-  return (await response.json()) as PatientRecord;
+export function restorePatient(record: PatientRecord): Promise<PatientRecord> {
+  return sendJson<PatientRecord>(
+    'PUT',
+    `/patients/${record.id}`,
+    { client_id: record.client_id, status: 'active' },
+    { fallback: phrase('Failed to save') },
+  );
 }
 
 /** Throws the request error as is: a 423 carries the retention facts in its body. */
@@ -84,24 +58,27 @@ export async function deletePatientPermanently(id: number, createdInError = fals
 }
 
 export async function createSampleCase(): Promise<number> {
-  const response = await apiFetch('/onboarding/sample-case', { method: 'POST' });
-  if (!response.ok) throw await failure(response, 'Could not create the demo client.');
-  const body = (await jsonOrNull(response)) as { patient?: { id?: number } } | null;
+  const body = await sendJson<{ patient?: { id?: number } } | null>('POST', '/onboarding/sample-case', undefined, {
+    fallback: phrase('Could not create the demo client.'),
+  });
   const id = body?.patient?.id;
   if (typeof id !== 'number') throw new Error(translate('Could not create the demo client.'));
   return id;
 }
 
 export async function importPastedCsv(csv: string): Promise<ImportResult> {
-  const response = await send('/patients/bulk-import', { method: 'POST', body: JSON.stringify({ csv }) }, 'Import failed');
-  if (!response.ok) throw await failure(response, 'Import failed');
-  return ((await jsonOrNull(response)) ?? {}) as ImportResult;
+  return (await sendJson<ImportResult | null>('POST', '/patients/bulk-import', { csv }, { fallback: phrase('Import failed') })) ?? {};
 }
 
 export async function importVendorCsv(csv: string, timezone: string): Promise<ImportResult> {
-  const response = await send('/patients/simplepractice-import', { method: 'POST', body: JSON.stringify({ csv, timezone }) }, 'Import failed');
-  if (!response.ok) throw await failure(response, 'Import failed');
-  return ((await jsonOrNull(response)) ?? {}) as ImportResult;
+  return (
+    (await sendJson<ImportResult | null>(
+      'POST',
+      '/patients/simplepractice-import',
+      { csv, timezone },
+      { fallback: phrase('Import failed') },
+    )) ?? {}
+  );
 }
 
 export interface ZipClient {
@@ -129,10 +106,10 @@ export async function uploadVendorZip(zip: File, password: string): Promise<ZipR
   try {
     response = await apiUpload('/migration/simplepractice/upload', form);
   } catch {
-    throw new Error(translate('Could not read that export.'));
+    throw new RequestError(translate('Could not read that export.'), 0, null);
   }
-  if (!response.ok) throw await failure(response, 'Could not read that export.');
-  const body = (await jsonOrNull(response)) as Partial<ZipReview> | null;
+  if (!response.ok) throw await refusal(response, 'Could not read that export.');
+  const body = (await readBody(response)) as Partial<ZipReview> | null;
   return {
     clients: Array.isArray(body?.clients) ? body.clients : [],
     psy_note_count: Number(body?.psy_note_count ?? 0),
@@ -142,7 +119,8 @@ export async function uploadVendorZip(zip: File, password: string): Promise<ZipR
 }
 
 export async function applyVendorZip(clients: ZipClient[]): Promise<ImportResult> {
-  const response = await send('/migration/simplepractice/apply', { method: 'POST', body: JSON.stringify({ clients }) }, 'Import failed.');
-  if (!response.ok) throw await failure(response, 'Import failed.');
-  return ((await jsonOrNull(response)) ?? {}) as ImportResult;
+  return (
+    (await sendJson<ImportResult | null>('POST', '/migration/simplepractice/apply', { clients }, { fallback: phrase('Import failed.') })) ??
+    {}
+  );
 }

@@ -16,7 +16,11 @@ const form = (extra: Partial<PatientFormState> = {}): PatientFormState => ({ ...
 
 describe('members', () => {
   it('start from the kind default, grow by Soul-(count + 1) and keep at least one', () => {
-    expect([defaultMembers('individual'), defaultMembers('couple'), defaultMembers('family')]).toEqual([[], ['Soul-1', 'Soul-2'], ['Soul-1', 'Soul-2', 'Soul-3']]);
+    expect([defaultMembers('individual'), defaultMembers('couple'), defaultMembers('family')]).toEqual([
+      [],
+      ['Soul-1', 'Soul-2'],
+      ['Soul-1', 'Soul-2', 'Soul-3'],
+    ]);
     expect(addMember(['Ann', 'Bo'])).toEqual(['Ann', 'Bo', 'Soul-3']);
     expect(removeMember(['Ann', 'Bo'], 0)).toEqual(['Bo']);
     expect(removeMember(['Bo'], 0)).toEqual(['Bo']);
@@ -48,7 +52,10 @@ describe('contact preference', () => {
 
 describe('save payloads', () => {
   it('posts a new individual to /patients with members null and the case type of the record', () => {
-    const request = saveRequest(form({ first_name: ' Ann ', last_name: 'Lee', age: '34', preferred_contact_method: 'sms', phone: '555' }), null);
+    const request = saveRequest(
+      form({ first_name: ' Ann ', last_name: 'Lee', age: '34', preferred_contact_method: 'sms', phone: '555' }),
+      null,
+    );
     expect(request).toMatchObject({ method: 'POST', path: '/patients' });
     expect(request.body).toMatchObject({
       display_name: 'Ann Lee',
@@ -84,7 +91,12 @@ describe('save payloads', () => {
     const couple = { id: 7, client_id: 'CPL-001', client_type: 'couple', members: '["Sarah","Alex"]', display_name: 'Sarah and Alex' };
     const request = saveRequest({ ...initialFormState(couple), members: ['Sarah', 'Alex', 'Soul-3'] }, couple);
     expect(request).toMatchObject({ method: 'PUT', path: '/patients/7' });
-    expect(request.body).toMatchObject({ client_id: 'CPL-001', members: '["Sarah","Alex","Soul-3"]', case_type: 'couple', display_name: 'Sarah and Alex' });
+    expect(request.body).toMatchObject({
+      client_id: 'CPL-001',
+      members: '["Sarah","Alex","Soul-3"]',
+      case_type: 'couple',
+      display_name: 'Sarah and Alex',
+    });
   });
 
   it('keeps the stored case type of an individual being edited', () => {

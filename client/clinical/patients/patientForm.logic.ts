@@ -2,7 +2,16 @@ import type { PatientRecord } from './types';
 
 export type UnitKind = 'individual' | 'couple' | 'family';
 
-export const GENDER_OPTIONS = ['Male', 'Female', 'Non-binary', 'Transgender male', 'Transgender female', 'Gender fluid', 'Prefer not to say', 'Other'];
+export const GENDER_OPTIONS = [
+  'Male',
+  'Female',
+  'Non-binary',
+  'Transgender male',
+  'Transgender female',
+  'Gender fluid',
+  'Prefer not to say',
+  'Other',
+];
 
 export interface PatientFormState {
   kind: UnitKind;

@@ -41,7 +41,12 @@ describe('sorting', () => {
   });
 
   it('"name" uses the display name, else the chart code, with locale collation', () => {
-    const rows = [row(1, { display_name: 'émile' }), row(2, { display_name: null, client_id: 'CLT-002' }), row(3, { display_name: 'Zoe' }), row(4, { display_name: 'adam' })];
+    const rows = [
+      row(1, { display_name: 'émile' }),
+      row(2, { display_name: null, client_id: 'CLT-002' }),
+      row(3, { display_name: 'Zoe' }),
+      row(4, { display_name: 'adam' }),
+    ];
     expect(sortRows(rows, 'name').map((r) => r.id)).toEqual([4, 2, 1, 3]);
   });
 
@@ -134,7 +139,10 @@ describe('retention message', () => {
       { retention_until: '2032-04-01', legal_hold: true, signed_notes: 3 },
       "This record is still under retention until 2032-04-01 and can't be permanently deleted yet. It is also on legal hold. It has 3 signed clinical note(s), so it is a real clinical record. You can archive it instead.",
     ],
-    [{ signed_notes: 0, legal_hold: false }, "This record is still under retention and can't be permanently deleted yet. You can archive it instead."],
+    [
+      { signed_notes: 0, legal_hold: false },
+      "This record is still under retention and can't be permanently deleted yet. You can archive it instead.",
+    ],
   ])('%j', (refusal, message) => {
     expect(retentionMessage(refusal)).toBe(message);
   });

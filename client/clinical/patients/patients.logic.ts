@@ -1,6 +1,6 @@
 import { displayName } from '../../core/lib/displayName';
 import { timeValue } from '../../core/lib/dates';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import type { ImportResult, LatestMeasure, PatientRecord, PatientRow } from './types';
 
 export type StatusFilter = 'active' | 'archived' | 'all';
@@ -24,7 +24,11 @@ const byNewest = (a: number | null, b: number | null) => (b ?? -Infinity) - (a ?
  * "recent": clients with a session first, newest session first; then the rest by last update.
  * A dated row always comes before an undated one, whatever the update times say.
  */
-export function sortRows(rows: readonly PatientRow[], key: SortKey, collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true })): PatientRow[] {
+export function sortRows(
+  rows: readonly PatientRow[],
+  key: SortKey,
+  collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true }),
+): PatientRow[] {
   if (key === 'name') {
     const named = rows.map((row) => ({ row, name: displayName(row) }));
     return named.sort((a, b) => collator.compare(a.name, b.name)).map((entry) => entry.row);
@@ -58,7 +62,8 @@ export function isStale(row: PatientRow, now: Date = new Date()): boolean {
 }
 
 const NO_RISK_ANSWERS = new Set(['none', 'no', 'n/a', 'na', 'low', 'not assessed', 'unknown']);
-const RISK_WORDS = /(^|[^a-z])(risk|self[- ]?harm|unsafe|danger|crisis|violence|abuse|overdose|elevated|acute|suicid[a-z]*|homicid[a-z]*)(?![a-z])/;
+const RISK_WORDS =
+  /(^|[^a-z])(risk|self[- ]?harm|unsafe|danger|crisis|violence|abuse|overdose|elevated|acute|suicid[a-z]*|homicid[a-z]*)(?![a-z])/;
 
 /** Whether a risk screening text asks for risk or safety follow-up. */
 export function signalsRisk(screening: unknown): boolean {
@@ -86,9 +91,9 @@ export function applyListFilter(rows: readonly PatientRow[], filter: ListFilter 
 }
 
 export const FILTER_BANNERS: Record<ListFilter, string> = {
-  stale: 'Showing clients not seen in 30+ days',
-  forms: 'Showing clients with open clinical forms',
-  risk: 'Showing clients with risk or safety follow-up',
+  stale: phrase('Showing clients not seen in 30+ days'),
+  forms: phrase('Showing clients with open clinical forms'),
+  risk: phrase('Showing clients with risk or safety follow-up'),
 };
 
 export type RowStatus = 'Archived' | 'New' | 'Active';
@@ -109,7 +114,14 @@ export function canDeletePermanently(row: PatientRow): boolean {
 }
 
 const MEASURE_LABELS: Record<string, string> = {
-  phq9: 'PHQ-9', gad7: 'GAD-7', pcl5: 'PCL-5', cssrs: 'C-SSRS', who5: 'WHO-5', pswq: 'PSWQ', dass21: 'DASS-21', ace: 'ACE',
+  phq9: 'PHQ-9',
+  gad7: 'GAD-7',
+  pcl5: 'PCL-5',
+  cssrs: 'C-SSRS',
+  who5: 'WHO-5',
+  pswq: 'PSWQ',
+  dass21: 'DASS-21',
+  ace: 'ACE',
 };
 
 export function measureLabel(type: string): string {
@@ -131,7 +143,7 @@ export function measureChip(measure: LatestMeasure | null | undefined): string |
 }
 
 export function archiveManyLabel(count: number): string {
-  return translate(count === 1 ? 'Archive {n} client' : 'Archive {n} clients').replace('{n}', String(count));
+  return translate(count === 1 ? 'Archive {n} client' : 'Archive {n} clients', { n: count });
 }
 
 /** What a refused permanent delete (status 423) carries. */
@@ -149,7 +161,7 @@ export function retentionMessage(refusal: RetentionRefusal, formatDate: (date: s
   if (refusal.legal_hold) text += ` ${translate('It is also on legal hold.')}`;
   const signed = Number(refusal.signed_notes ?? 0);
   if (signed > 0) {
-    text += ` ${translate('It has {n} signed clinical note(s), so it is a real clinical record.').replace('{n}', String(signed))}`;
+    text += ` ${translate('It has {n} signed clinical note(s), so it is a real clinical record.', { n: signed })}`;
   }
   return `${text} ${translate('You can archive it instead.')}`;
 }
@@ -161,8 +173,8 @@ export function importResultLines(result: ImportResult): string[] {
   const created = Number(result.created_count ?? 0);
   const skipped = Number(result.skipped_count ?? 0);
   const errors = Number(result.error_count ?? 0);
-  lines.push(translate('Imported {n} client(s) into Nuvo.').replace('{n}', String(created)));
-  if (skipped > 0) lines.push(translate('{n} skipped (already in your caseload).').replace('{n}', String(skipped)));
-  if (errors > 0) lines.push(translate('{n} had errors.').replace('{n}', String(errors)));
+  lines.push(translate('Imported {n} client(s) into Nuvo.', { n: created }));
+  if (skipped > 0) lines.push(translate('{n} skipped (already in your caseload).', { n: skipped }));
+  if (errors > 0) lines.push(translate('{n} had errors.', { n: errors }));
   return lines;
 }

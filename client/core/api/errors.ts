@@ -52,8 +52,9 @@ export async function readBody(response: Response): Promise<unknown> {
 }
 
 /**
- * A refused DELETE. Callers that act on the refusal (a record under retention answers 423 with
- * details) read `status` and `body`.
+ * A refused call: every refusal through the JSON helpers, and a refused DELETE through any call.
+ * Callers that act on the refusal (a record under retention answers 423 with details) read
+ * `status` and `body`; status 0 means the service could not be reached.
  */
 export class RequestError extends Error {
   override name = 'RequestError';
@@ -66,14 +67,8 @@ export class RequestError extends Error {
   }
 }
 
-/** Reads a JSON body; one that does not parse (or is not an object) counts as empty. */
+/** Reads a JSON body as `readBody` does; one that does not parse (or is not an object) counts as empty. */
 export async function jsonObject(response: Response): Promise<Record<string, unknown>> {
-  try {
-    const parsed: unknown = JSON.parse(await response.text());
-    return parsed !== null && typeof parsed === 'object' && !Array.isArray(parsed)
-      ? (parsed as Record<string, unknown>)
-      : {};
-  } catch {
-    return {};
-  }
+  const parsed = await readBody(response);
+  return parsed !== null && typeof parsed === 'object' && !Array.isArray(parsed) ? (parsed as Record<string, unknown>) : {};
 }

@@ -99,13 +99,19 @@ describe('token mode (desktop host)', () => {
   it.each<[string, Response, string, number]>([
     ['404 with an error', json({ error: 'That note is already gone.' }, 404), 'That note is already gone.', 404],
     ['500 with no body', empty(500), 'Delete failed (500)', 500],
-    ['423 with details', json({ error: 'Held under retention until 2031.', retain_until: '2031-01-01' }, 423), 'Held under retention until 2031.', 423],
+    [
+      '423 with details',
+      json({ error: 'Held under retention until 2031.', retain_until: '2031-01-01' }, 423),
+      'Held under retention until 2031.',
+      423,
+    ],
   ])('a DELETE answered %s throws the sentence with its status and body', async (_name, answer, message, status) => {
     installFakeService({ 'DELETE /notes/1': answer });
     const error = await apiFetch('/notes/1', { method: 'delete' }).catch((e: unknown) => e);
     expect(error).toBeInstanceOf(RequestError);
     expect(error).toMatchObject({ message, status });
-    if (status === 423) expect((error as RequestError).body).toEqual({ error: 'Held under retention until 2031.', retain_until: '2031-01-01' });
+    if (status === 423)
+      expect((error as RequestError).body).toEqual({ error: 'Held under retention until 2031.', retain_until: '2031-01-01' });
   });
 
   it('a DELETE answered 401 twice goes to sign-in and does not throw', async () => {

@@ -90,8 +90,6 @@ export async function refreshRealm(realm: Realm): Promise<boolean> {
 }
 
 export const refreshSession = (): Promise<boolean> => refreshRealm('clinician');
-export const refreshAdminSession = (): Promise<boolean> => refreshRealm('admin');
-export const refreshClientSession = (): Promise<boolean> => refreshRealm('client');
 
 function bearerHeaders(realm: Realm): Record<string, string> {
   if (!isTokenMode()) return {};
@@ -117,8 +115,7 @@ function endRealmSession(realm: Realm): void {
 
 async function requestWithRetry(realm: Realm, path: string, init: RequestInit = {}): Promise<Response> {
   // Headers are rebuilt for the retry so it carries the token the refresh stored.
-  const send = () =>
-    fetch(apiBase() + path, { ...init, headers: buildHeaders(realm, init.headers), credentials: credentialsMode() });
+  const send = () => fetch(apiBase() + path, { ...init, headers: buildHeaders(realm, init.headers), credentials: credentialsMode() });
   let response = await send();
   if (response.status === 401 && (await refreshRealm(realm))) {
     response = await send();
@@ -150,8 +147,7 @@ export function clientFetch(path: string, init?: RequestInit): Promise<Response>
 
 /** Form data and files: no content type, so the browser writes the multipart boundary. */
 export async function apiUpload(path: string, body: BodyInit, method = 'POST'): Promise<Response> {
-  const send = () =>
-    fetch(apiBase() + path, { method, body, headers: bearerHeaders('clinician'), credentials: credentialsMode() });
+  const send = () => fetch(apiBase() + path, { method, body, headers: bearerHeaders('clinician'), credentials: credentialsMode() });
   const response = await send();
   if (response.status !== 401) return response;
   if (await refreshRealm('clinician')) return send();

@@ -1,6 +1,6 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { empty, enterDesktopHost, installFakeService, json, useCleanPlatform } from '../testing/fakeService';
+import { empty, enterDesktopHost, installFakeService, json, withCleanPlatform } from '../testing/fakeService';
 import { renderInSessions } from '../testing/render';
 import { useAdminAuth } from './AdminAuthProvider';
 import { useAuth, type AuthContextValue } from './AuthProvider';
@@ -23,17 +23,47 @@ async function settled(): Promise<string> {
 
 const otherRealms = { 'GET /auth/admin-me': empty(401), 'GET /client-auth/me': empty(401), 'POST /client-auth/refresh': empty(401) };
 
-useCleanPlatform();
+withCleanPlatform();
 
 describe('clinician session bootstrap', () => {
   it.each<[string, boolean, Record<string, unknown>, string, boolean]>([
     ['signed in: the record, cached in the desktop host', true, { 'GET /auth/me': json(LENA) }, 'Lena Ortiz', true],
-    ['401, refresh OK, second answer OK', true, { 'GET /auth/me': [empty(401), json(LENA)], 'POST /auth/refresh': json({ token: 't2' }) }, 'Lena Ortiz', true],
-    ['401 and the refresh is refused: nobody, even with a token and a cache', true, { 'GET /auth/me': empty(401), 'POST /auth/refresh': empty(401) }, 'nobody', false],
-    ['401 and the refresh cannot reach the service: the cached record', true, { 'GET /auth/me': empty(401), 'POST /auth/refresh': new TypeError('Failed to fetch') }, 'Lena (cached)', false],
+    [
+      '401, refresh OK, second answer OK',
+      true,
+      { 'GET /auth/me': [empty(401), json(LENA)], 'POST /auth/refresh': json({ token: 't2' }) },
+      'Lena Ortiz',
+      true,
+    ],
+    [
+      '401 and the refresh is refused: nobody, even with a token and a cache',
+      true,
+      { 'GET /auth/me': empty(401), 'POST /auth/refresh': empty(401) },
+      'nobody',
+      false,
+    ],
+    [
+      '401 and the refresh cannot reach the service: the cached record',
+      true,
+      { 'GET /auth/me': empty(401), 'POST /auth/refresh': new TypeError('Failed to fetch') },
+      'Lena (cached)',
+      false,
+    ],
     ['service failing (503) in the desktop host: the cached record', true, { 'GET /auth/me': empty(503) }, 'Lena (cached)', false],
-    ['offline in the desktop host with a token: the cached record', true, { 'GET /auth/me': new TypeError('Failed to fetch') }, 'Lena (cached)', false],
-    ['offline in a browser tab: nobody, the cache is not read', false, { 'GET /auth/me': new TypeError('Failed to fetch') }, 'nobody', false],
+    [
+      'offline in the desktop host with a token: the cached record',
+      true,
+      { 'GET /auth/me': new TypeError('Failed to fetch') },
+      'Lena (cached)',
+      false,
+    ],
+    [
+      'offline in a browser tab: nobody, the cache is not read',
+      false,
+      { 'GET /auth/me': new TypeError('Failed to fetch') },
+      'nobody',
+      false,
+    ],
     ['500 in a browser tab: nobody', false, { 'GET /auth/me': empty(500) }, 'nobody', false],
   ])('%s', async (_name, desktop, script, expected, cacheWritten) => {
     if (desktop) enterDesktopHost();
@@ -67,7 +97,12 @@ describe('login, logout and refreshTherapist', () => {
   it('token mode stores the tokens and the cache; logout tells the service and clears everything', async () => {
     enterDesktopHost();
     localStorage.setItem('nuvo_refresh', 'someone-elses');
-    const service = installFakeService({ ...otherRealms, 'GET /auth/me': empty(401), 'POST /auth/refresh': empty(401), 'POST /auth/logout': json({ ok: true }) } as never);
+    const service = installFakeService({
+      ...otherRealms,
+      'GET /auth/me': empty(401),
+      'POST /auth/refresh': empty(401),
+      'POST /auth/logout': json({ ok: true }),
+    } as never);
     renderInSessions(<Probe />);
     await settled();
     act(() => auth.login('access', LENA));
@@ -86,7 +121,12 @@ describe('login, logout and refreshTherapist', () => {
 
   it('cookie mode keeps no tokens, and logout still signs out locally when the service is unreachable', async () => {
     localStorage.setItem('nuvo_token', 'left-over');
-    installFakeService({ ...otherRealms, 'GET /auth/me': empty(401), 'POST /auth/refresh': empty(401), 'POST /auth/logout': new TypeError('Failed to fetch') } as never);
+    installFakeService({
+      ...otherRealms,
+      'GET /auth/me': empty(401),
+      'POST /auth/refresh': empty(401),
+      'POST /auth/logout': new TypeError('Failed to fetch'),
+    } as never);
     renderInSessions(<Probe />);
     await settled();
     act(() => auth.login('ignored', LENA, 'ignored'));

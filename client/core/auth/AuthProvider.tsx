@@ -6,12 +6,7 @@ import { removeStorage, writeStorage } from '../lib/storage';
 import { timeoutSignal } from '../lib/timeout';
 import type { LockState } from '../mobile/appLock';
 import { unregisterPush } from '../mobile/push';
-import {
-  cacheTherapist,
-  clearCachedTherapist,
-  fetchCurrentTherapist,
-  readCachedTherapist,
-} from './session';
+import { cacheTherapist, clearCachedTherapist, fetchCurrentTherapist, readCachedTherapist } from './session';
 import type { Therapist } from './types';
 
 export interface AuthContextValue {

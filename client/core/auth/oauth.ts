@@ -1,3 +1,4 @@
+import { jsonObject } from '../api/errors';
 import { apiBase, credentialsMode } from '../api/platform';
 
 export interface OAuthConfig {
@@ -18,7 +19,7 @@ export async function fetchOAuthConfig(): Promise<OAuthConfig> {
     // Cookies in a browser tab; none from the desktop host, whose cross-origin calls carry no credentials.
     const response = await fetch(`${apiBase()}/auth/oauth/config`, { credentials: credentialsMode() });
     if (!response.ok) return NO_PROVIDERS;
-    const body = (await response.json()) as Record<string, Record<string, unknown> | undefined>;
+    const body = (await jsonObject(response)) as Record<string, Record<string, unknown> | undefined>;
     const google = body.google ?? {};
     const apple = body.apple ?? {};
     return {

@@ -13,11 +13,23 @@ const complete: RegistrationForm = {
 
 describe('registration checks, in order', () => {
   it.each<[string, Partial<RegistrationForm>, string | null]>([
-    ['everything missing reports the first name first', { firstName: '', lastName: '', confirmPassword: 'x', credentialNumber: '', practiceState: '' }, 'First name is required.'],
+    [
+      'everything missing reports the first name first',
+      { firstName: '', lastName: '', confirmPassword: 'x', credentialNumber: '', practiceState: '' },
+      'First name is required.',
+    ],
     ['then the last name', { lastName: ' ', confirmPassword: 'x', credentialNumber: '' }, 'Last name is required.'],
     ['then the passwords', { confirmPassword: 'x', credentialNumber: '' }, 'Passwords do not match.'],
-    ['then the license number of an associate', { credentialNumber: ' ' }, 'License number is required for associate and licensed accounts.'],
-    ['and of a licensed therapist', { credentialType: 'licensed', credentialNumber: '' }, 'License number is required for associate and licensed accounts.'],
+    [
+      'then the license number of an associate',
+      { credentialNumber: ' ' },
+      'License number is required for associate and licensed accounts.',
+    ],
+    [
+      'and of a licensed therapist',
+      { credentialType: 'licensed', credentialNumber: '' },
+      'License number is required for associate and licensed accounts.',
+    ],
     ['but not of a trainee', { credentialType: 'trainee', credentialNumber: '' }, null],
     ['then the practice state', { practiceState: '' }, 'Practice state is required for credential verification.'],
     ['a complete form passes', {}, null],

@@ -8,7 +8,12 @@ export interface CredentialOption {
 }
 
 export const CREDENTIAL_OPTIONS: readonly CredentialOption[] = [
-  { value: 'trainee', label: 'Trainee / Intern', subtitle: 'MFT Trainee, ACSW Trainee, LPCC Intern', note: 'School email or enrollment proof' },
+  {
+    value: 'trainee',
+    label: 'Trainee / Intern',
+    subtitle: 'MFT Trainee, ACSW Trainee, LPCC Intern',
+    note: 'School email or enrollment proof',
+  },
   { value: 'associate', label: 'Associate', subtitle: 'AMFT, ACSW, APCC, licensed associate', note: 'License number required' },
   { value: 'licensed', label: 'Licensed Therapist', subtitle: 'LMFT, LCSW, LPCC, fully licensed', note: 'License verification required' },
 ];
@@ -67,10 +72,16 @@ const BOARDS: Record<string, Board> = {
   CA: { name: 'California Board of Behavioral Sciences', url: 'https://search.dca.ca.gov/' },
   NY: { name: 'New York State Office of the Professions', url: 'https://www.op.nysed.gov/verification-search' },
   TX: { name: 'Texas Behavioral Health Executive Council', url: 'https://bhec.texas.gov/verify-a-license/' },
-  FL: { name: 'Florida Department of Health license verification', url: 'https://mqa-internet.doh.state.fl.us/MQASearchServices/HealthCareProviders' },
+  FL: {
+    name: 'Florida Department of Health license verification',
+    url: 'https://mqa-internet.doh.state.fl.us/MQASearchServices/HealthCareProviders',
+  },
   WA: { name: 'Washington State Department of Health', url: 'https://fortress.wa.gov/doh/providercredentialsearch/' },
   OR: { name: 'Oregon mental health licensing board', url: null },
-  IL: { name: 'Illinois Department of Financial and Professional Regulation', url: 'https://online-dfpr.micropact.com/lookup/licenselookup.aspx' },
+  IL: {
+    name: 'Illinois Department of Financial and Professional Regulation',
+    url: 'https://online-dfpr.micropact.com/lookup/licenselookup.aspx',
+  },
   PA: { name: 'Pennsylvania Department of State licensing boards', url: 'https://www.pals.pa.gov/#/page/search' },
   MA: { name: 'Massachusetts Division of Occupational Licensure', url: 'https://www.mass.gov/how-to/check-a-professional-license' },
 };

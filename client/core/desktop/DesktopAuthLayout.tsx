@@ -26,7 +26,9 @@ export function DesktopAuthLayout({ eyebrow, title, subtitle, children, footer }
           <Title order={2} fz={34} lh={1.15}>
             {translate('Open your clinical workspace without opening the whole website.')}
           </Title>
-          <Text c="dimmed">{translate('Notes, billing, scheduling, supervision, client portal, and practice admin live behind this door.')}</Text>
+          <Text c="dimmed">
+            {translate('Notes, billing, scheduling, supervision, client portal, and practice admin live behind this door.')}
+          </Text>
           <Group gap="sm">
             {chips().map(([label, detail]) => (
               <Paper key={label} withBorder radius="md" px="md" py="xs" bg="dark.6">

@@ -95,7 +95,10 @@ export function DesktopBrowserLogin() {
   };
 
   return (
-    <AuthLayout title={translate('Sign in to Nuvo Desktop')} subtitle={translate('Approve this request using your current browser session.')}>
+    <AuthLayout
+      title={translate('Sign in to Nuvo Desktop')}
+      subtitle={translate('Approve this request using your current browser session.')}
+    >
       <Stack gap="md">
         <Text fw={600} data-testid="approving-account">
           {therapist.full_name || therapist.email}

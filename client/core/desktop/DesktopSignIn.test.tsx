@@ -1,17 +1,14 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { empty, enterDesktopHost, installFakeService, json, type RecordedCall, useCleanPlatform } from '../testing/fakeService';
-import { renderApp } from '../testing/render';
+import { enterDesktopHost, installFakeService, json, type RecordedCall, withCleanPlatform } from '../testing/fakeService';
+import { sessionScript } from '../testing/session';
+import { renderPage } from '../testing/render';
 
 const LENA = { id: 7, email: 'lena@example.org', full_name: 'Lena Ortiz', credential_type: 'licensed' };
 const OWNER = { ...LENA, practice_role: 'owner' };
 
 const signedOut = {
-  'GET /auth/me': empty(401),
-  'POST /auth/refresh': empty(401),
-  'GET /auth/admin-me': empty(401),
-  'GET /client-auth/me': empty(401),
-  'POST /client-auth/refresh': empty(401),
+  ...sessionScript(null),
   'GET /auth/oauth/config': json({ google: { enabled: true, client_id: 'g' }, apple: { enabled: true, client_id: 'a' } }),
   'GET /legal/current': json({ documents: [], needs: [] }),
   'GET /patients/alerts': json({ alerts: [] }),
@@ -20,17 +17,22 @@ const signedOut = {
 const soon = () => new Date(Date.now() + 60_000).toISOString();
 const location = () => screen.getByTestId('location').textContent;
 
-useCleanPlatform();
+withCleanPlatform();
 
 describe('desktop sign-in page', () => {
   it('shows the desktop design and signs in through the browser, landing on the console for an owner', async () => {
     enterDesktopHost();
     const service = installFakeService({
       ...signedOut,
-      'POST /auth/desktop-login/start': json({ code: 'abc', approve_url: 'http://127.0.0.1:8787/desktop-login?code=abc&provider=google', expires_at: soon(), interval_ms: 20 }),
+      'POST /auth/desktop-login/start': json({
+        code: 'abc',
+        approve_url: 'http://127.0.0.1:8787/desktop-login?code=abc&provider=google',
+        expires_at: soon(),
+        interval_ms: 20,
+      }),
       'GET /auth/desktop-login/status': [json({ status: 'pending' }), json({ status: 'approved', token: 'desk-token', therapist: OWNER })],
     });
-    renderApp('/login');
+    renderPage('/login');
     expect(await screen.findByText('Open your clinical workspace without opening the whole website.')).toBeInTheDocument();
     expect(screen.getByText('Offline AI for simple chat')).toBeInTheDocument();
     expect(screen.getByRole('link', { name: 'Client' })).toHaveAttribute('href', '/client/login');
@@ -41,19 +43,25 @@ describe('desktop sign-in page', () => {
     expect(screen.getByRole('button', { name: 'Continue with Apple' })).toBeDisabled();
     await waitFor(() => expect(location()).toBe('/practice-admin'));
 
-    expect(window.__NUVO__?.invoke).toHaveBeenCalledWith('open_external_url', { url: 'http://127.0.0.1:8787/desktop-login?code=abc&provider=google' });
+    expect(window.__NUVO__?.invoke).toHaveBeenCalledWith('open_external_url', {
+      url: 'http://127.0.0.1:8787/desktop-login?code=abc&provider=google',
+    });
     expect(localStorage.getItem('nuvo_token')).toBe('desk-token');
     expect(localStorage.getItem('nuvo_refresh')).toBeNull();
     expect(service.callsTo('POST', '/auth/desktop-login/start')[0]?.body).toEqual({ source: 'desktop', provider_hint: 'google' });
   });
 
   it.each<[string, Response | Error, string]>([
-    ['the expired message', json({ code: 'abc', approve_url: 'http://x/desktop-login?code=abc', interval_ms: 20 }), 'That browser sign-in expired. Start again from Nuvo Desktop.'],
+    [
+      'the expired message',
+      json({ code: 'abc', approve_url: 'http://x/desktop-login?code=abc', interval_ms: 20 }),
+      'That browser sign-in expired. Start again from Nuvo Desktop.',
+    ],
     ['the general sentence for a network failure', new TypeError('Failed to fetch'), 'Browser sign-in failed.'],
   ])('a failed flow returns to idle with %s', async (_name, answer, message) => {
     enterDesktopHost();
     installFakeService({ ...signedOut, 'POST /auth/desktop-login/start': answer });
-    renderApp('/login');
+    renderPage('/login');
     fireEvent.click(await screen.findByRole('button', { name: 'Continue in browser' }));
     expect(await screen.findByRole('alert')).toHaveTextContent(message);
     expect(screen.getByRole('button', { name: 'Continue in browser' })).toBeEnabled();
@@ -61,7 +69,7 @@ describe('desktop sign-in page', () => {
 
   it('outside the desktop there is no browser flow', async () => {
     installFakeService({ ...signedOut, 'GET /auth/oauth/config': json({}) });
-    renderApp('/login');
+    renderPage('/login');
     expect(await screen.findByRole('link', { name: 'Continue as Client' })).toHaveAttribute('href', '/client/login');
     expect(screen.queryByRole('button', { name: 'Continue in browser' })).toBeNull();
   });
@@ -70,7 +78,7 @@ describe('desktop sign-in page', () => {
 describe('approval page', () => {
   it('without a code it shows the missing-link message and sends nothing', async () => {
     const service = installFakeService({ ...signedOut, 'GET /auth/me': json(LENA) });
-    renderApp('/desktop-login');
+    renderPage('/desktop-login');
     expect(await screen.findByText('Desktop sign-in link is missing')).toBeInTheDocument();
     expect(screen.getByText('Return to Nuvo Desktop and start browser sign-in again.')).toBeInTheDocument();
     expect(service.callsTo('POST', '/auth/desktop-login/approve')).toHaveLength(0);
@@ -82,7 +90,7 @@ describe('approval page', () => {
     [null, 'Continue to sign in', '/login?desktop_login_code=a%26b'],
   ])('signed out with provider %s links to sign-in', async (provider, label, href) => {
     installFakeService(signedOut);
-    renderApp(`/desktop-login?code=a%26b${provider ? `&provider=${provider}` : ''}`);
+    renderPage(`/desktop-login?code=a%26b${provider ? `&provider=${provider}` : ''}`);
     expect(await screen.findByText('Sign in in this browser')).toBeInTheDocument();
     expect(screen.getByRole('link', { name: label })).toHaveAttribute('href', href);
   });
@@ -93,7 +101,7 @@ describe('approval page', () => {
       'GET /auth/me': json(LENA),
       'POST /auth/desktop-login/approve': [json({ error: 'This desktop sign-in was already approved.' }, 409), json({ ok: true })],
     });
-    renderApp('/desktop-login?code=xyz');
+    renderPage('/desktop-login?code=xyz');
     expect(await screen.findByText('Sign in to Nuvo Desktop')).toBeInTheDocument();
     expect(screen.getByTestId('approving-account')).toHaveTextContent('Lena Ortiz');
     fireEvent.click(screen.getByRole('button', { name: 'Approve desktop sign-in' }));
@@ -108,7 +116,7 @@ describe('approval page', () => {
 
   it('the browser sign-in page hands back to the approval page after signing in', async () => {
     installFakeService({ ...signedOut, 'POST /auth/login': json({ therapist: LENA }) });
-    renderApp('/login?desktop_login_code=xyz');
+    renderPage('/login?desktop_login_code=xyz');
     fireEvent.change(await screen.findByRole('textbox', { name: 'Email' }), { target: { value: 'lena@example.org' } });
     fireEvent.change(screen.getByLabelText(/^Password/), { target: { value: 'secret words' } });
     fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
@@ -123,7 +131,7 @@ describe('client sign-in page', () => {
   ])('a refusal shows %s', async (_name, answer, message) => {
     enterDesktopHost();
     installFakeService({ ...signedOut, 'POST /client-auth/login': answer });
-    renderApp('/client/login');
+    renderPage('/client/login');
     expect(await screen.findByTestId('desktop-sign-in')).toBeInTheDocument();
     fireEvent.change(await screen.findByRole('textbox', { name: 'Email' }), { target: { value: 'client@example.org' } });
     fireEvent.change(screen.getByLabelText(/^Password/), { target: { value: 'pw' } });
@@ -137,7 +145,7 @@ describe('client sign-in page', () => {
       ...signedOut,
       'POST /client-auth/login': json({ token: 'ct', refresh_token: 'cr', client: { id: 3, email: 'client@example.org' } }),
     });
-    renderApp('/client/login');
+    renderPage('/client/login');
     fireEvent.change(await screen.findByRole('textbox', { name: 'Email' }), { target: { value: ' client@example.org ' } });
     fireEvent.change(screen.getByLabelText(/^Password/), { target: { value: 'pw' } });
     fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));

@@ -36,9 +36,27 @@ describe('UpdatePromptCard', () => {
   });
 
   it.each<[string, Partial<UpdaterSnapshot>, string, string, string[]]>([
-    ['installing', { state: 'installing', offer: OFFER, message: 'Installing update...', progress: '1 MB / 2 MB' }, 'Updating Nuvo', '1 MB / 2 MB', []],
-    ['installed', { state: 'installed', offer: OFFER, message: 'Update installed. Nuvo will restart to finish.' }, 'Nuvo 1.2.0 is ready', 'Update installed. Nuvo will restart to finish.', ['Close']],
-    ['error', { state: 'error', offer: OFFER, message: 'The update signature does not match the download.' }, 'Could not update Nuvo', 'The update signature does not match the download.', ['Later']],
+    [
+      'installing',
+      { state: 'installing', offer: OFFER, message: 'Installing update...', progress: '1 MB / 2 MB' },
+      'Updating Nuvo',
+      '1 MB / 2 MB',
+      [],
+    ],
+    [
+      'installed',
+      { state: 'installed', offer: OFFER, message: 'Update installed. Nuvo will restart to finish.' },
+      'Nuvo 1.2.0 is ready',
+      'Update installed. Nuvo will restart to finish.',
+      ['Close'],
+    ],
+    [
+      'error',
+      { state: 'error', offer: OFFER, message: 'The update signature does not match the download.' },
+      'Could not update Nuvo',
+      'The update signature does not match the download.',
+      ['Later'],
+    ],
   ])('%s', (_name, snapshot, heading, text, buttons) => {
     wrap(<UpdatePromptCard updater={updater(snapshot)} />);
     expect(screen.getByText(heading)).toBeInTheDocument();
@@ -59,7 +77,12 @@ describe('UpdateSettingsCardView', () => {
   it.each<[string, Partial<UpdaterSnapshot>, string, string]>([
     ['idle', {}, 'Desktop updater is ready', 'Nuvo checks quietly on launch. You can also check manually here.'],
     ['latest', { state: 'latest', message: 'Nuvo is up to date.' }, 'Nuvo is up to date', 'Nuvo is up to date.'],
-    ['available', { state: 'available', offer: OFFER }, 'Nuvo 1.2.0 is ready', 'Nuvo checks quietly on launch. You can also check manually here.'],
+    [
+      'available',
+      { state: 'available', offer: OFFER },
+      'Nuvo 1.2.0 is ready',
+      'Nuvo checks quietly on launch. You can also check manually here.',
+    ],
   ])('%s', (_name, snapshot, status, detail) => {
     wrap(<UpdateSettingsCardView updater={updater(snapshot)} />);
     expect(screen.getByText('App updates')).toBeInTheDocument();

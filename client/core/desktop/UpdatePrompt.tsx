@@ -28,7 +28,7 @@ export function UpdatePromptCard({ updater }: { updater: DesktopUpdater }) {
       : state === 'installing'
         ? translate('Updating Nuvo')
         : summary.version
-          ? translate('Nuvo {version} is ready').replace('{version}', summary.version)
+          ? translate('Nuvo {version} is ready', { version: summary.version })
           : translate('A Nuvo update is ready');
   const text = progress || (message ? translate(message) : '') || translate('Install it here. No website download needed.');
 

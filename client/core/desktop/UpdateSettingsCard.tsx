@@ -19,7 +19,7 @@ export function UpdateSettingsCardView({ updater }: { updater: DesktopUpdater })
       ? translate('Nuvo is up to date')
       : updater.offer
         ? summary.version
-          ? translate('Nuvo {version} is ready').replace('{version}', summary.version)
+          ? translate('Nuvo {version} is ready', { version: summary.version })
           : translate('A Nuvo update is ready')
         : translate('Desktop updater is ready');
   const detail =

@@ -113,17 +113,26 @@ describe('updaterReducer', () => {
     ['quiet check running', [{ type: 'check-started', quiet: true }], { state: 'idle' }],
     [
       'manual check, same version',
-      [{ type: 'check-started', quiet: false }, { type: 'check-finished', quiet: false, result: { state: 'latest' } }],
+      [
+        { type: 'check-started', quiet: false },
+        { type: 'check-finished', quiet: false, result: { state: 'latest' } },
+      ],
       { state: 'latest', message: 'Nuvo is up to date.' },
     ],
     [
       'quiet check, same version',
-      [{ type: 'check-started', quiet: true }, { type: 'check-finished', quiet: true, result: { state: 'latest' } }],
+      [
+        { type: 'check-started', quiet: true },
+        { type: 'check-finished', quiet: true, result: { state: 'latest' } },
+      ],
       { state: 'latest', message: '' },
     ],
     [
       'check finds an offer',
-      [{ type: 'check-started', quiet: true }, { type: 'check-finished', quiet: true, result: { state: 'available', offer } }],
+      [
+        { type: 'check-started', quiet: true },
+        { type: 'check-finished', quiet: true, result: { state: 'available', offer } },
+      ],
       { state: 'available', offer },
     ],
     [
@@ -131,8 +140,19 @@ describe('updaterReducer', () => {
       [{ type: 'check-failed', quiet: false, error: 'update endpoint did not respond with a successful status code' }],
       { state: 'error', message: 'update endpoint did not respond with a successful status code' },
     ],
-    ['manual check fails without text', [{ type: 'check-failed', quiet: false, error: {} }], { state: 'error', message: MESSAGES.checkFailed }],
-    ['quiet check fails silently', [{ type: 'check-started', quiet: true }, { type: 'check-failed', quiet: true, error: 'x' }], { state: 'idle', message: '' }],
+    [
+      'manual check fails without text',
+      [{ type: 'check-failed', quiet: false, error: {} }],
+      { state: 'error', message: MESSAGES.checkFailed },
+    ],
+    [
+      'quiet check fails silently',
+      [
+        { type: 'check-started', quiet: true },
+        { type: 'check-failed', quiet: true, error: 'x' },
+      ],
+      { state: 'idle', message: '' },
+    ],
     [
       'install runs',
       [{ type: 'install-started' }, { type: 'install-progress', label: '1 MB / 2 MB' }],

@@ -19,15 +19,7 @@ export const MESSAGES = {
   downloadComplete: 'Download complete',
 } as const;
 
-export type UpdaterState =
-  | 'idle'
-  | 'checking'
-  | 'available'
-  | 'latest'
-  | 'error'
-  | 'installing'
-  | 'installed'
-  | 'unavailable';
+export type UpdaterState = 'idle' | 'checking' | 'available' | 'latest' | 'error' | 'installing' | 'installed' | 'unavailable';
 
 /** What `check` answers with an update: the host keeps the pending update behind `rid`. */
 export interface DesktopUpdateOffer {
@@ -43,9 +35,7 @@ export type CheckResult = { state: 'unavailable' } | { state: 'latest' } | { sta
 
 /** One event of a running download, as the host sends it. */
 export type DownloadEvent =
-  | { event: 'Started'; data: { contentLength?: number } }
-  | { event: 'Progress'; data: { chunkLength: number } }
-  | { event: 'Finished' };
+  { event: 'Started'; data: { contentLength?: number } } | { event: 'Progress'; data: { chunkLength: number } } | { event: 'Finished' };
 
 const UNITS = ['B', 'KB', 'MB', 'GB'] as const;
 
@@ -171,8 +161,7 @@ export function updaterReducer(s: UpdaterSnapshot, action: UpdaterAction): Updat
     case 'check-finished': {
       const { result } = action;
       if (result.state === 'available') return { ...s, state: 'available', offer: result.offer };
-      if (result.state === 'latest')
-        return { ...s, state: 'latest', offer: null, message: action.quiet ? s.message : MESSAGES.upToDate };
+      if (result.state === 'latest') return { ...s, state: 'latest', offer: null, message: action.quiet ? s.message : MESSAGES.upToDate };
       return action.quiet ? s : { ...s, state: 'unavailable', message: MESSAGES.onlyInDesktop };
     }
     case 'check-failed':

@@ -42,10 +42,7 @@ export async function checkDesktopUpdate(timeout: number = CHECK_TIMEOUT_MS): Pr
  * Downloads and installs the offer, handing `onProgress` each progress label, then asks
  * the host to restart. A failed restart is ignored: the new version runs at the next start.
  */
-export async function installDesktopUpdate(
-  offer: DesktopUpdateOffer | null,
-  onProgress?: (label: string) => void,
-): Promise<void> {
+export async function installDesktopUpdate(offer: DesktopUpdateOffer | null, onProgress?: (label: string) => void): Promise<void> {
   const host = getDesktopHost();
   if (!offer || !host) throw new Error(MESSAGES.noUpdate);
 

@@ -2,19 +2,15 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { Therapist } from '../auth/types';
 import { changeLanguage, type LanguageCode } from '../i18n';
-import { empty, installFakeService, json, resetPlatform } from '../testing/fakeService';
-import { renderApp } from '../testing/render';
+import { json, resetPlatform } from '../testing/fakeService';
+import { renderPage, testRegistry } from '../testing/render';
+import { signedInAs } from '../testing/session';
 import { clinicianNav, navKey } from './nav';
 
 const LENA: Therapist = { id: 1, email: 'l@x', full_name: 'Lena Ortiz', credential_type: 'licensed', practice_role: 'owner' };
 
 function service(alerts: unknown, therapist: Therapist = LENA) {
-  return installFakeService({
-    'GET /auth/me': json(therapist),
-    'GET /auth/admin-me': empty(401),
-    'GET /client-auth/me': empty(401),
-    'POST /client-auth/refresh': empty(401),
-    'GET /legal/current': json({ documents: [], needs: [] }),
+  return signedInAs(therapist, {
     'GET /patients/alerts': alerts instanceof Response ? alerts : json({ alerts }),
     'POST /patients/alerts/11/read': json({ ok: true }),
     'POST /patients/alerts/dismiss-all': json({ ok: true }),
@@ -23,43 +19,115 @@ function service(alerts: unknown, therapist: Therapist = LENA) {
 
 const location = () => screen.getByTestId('location').textContent;
 const sections = (t: Therapist, consoleActive = false) =>
-  clinicianNav(t, consoleActive).sections.map((s) => `${s.label}: ${s.items.map((i) => i.label).join(', ')}`);
+  clinicianNav(t, consoleActive, testRegistry().navPaths).sections.map((s) => `${s.label}: ${s.items.map((i) => i.label).join(', ')}`);
 
 beforeEach(() => resetPlatform());
 afterEach(() => resetPlatform());
 
 describe('sidebar by role', () => {
   it.each<[string, Therapist, boolean, string, string[]]>([
-    ['licensed', { id: 1, email: 'x', credential_type: 'licensed' }, false, 'Private Practice', [
-      'Clinical: Dashboard, Schedule, Waitlist, Clients, Workspace, Scribe, Outcomes, Acuity, Needs you, Reports',
-      'Think with Nuvo: Consult, Apps', 'Business: Billing, Finances', 'Messages: Front Desk, Inbox', 'Account: Settings']],
-    ['licensed with credentialing', { id: 1, email: 'x', credential_type: 'licensed', credentialing_enabled: true }, false, 'Private Practice', [
-      'Clinical: Dashboard, Schedule, Waitlist, Clients, Workspace, Scribe, Outcomes, Acuity, Needs you, Reports, Credentialing',
-      'Think with Nuvo: Consult, Apps', 'Business: Billing, Finances', 'Messages: Front Desk, Inbox', 'Account: Settings']],
-    ['associate in a group practice', { id: 1, email: 'x', credential_type: 'associate', practice_role: 'clinician', practice_member_count: 3 }, false, 'Clinical Trainee', [
-      'Today: Dashboard, Workspace, Scribe, Inbox', 'Clients: Clients, Schedule, Outcomes, Supervision', 'Licensure: Hours, Exam Prep',
-      'Practice: Apps', 'Think with Nuvo: Consult, Notebook, Resources', 'Account: Settings']],
-    ['associate', { id: 1, email: 'x', credential_type: 'associate' }, false, 'Associate Mode', [
-      'Today: Dashboard, Workspace, Scribe, Front Desk, Needs you, Inbox', 'Clients: Clients, Schedule, Waitlist, Outcomes, Acuity, Supervision',
-      'Licensure: Hours, Exam Prep', 'Practice: Portal, Apps', 'Think with Nuvo: Consult, Notebook, Resources', 'Account: Settings']],
-    ['console in a group practice with claims', { id: 1, email: 'x', credential_type: 'licensed', practice_role: 'owner', practice_plan_status: ' Group ', claims_enabled: true }, true, 'Practice Admin', [
-      'Front Office: Today, Front Desk, Intake, Inbox, Schedule, Operations', 'Clients: Clients',
-      'Business: Billing, Finances, Compliance, Claims, PDF Forms, Comp', 'Oversight: Supervision', 'Practice: Team, Settings']],
-    ['console of a solo practice', { id: 1, email: 'x', credential_type: 'licensed', practice_role: 'owner', practice_plan_status: 'solo' }, true, 'Practice Admin', [
-      'Front Office: Today, Front Desk, Inbox, Schedule', 'Clients: Clients', 'Business: Billing, Finances, Compliance, PDF Forms', 'Practice: Settings']],
-    ['no credential type', { id: 1, email: 'x' }, false, 'Zeredarud Oderura', [
-      'More: Dashboard, Workspace, Scribe, Front Desk, Schedule, Clients, Apps, Outcomes, Consult, Inbox, Resources, Contacts, Billing, Finances, Settings']],
+    [
+      'licensed',
+      { id: 1, email: 'x', credential_type: 'licensed' },
+      false,
+      'Private Practice',
+      [
+        'Clinical: Dashboard, Schedule, Waitlist, Clients, Workspace, Scribe, Outcomes, Acuity, Needs you, Reports',
+        'Think with Nuvo: Consult, Apps',
+        'Business: Billing, Finances',
+        'Messages: Front Desk, Inbox',
+        'Account: Settings',
+      ],
+    ],
+    [
+      'licensed with credentialing',
+      { id: 1, email: 'x', credential_type: 'licensed', credentialing_enabled: true },
+      false,
+      'Private Practice',
+      [
+        'Clinical: Dashboard, Schedule, Waitlist, Clients, Workspace, Scribe, Outcomes, Acuity, Needs you, Reports, Credentialing',
+        'Think with Nuvo: Consult, Apps',
+        'Business: Billing, Finances',
+        'Messages: Front Desk, Inbox',
+        'Account: Settings',
+      ],
+    ],
+    [
+      'associate in a group practice',
+      { id: 1, email: 'x', credential_type: 'associate', practice_role: 'clinician', practice_member_count: 3 },
+      false,
+      'Clinical Trainee',
+      [
+        'Today: Dashboard, Workspace, Scribe, Inbox',
+        'Clients: Clients, Schedule, Outcomes, Supervision',
+        'Licensure: Hours, Exam Prep',
+        'Practice: Apps',
+        'Think with Nuvo: Consult, Notebook, Resources',
+        'Account: Settings',
+      ],
+    ],
+    [
+      'associate',
+      { id: 1, email: 'x', credential_type: 'associate' },
+      false,
+      'Associate Mode',
+      [
+        'Today: Dashboard, Workspace, Scribe, Front Desk, Needs you, Inbox',
+        'Clients: Clients, Schedule, Waitlist, Outcomes, Acuity, Supervision',
+        'Licensure: Hours, Exam Prep',
+        'Practice: Portal, Apps',
+        'Think with Nuvo: Consult, Notebook, Resources',
+        'Account: Settings',
+      ],
+    ],
+    [
+      'console in a group practice with claims',
+      { id: 1, email: 'x', credential_type: 'licensed', practice_role: 'owner', practice_plan_status: ' Group ', claims_enabled: true },
+      true,
+      'Practice Admin',
+      [
+        'Front Office: Today, Front Desk, Intake, Inbox, Schedule, Operations',
+        'Clients: Clients',
+        'Business: Billing, Finances, Compliance, Claims, PDF Forms, Comp',
+        'Oversight: Supervision',
+        'Practice: Team, Settings',
+      ],
+    ],
+    [
+      'console of a solo practice',
+      { id: 1, email: 'x', credential_type: 'licensed', practice_role: 'owner', practice_plan_status: 'solo' },
+      true,
+      'Practice Admin',
+      [
+        'Front Office: Today, Front Desk, Inbox, Schedule',
+        'Clients: Clients',
+        'Business: Billing, Finances, Compliance, PDF Forms',
+        'Practice: Settings',
+      ],
+    ],
+    [
+      'no credential type',
+      { id: 1, email: 'x' },
+      false,
+      'Zeredarud Oderura',
+      [
+        'More: Dashboard, Workspace, Scribe, Front Desk, Schedule, Clients, Apps, Outcomes, Consult, Inbox, Resources, Contacts, Billing, Finances, Settings',
+      ],
+    ],
   ])('%s', (_name, therapist, consoleActive, header, expected) => {
-    expect(clinicianNav(therapist, consoleActive).header).toBe(header);
+    expect(clinicianNav(therapist, consoleActive, testRegistry().navPaths).header).toBe(header);
     expect(sections(therapist, consoleActive)).toEqual(expected);
   });
 
   it('trainee items lead to the trainee pages and labels have translation keys', () => {
-    const trainee = clinicianNav({ id: 1, email: 'x', credential_type: 'trainee' }, false);
+    const trainee = clinicianNav({ id: 1, email: 'x', credential_type: 'trainee' }, false, testRegistry().navPaths);
     expect(trainee.header).toBe('Trainee Mode');
-    expect(trainee.sections.flatMap((s) => s.items).filter((i) => i.path.startsWith('/t/')).map((i) => i.path)).toEqual([
-      '/t/supervision', '/t/hours', '/t/exam-prep', '/t/notebook',
-    ]);
+    expect(
+      trainee.sections
+        .flatMap((s) => s.items)
+        .filter((i) => i.path.startsWith('/t/'))
+        .map((i) => i.path),
+    ).toEqual(['/t/supervision', '/t/hours', '/t/exam-prep', '/t/notebook']);
     expect(navKey('Needs you')).toBe('nav.needs_you');
     expect(navKey('PDF Forms')).toBe('nav.pdf_forms');
   });
@@ -71,7 +139,7 @@ describe('clinician frame header', () => {
       { id: 11, alert_type: 'CLIENT_LATE_CANCEL', title: 'Late cancellation', patient_id: 3, metric_value: '42', is_read: false },
       { id: 12, alert_type: 'WORKFLOW_COMPLETE', title: 'Workflow finished', is_read: true },
     ]);
-    renderApp('/dashboard');
+    renderPage('/dashboard');
     const bell = await screen.findByRole('button', { name: '1 new alert' });
     fireEvent.click(bell);
     expect(await screen.findByText('2 Alerts')).toBeInTheDocument();
@@ -83,7 +151,7 @@ describe('clinician frame header', () => {
   it('with the console active an alert opens the console page', async () => {
     localStorage.setItem('nuvo.practiceAdminMode.1', 'admin');
     const fake = service([{ id: 13, alert_type: 'CLIENT_PAYMENT_FAILED', title: 'Payment failed', is_read: true }]);
-    renderApp('/practice-admin');
+    renderPage('/practice-admin');
     fireEvent.click(await screen.findByRole('button', { name: 'No new alerts' }));
     fireEvent.click(await screen.findByText('Payment failed'));
     await waitFor(() => expect(location()).toBe('/practice-admin/billing'));
@@ -92,7 +160,7 @@ describe('clinician frame header', () => {
 
   it('"Clear all" dismisses every alert and the list reloads', async () => {
     const fake = service([{ id: 13, alert_type: 'CLIENT_PAYMENT_FAILED', title: 'Payment failed', is_read: false }]);
-    renderApp('/dashboard');
+    renderPage('/dashboard');
     fireEvent.click(await screen.findByRole('button', { name: '1 new alert' }));
     fireEvent.click(await screen.findByRole('button', { name: 'Clear all' }));
     await waitFor(() => expect(fake.callsTo('POST', '/patients/alerts/dismiss-all')).toHaveLength(1));
@@ -108,7 +176,7 @@ describe('clinician frame header', () => {
     try {
       // No zone on the stamp: local wall-clock time, the same in every time zone.
       service([{ id: 14, alert_type: 'WORKFLOW_COMPLETE', title: 'Workflow finished', is_read: true, created_at: '2026-03-05T14:30:00' }]);
-      renderApp('/dashboard');
+      renderPage('/dashboard');
       fireEvent.click(await screen.findByRole('button', { name: bellName }));
       expect(await screen.findByText(time)).toBeInTheDocument();
     } finally {
@@ -118,7 +186,7 @@ describe('clinician frame header', () => {
 
   it('says when the alerts cannot be loaded', async () => {
     service(json({ error: 'Alerts are resting.' }, 503));
-    renderApp('/dashboard');
+    renderPage('/dashboard');
     fireEvent.click(await screen.findByRole('button', { name: 'No new alerts' }));
     expect(await screen.findByText('Alerts are resting.', {}, { timeout: 4000 })).toBeInTheDocument();
     expect(screen.getByText('No alerts')).toBeInTheDocument();
@@ -126,7 +194,7 @@ describe('clinician frame header', () => {
 
   it('the workspace switch moves an owner between the console and their caseload', async () => {
     service([]);
-    renderApp('/dashboard');
+    renderPage('/dashboard');
     const sidebar = () => screen.findByRole('navigation', { name: 'Workspace navigation' });
     expect(within(await sidebar()).getByText('Private Practice')).toBeInTheDocument();
     fireEvent.click(screen.getByText('Admin'));
@@ -145,7 +213,7 @@ describe('clinician frame header', () => {
     ['/patients/4', true],
   ])('back button on %s: %s', async (path, shown) => {
     service([], { ...LENA, practice_role: null });
-    renderApp(path);
+    renderPage(path);
     await screen.findByTestId('signed-in-name');
     expect(screen.queryByRole('button', { name: 'Back' }) !== null).toBe(shown);
     expect(screen.queryByRole('radiogroup', { name: 'Workspace mode' })).toBeNull();

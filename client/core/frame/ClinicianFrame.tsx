@@ -4,6 +4,7 @@ import { IconArrowLeft } from '@tabler/icons-react';
 import { useEffect } from 'react';
 import { Link, Outlet, useLocation, useNavigate } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
+import { useFeatures } from '../features/registry';
 import { t, translate } from '../i18n';
 import { PageSuspense } from '../routes/Page';
 import { useWorkspace } from '../routes/useWorkspace';
@@ -34,9 +35,10 @@ export function ClinicianFrame() {
   const { consoleActive } = useWorkspace();
   const { pathname } = useLocation();
   const navigate = useNavigate();
-  const config = clinicianNav(therapist, consoleActive);
+  const { navPaths, titles } = useFeatures();
+  const config = clinicianNav(therapist, consoleActive, navPaths);
   const active = activeItemPath(config, pathname);
-  const area = areaTitle(pathname);
+  const area = areaTitle(pathname, titles);
 
   // A page chosen on a narrow window closes the drawer it was chosen from.
   useEffect(close, [pathname, close]);
@@ -53,7 +55,14 @@ export function ClinicianFrame() {
           <Group gap="xs" wrap="nowrap">
             <Burger opened={navOpened} onClick={toggle} hiddenFrom="sm" size="sm" aria-label={translate('Menu')} />
             {showsBackButton(pathname) && (
-              <ActionIcon variant="subtle" color="gray" size="lg" title={translate('Back')} aria-label={translate('Back')} onClick={() => void navigate(-1)}>
+              <ActionIcon
+                variant="subtle"
+                color="gray"
+                size="lg"
+                title={translate('Back')}
+                aria-label={translate('Back')}
+                onClick={() => void navigate(-1)}
+              >
                 <IconArrowLeft size={20} stroke={1.7} />
               </ActionIcon>
             )}

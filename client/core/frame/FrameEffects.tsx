@@ -1,17 +1,22 @@
 import { useEffect } from 'react';
 import { useLocation } from 'react-router';
+import { useFeatures } from '../features/registry';
 import { translate } from '../i18n';
 import { DEFAULT_DESCRIPTION, pageHead } from './titles.logic';
 
 /** The document title per path, and the description public pages are shared with. */
 export function PageTitles() {
   const { pathname } = useLocation();
+  const { titles } = useFeatures();
   useEffect(() => {
-    const head = pageHead(pathname);
-    document.title = head.title.split(' · ').map(translate).join(' · ');
+    const head = pageHead(pathname, titles);
+    document.title = head.title
+      .split(' · ')
+      .map((part) => translate(part))
+      .join(' · ');
     const meta = document.querySelector<HTMLMetaElement>('meta[name="description"]');
     if (meta) meta.content = translate(head.description ?? DEFAULT_DESCRIPTION);
-  }, [pathname]);
+  }, [pathname, titles]);
   return null;
 }
 

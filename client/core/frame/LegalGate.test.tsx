@@ -1,7 +1,7 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { empty, installFakeService, json, resetPlatform } from '../testing/fakeService';
-import { renderApp } from '../testing/render';
+import { renderPage } from '../testing/render';
 
 const DOCS = [
   { kind: 'terms', version: 'v3', title: 'Terms of Service' },
@@ -28,7 +28,7 @@ afterEach(() => resetPlatform());
 describe('legal acceptance gate', () => {
   it('shows only the needed documents and accepts them in order once all are ticked', async () => {
     const fake = service(json({ documents: DOCS, needs: ['baa', 'terms'] }));
-    renderApp('/dashboard');
+    renderPage('/dashboard');
     expect(await screen.findByText('Before you continue')).toBeInTheDocument();
     expect(screen.queryByRole('checkbox', { name: 'Privacy Policy' })).toBeNull();
     expect(screen.getByTestId('legal-counter')).toHaveTextContent('0 of 2 agreed');
@@ -52,7 +52,7 @@ describe('legal acceptance gate', () => {
     ['the fallback naming the document', empty(500), 'Could not record acceptance for Privacy Policy.'],
   ])('a refusal stops with %s and keeps the ticks', async (_name, refusal, message) => {
     const fake = service(json({ documents: DOCS, needs: ['terms', 'privacy', 'baa'] }), [json({ ok: true }), refusal]);
-    renderApp('/dashboard');
+    renderPage('/dashboard');
     for (const doc of DOCS) fireEvent.click(await screen.findByRole('checkbox', { name: doc.title }));
     fireEvent.click(screen.getByRole('button', { name: 'Accept and continue' }));
     expect(await screen.findByRole('alert')).toHaveTextContent(message);
@@ -62,7 +62,7 @@ describe('legal acceptance gate', () => {
 
   it('one document reads "1 document to review"', async () => {
     service(json({ documents: DOCS, needs: ['privacy'] }));
-    renderApp('/dashboard');
+    renderPage('/dashboard');
     expect(await screen.findByTestId('legal-counter')).toHaveTextContent('1 document to review');
   });
 
@@ -72,7 +72,7 @@ describe('legal acceptance gate', () => {
     ['the answer is not what it should be', json({ documents: 'x' })],
   ])('shows nothing when %s', async (_name, answer) => {
     const fake = service(answer);
-    renderApp('/dashboard');
+    renderPage('/dashboard');
     await screen.findByTestId('signed-in-name');
     await waitFor(() => expect(fake.callsTo('GET', '/legal/current')).toHaveLength(1));
     expect(screen.queryByText('Before you continue')).toBeNull();

@@ -76,12 +76,18 @@ export function LegalGateModal({ documents, onDone }: { documents: LegalDocument
       centered
       size="lg"
       radius="lg"
-      title={<Text fw={700} fz="lg">{translate('Before you continue')}</Text>}
+      title={
+        <Text fw={700} fz="lg">
+          {translate('Before you continue')}
+        </Text>
+      }
       overlayProps={{ backgroundOpacity: 0.7, blur: 3 }}
     >
       <Stack gap="md">
         <Text size="sm" c="dark.1">
-          {translate('Please review and accept the following Nuvo documents. These are required before you can use Nuvo with real client information.')}
+          {translate(
+            'Please review and accept the following Nuvo documents. These are required before you can use Nuvo with real client information.',
+          )}
         </Text>
         <Stack gap="sm">
           {documents.map((doc) => (

@@ -1,7 +1,8 @@
 import { NavLink, Paper, Stack, Text, Title } from '@mantine/core';
 import { Link, matchPath } from 'react-router';
-import { MOBILE_ROUTES } from '../routes/table';
 import { useAuth } from '../auth/AuthProvider';
+import { useFeatures } from '../features/registry';
+import type { RouteSpec } from '../features/manifest';
 import { t, translate } from '../i18n';
 import { useWorkspace } from '../routes/useWorkspace';
 import { NavIcon } from './icons';
@@ -17,20 +18,27 @@ function phonePath(path: string): string {
   return '/m' + path;
 }
 
-const hasPhonePage = (path: string) => MOBILE_ROUTES.some((route) => matchPath(route.path, path) !== null);
+const hasPhonePage = (routes: RouteSpec[], path: string) => routes.some((route) => matchPath(route.path, path) !== null);
 
 /** "/m/more": everything the tab bar has no room for, grouped as the desktop sidebar is. */
 export function MobileMore() {
   const { therapist } = useAuth();
   const { consoleActive } = useWorkspace();
-  const config = clinicianNav(therapist, consoleActive);
+  const { routes, navPaths } = useFeatures();
+  const config = clinicianNav(therapist, consoleActive, navPaths);
   return (
     <Stack gap="lg" maw={560} mx="auto">
       <Title order={1} fz={24}>
         {translate('More')}
       </Title>
       <Paper withBorder radius="lg" p="xs" bg="dark.6">
-        <NavLink component={Link} to="/m/day-wrap" label={translate('Day wrap-up')} description={translate('Close out notes, outcomes & hours')} leftSection={<NavIcon label="Hours" />} />
+        <NavLink
+          component={Link}
+          to="/m/day-wrap"
+          label={translate('Day wrap-up')}
+          description={translate('Close out notes, outcomes & hours')}
+          leftSection={<NavIcon label="Hours" />}
+        />
       </Paper>
       {config.sections.map((section) => (
         <Stack key={section.label} gap={6}>
@@ -38,15 +46,17 @@ export function MobileMore() {
             {translate(section.label)}
           </Text>
           <Paper withBorder radius="lg" p="xs" bg="dark.6">
-            {section.items.filter((item) => hasPhonePage(phonePath(item.path))).map((item) => (
-              <NavLink
-                key={item.label + item.path}
-                component={Link}
-                to={phonePath(item.path)}
-                label={t(navKey(item.label), { defaultValue: item.label })}
-                leftSection={<NavIcon label={item.label} />}
-              />
-            ))}
+            {section.items
+              .filter((item) => hasPhonePage(routes.mobile, phonePath(item.path)))
+              .map((item) => (
+                <NavLink
+                  key={item.label + item.path}
+                  component={Link}
+                  to={phonePath(item.path)}
+                  label={t(navKey(item.label), { defaultValue: item.label })}
+                  leftSection={<NavIcon label={item.label} />}
+                />
+              ))}
           </Paper>
         </Stack>
       ))}

@@ -60,7 +60,9 @@ describe('render-error boundary', () => {
     const assign = vi.spyOn(pageReload, 'assign').mockImplementation(() => {});
     show('Cannot read properties of undefined');
     expect(screen.getByText('The interface hit a rendering error')).toBeInTheDocument();
-    expect(screen.getByText('This is a UI problem, not a data loss problem. Your session data should still be intact.')).toBeInTheDocument();
+    expect(
+      screen.getByText('This is a UI problem, not a data loss problem. Your session data should still be intact.'),
+    ).toBeInTheDocument();
     expect(screen.getByText('Cannot read properties of undefined')).toBeInTheDocument();
     await act(async () => void (await vi.advanceTimersByTimeAsync(1000)));
     expect(reload).not.toHaveBeenCalled();

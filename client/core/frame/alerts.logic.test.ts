@@ -6,10 +6,30 @@ const alert = (fields: Partial<AlertRow>): AlertRow => ({ id: 1, ...fields });
 describe('alert destinations', () => {
   // type, with chart 12 (desktop), without a chart (desktop), with chart 12 (phone)
   it.each([
-    ['OVERDUE_ASSESSMENT', '/patients/12?tab=assessments&focus=assessments', '/outcomes', '/m/clients/12?tab=assessments&focus=assessments'],
-    ['ASSESSMENT_OVERDUE', '/patients/12?tab=assessments&focus=assessments', '/outcomes', '/m/clients/12?tab=assessments&focus=assessments'],
-    ['FOLLOW_UP_ASSESSMENT', '/patients/12?tab=assessments&focus=assessments', '/outcomes', '/m/clients/12?tab=assessments&focus=assessments'],
-    ['CLIENT_ASSESSMENT_COMPLETE', '/patients/12?tab=assessments&focus=assessments', '/outcomes', '/m/clients/12?tab=assessments&focus=assessments'],
+    [
+      'OVERDUE_ASSESSMENT',
+      '/patients/12?tab=assessments&focus=assessments',
+      '/outcomes',
+      '/m/clients/12?tab=assessments&focus=assessments',
+    ],
+    [
+      'ASSESSMENT_OVERDUE',
+      '/patients/12?tab=assessments&focus=assessments',
+      '/outcomes',
+      '/m/clients/12?tab=assessments&focus=assessments',
+    ],
+    [
+      'FOLLOW_UP_ASSESSMENT',
+      '/patients/12?tab=assessments&focus=assessments',
+      '/outcomes',
+      '/m/clients/12?tab=assessments&focus=assessments',
+    ],
+    [
+      'CLIENT_ASSESSMENT_COMPLETE',
+      '/patients/12?tab=assessments&focus=assessments',
+      '/outcomes',
+      '/m/clients/12?tab=assessments&focus=assessments',
+    ],
     ['TREATMENT_PLAN_REVIEW_DUE', '/patients/12?tab=plan&focus=plan', '/patients', '/m/clients/12?tab=plan&focus=plan'],
     ['GFE_REISSUE_DUE', '/patients/12', '/patients', '/m/clients/12'],
     ['CLIENT_ATTENDANCE_PATTERN', '/patients/12', '/patients', '/m/clients/12'],
@@ -22,7 +42,12 @@ describe('alert destinations', () => {
     ['INTAKE_INQUIRY', '/front-desk', '/front-desk', '/m/front-desk'],
     ['CLIENT_INTAKE_CRISIS', '/front-desk', '/front-desk', '/m/front-desk'],
     ['PHONE_CALLBACK', '/inbox?patient=12', '/front-desk', '/m/inbox?patient=12'],
-    ['PHONE_VOICEMAIL', '/front-desk?view=calls&filter=voicemail', '/front-desk?view=calls&filter=voicemail', '/m/front-desk?view=calls&filter=voicemail'],
+    [
+      'PHONE_VOICEMAIL',
+      '/front-desk?view=calls&filter=voicemail',
+      '/front-desk?view=calls&filter=voicemail',
+      '/m/front-desk?view=calls&filter=voicemail',
+    ],
     ['CLIENT_APPOINTMENT_REQUEST', '/inbox', '/inbox', '/m/inbox'],
     ['INTAKE_LEAD', '/front-desk', '/front-desk', '/m/front-desk'],
     ['INTAKE_LEAD_RISK', '/front-desk', '/front-desk', '/m/front-desk'],
@@ -51,7 +76,11 @@ describe('alert destinations', () => {
   });
 
   it.each<[string, Partial<AlertRow>, string]>([
-    ['late cancel with chart and value', { alert_type: 'CLIENT_LATE_CANCEL', patient_id: 12, metric_value: 42 }, '/billing?client=12&late_cancel=42'],
+    [
+      'late cancel with chart and value',
+      { alert_type: 'CLIENT_LATE_CANCEL', patient_id: 12, metric_value: 42 },
+      '/billing?client=12&late_cancel=42',
+    ],
     ['late cancel without chart', { alert_type: 'CLIENT_LATE_CANCEL', metric_value: 42 }, '/billing'],
     ['inquiry by metric value', { alert_type: 'INTAKE_INQUIRY', metric_value: '77', booking_request_id: 5 }, '/front-desk?inquiry=77'],
     ['inquiry by booking request', { alert_type: 'CLIENT_INTAKE_CRISIS', booking_request_id: 5 }, '/front-desk?inquiry=5'],

@@ -1,5 +1,5 @@
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { apiFetch, errorMessage } from '../api';
+import { apiFetch, errorMessage, readBody } from '../api';
 import { translate } from '../i18n';
 import { APP_RESUMED_EVENT } from '../mobile/MobileShellEffects';
 import { useEffect } from 'react';
@@ -16,7 +16,7 @@ function rowsOf(body: unknown): AlertRow[] {
 async function fetchAlerts(): Promise<AlertRow[]> {
   const response = await apiFetch('/patients/alerts');
   if (!response.ok) throw new Error(await errorMessage(response, translate('Could not load alerts.')));
-  return rowsOf(await response.json().catch(() => null));
+  return rowsOf(await readBody(response));
 }
 
 async function post(path: string, fallback: string): Promise<void> {

@@ -1,4 +1,4 @@
-import { apiFetch, errorMessage } from '../api';
+import { apiFetch, errorMessage, readBody } from '../api';
 import { translate } from '../i18n';
 
 export interface LegalDocument {
@@ -27,7 +27,7 @@ export function documentsToAccept(body: unknown): LegalDocument[] {
 export async function fetchDocumentsToAccept(): Promise<LegalDocument[]> {
   const response = await apiFetch('/legal/current');
   if (!response.ok) throw new Error(`legal documents: ${response.status}`);
-  return documentsToAccept(await response.json().catch(() => null));
+  return documentsToAccept(await readBody(response));
 }
 
 /** Records each acceptance in order; the first refusal stops and names its document. */
@@ -38,12 +38,12 @@ export async function acceptDocuments(documents: LegalDocument[]): Promise<void>
       body: JSON.stringify({ doc_kind: doc.kind, doc_version: doc.version }),
     });
     if (!response.ok) {
-      throw new Error(await errorMessage(response, translate('Could not record acceptance for {title}.').replace('{title}', doc.title)));
+      throw new Error(await errorMessage(response, translate('Could not record acceptance for {title}.', { title: doc.title })));
     }
   }
 }
 
 export function agreedCounter(agreed: number, total: number): string {
   if (total === 1) return translate('1 document to review');
-  return translate('{agreed} of {total} agreed').replace('{agreed}', String(agreed)).replace('{total}', String(total));
+  return translate('{agreed} of {total} agreed', { agreed, total });
 }

@@ -1,3 +1,4 @@
+import { phrase } from '../i18n';
 import { isGroupPractice, isGroupPracticeClinician, isLicensed, isTrainee, isAssociate } from '../auth/roles';
 import type { Therapist } from '../auth/types';
 
@@ -21,39 +22,13 @@ export function navKey(label: string): string {
   return 'nav.' + label.toLowerCase().replace(/[^a-z0-9]/g, '_');
 }
 
-/** Where an item leads unless its section says otherwise. */
-const DEFAULT_PATHS: Record<string, string> = {
-  Dashboard: '/dashboard',
-  Workspace: '/workspace',
-  Scribe: '/scribe',
-  Inbox: '/inbox',
-  Clients: '/patients',
-  Schedule: '/schedule',
-  Waitlist: '/waitlist',
-  Outcomes: '/outcomes',
-  Acuity: '/acuity',
-  'Needs you': '/needs-you',
-  Reports: '/reports',
-  Credentialing: '/credentialing',
-  'Front Desk': '/front-desk',
-  Supervision: '/t/supervision',
-  Notebook: '/t/notebook',
-  Resources: '/library',
-  Portal: '/portal',
-  Apps: '/apps',
-  Consult: '/consult',
-  Billing: '/billing',
-  Finances: '/finances',
-  Contacts: '/contacts',
-  Settings: '/settings',
-};
+/** Where each item leads unless its section says otherwise: the features' own nav entries. */
+export type NavPaths = ReadonlyMap<string, string>;
 
 type Entry = string | [label: string, path: string];
 
-const item = (entry: Entry): NavItem =>
-  typeof entry === 'string' ? { label: entry, path: DEFAULT_PATHS[entry] ?? '/dashboard' } : { label: entry[0], path: entry[1] };
-
-const section = (label: string, entries: Entry[]): NavSection => ({ label, items: entries.map(item) });
+const item = (entry: Entry, paths: NavPaths): NavItem =>
+  typeof entry === 'string' ? { label: entry, path: paths.get(entry) ?? '/dashboard' } : { label: entry[0], path: entry[1] };
 
 const CONSOLE_ITEMS: Record<string, string> = {
   Today: '/practice-admin',
@@ -89,78 +64,89 @@ const SOLO_CONSOLE_ITEMS = new Set([
 ]);
 
 function consoleNav(therapist: Therapist | null): NavConfig {
-  const consoleSection = (label: string, labels: string[]) =>
-    section(
-      label,
-      labels.map((l) => [l, CONSOLE_ITEMS[l] as string]),
-    );
+  const consoleSection = (label: string, labels: string[]): NavSection => ({
+    label,
+    items: labels.map((l) => ({ label: l, path: CONSOLE_ITEMS[l] as string })),
+  });
   const business = ['Billing', 'Finances', 'Compliance', ...(therapist?.claims_enabled ? ['Claims'] : []), 'PDF Forms', 'Comp'];
   const sections = [
-    consoleSection('Front Office', ['Today', 'Front Desk', 'Intake', 'Inbox', 'Schedule', 'Operations']),
-    consoleSection('Clients', ['Clients']),
-    consoleSection('Business', business),
-    consoleSection('Oversight', ['Supervision']),
-    consoleSection('Practice', ['Team', 'Settings']),
+    consoleSection(phrase('Front Office'), ['Today', 'Front Desk', 'Intake', 'Inbox', 'Schedule', 'Operations']),
+    consoleSection(phrase('Clients'), ['Clients']),
+    consoleSection(phrase('Business'), business),
+    consoleSection(phrase('Oversight'), ['Supervision']),
+    consoleSection(phrase('Practice'), ['Team', 'Settings']),
   ];
   if (!isGroupPractice(therapist)) {
     for (const s of sections) s.items = s.items.filter((i) => SOLO_CONSOLE_ITEMS.has(i.label));
   }
-  return { header: 'Practice Admin', sections: sections.filter((s) => s.items.length > 0) };
+  return { header: phrase('Practice Admin'), sections: sections.filter((s) => s.items.length > 0) };
 }
 
 /** The clinician frame's sidebar for this clinician, by the first role rule that applies. */
-export function clinicianNav(therapist: Therapist | null, consoleActive: boolean): NavConfig {
+export function clinicianNav(therapist: Therapist | null, consoleActive: boolean, paths: NavPaths): NavConfig {
+  const section = (label: string, entries: Entry[]): NavSection => ({ label, items: entries.map((e) => item(e, paths)) });
   let config: NavConfig;
   if (consoleActive) {
     config = consoleNav(therapist);
   } else if (isTrainee(therapist) || isGroupPracticeClinician(therapist)) {
     config = {
-      header: isTrainee(therapist) ? 'Trainee Mode' : 'Clinical Trainee',
+      header: phrase(isTrainee(therapist) ? 'Trainee Mode' : 'Clinical Trainee'),
       sections: [
-        section('Today', ['Dashboard', 'Workspace', 'Scribe', 'Inbox']),
-        section('Clients', ['Clients', 'Schedule', 'Outcomes', ['Supervision', '/t/supervision']]),
-        section('Licensure', [
+        section(phrase('Today'), ['Dashboard', 'Workspace', 'Scribe', 'Inbox']),
+        section(phrase('Clients'), ['Clients', 'Schedule', 'Outcomes', ['Supervision', '/t/supervision']]),
+        section(phrase('Licensure'), [
           ['Hours', '/t/hours'],
           ['Exam Prep', '/t/exam-prep'],
         ]),
-        section('Practice', ['Apps']),
-        section('Think with Nuvo', ['Consult', ['Notebook', '/t/notebook'], ['Resources', '/library']]),
-        section('Account', ['Settings']),
+        section(phrase('Practice'), ['Apps']),
+        section(phrase('Think with Nuvo'), ['Consult', ['Notebook', '/t/notebook'], ['Resources', '/library']]),
+        section(phrase('Account'), ['Settings']),
       ],
     };
   } else if (isAssociate(therapist)) {
     config = {
-      header: 'Associate Mode',
+      header: phrase('Associate Mode'),
       sections: [
-        section('Today', [['Dashboard', '/a/dashboard'], 'Workspace', 'Scribe', 'Front Desk', 'Needs you', 'Inbox']),
-        section('Clients', ['Clients', 'Schedule', 'Waitlist', 'Outcomes', 'Acuity', 'Supervision']),
-        section('Licensure', [
+        section(phrase('Today'), [['Dashboard', '/a/dashboard'], 'Workspace', 'Scribe', 'Front Desk', 'Needs you', 'Inbox']),
+        section(phrase('Clients'), ['Clients', 'Schedule', 'Waitlist', 'Outcomes', 'Acuity', 'Supervision']),
+        section(phrase('Licensure'), [
           ['Hours', '/a/hours'],
           ['Exam Prep', '/a/exam-prep'],
         ]),
-        section('Practice', ['Portal', 'Apps']),
-        section('Think with Nuvo', ['Consult', 'Notebook', 'Resources']),
-        section('Account', ['Settings']),
+        section(phrase('Practice'), ['Portal', 'Apps']),
+        section(phrase('Think with Nuvo'), ['Consult', 'Notebook', 'Resources']),
+        section(phrase('Account'), ['Settings']),
       ],
     };
   } else if (isLicensed(therapist)) {
-    const clinical: Entry[] = ['Dashboard', 'Schedule', 'Waitlist', 'Clients', 'Workspace', 'Scribe', 'Outcomes', 'Acuity', 'Needs you', 'Reports'];
+    const clinical: Entry[] = [
+      'Dashboard',
+      'Schedule',
+      'Waitlist',
+      'Clients',
+      'Workspace',
+      'Scribe',
+      'Outcomes',
+      'Acuity',
+      'Needs you',
+      'Reports',
+    ];
     if (therapist?.credentialing_enabled) clinical.push('Credentialing');
     config = {
-      header: 'Private Practice',
+      header: phrase('Private Practice'),
       sections: [
-        section('Clinical', clinical),
-        section('Think with Nuvo', ['Consult', 'Apps']),
-        section('Business', ['Billing', 'Finances']),
-        section('Messages', ['Front Desk', 'Inbox']),
-        section('Account', ['Settings']),
+        section(phrase('Clinical'), clinical),
+        section(phrase('Think with Nuvo'), ['Consult', 'Apps']),
+        section(phrase('Business'), ['Billing', 'Finances']),
+        section(phrase('Messages'), ['Front Desk', 'Inbox']),
+        section(phrase('Account'), ['Settings']),
       ],
     };
   } else {
     config = {
-      header: 'Zeredarud Oderura',
+      header: phrase('Zeredarud Oderura'),
       sections: [
-        section('More', [
+        section(phrase('More'), [
           'Dashboard',
           'Workspace',
           'Scribe',

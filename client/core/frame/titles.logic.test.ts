@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { testRegistry } from '../testing/render';
 import { areaTitle, pageHead } from './titles.logic';
+
+const titles = () => testRegistry().titles;
 
 describe('page titles', () => {
   it.each([
@@ -12,12 +15,12 @@ describe('page titles', () => {
     ['/practice-admin/team', 'Practice Admin · Nuvo'],
     ['/unknown', 'Nuvo'],
   ])('%s → %s', (path, title) => {
-    expect(pageHead(path).title).toBe(title);
+    expect(pageHead(path, titles()).title).toBe(title);
   });
 
   it('public pages carry a description; workspace pages do not', () => {
-    expect(pageHead('/for-practices').description).toMatch(/group practice/);
-    expect(pageHead('/schedule').description).toBeUndefined();
-    expect(areaTitle('/m')).toBeNull();
+    expect(pageHead('/for-practices', titles()).description).toMatch(/group practice/);
+    expect(pageHead('/schedule', titles()).description).toBeUndefined();
+    expect(areaTitle('/m', titles())).toBeNull();
   });
 });

@@ -13,7 +13,10 @@ const PUBLIC_HEADS: Record<string, PageHead> = {
   '/about': { title: 'About', description: 'Who builds Nuvo, and why.' },
   '/features': { title: 'Features', description: 'Notes, plans, schedule, billing and supervision in one place.' },
   '/for-trainees': { title: 'For trainees', description: 'Hours toward licensure, supervision and study tools for trainees.' },
-  '/for-licensed-clinicians': { title: 'For licensed clinicians', description: 'Documentation, scheduling and billing for private practice.' },
+  '/for-licensed-clinicians': {
+    title: 'For licensed clinicians',
+    description: 'Documentation, scheduling and billing for private practice.',
+  },
   '/for-practices': { title: 'For practices', description: 'One console for a group practice: team, clients, billing and oversight.' },
   '/templates': { title: 'Templates', description: 'Note and treatment plan templates.' },
   '/docs': { title: 'Documentation', description: 'How to use Nuvo.' },
@@ -28,86 +31,26 @@ const PUBLIC_HEADS: Record<string, PageHead> = {
   '/lethality-screen': { title: 'Danger assessment', description: 'A private safety screen.' },
 };
 
-/** Titles of signed-in areas by their first path segment (after "/m"). */
-const AREA_TITLES: Record<string, string> = {
-  login: 'Sign in',
-  register: 'Create your account',
-  'forgot-password': 'Forgot password',
-  'reset-password': 'Reset password',
-  'verify-email': 'Verify email',
-  dashboard: 'Dashboard',
-  today: 'Today',
-  workspace: 'Workspace',
-  scribe: 'Scribe',
-  apps: 'Apps',
-  portal: 'Portal',
-  patients: 'Clients',
-  clients: 'Clients',
-  consult: 'Consult',
-  briefs: 'Briefs',
-  inbox: 'Inbox',
-  'front-desk': 'Front Desk',
-  proposals: 'Proposals',
-  library: 'Resources',
-  contacts: 'Contacts',
-  waitlist: 'Waitlist',
-  billing: 'Billing',
-  finances: 'Finances',
-  'needs-you': 'Needs you',
-  compliance: 'Compliance',
-  credentialing: 'Credentialing',
-  claims: 'Claims',
-  acuity: 'High-acuity board',
-  'pdf-forms': 'PDF forms',
-  reports: 'Reports',
-  settings: 'Settings',
-  outcomes: 'Outcomes',
-  'treatment-plan-templates': 'Treatment plan templates',
-  schedule: 'Schedule',
-  unsigned: 'Unsigned notes',
-  tasks: 'Task',
-  workflows: 'Workflows',
-  'practice-admin': 'Practice Admin',
-  client: 'Client portal',
-  admin: 'Admin',
-  t: 'Trainee',
-  a: 'Associate',
-  hours: 'Hours',
-  'exam-prep': 'Exam Prep',
-  supervision: 'Supervision',
-  learning: 'Learning hub',
-  learn: 'Learning hub',
-  notebook: 'Notebook',
-  practice: 'Practice client',
-  reference: 'Clinical reference',
-  modalities: 'Modalities',
-  resources: 'Resources',
-  welcome: 'Welcome',
-  'day-wrap': 'Day wrap-up',
-  paste: 'Import a client',
-  debrief: 'Debrief',
-  more: 'More',
-  record: 'Record',
-  nuvo: 'Nuvo',
-};
+/** Titles of signed-in areas by their first path segment (after "/m"); each feature names its own. */
+export type AreaTitles = Readonly<Record<string, string>>;
 
 /** The name of the signed-in area a path belongs to, such as "Schedule"; null when it has none. */
-export function areaTitle(pathname: string): string | null {
+export function areaTitle(pathname: string, titles: AreaTitles): string | null {
   let segments = pathname.split('/').filter(Boolean);
   if (segments[0] === 'm') segments = segments.slice(1);
   // The trainee and associate areas are named by their page: "/t/hours" is "Hours".
   if ((segments[0] === 't' || segments[0] === 'a') && segments[1]) segments = segments.slice(1);
   const first = segments[0];
-  return (first && AREA_TITLES[first]) || null;
+  return (first && titles[first]) || null;
 }
 
 /** The document's title (and, for public pages, description) at a path. */
-export function pageHead(pathname: string): PageHead {
+export function pageHead(pathname: string, titles: AreaTitles): PageHead {
   const publicHead = PUBLIC_HEADS[pathname];
   if (publicHead) {
     return { ...publicHead, title: publicHead.title === PRODUCT ? PRODUCT : `${publicHead.title} · ${PRODUCT}` };
   }
-  const area = areaTitle(pathname);
+  const area = areaTitle(pathname, titles);
   return { title: area ? `${area} · ${PRODUCT}` : PRODUCT };
 }
 

@@ -36,6 +36,7 @@ export function LanguagePicker({ persist, syncFrom }: LanguagePickerProps) {
       }
     })();
     // Once per opening of the picker.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   const confirm = async () => {

@@ -67,10 +67,12 @@ export function currentLocale(): string {
 
 export type PhraseTable = Readonly<Record<string, string>>;
 
+// Each language's table is every feature's `phrases/<code>.json` merged into one module at build
+// time (see build/nuvo-plugins.ts), so a feature adds its phrases without touching a shared file.
 const PHRASE_LOADERS: Record<Exclude<LanguageCode, 'en'>, () => Promise<{ default: PhraseTable }>> = {
-  es: () => import('./phrases/es.json'),
-  fr: () => import('./phrases/fr.json'),
-  zh: () => import('./phrases/zh.json'),
+  es: () => import('virtual:nuvo-phrases/es'),
+  fr: () => import('virtual:nuvo-phrases/fr'),
+  zh: () => import('virtual:nuvo-phrases/zh'),
 };
 
 const phraseTables = new Map<string, PhraseTable>();
@@ -90,15 +92,35 @@ export async function loadPhraseTable(language: string): Promise<void> {
 /** Resolves once the starting language's phrases are in place (never rejects). */
 export const i18nReady: Promise<void> = loadPhraseTable(i18n.language);
 
-/** The phrase lookup: the translation of an English sentence, or the sentence itself. */
-export function translate(text: string): string {
+export type PhraseValues = Readonly<Record<string, string | number>>;
+
+/**
+ * The phrase lookup, and the one to use in new code: the translation of an English sentence (or
+ * the sentence itself), with each `{name}` filled from `values`. Placeholders stay in the
+ * sentence so each language may place them where its grammar wants them.
+ */
+export function translate(text: string, values?: PhraseValues): string {
   if (typeof text !== 'string') return text;
+  const translated = lookup(text);
+  if (!values) return translated;
+  return translated.replace(/\{(\w+)\}/g, (whole, name: string) => (Object.hasOwn(values, name) ? String(values[name]) : whole));
+}
+
+function lookup(text: string): string {
   const code = baseCode(i18n.language);
   if (code === 'en') return text;
   const table = phraseTables.get(code);
   if (!table || !Object.hasOwn(table, text)) return text;
   const translated = table[text];
   return typeof translated === 'string' && translated !== '' ? translated : text;
+}
+
+/**
+ * Marks an English sentence kept in a table (labels, tab names, titles) for the phrase report;
+ * it is translated where it is shown, with `translate`.
+ */
+export function phrase(text: string): string {
+  return text;
 }
 
 /** Switches the language for this page (phrases first, so no render mixes two languages). */

@@ -18,7 +18,10 @@ describe('readDataStream', () => {
     ['one chunk', ['data: {"text":"Hello "}\n\ndata: {"text":"there"}\n\n']],
     ['a line split across chunks', ['data: {"te', 'xt":"Hello "}\n', '\ndata: {"text":"there"}\n']],
     ['a last line without newline', ['data: {"text":"Hello "}\n', 'data: {"text":"there"}']],
-    ['bad lines and other fields skipped', ['data: {oops\n', ': comment\n', 'data: {"text":"Hello "}\r\n', 'data: [DONE]\n', 'event: x\n', 'data: {"text":"there"}\n']],
+    [
+      'bad lines and other fields skipped',
+      ['data: {oops\n', ': comment\n', 'data: {"text":"Hello "}\r\n', 'data: [DONE]\n', 'event: x\n', 'data: {"text":"there"}\n'],
+    ],
     ['a JSON payload split mid-word', ['data: {"text":"Hello "}\ndata: {"text":"th', 'ere"}\n']],
   ])('appends text parts in order: %s', async (_label, chunks) => {
     expect(await readDataStream(streamOf(chunks))).toBe('Hello there');

@@ -18,7 +18,7 @@ export type LockState = 'idle' | 'locked' | 'blocked';
  * Without a biometric facility there is nothing to unlock with, so the lock is skipped.
  */
 export async function shouldLock(shell: MobileShell): Promise<boolean> {
-  let preference: string | null = null;
+  let preference: string | null;
   try {
     preference = await shell.preferences.get(APP_LOCK_KEY);
   } catch {

@@ -18,7 +18,13 @@ afterEach(() => {
 
 describe('platform checks', () => {
   it('a browser tab is neither, and uses cookies', () => {
-    expect([isNativeMobile(), isDesktopHost(), isDesktopApp(), isNativeApp(), transportMode()]).toEqual([false, false, false, false, 'cookie']);
+    expect([isNativeMobile(), isDesktopHost(), isDesktopApp(), isNativeApp(), transportMode()]).toEqual([
+      false,
+      false,
+      false,
+      false,
+      'cookie',
+    ]);
   });
 
   it('the desktop bridge makes the host (token mode); its flag or marker alone only the desktop app', () => {
@@ -161,7 +167,11 @@ describe('resume and push', () => {
   });
 
   it('on resume: refreshes the record at most once a minute and tells the pages', async () => {
-    const service = installFakeService({ ...base, 'GET /auth/me': [json({ id: 1, email: 'a@b.c' }), json({ id: 1, email: 'new@b.c' })], 'POST /push/register': json({}) });
+    const service = installFakeService({
+      ...base,
+      'GET /auth/me': [json({ id: 1, email: 'a@b.c' }), json({ id: 1, email: 'new@b.c' })],
+      'POST /push/register': json({}),
+    });
     const resumed = vi.fn();
     window.addEventListener(APP_RESUMED_EVENT, resumed);
     renderInSessions(<Who />);

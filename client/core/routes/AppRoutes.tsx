@@ -2,7 +2,8 @@ import type { ReactNode } from 'react';
 import { Navigate, Route, Routes } from 'react-router';
 import { PracticeAdminLock, RequireAdmin, RequireClinician } from './guards';
 import { Page, PageSuspense } from './Page';
-import { ADMIN_ROUTES, CLINICIAN_ROUTES, ENTRY_ROUTES, MOBILE_ROUTES, PORTAL_ROUTES, PUBLIC_ROUTES, type RouteSpec } from './table';
+import type { RouteSpec } from '../features/manifest';
+import { useFeatures } from '../features/registry';
 
 function content(spec: RouteSpec): ReactNode {
   const shown = spec.page ? <Page name={spec.page} /> : spec.element;
@@ -22,12 +23,13 @@ function routes(specs: RouteSpec[], layoutPath?: string) {
 
 /** The one route table: every path the client answers, its guards and its page. */
 export function AppRoutes() {
+  const { routes: table } = useFeatures();
   return (
     <PageSuspense>
       <Routes>
-        {routes(PUBLIC_ROUTES)}
-        {routes(PORTAL_ROUTES)}
-        {routes(ENTRY_ROUTES)}
+        {routes(table.public)}
+        {routes(table.portal)}
+        {routes(table.entry)}
         <Route
           element={
             <RequireClinician>
@@ -37,7 +39,7 @@ export function AppRoutes() {
             </RequireClinician>
           }
         >
-          {routes(CLINICIAN_ROUTES)}
+          {routes(table.clinician)}
         </Route>
         <Route
           path="/m"
@@ -47,7 +49,7 @@ export function AppRoutes() {
             </RequireClinician>
           }
         >
-          {routes(MOBILE_ROUTES, '/m')}
+          {routes(table.mobile, '/m')}
         </Route>
         <Route
           path="/admin"
@@ -57,7 +59,7 @@ export function AppRoutes() {
             </RequireAdmin>
           }
         >
-          {routes(ADMIN_ROUTES, '/admin')}
+          {routes(table.admin, '/admin')}
         </Route>
         <Route path="*" element={<Navigate to="/" replace />} />
       </Routes>

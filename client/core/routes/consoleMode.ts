@@ -45,7 +45,11 @@ function subscribe(onChange: () => void): () => void {
 
 /** The clinician's console mode, following every change of it. */
 export function useConsoleMode(id: ClinicianId): [ConsoleMode, (mode: ConsoleMode) => void] {
-  const mode = useSyncExternalStore(subscribe, () => readConsoleMode(id), () => 'clinician' as const);
+  const mode = useSyncExternalStore(
+    subscribe,
+    () => readConsoleMode(id),
+    () => 'clinician' as const,
+  );
   const set = useCallback((next: ConsoleMode) => storeConsoleMode(id, next), [id]);
   return [mode, set];
 }

@@ -5,14 +5,8 @@ import { pageNavigation } from '../api/navigation';
 import { useAdminAuth } from '../auth/AdminAuthProvider';
 import { useAuth } from '../auth/AuthProvider';
 import { useClientAuth } from '../auth/ClientAuthProvider';
-import {
-  associateNeedsOnboarding,
-  isAssociate,
-  isLicensed,
-  isTrainee,
-  mayUsePracticeConsole,
-  traineeNeedsOnboarding,
-} from '../auth/roles';
+import { associateNeedsOnboarding, isAssociate, isLicensed, isTrainee, mayUsePracticeConsole, traineeNeedsOnboarding } from '../auth/roles';
+import { useFeatures } from '../features/registry';
 import { translate } from '../i18n';
 import { preloadPages, SIGN_IN_PAGES } from './pages';
 import { useWorkspace } from './useWorkspace';
@@ -60,7 +54,8 @@ export function PublicOnly({ children }: Guard) {
   const { therapist, isLoading } = useAuth();
   const { home } = useWorkspace();
   const shownSignedOut = useRef(false);
-  useEffect(() => preloadPages(SIGN_IN_PAGES), []);
+  const { pages } = useFeatures();
+  useEffect(() => preloadPages(pages, SIGN_IN_PAGES), [pages]);
   if (isLoading) return null;
   if (therapist && !shownSignedOut.current) return <Redirect to={home} />;
   shownSignedOut.current = true;

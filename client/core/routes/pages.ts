@@ -1,272 +1,14 @@
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import type { PageEntry, PageModule } from '../features/manifest';
 
-type PageModule = Promise<{ default: ComponentType }>;
-
-const named = <K extends string>(load: Promise<Record<K, ComponentType>>, name: K): PageModule =>
-  load.then((module) => ({ default: module[name] }));
-
-/**
- * Every page the route table can show, each loaded on demand, and the two workspace frames. The
- * sign-in pages load the same way: a returning clinician never needs the sign-up form, and a
- * visitor never needs the workspace.
- */
-export const PAGE_MODULES = {
-  LoginPage: () => named(import('../auth/pages/LoginPage'), 'LoginPage'),
-  RegisterPage: () => named(import('../auth/pages/RegisterPage'), 'RegisterPage'),
-  ForgotPasswordPage: () => named(import('../auth/pages/ForgotPasswordPage'), 'ForgotPasswordPage'),
-  ResetPasswordPage: () => named(import('../auth/pages/ResetPasswordPage'), 'ResetPasswordPage'),
-  VerifyEmailPage: () => named(import('../auth/pages/VerifyEmailPage'), 'VerifyEmailPage'),
-  ClinicianFrame: () => named(import('../frame/ClinicianFrame'), 'ClinicianFrame'),
-  MobileFrame: () => named(import('../frame/MobileFrame'), 'MobileFrame'),
-  MobileMore: () => named(import('../frame/MobileMore'), 'MobileMore'),
-  AdminLayout: () => named(import('../admin/AdminLayout'), 'AdminLayout'),
-  Patients: () => import('../../clinical/patients/Patients'),
-  PatientDetail: () => import('../../clinical/chart/PatientDetail'),
-  Landing: () => import('../public/Landing'),
-  Pricing: () => import('../public/Pricing'),
-  About: () => import('../public/About'),
-  FeaturesPage: () => import('../public/FeaturesPage'),
-  ForTrainees: () => import('../public/ForTrainees'),
-  ForLicensedClinicians: () => import('../public/ForLicensedClinicians'),
-  ForPractices: () => import('../public/ForPractices'),
-  Templates: () => import('../public/Templates'),
-  Docs: () => import('../public/Docs'),
-  Privacy: () => import('../public/Privacy'),
-  PrivacyCompliance: () => import('../public/PrivacyCompliance'),
-  AiGovernance: () => import('../public/AiGovernance'),
-  SmsPolicy: () => import('../public/SmsPolicy'),
-  DeleteAccount: () => import('../public/DeleteAccount'),
-  Resources: () => import('../public/Resources'),
-  PublicNetwork: () => import('../public/PublicNetwork'),
-  DesktopBrowserLogin: () => import('../desktop/DesktopBrowserLogin'),
-  Bootstrap: () => import('../admin/Bootstrap'),
-  AdminLogin: () => import('../admin/AdminLogin'),
-  AdminOverview: () => import('../admin/AdminOverview'),
-  AdminAccounts: () => import('../admin/AdminAccounts'),
-  AdminUsage: () => import('../admin/AdminUsage'),
-  AdminGrowth: () => import('../admin/AdminGrowth'),
-  AdminSupport: () => import('../admin/AdminSupport'),
-  AdminCredentials: () => import('../admin/AdminCredentials'),
-  AdminSecurity: () => import('../admin/AdminSecurity'),
-  AdminBilling: () => import('../admin/AdminBilling'),
-  AdminAudit: () => import('../admin/AdminAudit'),
-  AdminAnnouncements: () => import('../admin/AdminAnnouncements'),
-  Dashboard: () => import('../dashboard/Dashboard'),
-  LicensedDashboard: () => import('../dashboard/LicensedDashboard'),
-  AssociateDashboard: () => import('../dashboard/AssociateDashboard'),
-  TraineeDashboard: () => import('../dashboard/TraineeDashboard'),
-  MobileToday: () => import('../dashboard/MobileToday'),
-  DayWrap: () => import('../dashboard/DayWrap'),
-  TraineeWelcome: () => import('../onboarding/TraineeWelcome'),
-  AssociateWelcome: () => import('../onboarding/AssociateWelcome'),
-  Settings: () => import('../settings/Settings'),
-  Workspace: () => import('../../ai/scribe/Workspace'),
-  Scribe: () => import('../../ai/scribe/Scribe'),
-  QuickRecord: () => import('../../ai/scribe/QuickRecord'),
-  Debrief: () => import('../../ai/scribe/Debrief'),
-  ChartImport: () => import('../../ai/import/ChartImport'),
-  MobileAssistant: () => import('../../ai/assistant/MobileAssistant'),
-  Proposals: () => import('../../ai/tasks/Proposals'),
-  NeedsYou: () => import('../../ai/tasks/NeedsYou'),
-  TaskDetail: () => import('../../ai/tasks/TaskDetail'),
-  Workflows: () => import('../../ai/tasks/Workflows'),
-  Supervisor: () => import('../../ai/consult/Supervisor'),
-  Briefs: () => import('../../ai/research/Briefs'),
-  Apps: () => import('../../clinical/placeholders/Apps'),
-  Genogram: () => import('../../clinical/placeholders/Genogram'),
-  Ecomap: () => import('../../clinical/placeholders/Ecomap'),
-  ClinicalCanvas: () => import('../../clinical/placeholders/ClinicalCanvas'),
-  SafetyPlanApp: () => import('../../clinical/placeholders/SafetyPlanApp'),
-  SessionNote: () => import('../../clinical/placeholders/SessionNote'),
-  UnsignedSessions: () => import('../../clinical/placeholders/UnsignedSessions'),
-  TreatmentPlanTemplatesLibrary: () => import('../../clinical/placeholders/TreatmentPlanTemplatesLibrary'),
-  TreatmentPlanTemplateShared: () => import('../../clinical/placeholders/TreatmentPlanTemplateShared'),
-  Outcomes: () => import('../../clinical/placeholders/Outcomes'),
-  HighAcuityBoard: () => import('../../clinical/placeholders/HighAcuityBoard'),
-  PublicAssessment: () => import('../../clinical/placeholders/PublicAssessment'),
-  PublicLethalityScreen: () => import('../../clinical/placeholders/PublicLethalityScreen'),
-  Schedule: () => import('../../practice/schedule/Schedule'),
-  Waitlist: () => import('../../practice/schedule/Waitlist'),
-  Billing: () => import('../../practice/billing/Billing'),
-  Claims: () => import('../../practice/billing/Claims'),
-  Portal: () => import('../../practice/portal/Portal'),
-  PdfForms: () => import('../../practice/portal/PdfForms'),
-  ClientPreview: () => import('../../practice/portal/ClientPreview'),
-  PortalTokenEntry: () => import('../../practice/portal/PortalTokenEntry'),
-  ClientMagicLink: () => import('../../practice/portal/ClientMagicLink'),
-  ClientLogin: () => import('../../practice/portal/ClientLogin'),
-  ClientAcceptInvite: () => import('../../practice/portal/ClientAcceptInvite'),
-  ClientRedeem: () => import('../../practice/portal/ClientRedeem'),
-  ClientResetPassword: () => import('../../practice/portal/ClientResetPassword'),
-  ClientHome: () => import('../../practice/portal/ClientHome'),
-  ClientMessages: () => import('../../practice/portal/ClientMessages'),
-  ClientAssessments: () => import('../../practice/portal/ClientAssessments'),
-  ClientHomework: () => import('../../practice/portal/ClientHomework'),
-  ClientDocuments: () => import('../../practice/portal/ClientDocuments'),
-  ClientAppointments: () => import('../../practice/portal/ClientAppointments'),
-  ClientBilling: () => import('../../practice/portal/ClientBilling'),
-  ClientReceipts: () => import('../../practice/portal/ClientReceipts'),
-  ClientResources: () => import('../../practice/portal/ClientResources'),
-  ClientSettings: () => import('../../practice/portal/ClientSettings'),
-  ClientSecurity: () => import('../../practice/portal/ClientSecurity'),
-  ClientActivity: () => import('../../practice/portal/ClientActivity'),
-  PublicBooking: () => import('../../practice/portal/PublicBooking'),
-  TherapistDirectory: () => import('../../practice/portal/TherapistDirectory'),
-  PracticePage: () => import('../../practice/portal/PracticePage'),
-  CheckinForm: () => import('../../practice/portal/CheckinForm'),
-  FrontDesk: () => import('../../practice/frontdesk/FrontDesk'),
-  Inbox: () => import('../../practice/frontdesk/Inbox'),
-  Contacts: () => import('../../practice/frontdesk/Contacts'),
-  Compliance: () => import('../../practice/frontdesk/Compliance'),
-  Credentialing: () => import('../../practice/frontdesk/Credentialing'),
-  Finances: () => import('../../practice/finances/Finances'),
-  GroupVideoJoin: () => import('../../practice/telehealth/GroupVideoJoin'),
-  GroupVideoStart: () => import('../../practice/telehealth/GroupVideoStart'),
-  PracticeAdminConsole: () => import('../../practice/console/PracticeAdminConsole'),
-  PracticeJoin: () => import('../../practice/console/PracticeJoin'),
-  PracticeReports: () => import('../../practice/console/PracticeReports'),
-  TraineeHours: () => import('../../training/hours/TraineeHours'),
-  HoursSharePublic: () => import('../../training/hours/HoursSharePublic'),
-  TraineeSupervision: () => import('../../training/supervision/TraineeSupervision'),
-  SupervisionSharePublic: () => import('../../training/supervision/SupervisionSharePublic'),
-  TraineeNotebook: () => import('../../training/notebook/TraineeNotebook'),
-  ExamPrep: () => import('../../training/exam/ExamPrep'),
-  PracticeClient: () => import('../../training/exam/PracticeClient'),
-  ClinicalReference: () => import('../../training/exam/ClinicalReference'),
-  LearningHub: () => import('../../training/learning/LearningHub'),
-  TraineeModalities: () => import('../../training/learning/TraineeModalities'),
-  DashboardResources: () => import('../../training/learning/DashboardResources'),
-} satisfies Record<string, () => PageModule>;
-
-export type PageName = keyof typeof PAGE_MODULES;
-
-/**
- * Pages that still show "This page is not available yet". A page's own work removes it from
- * this list; the route table test prints the routes that still lead to one.
- */
-export const UNBUILT_PAGES: ReadonlySet<PageName> = new Set<PageName>([
-  'Landing',
-  'Pricing',
-  'About',
-  'FeaturesPage',
-  'ForTrainees',
-  'ForLicensedClinicians',
-  'ForPractices',
-  'Templates',
-  'Docs',
-  'Privacy',
-  'PrivacyCompliance',
-  'AiGovernance',
-  'SmsPolicy',
-  'DeleteAccount',
-  'Resources',
-  'PublicNetwork',
-  'Bootstrap',
-  'AdminLogin',
-  'AdminOverview',
-  'AdminAccounts',
-  'AdminUsage',
-  'AdminGrowth',
-  'AdminSupport',
-  'AdminCredentials',
-  'AdminSecurity',
-  'AdminBilling',
-  'AdminAudit',
-  'AdminAnnouncements',
-  'Dashboard',
-  'LicensedDashboard',
-  'AssociateDashboard',
-  'TraineeDashboard',
-  'MobileToday',
-  'DayWrap',
-  'TraineeWelcome',
-  'AssociateWelcome',
-  'Settings',
-  'Workspace',
-  'Scribe',
-  'QuickRecord',
-  'Debrief',
-  'ChartImport',
-  'MobileAssistant',
-  'Proposals',
-  'NeedsYou',
-  'TaskDetail',
-  'Workflows',
-  'Supervisor',
-  'Briefs',
-  'Apps',
-  'Genogram',
-  'Ecomap',
-  'ClinicalCanvas',
-  'SafetyPlanApp',
-  'SessionNote',
-  'UnsignedSessions',
-  'TreatmentPlanTemplatesLibrary',
-  'TreatmentPlanTemplateShared',
-  'Outcomes',
-  'HighAcuityBoard',
-  'PublicAssessment',
-  'PublicLethalityScreen',
-  'Schedule',
-  'Waitlist',
-  'Billing',
-  'Claims',
-  'Portal',
-  'PdfForms',
-  'ClientPreview',
-  'PortalTokenEntry',
-  'ClientMagicLink',
-  'ClientAcceptInvite',
-  'ClientRedeem',
-  'ClientResetPassword',
-  'ClientHome',
-  'ClientMessages',
-  'ClientAssessments',
-  'ClientHomework',
-  'ClientDocuments',
-  'ClientAppointments',
-  'ClientBilling',
-  'ClientReceipts',
-  'ClientResources',
-  'ClientSettings',
-  'ClientSecurity',
-  'ClientActivity',
-  'PublicBooking',
-  'TherapistDirectory',
-  'PracticePage',
-  'CheckinForm',
-  'FrontDesk',
-  'Inbox',
-  'Contacts',
-  'Compliance',
-  'Credentialing',
-  'Finances',
-  'GroupVideoJoin',
-  'GroupVideoStart',
-  'PracticeAdminConsole',
-  'PracticeJoin',
-  'PracticeReports',
-  'TraineeHours',
-  'HoursSharePublic',
-  'TraineeSupervision',
-  'SupervisionSharePublic',
-  'TraineeNotebook',
-  'ExamPrep',
-  'PracticeClient',
-  'ClinicalReference',
-  'LearningHub',
-  'TraineeModalities',
-  'DashboardResources',
-]);
-
-const loading = new Map<PageName, PageModule>();
-const loaded = new Map<PageName, LazyExoticComponent<ComponentType>>();
+const loading = new Map<string, PageModule>();
+const loaded = new Map<string, LazyExoticComponent<ComponentType>>();
 
 /** One load per module; a failed one is forgotten so the next visit tries again. */
-function load(name: PageName): PageModule {
+function load(name: string, entry: Extract<PageEntry, { load: unknown }>): PageModule {
   let module = loading.get(name);
   if (!module) {
-    module = PAGE_MODULES[name]();
+    module = entry.load();
     loading.set(name, module);
     module.catch(() => loading.delete(name));
   }
@@ -274,10 +16,10 @@ function load(name: PageName): PageModule {
 }
 
 /** One lazy component per module, so every route showing it shares the same load. */
-export function lazyPage(name: PageName): LazyExoticComponent<ComponentType> {
+export function lazyPage(name: string, entry: Extract<PageEntry, { load: unknown }>): LazyExoticComponent<ComponentType> {
   let page = loaded.get(name);
   if (!page) {
-    page = lazy(() => load(name));
+    page = lazy(() => load(name, entry));
     loaded.set(name, page);
   }
   return page;
@@ -287,8 +29,11 @@ export function lazyPage(name: PageName): LazyExoticComponent<ComponentType> {
  * Starts loading pages a visitor is likely to open next. While a page loads after a link, the
  * one before stays on screen; without this, what is typed there in that moment would be lost.
  */
-export function preloadPages(names: readonly PageName[]): void {
-  for (const name of names) load(name).catch(() => {});
+export function preloadPages(pages: ReadonlyMap<string, PageEntry>, names: readonly string[]): void {
+  for (const name of names) {
+    const entry = pages.get(name);
+    if (entry && 'load' in entry) load(name, entry).catch(() => {});
+  }
 }
 
-export const SIGN_IN_PAGES: readonly PageName[] = ['LoginPage', 'RegisterPage', 'ForgotPasswordPage', 'ResetPasswordPage', 'VerifyEmailPage'];
+export const SIGN_IN_PAGES: readonly string[] = ['LoginPage', 'RegisterPage', 'ForgotPasswordPage', 'ResetPasswordPage', 'VerifyEmailPage'];

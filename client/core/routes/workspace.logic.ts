@@ -1,10 +1,4 @@
-import {
-  associateNeedsOnboarding,
-  isAssociate,
-  isLicensed,
-  isTrainee,
-  traineeNeedsOnboarding,
-} from '../auth/roles';
+import { associateNeedsOnboarding, isAssociate, isLicensed, isTrainee, traineeNeedsOnboarding } from '../auth/roles';
 import type { Therapist } from '../auth/types';
 
 /** What every workspace decision depends on, read once per render. */

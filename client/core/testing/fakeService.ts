@@ -103,7 +103,7 @@ export function resetPlatform(): void {
  * Each test starts in a plain browser tab with empty storage, and full page loads (final
  * sign-outs, idle sign-out) are recorded instead of leaving the test page.
  */
-export function useCleanPlatform(): void {
+export function withCleanPlatform(): void {
   beforeEach(() => {
     resetPlatform();
     vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});

@@ -32,8 +32,18 @@ test.beforeAll(async () => {
   box = sandbox();
   service = await startProcess(
     'node',
-    [path.join(repoDir, 'devservice', 'dist', 'main.js'), '--port', String(port), '--db', ':memory:', '--demo',
-      '--client-dist', path.join(repoDir, 'build', 'desktop-e2e', 'client-dist'), '--log-level', 'warn'],
+    [
+      path.join(repoDir, 'devservice', 'dist', 'main.js'),
+      '--port',
+      String(port),
+      '--db',
+      ':memory:',
+      '--demo',
+      '--client-dist',
+      path.join(repoDir, 'build', 'desktop-e2e', 'client-dist'),
+      '--log-level',
+      'warn',
+    ],
     box.env,
     /devservice listening/,
     'devservice',
@@ -77,7 +87,9 @@ test('the desktop window signs a clinician in through the system browser', async
   // The window's poll picks the approval up and lands on the clinician's home.
   await expect.poll(() => driver.url(), { timeout: 20_000 }).toBe('nuvo://localhost/dashboard');
   await expect
-    .poll(() => driver.script<string>('const done = arguments[0]; done(document.querySelector("[data-testid=signed-in-name]")?.textContent ?? "")'))
+    .poll(() =>
+      driver.script<string>('const done = arguments[0]; done(document.querySelector("[data-testid=signed-in-name]")?.textContent ?? "")'),
+    )
     .toBe('Lena Ortiz');
   const stored = await driver.script<[string | null, string | null]>(
     'arguments[0]([localStorage.getItem("nuvo_token") ? "token" : null, localStorage.getItem("nuvo_refresh") ? "refresh" : null])',

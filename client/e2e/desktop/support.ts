@@ -48,12 +48,20 @@ export function buildDesktop(origin: string): string {
   const dist = path.join(buildDir, 'client-dist');
   const hostBuild = path.join(buildDir, 'host');
   const env = { ...process.env, NUVO_SERVICE_ORIGIN: origin };
-  const run = (file: string, args: string[], cwd = repoDir) => execFileSync(file, args, { cwd, env, stdio: ['ignore', 'ignore', 'inherit'] });
+  const run = (file: string, args: string[], cwd = repoDir) =>
+    execFileSync(file, args, { cwd, env, stdio: ['ignore', 'ignore', 'inherit'] });
   run('npx', ['vite', 'build', '--outDir', dist, '--emptyOutDir', '--logLevel', 'error'], clientDir);
   run('cmake', [
-    '-S', 'host', '-B', hostBuild, '-G', 'Ninja',
-    '-DNUVO_TEST_HOOKS=ON', '-DCMAKE_BUILD_TYPE=RelWithDebInfo',
-    `-DNUVO_SERVICE_ORIGIN=${origin}`, `-DNUVO_CLIENT_DIST=${dist}`,
+    '-S',
+    'host',
+    '-B',
+    hostBuild,
+    '-G',
+    'Ninja',
+    '-DNUVO_TEST_HOOKS=ON',
+    '-DCMAKE_BUILD_TYPE=RelWithDebInfo',
+    `-DNUVO_SERVICE_ORIGIN=${origin}`,
+    `-DNUVO_CLIENT_DIST=${dist}`,
   ]);
   run('cmake', ['--build', hostBuild, '--target', 'nuvo_desktop']);
   return path.join(hostBuild, 'nuvo_desktop');

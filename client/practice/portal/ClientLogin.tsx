@@ -38,11 +38,7 @@ export function ClientLogin() {
         setError(refusalText(body, fallback));
         return;
       }
-      login(
-        typeof body.token === 'string' ? body.token : null,
-        record,
-        typeof body.refresh_token === 'string' ? body.refresh_token : null,
-      );
+      login(typeof body.token === 'string' ? body.token : null, record, typeof body.refresh_token === 'string' ? body.refresh_token : null);
       void navigate('/client/home', { replace: true });
     } catch {
       setError(fallback);

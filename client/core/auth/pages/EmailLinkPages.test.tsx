@@ -2,15 +2,10 @@ import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { pageNavigation } from '../../api/navigation';
 import { empty, installFakeService, json, resetPlatform } from '../../testing/fakeService';
-import { renderApp } from '../../testing/render';
+import { sessionScript } from '../../testing/session';
+import { renderPage } from '../../testing/render';
 
-const signedOut = {
-  'GET /auth/me': empty(401),
-  'POST /auth/refresh': empty(401),
-  'GET /auth/admin-me': empty(401),
-  'GET /client-auth/me': empty(401),
-  'POST /client-auth/refresh': empty(401),
-};
+const signedOut = { ...sessionScript(null) };
 const LENA = { id: 7, email: 'lena@example.org', full_name: 'Lena Ortiz', credential_type: 'licensed' };
 
 let assign: ReturnType<typeof vi.spyOn>;
@@ -30,15 +25,17 @@ const flush = (ms = 0) => act(async () => void (await vi.advanceTimersByTimeAsyn
 describe('verify-email page', () => {
   it('explains a link without a token and sends nothing', async () => {
     const service = installFakeService(signedOut);
-    renderApp('/verify-email');
-    expect(await screen.findByText('No verification token in the link. Make sure you copied the entire URL from your email.')).toBeInTheDocument();
+    renderPage('/verify-email');
+    expect(
+      await screen.findByText('No verification token in the link. Make sure you copied the entire URL from your email.'),
+    ).toBeInTheDocument();
     expect(service.callsTo('POST', '/auth/verify-email')).toHaveLength(0);
   });
 
   it('verifies, signs in, and opens the dashboard after 1.2 s', async () => {
     vi.useFakeTimers();
     const service = installFakeService({ ...signedOut, 'POST /auth/verify-email': json({ therapist: LENA }) });
-    renderApp('/verify-email?token=abc');
+    renderPage('/verify-email?token=abc');
     await flush();
     expect(screen.getByText('Email verified')).toBeInTheDocument();
     expect(service.callsTo('POST', '/auth/verify-email')).toHaveLength(1);
@@ -53,8 +50,11 @@ describe('verify-email page', () => {
 
   it('hands a phone link to the app first and waits 1.8 s before verifying here', async () => {
     vi.useFakeTimers();
-    const service = installFakeService({ ...signedOut, 'POST /auth/verify-email': json({ error: 'This verification link is invalid or has expired.' }, 400) });
-    renderApp('/verify-email?token=a%2Bb&app=ios');
+    const service = installFakeService({
+      ...signedOut,
+      'POST /auth/verify-email': json({ error: 'This verification link is invalid or has expired.' }, 400),
+    });
+    renderPage('/verify-email?token=a%2Bb&app=ios');
     await flush();
     expect(assign).toHaveBeenCalledWith('nuvoapp://verify-email?token=a%2Bb');
     await flush(1700);
@@ -68,13 +68,13 @@ describe('verify-email page', () => {
     ['no network', new TypeError('Failed to fetch'), 'Network error. Please try again.'],
   ])('shows the fallback for %s', async (_name, answer, message) => {
     installFakeService({ ...signedOut, 'POST /auth/verify-email': answer });
-    renderApp('/verify-email?token=abc');
+    renderPage('/verify-email?token=abc');
     expect(await screen.findByRole('alert')).toHaveTextContent(message);
   });
 
   it('sends a signed-in visitor straight to the dashboard', async () => {
     const service = installFakeService({ ...signedOut, 'GET /auth/me': json(LENA) });
-    renderApp('/verify-email?token=abc');
+    renderPage('/verify-email?token=abc');
     expect(await screen.findByTestId('signed-in-name')).toHaveTextContent('Lena Ortiz');
     expect(location()).toBe('/dashboard');
     expect(service.callsTo('POST', '/auth/verify-email')).toHaveLength(0);
@@ -84,7 +84,7 @@ describe('verify-email page', () => {
 describe('forgot-password page', () => {
   async function send(answer: Response) {
     installFakeService({ ...signedOut, 'POST /auth/forgot-password': answer });
-    renderApp('/forgot-password');
+    renderPage('/forgot-password');
     fireEvent.change(await screen.findByRole('textbox', { name: 'Email' }), { target: { value: ' ada@example.org ' } });
     fireEvent.click(screen.getByRole('button', { name: 'Send reset link' }));
   }
@@ -115,7 +115,7 @@ describe('reset-password page', () => {
     ['short', 'short', 'Password must be at least 8 characters.'],
   ])('checks the match before the length (%s / %s)', async (password, confirm, message) => {
     const service = installFakeService(signedOut);
-    renderApp('/reset-password?token=t');
+    renderPage('/reset-password?token=t');
     await submit(password, confirm);
     expect(await screen.findByRole('alert')).toHaveTextContent(message);
     expect(service.callsTo('POST', '/auth/reset-password')).toHaveLength(0);
@@ -124,7 +124,7 @@ describe('reset-password page', () => {
   it('sets the password and goes to sign-in after 2.5 s', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     const service = installFakeService({ ...signedOut, 'POST /auth/reset-password': json({ ok: true }) });
-    renderApp('/reset-password?token=t');
+    renderPage('/reset-password?token=t');
     await submit('long enough', 'long enough');
     expect(await screen.findByText('Your password has been reset. Taking you to sign in…')).toBeInTheDocument();
     expect(service.callsTo('POST', '/auth/reset-password')[0]?.body).toEqual({ token: 't', password: 'long enough' });
@@ -139,7 +139,7 @@ describe('reset-password page', () => {
     ['the fallback', empty(500), 'Reset failed'],
   ])('a refusal shows %s', async (_name, answer, message) => {
     installFakeService({ ...signedOut, 'POST /auth/reset-password': answer });
-    renderApp('/reset-password?token=t');
+    renderPage('/reset-password?token=t');
     await submit('long enough', 'long enough');
     expect(await screen.findByRole('alert')).toHaveTextContent(message);
   });

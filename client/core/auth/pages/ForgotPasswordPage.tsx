@@ -56,7 +56,15 @@ export function ForgotPasswordPage() {
     >
       <form onSubmit={(e) => void submit(e)} noValidate>
         <Stack gap="md">
-          <TextInput label={translate('Email')} type="email" autoComplete="email" value={email} onChange={(e) => setEmail(e.currentTarget.value)} required size="md" />
+          <TextInput
+            label={translate('Email')}
+            type="email"
+            autoComplete="email"
+            value={email}
+            onChange={(e) => setEmail(e.currentTarget.value)}
+            required
+            size="md"
+          />
           {error && (
             <Alert color="red" variant="light" role="alert">
               {error}

@@ -1,21 +1,15 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { empty, enterDesktopHost, installFakeService, json, useCleanPlatform } from '../../testing/fakeService';
-import { renderApp } from '../../testing/render';
+import { empty, enterDesktopHost, installFakeService, json, withCleanPlatform } from '../../testing/fakeService';
+import { sessionScript } from '../../testing/session';
+import { renderPage } from '../../testing/render';
 
 const OWNER = { id: 4, email: 'omar@example.org', full_name: 'Omar Reyes', credential_type: 'licensed', practice_role: 'owner' };
 const LENA = { id: 7, email: 'lena@example.org', full_name: 'Lena Ortiz', credential_type: 'licensed' };
 
-const signedOut = {
-  'GET /auth/me': empty(401),
-  'POST /auth/refresh': empty(401),
-  'GET /auth/admin-me': empty(401),
-  'GET /client-auth/me': empty(401),
-  'POST /client-auth/refresh': empty(401),
-  'GET /auth/oauth/config': json({ google: { enabled: false }, apple: { enabled: false } }),
-};
+const signedOut = { ...sessionScript(null), 'GET /auth/oauth/config': json({ google: { enabled: false }, apple: { enabled: false } }) };
 
-useCleanPlatform();
+withCleanPlatform();
 
 async function submitPassword(email = 'lena@example.org', password = 'secret words') {
   fireEvent.change(await screen.findByRole('textbox', { name: 'Email' }), { target: { value: email } });
@@ -28,7 +22,7 @@ const location = () => screen.getByTestId('location').textContent;
 describe('sign-in page', () => {
   it('signs in and lands on the dashboard, or on the practice console for an owner', async () => {
     const service = installFakeService({ ...signedOut, 'POST /auth/login': json({ therapist: OWNER }) });
-    renderApp('/login');
+    renderPage('/login');
     await submitPassword();
     await waitFor(() => expect(location()).toBe('/practice-admin'));
     expect(service.callsTo('POST', '/auth/login')[0]?.body).toEqual({ email: 'lena@example.org', password: 'secret words' });
@@ -42,7 +36,7 @@ describe('sign-in page', () => {
     ['the fallback when offline', new TypeError('Failed to fetch'), 'Login failed'],
   ])('a refusal shows %s', async (_name, answer, message) => {
     installFakeService({ ...signedOut, 'POST /auth/login': answer });
-    renderApp('/login');
+    renderPage('/login');
     await submitPassword();
     expect(await screen.findByRole('alert')).toHaveTextContent(message);
     expect(location()).toBe('/login');
@@ -54,7 +48,7 @@ describe('sign-in page', () => {
       'POST /auth/login': json({ error: 'Please confirm your email first.', code: 'EMAIL_UNVERIFIED' }, 403),
       'POST /auth/resend-verification': [json({ error: 'Slow down.' }, 429), json({ ok: true })],
     });
-    renderApp('/login');
+    renderPage('/login');
     await submitPassword('new@example.org');
     expect(await screen.findByText('Email not verified')).toBeInTheDocument();
     expect(screen.getByText('Please confirm your email first.')).toBeInTheDocument();
@@ -73,7 +67,7 @@ describe('sign-in page', () => {
       'POST /auth/mfa/login-verify': [empty(400), json({ token: 'access-9', refresh_token: 'refresh-9' })],
       'GET /auth/me': (call) => (call.headers.get('Authorization') === 'Bearer access-9' ? json(LENA) : empty(401)),
     });
-    renderApp('/login');
+    renderPage('/login');
     await submitPassword();
     expect(await screen.findByText('Two-step verification')).toBeInTheDocument();
     expect(screen.getByText('Enter the 6-digit code from your authenticator app.')).toBeInTheDocument();
@@ -94,7 +88,7 @@ describe('sign-in page', () => {
 
   it('shows the inactivity message and the staff heading', async () => {
     installFakeService(signedOut);
-    renderApp('/staff/login?reason=idle');
+    renderPage('/staff/login?reason=idle');
     expect(await screen.findByText('You were signed out for inactivity. Please sign in again to continue.')).toBeInTheDocument();
     expect(screen.getByText('Practice staff')).toBeInTheDocument();
   });
@@ -105,20 +99,20 @@ describe('sign-in page', () => {
   ])('sends a signed-in visitor on at once to their home (console mode %s)', async (mode, home) => {
     localStorage.setItem(`nuvo.practiceAdminMode.${OWNER.id}`, mode);
     installFakeService({ ...signedOut, 'GET /auth/me': json(OWNER) });
-    renderApp('/login');
+    renderPage('/login');
     await waitFor(() => expect(location()).toBe(home));
   });
 
   it('in a browser, a sign-in that came from the desktop app goes on to approve it', async () => {
     installFakeService({ ...signedOut, 'POST /auth/login': json({ therapist: LENA }) });
-    renderApp('/login?desktop_login_code=ab%2Fc');
+    renderPage('/login?desktop_login_code=ab%2Fc');
     await submitPassword();
     await waitFor(() => expect(location()).toBe('/desktop-login?code=ab%2Fc'));
   });
 
   it('offers an identity provider only when the service enables it', async () => {
     installFakeService({ ...signedOut, 'GET /auth/oauth/config': json({ apple: { enabled: true, client_id: 'com.example' } }) });
-    renderApp('/login');
+    renderPage('/login');
     expect(await screen.findByRole('button', { name: 'Sign in with Apple' })).toBeInTheDocument();
   });
 });

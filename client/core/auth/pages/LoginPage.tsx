@@ -8,14 +8,7 @@ import { isDesktopApp, isDesktopHost } from '../../desktop/host';
 import { translate } from '../../i18n';
 import { useAuth } from '../AuthProvider';
 import { IDLE_REASON } from '../idle.logic';
-import {
-  appleIdToken,
-  fetchOAuthConfig,
-  NO_PROVIDERS,
-  type OAuthConfig,
-  providerSignInPath,
-  renderGoogleButton,
-} from '../oauth';
+import { appleIdToken, fetchOAuthConfig, NO_PROVIDERS, type OAuthConfig, providerSignInPath, renderGoogleButton } from '../oauth';
 import { landingPath } from '../roles';
 import { fetchTherapistWithToken } from '../session';
 import { authPath, postPublic, readSignInAnswer, refusalText, type SignInAnswer } from '../signIn';
@@ -139,7 +132,7 @@ export function LoginPage() {
     try {
       const response = await postPublic('/auth/resend-verification', { email: unverified.email.trim() });
       if (response.ok) setResendState({ sent: true, error: null });
-      else setResendState({ sent: false, error: refusalText(await response.json().catch(() => ({})), fallback) });
+      else setResendState({ sent: false, error: refusalText(await jsonObject(response), fallback) });
     } catch {
       setResendState({ sent: false, error: fallback });
     }
@@ -175,7 +168,11 @@ export function LoginPage() {
 
   if (mfaToken) {
     return (
-      <Layout eyebrow={eyebrow} title={translate('Two-step verification')} subtitle={translate('Enter the 6-digit code from your authenticator app.')}>
+      <Layout
+        eyebrow={eyebrow}
+        title={translate('Two-step verification')}
+        subtitle={translate('Enter the 6-digit code from your authenticator app.')}
+      >
         <form onSubmit={(e) => void submitCode(e)} noValidate>
           <Stack gap="md">
             <TextInput
@@ -220,7 +217,9 @@ export function LoginPage() {
     <Layout
       eyebrow={eyebrow}
       title={translate('Sign in to Nuvo')}
-      subtitle={staff ? translate('Front desk and practice administration.') : translate('Notes, schedule, billing and supervision in one place.')}
+      subtitle={
+        staff ? translate('Front desk and practice administration.') : translate('Notes, schedule, billing and supervision in one place.')
+      }
       footer={
         <Stack gap="sm">
           <span>
@@ -315,6 +314,7 @@ function ProviderButtons({
       onError(translate('Google sign-in is not available right now.')),
     );
     // The provider's widget is set up once per client id.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [googleId]);
 
   const apple = async () => {

@@ -1,15 +1,10 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { empty, installFakeService, json, resetPlatform } from '../../testing/fakeService';
-import { renderApp } from '../../testing/render';
+import { sessionScript } from '../../testing/session';
+import { renderPage } from '../../testing/render';
 
-const signedOut = {
-  'GET /auth/me': empty(401),
-  'POST /auth/refresh': empty(401),
-  'GET /auth/admin-me': empty(401),
-  'GET /client-auth/me': empty(401),
-  'POST /client-auth/refresh': empty(401),
-};
+const signedOut = { ...sessionScript(null) };
 
 beforeEach(resetPlatform);
 afterEach(resetPlatform);
@@ -27,7 +22,7 @@ async function fillValidTrainee() {
 describe('create-account page', () => {
   it('asks for the credential type first, with the reference labels', async () => {
     installFakeService(signedOut);
-    renderApp('/register');
+    renderPage('/register');
     expect(await screen.findByText('Trainee / Intern')).toBeInTheDocument();
     expect(screen.getByText('AMFT, ACSW, APCC, licensed associate')).toBeInTheDocument();
     expect(screen.getByText('License verification required')).toBeInTheDocument();
@@ -40,13 +35,13 @@ describe('create-account page', () => {
     ['wizard', 'License number'],
   ])('with ?tier=%s skips the first step', async (tier, field) => {
     installFakeService(signedOut);
-    renderApp(`/register?tier=${tier}`);
+    renderPage(`/register?tier=${tier}`);
     expect(await screen.findByLabelText(new RegExp(`^${field}`))).toBeInTheDocument();
   });
 
   it('reports the first problem before sending anything', async () => {
     const service = installFakeService(signedOut);
-    renderApp('/register?tier=licensed');
+    renderPage('/register?tier=licensed');
     await screen.findByLabelText(/^First name/);
     await fillValidTrainee();
     type(/^Confirm password/, 'other');
@@ -56,8 +51,12 @@ describe('create-account page', () => {
   });
 
   it('sends the account and shows the check-your-email state with a resend button', async () => {
-    const service = installFakeService({ ...signedOut, 'POST /auth/register': json({ ok: true }, 201), 'POST /auth/resend-verification': json({ ok: true }) });
-    renderApp('/register?tier=trainee');
+    const service = installFakeService({
+      ...signedOut,
+      'POST /auth/register': json({ ok: true }, 201),
+      'POST /auth/resend-verification': json({ ok: true }),
+    });
+    renderPage('/register?tier=trainee');
     await screen.findByLabelText(/^First name/);
     await fillValidTrainee();
     fireEvent.click(screen.getByRole('button', { name: 'Create account' }));
@@ -74,12 +73,22 @@ describe('create-account page', () => {
   });
 
   it.each<[string, Response, string, boolean]>([
-    ['a failed email still counts as created', json({ code: 'EMAIL_DELIVERY_FAILED' }, 502), 'Your account was created, but the verification email could not be sent right now.', true],
-    ['a taken email shows the service error', json({ error: 'An account with this email already exists.', code: 'EMAIL_TAKEN' }, 409), 'An account with this email already exists.', false],
+    [
+      'a failed email still counts as created',
+      json({ code: 'EMAIL_DELIVERY_FAILED' }, 502),
+      'Your account was created, but the verification email could not be sent right now.',
+      true,
+    ],
+    [
+      'a taken email shows the service error',
+      json({ error: 'An account with this email already exists.', code: 'EMAIL_TAKEN' }, 409),
+      'An account with this email already exists.',
+      false,
+    ],
     ['any other refusal shows the fallback', empty(500), 'Registration failed', false],
   ])('%s', async (_name, answer, message, created) => {
     installFakeService({ ...signedOut, 'POST /auth/register': answer });
-    renderApp('/register?tier=trainee');
+    renderPage('/register?tier=trainee');
     await screen.findByLabelText(/^First name/);
     await fillValidTrainee();
     fireEvent.click(screen.getByRole('button', { name: 'Create account' }));

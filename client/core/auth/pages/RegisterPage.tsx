@@ -1,16 +1,4 @@
-import {
-  Alert,
-  Anchor,
-  Button,
-  Group,
-  PasswordInput,
-  Select,
-  SimpleGrid,
-  Stack,
-  Text,
-  TextInput,
-  UnstyledButton,
-} from '@mantine/core';
+import { Alert, Anchor, Button, Group, PasswordInput, Select, SimpleGrid, Stack, Text, TextInput, UnstyledButton } from '@mantine/core';
 import { useState, type FormEvent } from 'react';
 import { Link, useLocation, useSearchParams } from 'react-router';
 import { jsonObject } from '../../api/errors';
@@ -134,7 +122,11 @@ export function RegisterPage() {
 
   if (phase.step === 'choose') {
     return (
-      <AuthLayout title={translate('Create your Nuvo account')} subtitle={translate('Where are you on the path to licensure?')} footer={footer}>
+      <AuthLayout
+        title={translate('Create your Nuvo account')}
+        subtitle={translate('Where are you on the path to licensure?')}
+        footer={footer}
+      >
         <Stack gap="sm">
           {CREDENTIAL_OPTIONS.map((option) => (
             <UnstyledButton
@@ -177,13 +169,44 @@ export function RegisterPage() {
       <form onSubmit={(e) => void submit(e)} noValidate>
         <Stack gap="md">
           <SimpleGrid cols={{ base: 1, xs: 2 }} spacing="md">
-            <TextInput label={translate('First name')} autoComplete="given-name" value={form.firstName} onChange={(e) => set('firstName', e.currentTarget.value)} required />
-            <TextInput label={translate('Last name')} autoComplete="family-name" value={form.lastName} onChange={(e) => set('lastName', e.currentTarget.value)} required />
+            <TextInput
+              label={translate('First name')}
+              autoComplete="given-name"
+              value={form.firstName}
+              onChange={(e) => set('firstName', e.currentTarget.value)}
+              required
+            />
+            <TextInput
+              label={translate('Last name')}
+              autoComplete="family-name"
+              value={form.lastName}
+              onChange={(e) => set('lastName', e.currentTarget.value)}
+              required
+            />
           </SimpleGrid>
-          <TextInput label={translate('Email')} type="email" autoComplete="email" value={form.email} onChange={(e) => set('email', e.currentTarget.value)} required />
+          <TextInput
+            label={translate('Email')}
+            type="email"
+            autoComplete="email"
+            value={form.email}
+            onChange={(e) => set('email', e.currentTarget.value)}
+            required
+          />
           <SimpleGrid cols={{ base: 1, xs: 2 }} spacing="md">
-            <PasswordInput label={translate('Password')} autoComplete="new-password" value={form.password} onChange={(e) => set('password', e.currentTarget.value)} required />
-            <PasswordInput label={translate('Confirm password')} autoComplete="new-password" value={form.confirmPassword} onChange={(e) => set('confirmPassword', e.currentTarget.value)} required />
+            <PasswordInput
+              label={translate('Password')}
+              autoComplete="new-password"
+              value={form.password}
+              onChange={(e) => set('password', e.currentTarget.value)}
+              required
+            />
+            <PasswordInput
+              label={translate('Confirm password')}
+              autoComplete="new-password"
+              value={form.confirmPassword}
+              onChange={(e) => set('confirmPassword', e.currentTarget.value)}
+              required
+            />
           </SimpleGrid>
           <Select
             label={translate('Discipline')}
@@ -193,9 +216,20 @@ export function RegisterPage() {
             allowDeselect={false}
           />
           {form.credentialType === 'trainee' ? (
-            <TextInput label={translate('School email')} description={translate('School email or enrollment proof')} type="email" value={form.schoolEmail} onChange={(e) => set('schoolEmail', e.currentTarget.value)} />
+            <TextInput
+              label={translate('School email')}
+              description={translate('School email or enrollment proof')}
+              type="email"
+              value={form.schoolEmail}
+              onChange={(e) => set('schoolEmail', e.currentTarget.value)}
+            />
           ) : (
-            <TextInput label={translate('License number')} value={form.credentialNumber} onChange={(e) => set('credentialNumber', e.currentTarget.value)} required />
+            <TextInput
+              label={translate('License number')}
+              value={form.credentialNumber}
+              onChange={(e) => set('credentialNumber', e.currentTarget.value)}
+              required
+            />
           )}
           <SimpleGrid cols={{ base: 1, xs: 2 }} spacing="md">
             <Select
@@ -206,7 +240,11 @@ export function RegisterPage() {
               searchable
               required
             />
-            <TextInput label={translate('Referral code')} value={form.referralCode} onChange={(e) => set('referralCode', e.currentTarget.value)} />
+            <TextInput
+              label={translate('Referral code')}
+              value={form.referralCode}
+              onChange={(e) => set('referralCode', e.currentTarget.value)}
+            />
           </SimpleGrid>
           <TextInput
             label={translate('Regulatory board')}

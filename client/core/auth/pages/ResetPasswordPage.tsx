@@ -75,8 +75,22 @@ export function ResetPasswordPage() {
       )}
       <form onSubmit={(e) => void submit(e)} noValidate>
         <Stack gap="md">
-          <PasswordInput label={translate('New password')} autoComplete="new-password" value={password} onChange={(e) => setPassword(e.currentTarget.value)} required size="md" />
-          <PasswordInput label={translate('Confirm new password')} autoComplete="new-password" value={confirm} onChange={(e) => setConfirm(e.currentTarget.value)} required size="md" />
+          <PasswordInput
+            label={translate('New password')}
+            autoComplete="new-password"
+            value={password}
+            onChange={(e) => setPassword(e.currentTarget.value)}
+            required
+            size="md"
+          />
+          <PasswordInput
+            label={translate('Confirm new password')}
+            autoComplete="new-password"
+            value={confirm}
+            onChange={(e) => setConfirm(e.currentTarget.value)}
+            required
+            size="md"
+          />
           {error && (
             <Alert color="red" variant="light" role="alert">
               {error}

@@ -24,7 +24,9 @@ export function VerifyEmailPage() {
   const token = params.get('token') ?? '';
   const fromPhone = params.get('app') === 'ios';
   const [state, setState] = useState<State>(
-    token ? { kind: 'working' } : { kind: 'failed', message: translate('No verification token in the link. Make sure you copied the entire URL from your email.') },
+    token
+      ? { kind: 'working' }
+      : { kind: 'failed', message: translate('No verification token in the link. Make sure you copied the entire URL from your email.') },
   );
   const started = useRef(false);
   const [alreadySignedIn, setAlreadySignedIn] = useState(false);
@@ -46,7 +48,10 @@ export function VerifyEmailPage() {
         const response = await postPublic('/auth/verify-email', { token });
         const answer = await readSignInAnswer(response);
         if (answer.kind !== 'signed-in') {
-          setState({ kind: 'failed', message: refusalText(answer.kind === 'refused' ? answer.body : {}, translate('Verification failed.')) });
+          setState({
+            kind: 'failed',
+            message: refusalText(answer.kind === 'refused' ? answer.body : {}, translate('Verification failed.')),
+          });
           return;
         }
         login(answer.token, answer.therapist, answer.refreshToken);

@@ -1,0 +1,10 @@
+import { phrase } from '../../core/i18n';
+import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+
+/** Bringing a client in from another record system. */
+export const importFeature: FeatureManifest = {
+  name: 'import',
+  pages: { ChartImport: unbuilt('Bring a client in from your EHR') },
+  routes: [{ phone: '/m/paste', page: 'ChartImport' }],
+  titles: { paste: phrase('Import a client') },
+};

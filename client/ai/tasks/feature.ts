@@ -1,0 +1,29 @@
+import { phrase } from '../../core/i18n';
+import { IconSparkles } from '@tabler/icons-react';
+import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { mNotForTrainees, mobileTo, notForTrainees } from '../../core/routes/wraps';
+
+/** Background tasks: proposals, what needs the clinician, and workflows. */
+export const tasksFeature: FeatureManifest = {
+  name: 'tasks',
+  pages: {
+    Proposals: unbuilt('Proposals'),
+    NeedsYou: unbuilt('Needs you'),
+    TaskDetail: unbuilt('Task'),
+    Workflows: unbuilt('Workflows'),
+  },
+  routes: [
+    { path: '/proposals', phone: '/m/proposals', page: 'Proposals', guards: [mobileTo('/m/proposals')] },
+    {
+      path: '/needs-you',
+      phone: '/m/needs-you',
+      page: 'NeedsYou',
+      guards: [notForTrainees, mobileTo('/m/needs-you')],
+      phoneGuards: [mNotForTrainees],
+    },
+    { path: '/tasks/:id', phone: '/m/tasks/:id', page: 'TaskDetail' },
+    { path: '/workflows', phone: '/m/workflows', page: 'Workflows', guards: [mobileTo('/m/workflows')] },
+  ],
+  nav: [{ label: 'Needs you', path: '/needs-you', icon: IconSparkles }],
+  titles: { proposals: phrase('Proposals'), 'needs-you': phrase('Needs you'), tasks: phrase('Task'), workflows: phrase('Workflows') },
+};

@@ -1,7 +1,0 @@
-import { NotAvailableYet } from '../../core/ui/NotAvailableYet';
-
-export function ClinicalCanvas() {
-  return <NotAvailableYet title="Clinical canvas" />;
-}
-
-export default ClinicalCanvas;

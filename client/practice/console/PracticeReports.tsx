@@ -1,7 +1,0 @@
-import { NotAvailableYet } from '../../core/ui/NotAvailableYet';
-
-export function PracticeReports() {
-  return <NotAvailableYet title="Reports" />;
-}
-
-export default PracticeReports;

@@ -1,7 +1,0 @@
-import { NotAvailableYet } from '../../core/ui/NotAvailableYet';
-
-export function CheckinForm() {
-  return <NotAvailableYet title="Check-in" />;
-}
-
-export default CheckinForm;

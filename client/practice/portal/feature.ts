@@ -1,0 +1,79 @@
+import { phrase } from '../../core/i18n';
+import { IconFileDescription, IconWorld } from '@tabler/icons-react';
+import { page, pending, unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { notForTrainees, redirect, requireClient, requireClinician } from '../../core/routes/wraps';
+
+const PORTAL_PAGES: [string, string][] = [
+  ['home', 'ClientHome'],
+  ['messages', 'ClientMessages'],
+  ['assessments', 'ClientAssessments'],
+  ['homework', 'ClientHomework'],
+  ['documents', 'ClientDocuments'],
+  ['appointments', 'ClientAppointments'],
+  ['billing', 'ClientBilling'],
+  ['receipts', 'ClientReceipts'],
+  ['resources', 'ClientResources'],
+  ['settings', 'ClientSettings'],
+  ['security', 'ClientSecurity'],
+  ['activity', 'ClientActivity'],
+];
+
+/** The client portal, its sign-in links, booking and the practice's public pages. */
+export const portalFeature: FeatureManifest = {
+  name: 'portal',
+  pages: {
+    Portal: unbuilt('Portal'),
+    PdfForms: unbuilt('PDF forms'),
+    ClientPreview: unbuilt('Portal preview'),
+    PortalTokenEntry: unbuilt('Client portal'),
+    ClientMagicLink: unbuilt('Client portal'),
+    ClientLogin: page(() => import('./ClientLogin')),
+    ClientAcceptInvite: unbuilt('Accept your invitation'),
+    ClientRedeem: unbuilt('Redeem your code'),
+    ClientResetPassword: unbuilt('Reset your password'),
+    ClientHome: unbuilt('Your portal'),
+    ClientMessages: unbuilt('Messages'),
+    ClientAssessments: unbuilt('Check-ins'),
+    ClientHomework: unbuilt('Homework'),
+    ClientDocuments: unbuilt('Documents'),
+    ClientAppointments: unbuilt('Appointments'),
+    ClientBilling: unbuilt('Billing'),
+    ClientReceipts: unbuilt('Receipts'),
+    ClientResources: unbuilt('Resources'),
+    ClientSettings: pending(() => import('./ClientSettings')),
+    ClientSecurity: unbuilt('Security'),
+    ClientActivity: unbuilt('Activity'),
+    PublicBooking: unbuilt('Request an appointment'),
+    TherapistDirectory: unbuilt('Find a therapist'),
+    PracticePage: unbuilt('Practice'),
+    CheckinForm: unbuilt('Check-in'),
+  },
+  routes: [
+    { path: '/portal', page: 'Portal', guards: [notForTrainees] },
+    { path: '/pdf-forms', page: 'PdfForms' },
+    { group: 'portal', path: '/portal/:token', page: 'PortalTokenEntry' },
+    { group: 'portal', path: '/client/magic', page: 'ClientMagicLink' },
+    { group: 'portal', path: '/client/login', page: 'ClientLogin' },
+    { group: 'portal', path: ['/client/accept-invite', '/client/join'], page: 'ClientAcceptInvite' },
+    { group: 'portal', path: ['/portal/redeem', '/client/redeem'], page: 'ClientRedeem' },
+    { group: 'portal', path: '/client/reset-password', page: 'ClientResetPassword' },
+    ...PORTAL_PAGES.map(([name, page]) => ({ group: 'portal' as const, path: `/client/${name}`, page, guards: [requireClient] })),
+    { group: 'portal', path: '/client/intake', element: redirect('/client/documents?paper=intake'), guards: [requireClient] },
+    {
+      group: 'portal',
+      path: ['/client/forms', '/client/pdf-forms', '/client/sign'],
+      element: redirect('/client/documents'),
+      guards: [requireClient],
+    },
+    { group: 'portal', path: '/client/preview/:patientId', page: 'ClientPreview', guards: [requireClinician] },
+    { group: 'public', path: '/book/:slug', page: 'PublicBooking' },
+    { group: 'public', path: '/find-therapist', page: 'TherapistDirectory' },
+    { group: 'public', path: '/p/:slug', page: 'PracticePage' },
+    { group: 'public', path: '/checkin/:token', page: 'CheckinForm' },
+  ],
+  nav: [
+    { label: 'Portal', path: '/portal', icon: IconWorld },
+    { label: 'PDF Forms', icon: IconFileDescription },
+  ],
+  titles: { portal: phrase('Portal'), 'pdf-forms': phrase('PDF forms'), client: phrase('Client portal') },
+};

@@ -1,0 +1,20 @@
+import { phrase } from '../../core/i18n';
+import { IconClipboardList } from '@tabler/icons-react';
+import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { associateArea, traineeArea } from '../../core/routes/wraps';
+
+/** Hours toward licensure, and the log shared by link. */
+export const hoursFeature: FeatureManifest = {
+  name: 'hours',
+  pages: {
+    TraineeHours: unbuilt('Hours'),
+    HoursSharePublic: unbuilt('Shared hours log'),
+  },
+  routes: [
+    { group: 'public', path: '/hours-share/:token', page: 'HoursSharePublic' },
+    { path: '/t/hours', phone: '/m/hours', page: 'TraineeHours', guards: [traineeArea] },
+    { path: '/a/hours', page: 'TraineeHours', guards: [associateArea] },
+  ],
+  nav: [{ label: 'Hours', icon: IconClipboardList }],
+  titles: { hours: phrase('Hours') },
+};
