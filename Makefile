@@ -10,7 +10,7 @@ HOST_BUILD      := build/host
 HOST_TEST_BUILD := build/host-test
 CMAKE_FLAGS     := -G Ninja -DNUVO_SERVICE_ORIGIN=$(SERVICE_ORIGIN)
 
-.PHONY: run test build setup client host host-test devservice-build devservice bench fuzz clean
+.PHONY: run test build setup client host host-test devservice-build devservice bench fuzz lint clean
 
 setup:
 	@scripts/setup
@@ -35,6 +35,10 @@ build: client host devservice-build
 
 test: build host-test
 	@scripts/test
+
+# Formatting and lint rules of every language (make test runs it too).
+lint: setup
+	@scripts/lint
 
 run: build
 	@scripts/run
