@@ -1,7 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
-import { cookieFor, testConfig } from '../testing.js';
+import { cookieFor, SAME_ORIGIN, testConfig } from '../testing.js';
 
 let app: FastifyInstance;
 beforeEach(() => {
@@ -13,7 +13,7 @@ describe('clinician settings', () => {
   it('keeps the language per clinician and refuses unknown ones', async () => {
     const cookie = await cookieFor(app, 'licensed@demo.nuvo.test');
     const save = (payload: object) =>
-      app.inject({ method: 'POST', url: '/api/settings', headers: { cookie }, payload });
+      app.inject({ method: 'POST', url: '/api/settings', headers: { ...SAME_ORIGIN, cookie }, payload });
     expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toEqual({});
     expect((await save({ key: 'ui_locale', value: 'fr' })).statusCode).toBe(200);
     expect((await save({ key: 'ui_locale', value: 'es' })).statusCode).toBe(200);
