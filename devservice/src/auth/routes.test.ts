@@ -4,7 +4,7 @@ import { Secret, TOTP } from 'otpauth';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_DEMO_ACCOUNTS, type Config } from '../config.js';
 import { buildServer } from '../server.js';
-import { testConfig } from '../testing.js';
+import { bearerFor, cookieFor, testConfig } from '../testing.js';
 import { REFRESH_REUSE_GRACE_MS } from '../auth/sessions.js';
 import { DEFAULT_SIGNIN_LIMITS } from '../rateLimit.js';
 
@@ -518,6 +518,41 @@ describe('cookie mode', () => {
       headers: { origin: 'http://localhost:80' },
     });
     expect(same.statusCode).toBe(200);
+  });
+});
+
+describe('cross-site writes with a session cookie', () => {
+  it.each<[string, string, Record<string, string>, number]>([
+    ['a foreign origin', '/api/settings', { origin: 'http://evil.example' }, 403],
+    ['a foreign origin behind an encoded path', '/%61pi/settings', { origin: 'http://evil.example' }, 403],
+    ['a foreign origin behind an encoded path', '/api/%73ettings', { origin: 'http://evil.example' }, 403],
+    ['no origin at all', '/api/settings', {}, 403],
+    ['no origin, from another site', '/api/settings', { 'sec-fetch-site': 'cross-site' }, 403],
+    ['no origin, but the browser vouches for this origin', '/api/settings', { 'sec-fetch-site': 'same-origin' }, 200],
+    ['this origin', '/api/settings', { origin: 'http://localhost:80' }, 200],
+    ['this origin behind an encoded path', '/%61pi/settings', { origin: 'http://localhost:80' }, 200],
+  ])('%s (%s) answers %i', async (_case, url, headers, status) => {
+    start();
+    const cookie = await cookieFor(app, 'trainee@demo.nuvo.test');
+    const answer = await app.inject({
+      method: 'POST',
+      url,
+      headers: { ...headers, cookie },
+      payload: { key: 'ui_locale', value: 'fr' },
+    });
+    expect(answer.statusCode).toBe(status);
+    if (status === 403) expect(answer.json()).toEqual({ error: 'Cross-site requests are not allowed.' });
+  });
+
+  it('leaves token mode alone: the desktop sends no cookie', async () => {
+    start();
+    const answer = await app.inject({
+      method: 'POST',
+      url: '/api/settings',
+      headers: await bearerFor(app, 'trainee@demo.nuvo.test'),
+      payload: { key: 'ui_locale', value: 'fr' },
+    });
+    expect(answer.statusCode).toBe(200);
   });
 });
 

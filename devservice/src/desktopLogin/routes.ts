@@ -1,4 +1,4 @@
-import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
+import type { FastifyPluginAsync } from 'fastify';
 import { randomToken, sha256 } from '../auth/passwords.js';
 import { findTherapist, therapistRecord } from '../auth/records.js';
 import { issueSession, requireAccount, SESSION_ENDED } from '../auth/sessions.js';

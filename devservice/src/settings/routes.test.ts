@@ -30,4 +30,27 @@ describe('clinician settings', () => {
     expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie: other } })).json()).toEqual({});
     expect((await app.inject({ method: 'GET', url: '/api/settings' })).statusCode).toBe(401);
   });
+
+  it('refuses values nested too deeply with a sentence, at the body and at the setting', async () => {
+    const cookie = await cookieFor(app, 'licensed@demo.nuvo.test');
+    const send = (payload: string) =>
+      app.inject({
+        method: 'POST',
+        url: '/api/settings',
+        headers: { ...SAME_ORIGIN, cookie, 'content-type': 'application/json' },
+        payload,
+      });
+    const nested = (depth: number) => '['.repeat(depth) + ']'.repeat(depth);
+    const deep = await send(`{"key":"layout","value":${nested(5000)}}`);
+    expect(deep.statusCode).toBe(400);
+    expect(deep.json().error).toBe('The request body is nested too deeply.');
+    const stored = await send(`{"key":"layout","value":${nested(40)}}`);
+    expect(stored.statusCode).toBe(400);
+    expect(stored.json().error).toBe('The setting is nested too deeply.');
+    // Brackets inside text are only text.
+    const text = await send(JSON.stringify({ key: 'note', value: '['.repeat(9000) }));
+    expect(text.statusCode).toBe(400);
+    expect(text.json().error).toBe('The setting is too large.');
+    expect((await send(JSON.stringify({ key: 'layout', value: { columns: [['name', 'age']] } }))).statusCode).toBe(200);
+  });
 });
