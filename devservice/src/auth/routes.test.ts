@@ -1,4 +1,5 @@
 import type { FastifyInstance, InjectOptions, LightMyRequestResponse } from 'fastify';
+import { request as httpRequest } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { Secret, TOTP } from 'otpauth';
 import { afterEach, describe, expect, it, vi } from 'vitest';
@@ -435,12 +436,25 @@ describe('links in emails and tickets', () => {
     start();
     await app.listen({ host: '127.0.0.1', port: 0 });
     const { port } = app.server.address() as AddressInfo;
-    const response = await fetch(`http://127.0.0.1:${port}/api/auth/forgot-password`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json', host: 'attacker.example' },
-      body: JSON.stringify({ email: 'trainee@demo.nuvo.test' }),
+    // Over a real socket, so the Host header is exactly what an attacker would send.
+    const status = await new Promise<number>((resolve, reject) => {
+      const request = httpRequest(
+        {
+          host: '127.0.0.1',
+          port,
+          path: '/api/auth/forgot-password',
+          method: 'POST',
+          headers: { 'content-type': 'application/json', host: 'attacker.example' },
+        },
+        (response) => {
+          response.resume();
+          response.on('end', () => resolve(response.statusCode ?? 0));
+        },
+      );
+      request.on('error', reject);
+      request.end(JSON.stringify({ email: 'trainee@demo.nuvo.test' }));
     });
-    expect(response.status).toBe(200);
+    expect(status).toBe(200);
     expect(app.outbox.latestTo('trainee@demo.nuvo.test')?.link).toMatch(
       new RegExp(`^http://127\\.0\\.0\\.1:${port}/reset-password\\?token=`),
     );
