@@ -378,12 +378,12 @@ describe('sign-in throttling', () => {
     'slows wrong %s passwords per account, known or not, and lets the right one in after the wait',
     async (_realm, url, known, rightPassword) => {
       vi.useFakeTimers({ toFake: ['Date'] });
-      start({ signInLimits: { ...DEFAULT_SIGNIN_LIMITS, accountFreeFailures: 3 } });
+      start({ signInLimits: { ...DEFAULT_SIGNIN_LIMITS, accountFreeFailures: 1 } });
       for (const address of [known, 'nobody@demo.nuvo.test']) {
         const answers = [];
-        for (let i = 0; i < 5; i += 1) answers.push(await post(url, { email: address, password: 'wrong guess' }));
-        expect(answers.map((a) => a.statusCode)).toEqual([401, 401, 401, 401, 429]);
-        const refused = answers[4];
+        for (let i = 0; i < 3; i += 1) answers.push(await post(url, { email: address, password: 'wrong guess' }));
+        expect(answers.map((a) => a.statusCode)).toEqual([401, 401, 429]);
+        const refused = answers[2];
         expect(refused?.json()).toEqual({ error: 'Too many sign-in attempts. Try again in 1 second.' });
         expect(refused?.headers['retry-after']).toBe('1');
       }
@@ -391,20 +391,21 @@ describe('sign-in throttling', () => {
       expect((await post(url, { email: known, password: rightPassword })).statusCode).toBe(429);
       later(1000);
       expect((await post(url, { email: known, password: rightPassword })).statusCode).toBe(200);
-      // The success forgives the account's earlier mistakes.
+      // The success forgives the account's earlier mistakes: the free one is free again.
       expect((await post(url, { email: known, password: 'wrong guess' })).statusCode).toBe(401);
       expect((await post(url, { email: known, password: 'wrong guess' })).statusCode).toBe(401);
+      expect((await post(url, { email: known, password: 'wrong guess' })).statusCode).toBe(429);
     },
   );
 
   it('slows an address that guesses across many accounts, in every realm', async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
-    start({ signInLimits: { ...DEFAULT_SIGNIN_LIMITS, addressFreeFailures: 4 } });
+    start({ signInLimits: { ...DEFAULT_SIGNIN_LIMITS, addressFreeFailures: 2 } });
     const statuses = [];
-    for (let i = 0; i < 5; i += 1) {
+    for (let i = 0; i < 3; i += 1) {
       statuses.push((await post('/auth/login', { email: `person${i}@example.org`, password: 'guess' })).statusCode);
     }
-    expect(statuses).toEqual([401, 401, 401, 401, 401]);
+    expect(statuses).toEqual([401, 401, 401]);
     const other = await post('/client-auth/login', { email: 'client@demo.nuvo.test', password: 'guess' });
     expect(other.statusCode).toBe(429);
     expect(Number(other.headers['retry-after'])).toBeGreaterThan(0);
