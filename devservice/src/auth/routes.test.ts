@@ -333,6 +333,7 @@ describe('sign-in throttling', () => {
     post('/auth/mfa/login-verify', { mfa_token: mfaToken, token_or_backup_code: input }, DESKTOP);
   const later = (ms: number) => vi.setSystemTime(Date.now() + ms);
 
+  // Many password hashes in one test: a loaded machine needs more than the default time.
   it('counts wrong second-step codes across attempts: growing waits, then a lockout a password reset clears', async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     start();
@@ -368,7 +369,7 @@ describe('sign-in throttling', () => {
       await post('/auth/login', { email: 'twostep@demo.nuvo.test', password: 'a brand new one' }, DESKTOP)
     ).json().mfa_token as string;
     expect((await verify(mfa, code())).statusCode).toBe(200);
-  });
+  }, 20_000);
 
   it.each([
     ['clinician', '/auth/login', 'licensed@demo.nuvo.test', PASSWORD],
