@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { type Config, ConfigError, DEFAULT_DEMO_ACCOUNTS, parseConfig } from './config.js';
+import { DEFAULT_SIGNIN_LIMITS } from './rateLimit.js';
 
 const context = { cwd: '/work/here', home: '/home/ana', devserviceDir: '/repo/devservice' };
 
@@ -23,6 +24,8 @@ describe('parseConfig', () => {
       refreshTtlSeconds: 2592000,
       outboxDir: '/home/ana/.local/share/nuvo-devservice/outbox',
       demoAccounts: DEFAULT_DEMO_ACCOUNTS,
+      publicOrigin: null,
+      signInLimits: DEFAULT_SIGNIN_LIMITS,
     });
   });
 
@@ -60,6 +63,26 @@ describe('parseConfig', () => {
     ['no outbox folder for an in-memory database', ['--db', ':memory:'], {}, { outboxDir: null }],
     ['outbox folder', [], { NUVO_DEV_OUTBOX: 'mail' }, { outboxDir: '/work/here/mail' }],
     [
+      'public origin, without a trailing slash',
+      ['--public-origin', 'https://nuvo.example/'],
+      {},
+      { publicOrigin: 'https://nuvo.example' },
+    ],
+    [
+      'sign-in limits',
+      ['--signin-free-failures', '1000', '--two-step-lockout', '60'],
+      { NUVO_DEV_SIGNIN_ADDRESS_FREE_FAILURES: '0', NUVO_DEV_SIGNIN_MAX_DELAY: '30' },
+      {
+        signInLimits: {
+          ...DEFAULT_SIGNIN_LIMITS,
+          accountFreeFailures: 1000,
+          addressFreeFailures: 0,
+          maxDelayMs: 30_000,
+          twoStepLockoutMs: 60_000,
+        },
+      },
+    ],
+    [
       'demo passwords and two-step settings from env',
       [],
       {
@@ -91,6 +114,10 @@ describe('parseConfig', () => {
     ['unknown log level', ['--log-level', 'loud'], {}, /log level must be one of/],
     ['empty host', ['--host', ' '], {}, /host must not be empty/],
     ['zero token lifetime', ['--access-ttl', '0'], {}, /--access-ttl must be a whole number of seconds/],
+    ['public origin with a path', ['--public-origin', 'https://nuvo.example/app'], {}, /not an origin/],
+    ['public origin of another scheme', [], { NUVO_DEV_PUBLIC_ORIGIN: 'javascript://x' }, /not an origin/],
+    ['sign-in limit not a number', ['--signin-free-failures', '5x'], {}, /--signin-free-failures must be a whole/],
+    ['no two-step lockout', ['--two-step-lockout-failures', '0'], {}, /at least 1/],
     [
       'short demo password',
       [],

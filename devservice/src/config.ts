@@ -3,6 +3,7 @@ import { homedir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
+import { DEFAULT_SIGNIN_LIMITS, type SignInLimits } from './rateLimit.js';
 
 export interface Config {
   host: string;
@@ -24,6 +25,13 @@ export interface Config {
   outboxDir: string | null;
   /** Passwords and the two-step secret of the seeded demo accounts. */
   demoAccounts: DemoAccountSettings;
+  /**
+   * The origin mailed and shared links start with (reset, verification, desktop approval, guest
+   * join). Null: this service's own listen address. Never taken from a request's Host header.
+   */
+  publicOrigin: string | null;
+  /** How many wrong passwords and second-step codes are heard before the waits start. */
+  signInLimits: SignInLimits;
 }
 
 export interface DemoAccountSettings {
@@ -89,6 +97,18 @@ export const USAGE = `Usage: npm start -- [options]
   --refresh-ttl SECONDS  refresh token lifetime (env NUVO_DEV_REFRESH_TTL; default ${DEFAULT_REFRESH_TTL_SECONDS})
   --outbox DIR           folder for sent emails (env NUVO_DEV_OUTBOX; default outbox/ beside the
                          database file; none for ":memory:")
+  --public-origin ORIG   origin of the links in emails and shared links (env NUVO_DEV_PUBLIC_ORIGIN;
+                         default this service's own address, http://HOST:PORT)
+  --signin-free-failures N          wrong passwords per account before waits start
+                                    (env NUVO_DEV_SIGNIN_FREE_FAILURES; default ${DEFAULT_SIGNIN_LIMITS.accountFreeFailures})
+  --signin-address-free-failures N  wrong passwords per address before waits start
+                                    (env NUVO_DEV_SIGNIN_ADDRESS_FREE_FAILURES; default ${DEFAULT_SIGNIN_LIMITS.addressFreeFailures})
+  --signin-max-delay SECONDS        longest wait between sign-in tries
+                                    (env NUVO_DEV_SIGNIN_MAX_DELAY; default ${DEFAULT_SIGNIN_LIMITS.maxDelayMs / 1000})
+  --two-step-lockout-failures N     wrong second-step codes that lock the second step
+                                    (env NUVO_DEV_TWO_STEP_LOCKOUT_FAILURES; default ${DEFAULT_SIGNIN_LIMITS.twoStepLockoutFailures})
+  --two-step-lockout SECONDS        how long that lockout lasts (env NUVO_DEV_TWO_STEP_LOCKOUT;
+                                    default ${DEFAULT_SIGNIN_LIMITS.twoStepLockoutMs / 1000})
 
   Demo account passwords come from the environment only (never from flags, which other users
   of the machine can read): NUVO_DEV_DEMO_CLINICIAN_PASSWORD, NUVO_DEV_DEMO_ADMIN_PASSWORD,
@@ -134,6 +154,12 @@ export function parseConfig(
         'access-ttl': { type: 'string' },
         'refresh-ttl': { type: 'string' },
         outbox: { type: 'string' },
+        'public-origin': { type: 'string' },
+        'signin-free-failures': { type: 'string' },
+        'signin-address-free-failures': { type: 'string' },
+        'signin-max-delay': { type: 'string' },
+        'two-step-lockout-failures': { type: 'string' },
+        'two-step-lockout': { type: 'string' },
         help: { type: 'boolean', short: 'h' },
       },
     }));
@@ -198,6 +224,35 @@ export function parseConfig(
         ? null
         : path.join(path.dirname(dbPath), 'outbox');
 
+  const publicOrigin = pick(values['public-origin'], 'NUVO_DEV_PUBLIC_ORIGIN')?.replace(/\/+$/, '') ?? null;
+  if (publicOrigin !== null && !/^https?:\/\/[^/\s?#@]+$/i.test(publicOrigin)) {
+    throw new ConfigError(`The public origin "${publicOrigin}" is not an origin like https://nuvo.example.`);
+  }
+
+  const d = DEFAULT_SIGNIN_LIMITS;
+  const count = (flag: string, envName: string, fallback: number) =>
+    parseWhole(pick(values[flag as keyof typeof values] as string | undefined, envName), flag, fallback, 0);
+  const seconds = (flag: string, envName: string, fallbackMs: number) =>
+    1000 *
+    parseSeconds(pick(values[flag as keyof typeof values] as string | undefined, envName), flag, fallbackMs / 1000);
+  const signInLimits: SignInLimits = {
+    accountFreeFailures: count('signin-free-failures', 'NUVO_DEV_SIGNIN_FREE_FAILURES', d.accountFreeFailures),
+    addressFreeFailures: count(
+      'signin-address-free-failures',
+      'NUVO_DEV_SIGNIN_ADDRESS_FREE_FAILURES',
+      d.addressFreeFailures,
+    ),
+    maxDelayMs: seconds('signin-max-delay', 'NUVO_DEV_SIGNIN_MAX_DELAY', d.maxDelayMs),
+    twoStepFreeFailures: d.twoStepFreeFailures,
+    twoStepLockoutFailures: parseWhole(
+      pick(values['two-step-lockout-failures'], 'NUVO_DEV_TWO_STEP_LOCKOUT_FAILURES'),
+      'two-step-lockout-failures',
+      d.twoStepLockoutFailures,
+      1,
+    ),
+    twoStepLockoutMs: seconds('two-step-lockout', 'NUVO_DEV_TWO_STEP_LOCKOUT', d.twoStepLockoutMs),
+  };
+
   return {
     kind: 'run',
     config: {
@@ -212,6 +267,8 @@ export function parseConfig(
       refreshTtlSeconds,
       outboxDir,
       demoAccounts: parseDemoAccounts(env),
+      publicOrigin,
+      signInLimits,
     },
   };
 }
@@ -255,6 +312,15 @@ function parseSeconds(value: string | undefined, flag: string, fallback: number)
     throw new ConfigError(`--${flag} must be a whole number of seconds, at least 1.`);
   }
   return seconds;
+}
+
+function parseWhole(value: string | undefined, flag: string, fallback: number, min: number): number {
+  if (value === undefined) return fallback;
+  const number = /^\d{1,9}$/.test(value.trim()) ? Number(value.trim()) : NaN;
+  if (!Number.isInteger(number) || number < min) {
+    throw new ConfigError(`--${flag} must be a whole number, at least ${min}.`);
+  }
+  return number;
 }
 
 /** $XDG_DATA_HOME (only when absolute, as the XDG rules say) or ~/.local/share. */

@@ -39,6 +39,7 @@ describe('CORS for the desktop origin', () => {
     expect(response.statusCode).toBe(200);
     expect(response.headers['access-control-allow-origin']).toBe(DESKTOP);
     expect(response.headers['access-control-allow-credentials']).toBeUndefined();
+    expect(response.headers['access-control-expose-headers']).toBe('Retry-After');
   });
 
   it.each([

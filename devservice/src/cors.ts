@@ -15,6 +15,8 @@ export function registerCors(app: FastifyInstance, desktopOrigin: string): void 
     methods: CORS_METHODS,
     allowedHeaders: CORS_HEADERS,
     credentials: false,
+    // The desktop reads how long a throttled sign-in must wait; script sees only listed headers.
+    exposedHeaders: ['Retry-After'],
     // An OPTIONS from the desktop origin without a request method is answered, not refused as text.
     strictPreflight: false,
   });

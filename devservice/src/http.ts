@@ -14,6 +14,8 @@ export class ApiError extends Error {
     readonly status: number,
     message: string,
     readonly extras: ErrorExtras = {},
+    /** Headers of the answer, e.g. Retry-After on a 429. */
+    readonly headers: Record<string, string> = {},
   ) {
     super(message);
   }
@@ -34,6 +36,20 @@ export function errorBody(message: string, extras: ErrorExtras = {}): Record<str
 
 export function sendError(reply: FastifyReply, status: number, message: string, extras?: ErrorExtras): FastifyReply {
   return reply.code(status).type('application/json; charset=utf-8').send(errorBody(message, extras));
+}
+
+/**
+ * The origin every mailed or shared link starts with: the configured public origin, else the
+ * address this service listens on. A request's Host header is the caller's to choose, so a link
+ * built from it could point anywhere.
+ */
+export function publicOrigin(app: FastifyInstance): string {
+  if (app.config.publicOrigin) return app.config.publicOrigin;
+  const bound = app.server.listening ? app.server.address() : null;
+  const host = typeof bound === 'object' && bound ? bound.address : app.config.host;
+  const port = typeof bound === 'object' && bound ? bound.port : app.config.port;
+  const reachable = host === '0.0.0.0' ? '127.0.0.1' : host === '::' ? '::1' : host;
+  return `http://${reachable.includes(':') ? `[${reachable}]` : reachable}:${port}`;
 }
 
 export function isApiPath(url: string): boolean {
@@ -65,15 +81,24 @@ export function installHttpConventions(app: FastifyInstance): void {
   app.addContentTypeParser('application/json', { parseAs: 'string' }, (request, body, done) => {
     const text = typeof body === 'string' ? body : body.toString('utf8');
     if (text.trim() === '') return done(null, undefined);
-    parseJson(request, text, (error, value) => {
-      if (error) done(new ApiError(400, 'The request body is not valid JSON.'), undefined);
-      else done(null, value);
-    });
+    // Checked on the text, before anything walks the value recursively and runs out of stack.
+    if (jsonTextDepth(text) > MAX_BODY_DEPTH) {
+      return done(new ApiError(400, 'The request body is nested too deeply.'), undefined);
+    }
+    try {
+      parseJson(request, text, (error, value) => {
+        if (error) done(new ApiError(400, 'The request body is not valid JSON.'), undefined);
+        else done(null, value);
+      });
+    } catch {
+      done(new ApiError(400, 'The request body is not valid JSON.'), undefined);
+    }
   });
 
   app.setErrorHandler((error: FastifyError | ApiError, request: FastifyRequest, reply: FastifyReply) => {
     if (error instanceof ApiError) {
       if (error.status >= 500) request.log.error({ err: error }, 'request failed');
+      void reply.headers(error.headers);
       return sendError(reply, error.status, error.message, error.extras);
     }
     if (error.validation) {
@@ -89,6 +114,40 @@ export function installHttpConventions(app: FastifyInstance): void {
     request.log.error({ err: error }, 'request failed');
     return sendError(reply, 500, INTERNAL_ERROR);
   });
+}
+
+/** Deeper than any call's real data; JSON nested thousands deep is an attack, not a record. */
+export const MAX_BODY_DEPTH = 64;
+
+/** The deepest nesting of arrays and objects in JSON text (brackets inside strings do not count). */
+export function jsonTextDepth(text: string): number {
+  let depth = 0;
+  let deepest = 0;
+  let inString = false;
+  for (let i = 0; i < text.length; i += 1) {
+    const c = text.charCodeAt(i);
+    if (inString) {
+      if (c === 0x5c)
+        i += 1; // a backslash escapes the next character
+      else if (c === 0x22) inString = false;
+    } else if (c === 0x22) inString = true;
+    else if (c === 0x5b || c === 0x7b) deepest = Math.max(deepest, (depth += 1));
+    else if (c === 0x5d || c === 0x7d) depth -= 1;
+  }
+  return deepest;
+}
+
+/** The deepest nesting of arrays and objects in a parsed value (0 for a scalar); walks without recursion. */
+export function jsonValueDepth(value: unknown): number {
+  let deepest = 0;
+  const stack: [unknown, number][] = [[value, 0]];
+  while (stack.length > 0) {
+    const [item, depth] = stack.pop() as [unknown, number];
+    if (item === null || typeof item !== 'object') continue;
+    deepest = Math.max(deepest, depth + 1);
+    for (const child of Object.values(item)) stack.push([child, depth + 1]);
+  }
+  return deepest;
 }
 
 /** A JSON object as received or stored: snake_case keys, values not yet checked. */
@@ -171,6 +230,25 @@ export function dateField(fields: Fields, key: string): string | null {
   if (value === '') return null;
   if (!isCalendarDate(value)) throw badRequest(`"${key}" must be a date (YYYY-MM-DD).`);
   return value;
+}
+
+/**
+ * A whole-number field between min and max; null when absent or empty. Text must be plain
+ * decimal digits: Number() would also read "0x10" as 16 and "1e1" as 10.
+ */
+export function integerField(fields: Fields, key: string, min: number, max: number): number | null {
+  const value = fields[key];
+  if (value === undefined || value === null || value === '') return null;
+  const number =
+    typeof value === 'number'
+      ? value
+      : typeof value === 'string' && /^-?\d{1,15}$/.test(value.trim())
+        ? Number(value)
+        : NaN;
+  if (!Number.isSafeInteger(number) || number < min || number > max) {
+    throw badRequest(`"${key}" must be a whole number from ${min} to ${max}.`);
+  }
+  return number;
 }
 
 /** A nested JSON object field; {} when absent. */

@@ -13,6 +13,12 @@ describe('redactUrl', () => {
     ['/patients/42?tab=notes', '/patients/42?tab=notes'],
     ['/api/auth/me', '/api/auth/me'],
     ['/x?Token=A&tokens=keep', '/x?Token=[redacted]&tokens=keep'],
+    // Names and path segments are compared as the router and query parser decode them.
+    ['/api/auth/desktop-login/status?co%64e=123', '/api/auth/desktop-login/status?co%64e=[redacted]'],
+    ['/x?%74oken=A&p%61ssword=B&other=C', '/x?%74oken=[redacted]&p%61ssword=[redacted]&other=C'],
+    ['/%61ssess/s3cret', '/%61ssess/[redacted]'],
+    ['/api/%70ublic/s3cret/form', '/api/%70ublic/[redacted]/form'],
+    ['/assess', '/assess'],
   ])('%s', (url, expected) => {
     expect(redactUrl(url)).toBe(expected);
   });

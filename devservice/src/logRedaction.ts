@@ -16,7 +16,7 @@ const SECRET_QUERY_NAMES = [
   'key',
 ];
 
-const SECRET_QUERY = new RegExp(`([?&](?:${SECRET_QUERY_NAMES.join('|')})=)[^&#]*`, 'gi');
+const SECRET_NAMES = new Set(SECRET_QUERY_NAMES);
 
 /** Paths whose next segment is a token, with or without the phone layout's "/m" prefix. */
 const TOKEN_PATH_PREFIXES = [
@@ -28,15 +28,51 @@ const TOKEN_PATH_PREFIXES = [
   '/practice/join/',
   '/treatment-plan-templates/shared/',
   '/api/public/',
-];
-
-const TOKEN_PATH = new RegExp(
-  `^((?:/m)?(?:${TOKEN_PATH_PREFIXES.map((p) => p.replace(/[.*+?^${}()|[\]\\/]/g, '\\$&')).join('|')}))[^/?#]+`,
-  'i',
-);
+].map((prefix) => prefix.split('/').filter(Boolean));
 
 export const REDACTED = '[redacted]';
 
+/** As the router and the query parser read it; text that is not valid encoding stays as is. */
+function decoded(part: string): string {
+  try {
+    return decodeURIComponent(part.replace(/\+/g, ' '));
+  } catch {
+    return part;
+  }
+}
+
+function redactPath(path: string): string {
+  const segments = path.split('/');
+  const names = segments.map((segment) => decoded(segment).toLowerCase());
+  const start = names[1] === 'm' ? 2 : 1;
+  for (const prefix of TOKEN_PATH_PREFIXES) {
+    const at = start + prefix.length;
+    if (at < segments.length && segments[at] !== '' && prefix.every((name, i) => names[start + i] === name)) {
+      segments[at] = REDACTED;
+      return segments.join('/');
+    }
+  }
+  return path;
+}
+
+/** Names are compared decoded ("?co%64e=" is read as "code"), so no spelling slips past. */
+function redactQuery(query: string): string {
+  return query
+    .split('&')
+    .map((pair) => {
+      const equals = pair.indexOf('=');
+      if (equals < 0) return pair;
+      const name = decoded(pair.slice(0, equals)).toLowerCase();
+      return SECRET_NAMES.has(name) ? `${pair.slice(0, equals)}=${REDACTED}` : pair;
+    })
+    .join('&');
+}
+
 export function redactUrl(url: string): string {
-  return url.replace(TOKEN_PATH, `$1${REDACTED}`).replace(SECRET_QUERY, `$1${REDACTED}`);
+  const hashAt = url.indexOf('#');
+  const fragment = hashAt < 0 ? '' : url.slice(hashAt);
+  const rest = hashAt < 0 ? url : url.slice(0, hashAt);
+  const queryAt = rest.indexOf('?');
+  if (queryAt < 0) return redactPath(rest) + fragment;
+  return `${redactPath(rest.slice(0, queryAt))}?${redactQuery(rest.slice(queryAt + 1))}${fragment}`;
 }

@@ -5,8 +5,9 @@ import { refuseCrossSiteCookieWrites } from './auth/sessions.js';
 import type { Config } from './config.js';
 import { registerCors } from './cors.js';
 import { type Db, migrate, openDatabase, schemaOf } from './db.js';
-import { installHttpConventions, isApiPath, sendError } from './http.js';
+import { installHttpConventions, sendError } from './http.js';
 import { redactUrl } from './logRedaction.js';
+import { SignInThrottle } from './rateLimit.js';
 import { areas } from './areas.js';
 import { clientFallback, isClientRouteRequest, registerClient } from './static/routes.js';
 import { seedDemoData, seedersOf } from './seed.js';
@@ -16,6 +17,7 @@ declare module 'fastify' {
     config: Config;
     db: Db;
     outbox: Outbox;
+    signInThrottle: SignInThrottle;
   }
 }
 
@@ -65,16 +67,20 @@ export function buildServer(config: Config, options: ServerOptions = {}): Fastif
   app.decorate('config', config);
   app.decorate('db', db);
   app.decorate('outbox', new Outbox(config.outboxDir, app.log));
+  app.decorate('signInThrottle', new SignInThrottle(config.signInLimits));
   app.addHook('onClose', async () => {
     db.close();
   });
 
   installHttpConventions(app);
-  void app.register(fastifyCookie);
-  // preHandler: by then the cookie plugin's own onRequest hook has parsed request.cookies.
-  app.addHook('preHandler', async (request) => {
-    if (isApiPath(request.url)) refuseCrossSiteCookieWrites(request);
+  // Every answer, API and client alike: no content-type guessing, no address leaking onward.
+  app.addHook('onSend', async (_request, reply) => {
+    void reply.header('x-content-type-options', 'nosniff').header('referrer-policy', 'no-referrer');
   });
+  void app.register(fastifyCookie);
+  // preHandler: by then the cookie plugin's own onRequest hook has parsed request.cookies. Every
+  // path, not only what reads as /api: the router decodes "/%61pi/…" to an API route.
+  app.addHook('preHandler', async (request) => refuseCrossSiteCookieWrites(request));
   // Registered on the root so their hooks and reply.sendFile reach every route.
   registerCors(app, config.desktopOrigin);
   for (const area of areas) if (area.routes) void app.register(area.routes, { prefix: '/api' });

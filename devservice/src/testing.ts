@@ -8,6 +8,7 @@ import { issueSession } from './auth/sessions.js';
 import { type Config, DEFAULT_DEMO_ACCOUNTS, DEFAULT_DESKTOP_ORIGIN, MEMORY_DB } from './config.js';
 import { type Db, migrate, openDatabase, schemaOf } from './db.js';
 import type { Fields } from './http.js';
+import { DEFAULT_SIGNIN_LIMITS } from './rateLimit.js';
 import { areas } from './areas.js';
 import { type CreateOptions, createPatient, type PatientRecord } from './patients/store.js';
 import { addSession } from './sessions/store.js';
@@ -25,6 +26,8 @@ export function testConfig(overrides: Partial<Config> = {}): Config {
     refreshTtlSeconds: 3600,
     outboxDir: null,
     demoAccounts: { ...DEFAULT_DEMO_ACCOUNTS, backupCodes: [...DEFAULT_DEMO_ACCOUNTS.backupCodes] },
+    publicOrigin: null,
+    signInLimits: { ...DEFAULT_SIGNIN_LIMITS },
     ...overrides,
   };
 }
@@ -47,6 +50,9 @@ export function writeFixtureDist(dir: string): string {
   writeFileSync(path.join(dir, 'secret.txt'), FIXTURE_SECRET);
   return dist;
 }
+
+/** What a browser tab on this origin sends with every write: inject()'s host as its Origin. */
+export const SAME_ORIGIN = { origin: 'http://localhost:80' };
 
 /** Headers of a token-mode caller: the desktop window's origin. */
 export const DESKTOP = { origin: DEFAULT_DESKTOP_ORIGIN };

@@ -35,9 +35,16 @@ function passwordRealm(paths: RealmPaths): FastifyPluginAsync {
 
     app.post(paths.login, async (request, reply) => {
       const fields = bodyOf(request);
-      const row = byEmail(email(fields));
-      const matches = await verifyPassword(password(fields, { checkLength: false }), row?.password_hash ?? DUMMY_HASH);
-      if (!row || !matches) throw unauthorized(LOGIN_REFUSED);
+      const address = email(fields);
+      const secret = password(fields, { checkLength: false });
+      app.signInThrottle.checkPassword(paths.realm, address, request.ip);
+      const row = byEmail(address);
+      const matches = await verifyPassword(secret, row?.password_hash ?? DUMMY_HASH);
+      if (!row || !matches) {
+        app.signInThrottle.passwordFailed(paths.realm, address, request.ip);
+        throw unauthorized(LOGIN_REFUSED);
+      }
+      app.signInThrottle.passwordSucceeded(paths.realm, address);
       const pair = issueSession(app, paths.realm, row.id);
       return deliverSession(request, reply, paths.realm, pair, { [paths.recordKey]: simpleRecord(row) });
     });

@@ -1,10 +1,13 @@
 import type { FastifyInstance, InjectOptions, LightMyRequestResponse } from 'fastify';
+import { request as httpRequest } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { Secret, TOTP } from 'otpauth';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_DEMO_ACCOUNTS, type Config } from '../config.js';
 import { buildServer } from '../server.js';
-import { testConfig } from '../testing.js';
+import { bearerFor, cookieFor, testConfig } from '../testing.js';
 import { REFRESH_REUSE_GRACE_MS } from '../auth/sessions.js';
+import { DEFAULT_SIGNIN_LIMITS } from '../rateLimit.js';
 
 let app: FastifyInstance;
 afterEach(async () => {
@@ -52,7 +55,9 @@ class CookieJar {
   }
   async send(options: InjectOptions & { url: string }): Promise<LightMyRequestResponse> {
     const cookie = this.header(options.url);
-    const headers = { ...(options.headers as Record<string, string>), ...(cookie ? { cookie } : {}) };
+    // A browser names the page's origin on every write.
+    const origin = options.method === 'GET' ? {} : { origin: 'http://localhost:80' };
+    const headers = { ...origin, ...(options.headers as Record<string, string>), ...(cookie ? { cookie } : {}) };
     return this.take(await app.inject({ ...options, headers }));
   }
   get(name: string) {
@@ -215,15 +220,31 @@ describe('clinician sessions in token mode (desktop host)', () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     start();
     const session = await signIn();
-    expect((await refresh(session.refresh_token)).statusCode).toBe(200);
-    // The page reloaded before it stored the new pair and comes back with the old token.
+    const first = await refresh(session.refresh_token);
+    expect(first.statusCode).toBe(200);
+    // The page reloaded before it stored the new pair and comes back with the old token: it
+    // gets that same pair again, not a second one.
     const again = await refresh(session.refresh_token);
     expect(again.statusCode).toBe(200);
     const pair = again.json() as { token: string; refresh_token: string };
+    expect(pair).toEqual(first.json());
     expect((await me(pair.token)).statusCode).toBe(200);
 
     await post('/auth/logout', {}, { ...DESKTOP, authorization: `Bearer ${pair.token}` });
     expect((await refresh(session.refresh_token)).statusCode).toBe(401);
+  });
+
+  it('gives twenty copies of one refresh token racing each other one and the same new pair', async () => {
+    start();
+    const session = await signIn();
+    const answers = await Promise.all(Array.from({ length: 20 }, () => refresh(session.refresh_token)));
+    expect(answers.map((a) => a.statusCode)).toEqual(Array(20).fill(200));
+    const pairs = new Set(answers.map((a) => JSON.stringify(a.json())));
+    expect(pairs.size).toBe(1);
+    const live = app.db
+      .prepare("SELECT COUNT(*) AS n FROM auth_tokens WHERE kind = 'refresh' AND revoked_at IS NULL")
+      .get() as { n: number };
+    expect(live.n).toBe(1);
   });
 
   it('signs out: the tokens stop working', async () => {
@@ -296,10 +317,149 @@ describe('two-step sign-in', () => {
   });
 
   it('gives up on an attempt after five wrong codes', async () => {
-    start();
+    start({ signInLimits: { ...DEFAULT_SIGNIN_LIMITS, twoStepFreeFailures: 10, twoStepLockoutFailures: 20 } });
     const mfaToken = await firstStep();
     for (let i = 0; i < 5; i += 1) expect((await verify(mfaToken, '000000')).statusCode).toBe(400);
     expect((await verify(mfaToken, code())).statusCode).toBe(401);
+  });
+});
+
+describe('sign-in throttling', () => {
+  const code = () => new TOTP({ secret: Secret.fromBase32(DEFAULT_DEMO_ACCOUNTS.totpSecret) }).generate();
+  const firstStep = async () =>
+    (await post('/auth/login', { email: 'twostep@demo.nuvo.test', password: PASSWORD }, DESKTOP)).json()
+      .mfa_token as string;
+  const verify = (mfaToken: string, input: string) =>
+    post('/auth/mfa/login-verify', { mfa_token: mfaToken, token_or_backup_code: input }, DESKTOP);
+  const later = (ms: number) => vi.setSystemTime(Date.now() + ms);
+
+  // Many password hashes in one test: a loaded machine needs more than the default time.
+  it('counts wrong second-step codes across attempts: growing waits, then a lockout a password reset clears', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    start();
+    const lockout = String(DEFAULT_SIGNIN_LIMITS.twoStepLockoutMs / 1000);
+    const waits: string[] = [];
+    let mfaToken = await firstStep();
+    let usedOnToken = 0;
+    while (waits.at(-1) !== lockout && waits.length < 20) {
+      // A fresh attempt changes nothing: the count belongs to the account, not the attempt.
+      if (usedOnToken === 5) [mfaToken, usedOnToken] = [await firstStep(), 0];
+      const answer = await verify(mfaToken, '000000');
+      if (answer.statusCode === 429) {
+        waits.push(answer.headers['retry-after'] as string);
+        if (waits.at(-1) !== lockout) later(Number(waits.at(-1)) * 1000);
+      } else {
+        expect(answer.statusCode).toBe(400);
+        usedOnToken += 1;
+      }
+    }
+    expect(waits).toEqual(['1', '2', '4', '8', '16', '32', lockout]);
+
+    // Locked: even the right code waits.
+    const locked = await verify(await firstStep(), code());
+    expect(locked.statusCode).toBe(429);
+    expect(locked.json()).toEqual({
+      error: 'Too many wrong codes. Try again in 15 minutes, or reset your password to sign in now.',
+    });
+
+    await post('/auth/forgot-password', { email: 'twostep@demo.nuvo.test' });
+    const token = linkToken(app.outbox.latestTo('twostep@demo.nuvo.test')?.link);
+    await post('/auth/reset-password', { token, password: 'a brand new one' });
+    const mfa = (
+      await post('/auth/login', { email: 'twostep@demo.nuvo.test', password: 'a brand new one' }, DESKTOP)
+    ).json().mfa_token as string;
+    expect((await verify(mfa, code())).statusCode).toBe(200);
+  }, 20_000);
+
+  it.each([
+    ['clinician', '/auth/login', 'licensed@demo.nuvo.test', PASSWORD],
+    ['administrator', '/auth/admin-login', 'admin@demo.nuvo.test', DEFAULT_DEMO_ACCOUNTS.adminPassword],
+    ['client', '/client-auth/login', 'client@demo.nuvo.test', DEFAULT_DEMO_ACCOUNTS.clientPassword],
+  ])(
+    'slows wrong %s passwords per account, known or not, and lets the right one in after the wait',
+    async (_realm, url, known, rightPassword) => {
+      vi.useFakeTimers({ toFake: ['Date'] });
+      start({ signInLimits: { ...DEFAULT_SIGNIN_LIMITS, accountFreeFailures: 1 } });
+      for (const address of [known, 'nobody@demo.nuvo.test']) {
+        const answers = [];
+        for (let i = 0; i < 3; i += 1) answers.push(await post(url, { email: address, password: 'wrong guess' }));
+        expect(answers.map((a) => a.statusCode)).toEqual([401, 401, 429]);
+        const refused = answers[2];
+        expect(refused?.json()).toEqual({ error: 'Too many sign-in attempts. Try again in 1 second.' });
+        expect(refused?.headers['retry-after']).toBe('1');
+      }
+      // The wait holds for the right password too, then it works.
+      expect((await post(url, { email: known, password: rightPassword })).statusCode).toBe(429);
+      later(1000);
+      expect((await post(url, { email: known, password: rightPassword })).statusCode).toBe(200);
+      // The success forgives the account's earlier mistakes: the free one is free again.
+      expect((await post(url, { email: known, password: 'wrong guess' })).statusCode).toBe(401);
+      expect((await post(url, { email: known, password: 'wrong guess' })).statusCode).toBe(401);
+      expect((await post(url, { email: known, password: 'wrong guess' })).statusCode).toBe(429);
+    },
+  );
+
+  it('slows an address that guesses across many accounts, in every realm', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    start({ signInLimits: { ...DEFAULT_SIGNIN_LIMITS, addressFreeFailures: 2 } });
+    const statuses = [];
+    for (let i = 0; i < 3; i += 1) {
+      statuses.push((await post('/auth/login', { email: `person${i}@example.org`, password: 'guess' })).statusCode);
+    }
+    expect(statuses).toEqual([401, 401, 401]);
+    const other = await post('/client-auth/login', { email: 'client@demo.nuvo.test', password: 'guess' });
+    expect(other.statusCode).toBe(429);
+    expect(Number(other.headers['retry-after'])).toBeGreaterThan(0);
+    const elsewhere = await post(
+      '/auth/login',
+      { email: 'person9@example.org', password: 'guess' },
+      { 'x-forwarded-for': '10.0.0.9' },
+    );
+    // Forwarded headers are not trusted: the caller cannot pick another address.
+    expect(elsewhere.statusCode).toBe(429);
+  });
+});
+
+describe('links in emails and tickets', () => {
+  it('come from the configured public origin, never from the Host header', async () => {
+    start({ publicOrigin: 'https://nuvo.example' });
+    const attacker = { host: 'attacker.example' };
+    await post('/auth/forgot-password', { email: 'trainee@demo.nuvo.test' }, attacker);
+    expect(app.outbox.latestTo('trainee@demo.nuvo.test')?.link).toMatch(
+      /^https:\/\/nuvo\.example\/reset-password\?token=/,
+    );
+    await post('/auth/register', registration, attacker);
+    expect(app.outbox.latestTo('rosa@example.org')?.link).toMatch(/^https:\/\/nuvo\.example\/verify-email\?token=/);
+    const ticket = await post('/auth/desktop-login/start', { source: 'desktop' }, { ...DESKTOP, ...attacker });
+    expect(ticket.json().approve_url).toMatch(/^https:\/\/nuvo\.example\/desktop-login\?code=/);
+  });
+
+  it('use the address the service listens on when no public origin is set', async () => {
+    start();
+    await app.listen({ host: '127.0.0.1', port: 0 });
+    const { port } = app.server.address() as AddressInfo;
+    // Over a real socket, so the Host header is exactly what an attacker would send.
+    const status = await new Promise<number>((resolve, reject) => {
+      const request = httpRequest(
+        {
+          host: '127.0.0.1',
+          port,
+          path: '/api/auth/forgot-password',
+          method: 'POST',
+          headers: { 'content-type': 'application/json', host: 'attacker.example' },
+        },
+        (response) => {
+          response.resume();
+          response.on('end', () => resolve(response.statusCode ?? 0));
+        },
+      );
+      request.on('error', reject);
+      request.end(JSON.stringify({ email: 'trainee@demo.nuvo.test' }));
+    });
+    expect(status).toBe(200);
+    expect(app.outbox.latestTo('trainee@demo.nuvo.test')?.link).toMatch(
+      new RegExp(`^http://127\\.0\\.0\\.1:${port}/reset-password\\?token=`),
+    );
   });
 });
 
@@ -374,6 +534,41 @@ describe('cookie mode', () => {
       headers: { origin: 'http://localhost:80' },
     });
     expect(same.statusCode).toBe(200);
+  });
+});
+
+describe('cross-site writes with a session cookie', () => {
+  it.each<[string, string, Record<string, string>, number]>([
+    ['a foreign origin', '/api/settings', { origin: 'http://evil.example' }, 403],
+    ['a foreign origin behind an encoded path', '/%61pi/settings', { origin: 'http://evil.example' }, 403],
+    ['a foreign origin behind an encoded path', '/api/%73ettings', { origin: 'http://evil.example' }, 403],
+    ['no origin at all', '/api/settings', {}, 403],
+    ['no origin, from another site', '/api/settings', { 'sec-fetch-site': 'cross-site' }, 403],
+    ['no origin, but the browser vouches for this origin', '/api/settings', { 'sec-fetch-site': 'same-origin' }, 200],
+    ['this origin', '/api/settings', { origin: 'http://localhost:80' }, 200],
+    ['this origin behind an encoded path', '/%61pi/settings', { origin: 'http://localhost:80' }, 200],
+  ])('%s (%s) answers %i', async (_case, url, headers, status) => {
+    start();
+    const cookie = await cookieFor(app, 'trainee@demo.nuvo.test');
+    const answer = await app.inject({
+      method: 'POST',
+      url,
+      headers: { ...headers, cookie },
+      payload: { key: 'ui_locale', value: 'fr' },
+    });
+    expect(answer.statusCode).toBe(status);
+    if (status === 403) expect(answer.json()).toEqual({ error: 'Cross-site requests are not allowed.' });
+  });
+
+  it('leaves token mode alone: the desktop sends no cookie', async () => {
+    start();
+    const answer = await app.inject({
+      method: 'POST',
+      url: '/api/settings',
+      headers: await bearerFor(app, 'trainee@demo.nuvo.test'),
+      payload: { key: 'ui_locale', value: 'fr' },
+    });
+    expect(answer.statusCode).toBe(200);
   });
 });
 

@@ -1,5 +1,5 @@
 import type { FastifyInstance, FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
-import { ApiError, badRequest, bodyOf, conflict, text, unauthorized } from '../http.js';
+import { ApiError, badRequest, bodyOf, conflict, text, unauthorized, publicOrigin } from '../http.js';
 import { email, password } from './input.js';
 import {
   countFailedAttempt,
@@ -31,16 +31,11 @@ export const MFA_EXPIRED = 'This sign-in attempt has expired. Please sign in aga
 export const VERIFY_LINK_INVALID = 'This verification link is invalid or has expired.';
 export const RESET_LINK_INVALID = 'This reset link is invalid or has expired.';
 
-/** Links in emails open the browser edition this service serves. */
-function ownOrigin(request: FastifyRequest): string {
-  return `${request.protocol}://${request.host}`;
-}
-
 function sendVerification(request: FastifyRequest, row: TherapistRow): void {
   const db = request.server.db;
   spendAllOf(db, 'verify_email', row.id);
   const token = createOneTimeToken(db, 'verify_email', row.id);
-  const link = `${ownOrigin(request)}/verify-email?token=${encodeURIComponent(token)}`;
+  const link = `${publicOrigin(request.server)}/verify-email?token=${encodeURIComponent(token)}`;
   request.server.outbox.send({
     to: row.email,
     subject: 'Verify your Nuvo email',
@@ -153,9 +148,14 @@ export const authRoutes: FastifyPluginAsync = async (app) => {
     const fields = bodyOf(request);
     const address = email(fields);
     const secret = password(fields, { checkLength: false });
+    app.signInThrottle.checkPassword('clinician', address, request.ip);
     const row = findTherapistByEmail(app.db, address);
     const matches = await verifyPassword(secret, row?.password_hash ?? DUMMY_HASH);
-    if (!row || !matches) throw unauthorized(LOGIN_REFUSED);
+    if (!row || !matches) {
+      app.signInThrottle.passwordFailed('clinician', address, request.ip);
+      throw unauthorized(LOGIN_REFUSED);
+    }
+    app.signInThrottle.passwordSucceeded('clinician', address);
     if (row.email_verified_at === null) throw new ApiError(403, EMAIL_UNVERIFIED, { code: 'EMAIL_UNVERIFIED' });
     if (row.totp_secret !== null) {
       return { requires_mfa: true, mfa_token: createOneTimeToken(app.db, 'mfa_login', row.id) };
@@ -170,10 +170,14 @@ export const authRoutes: FastifyPluginAsync = async (app) => {
     const id = peekOneTimeToken(app.db, 'mfa_login', mfaToken);
     const row = id === null ? undefined : findTherapist(app.db, id);
     if (!row || row.totp_secret === null) throw unauthorized(MFA_EXPIRED);
+    // Counted per account, not per attempt: a fresh attempt is only a password away.
+    app.signInThrottle.checkTwoStep(row.id);
     if (!checkSecondFactor(app.db, row.id, row.totp_secret, code)) {
       countFailedAttempt(app.db, mfaToken);
+      app.signInThrottle.twoStepFailed(row.id);
       throw badRequest(CODE_REFUSED);
     }
+    app.signInThrottle.twoStepSucceeded(row.id);
     spendOneTimeToken(app.db, mfaToken);
     return signIn(request, reply, row);
   });
@@ -195,7 +199,7 @@ export const authRoutes: FastifyPluginAsync = async (app) => {
     if (row) {
       spendAllOf(app.db, 'reset_password', row.id);
       const token = createOneTimeToken(app.db, 'reset_password', row.id);
-      const link = `${ownOrigin(request)}/reset-password?token=${encodeURIComponent(token)}`;
+      const link = `${publicOrigin(request.server)}/reset-password?token=${encodeURIComponent(token)}`;
       app.outbox.send({
         to: row.email,
         subject: 'Reset your Nuvo password',
@@ -223,6 +227,8 @@ export const authRoutes: FastifyPluginAsync = async (app) => {
         .run(hash, new Date().toISOString(), id);
       revokeAccountSessions(app, 'clinician', id);
     })();
+    const owner = findTherapist(app.db, id);
+    if (owner) app.signInThrottle.accountRecovered('clinician', owner.email, id);
     return { ok: true };
   });
 

@@ -1,6 +1,6 @@
 import { randomUUID } from 'node:crypto';
 import type { FastifyInstance, FastifyReply, FastifyRequest } from 'fastify';
-import { forbidden, unauthorized } from '../http.js';
+import { forbidden, publicOrigin, unauthorized } from '../http.js';
 import { randomToken, sha256 } from './passwords.js';
 
 export type Realm = 'clinician' | 'admin' | 'client';
@@ -129,6 +129,20 @@ function familyIsLive(app: FastifyInstance, family: string): boolean {
 }
 
 /**
+ * The pair each refresh token was just exchanged for, kept in memory for the grace only: the
+ * plain tokens are never stored, and a copy presented in that window must get this very pair.
+ */
+const recentExchanges = new WeakMap<FastifyInstance, Map<string, { pair: TokenPair; at: number }>>();
+
+function exchangesOf(app: FastifyInstance): Map<string, { pair: TokenPair; at: number }> {
+  let map = recentExchanges.get(app);
+  if (!map) recentExchanges.set(app, (map = new Map()));
+  const t = now();
+  for (const [hash, entry] of map) if (t - entry.at > REFRESH_REUSE_GRACE_MS) map.delete(hash);
+  return map;
+}
+
+/**
  * Exchanges a refresh token for a new pair. Each refresh token works once: presenting one that
  * was already exchanged (after the short grace) means it was copied, so the whole session is ended.
  */
@@ -136,26 +150,32 @@ export function rotateSession(request: FastifyRequest, realm: Realm): { pair: To
   const app = request.server;
   const presented = presentedRefreshToken(request, realm);
   if (!presented) throw unauthorized(SESSION_ENDED);
+  const presentedHash = sha256(presented);
+  const exchanges = exchangesOf(app);
   const rotate = app.db.transaction(() => {
     const row = lookup(app, presented);
     if (!row || row.kind !== 'refresh' || row.realm !== realm) return null;
     if (row.revoked_at !== null) {
       // A page that reloads while its refresh is on the wire never stores the new pair and
       // comes back with the old token a moment later; that is not a copy, so within a short
-      // grace the still-live session gets another pair instead of being ended.
-      if (now() - row.revoked_at <= REFRESH_REUSE_GRACE_MS && familyIsLive(app, row.family)) {
-        return { pair: issueSession(app, realm, row.account_id, row.family), accountId: row.account_id };
+      // grace it gets the pair the first exchange made. Never a second pair: every copy of a
+      // token, however many race, ends up in the one session.
+      const earlier = exchanges.get(presentedHash);
+      if (now() - row.revoked_at <= REFRESH_REUSE_GRACE_MS) {
+        return earlier && familyIsLive(app, row.family) ? { pair: earlier.pair, accountId: row.account_id } : null;
       }
       revokeFamily(app, row.family);
       return null;
     }
     if (row.expires_at <= now()) return null;
-    app.db.prepare('UPDATE auth_tokens SET revoked_at = ? WHERE token_hash = ?').run(now(), sha256(presented));
+    app.db.prepare('UPDATE auth_tokens SET revoked_at = ? WHERE token_hash = ?').run(now(), presentedHash);
     // The access tokens issued with the old pair end with it.
     app.db
       .prepare("UPDATE auth_tokens SET revoked_at = ? WHERE family = ? AND kind = 'access' AND revoked_at IS NULL")
       .run(now(), row.family);
-    return { pair: issueSession(app, realm, row.account_id, row.family), accountId: row.account_id };
+    const pair = issueSession(app, realm, row.account_id, row.family);
+    exchanges.set(presentedHash, { pair, at: now() });
+    return { pair, accountId: row.account_id };
   });
   const result = rotate.immediate();
   if (!result) throw unauthorized(SESSION_ENDED);
@@ -213,13 +233,20 @@ const SESSION_COOKIE_NAMES = new Set(Object.values(REALM_COOKIES).flatMap((c) =>
 
 /**
  * Cookies go with any request the browser sends here, including a form another site posts.
- * A state-changing call that carries a session cookie must come from this origin.
+ * A state-changing call that carries a session cookie must come from this origin, whatever its
+ * path looks like before the router decodes it. Browsers name the origin of every such call;
+ * one without an Origin is accepted only when the browser vouches that it is same-origin.
  */
 export function refuseCrossSiteCookieWrites(request: FastifyRequest): void {
   if (SAFE_METHODS.has(request.method)) return;
-  const origin = request.headers.origin;
-  if (origin === undefined) return;
   if (!Object.keys(request.cookies).some((name) => SESSION_COOKIE_NAMES.has(name))) return;
-  const own = `${request.protocol}://${request.host}`;
-  if (origin !== own) throw forbidden('Cross-site requests are not allowed.');
+  const origin = request.headers.origin;
+  if (origin === undefined) {
+    if (request.headers['sec-fetch-site'] === 'same-origin') return;
+    throw forbidden(CROSS_SITE_REFUSED);
+  }
+  const own = [`${request.protocol}://${request.host}`, publicOrigin(request.server)];
+  if (!own.includes(origin)) throw forbidden(CROSS_SITE_REFUSED);
 }
+
+export const CROSS_SITE_REFUSED = 'Cross-site requests are not allowed.';

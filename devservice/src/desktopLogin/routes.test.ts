@@ -1,7 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
-import { cookieFor, testConfig } from '../testing.js';
+import { cookieFor, SAME_ORIGIN, testConfig } from '../testing.js';
 import { TICKET_EXPIRED, TICKET_USED } from './routes.js';
 
 let app: FastifyInstance;
@@ -36,7 +36,12 @@ const status = (code: string) =>
   });
 
 const approve = (code: string, cookie: string) =>
-  app.inject({ method: 'POST', url: '/api/auth/desktop-login/approve', headers: { cookie }, payload: { code } });
+  app.inject({
+    method: 'POST',
+    url: '/api/auth/desktop-login/approve',
+    headers: { ...SAME_ORIGIN, cookie },
+    payload: { code },
+  });
 
 describe('desktop sign-in tickets', () => {
   it('starts, waits, is approved by a signed-in browser and hands over one session, once', async () => {

@@ -1,8 +1,8 @@
-import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
+import type { FastifyPluginAsync } from 'fastify';
 import { randomToken, sha256 } from '../auth/passwords.js';
 import { findTherapist, therapistRecord } from '../auth/records.js';
 import { issueSession, requireAccount, SESSION_ENDED } from '../auth/sessions.js';
-import { ApiError, badRequest, bodyOf, conflict, notFound, unauthorized } from '../http.js';
+import { ApiError, badRequest, bodyOf, conflict, notFound, unauthorized, publicOrigin } from '../http.js';
 
 /** How long the desktop may wait for a browser to approve, and how often it asks. */
 export const TICKET_LIFETIME_MS = 10 * 60 * 1000;
@@ -20,11 +20,6 @@ interface TicketRow {
   expires_at: number;
   approved_by: number | null;
   consumed_at: number | null;
-}
-
-/** Links open the browser edition this service serves, where the approval page lives. */
-function ownOrigin(request: FastifyRequest): string {
-  return `${request.protocol}://${request.host}`;
 }
 
 /**
@@ -60,7 +55,7 @@ export const desktopLoginRoutes: FastifyPluginAsync = async (app) => {
     if (hint) query.set('provider', hint as string);
     return {
       code,
-      approve_url: `${ownOrigin(request)}/desktop-login?${query.toString()}`,
+      approve_url: `${publicOrigin(request.server)}/desktop-login?${query.toString()}`,
       expires_at: new Date(expiresAt).toISOString(),
       interval_ms: POLL_INTERVAL_MS,
     };

@@ -120,6 +120,27 @@ describe('chart export ZIP migration', () => {
     expect(answer.json().error).toBe(message);
   });
 
+  it('refuses an upload that stops part way with a sentence', async () => {
+    const { payload, headers } = multipart({ password: 'export-pass' }, await exportZip('export-pass'));
+    const cut = payload.subarray(0, payload.length - 200);
+    const answer = await app.inject({
+      method: 'POST',
+      url: '/api/migration/simplepractice/upload',
+      headers,
+      payload: cut,
+    });
+    expect(answer.statusCode).toBe(400);
+    expect(answer.json().error).toBe('The upload did not arrive whole. Choose the file and try again.');
+  });
+
+  it.each(['1990-13-45', '9999-99-99', '04/02/1990'])('refuses to apply a birth date of %s', async (dob) => {
+    const answer = await call(lena, 'POST', '/migration/simplepractice/apply', {
+      clients: [{ first_name: 'Ava', last_name: 'Lind', date_of_birth: dob }],
+    });
+    expect(answer.statusCode).toBe(400);
+    expect(answer.json().error).toBe('"date_of_birth" must be a date (YYYY-MM-DD).');
+  });
+
   it('refuses a file that is not a ZIP', async () => {
     const answer = await upload({ password: 'x' }, Buffer.from('just text'));
     expect(answer.json().error).toBe('Could not read that export.');

@@ -1,9 +1,11 @@
 import fastifyMultipart from '@fastify/multipart';
 import type { FastifyPluginAsync } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
-import { badRequest, bodyOf, isCalendarDate, text } from '../http.js';
+import { ApiError, badRequest, bodyOf, dateField, text } from '../http.js';
 import { importCsv, importRows, importVendorCsv } from './store.js';
 import { readVendorZip } from './vendorZip.js';
+
+export const UPLOAD_INCOMPLETE = 'The upload did not arrive whole. Choose the file and try again.';
 
 /** Bringing clients in: pasted CSV, the vendor's CSV, and the vendor's chart export ZIP. */
 export const importRoutes: FastifyPluginAsync = async (app) => {
@@ -31,13 +33,21 @@ export const importRoutes: FastifyPluginAsync = async (app) => {
     if (!request.isMultipart()) throw badRequest('Choose your SimplePractice export ZIP first.');
     let zip: Buffer | null = null;
     let password = '';
-    for await (const part of request.parts()) {
-      if (part.type === 'file') {
-        if (part.fieldname === 'zip') zip = await part.toBuffer();
-        else await part.toBuffer();
-      } else if (part.fieldname === 'password' && typeof part.value === 'string') {
-        password = part.value.slice(0, 200);
+    try {
+      for await (const part of request.parts()) {
+        if (part.type === 'file') {
+          if (part.fieldname === 'zip') zip = await part.toBuffer();
+          else await part.toBuffer();
+        } else if (part.fieldname === 'password' && typeof part.value === 'string') {
+          password = part.value.slice(0, 200);
+        }
       }
+    } catch (error) {
+      // The multipart reader's own errors carry their status (413 for a file over the limit);
+      // a body that simply stops (a dropped connection, a truncated upload) carries none.
+      const status = (error as { statusCode?: number }).statusCode;
+      if (error instanceof ApiError || (status !== undefined && status < 500)) throw error;
+      throw badRequest(UPLOAD_INCOMPLETE);
     }
     if (!zip || zip.length === 0) throw badRequest('Choose your SimplePractice export ZIP first.');
     return readVendorZip(new Uint8Array(zip), password);
@@ -56,7 +66,8 @@ export const importRoutes: FastifyPluginAsync = async (app) => {
         last_name: pick('last_name'),
         email: pick('email'),
         phone: pick('phone'),
-        date_of_birth: isCalendarDate(pick('date_of_birth')) ? pick('date_of_birth') : null,
+        // The preview only offers real dates; anything else was typed or altered on the way.
+        date_of_birth: dateField(f, 'date_of_birth'),
       };
     });
     return importRows(app.db, therapistId, rows);

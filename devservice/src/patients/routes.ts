@@ -42,7 +42,7 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     const members = (Array.isArray(body.members) ? body.members : [])
       .map((m) => (m && typeof m === 'object' ? (m as Record<string, unknown>) : {}))
       .map((m) => ({
-        name: typeof m.display_name === 'string' ? m.display_name.trim().slice(0, 200) : '',
+        name: typeof m.display_name === 'string' ? m.display_name.normalize('NFC').trim().slice(0, 200) : '',
         relationship: typeof m.relationship_type === 'string' ? m.relationship_type.trim().slice(0, 40) : null,
       }))
       .filter((m) => m.name !== '')

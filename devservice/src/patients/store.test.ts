@@ -32,6 +32,16 @@ describe('cleanFields', () => {
     ['an unknown unit kind', { client_type: 'team' }, '"client_type" must be individual, couple, family or group.'],
     ['a day that does not exist', { date_of_birth: '1990-02-30' }, '"date_of_birth" must be a date (YYYY-MM-DD).'],
     ['a date in another shape', { date_of_birth: '02/01/1990' }, '"date_of_birth" must be a date (YYYY-MM-DD).'],
+    ['a month and day out of range', { date_of_birth: '1990-13-45' }, '"date_of_birth" must be a date (YYYY-MM-DD).'],
+    ['nines for a date', { date_of_birth: '9999-99-99' }, '"date_of_birth" must be a date (YYYY-MM-DD).'],
+    ['an age in hexadecimal', { age: '0x10' }, '"age" must be a whole number from 0 to 120.'],
+    ['an age with an exponent', { age: '1e1' }, '"age" must be a whole number from 0 to 120.'],
+    ['an age with a fraction', { age: '16.0' }, '"age" must be a whole number from 0 to 120.'],
+    [
+      'a blank-padded word',
+      { session_duration: ' fifty ' },
+      '"session_duration" must be a whole number from 5 to 600.',
+    ],
   ])('refuses %s by name', (_case, body, message) => {
     expect(refusal(() => cleanFields(body))).toMatchObject({ status: 400, message });
   });
@@ -86,6 +96,28 @@ describe('charts', () => {
     ]);
     expect(listPatients(db, me, { search: 'PANIC', status: 'all' }).map((r) => r.id)).toEqual([seen.id]);
     expect(listPatients(db, me, { search: '', status: 'archived' }).map((r) => r.id)).toEqual([archived.id]);
+  });
+});
+
+describe('search', () => {
+  const composed = 'Zo\u00eb';
+  const decomposed = 'Zoe\u0308';
+
+  it('finds a name whichever way its accents were typed, stored or searched, in any case', () => {
+    // A row stored before names were normalised keeps its decomposed spelling.
+    const older = makePatient(db, me, { display_name: `${decomposed} Hart` });
+    const newer = makePatient(db, me, cleanFields({ display_name: `${decomposed} Lane` }));
+    expect(newer.display_name).toBe(`${composed} Lane`);
+    for (const query of [composed, decomposed, 'ZO\u00cb', 'zoe\u0308 h']) {
+      const found = listPatients(db, me, { search: query, status: 'all' }).map((r) => r.id);
+      expect(found).toEqual(query.endsWith('h') ? [older.id] : [older.id, newer.id]);
+    }
+    expect(listPatients(db, me, { search: 'Zoe Hart', status: 'all' })).toEqual([]);
+  });
+
+  it('folds case the same on both sides', () => {
+    const row = makePatient(db, me, { display_name: 'Weiß' });
+    expect(listPatients(db, me, { search: 'WEISS', status: 'all' }).map((r) => r.id)).toEqual([row.id]);
   });
 });
 

@@ -1,5 +1,5 @@
 import type { Db } from '../db.js';
-import { ApiError, badRequest, type Fields, isCalendarDate, notFound } from '../http.js';
+import { ApiError, badRequest, type Fields, integerField, isCalendarDate, notFound } from '../http.js';
 
 export type { Fields };
 
@@ -102,22 +102,17 @@ export function cleanFields(body: Fields): Fields {
     if (key in TEXT_FIELDS) {
       if (value === null || value === undefined) clean[key] = null;
       else if (typeof value === 'string') {
-        if (value.length > (TEXT_FIELDS[key] ?? 0)) throw badRequest(`"${key}" is too long.`);
-        clean[key] = value;
+        // One spelling per text ("Zoë" typed composed or decomposed), so search and comparisons
+        // see the same letters. The overview's signature is the client's, compared as sent.
+        const stored = key === 'client_overview_signature' ? value : value.normalize('NFC');
+        if (stored.length > (TEXT_FIELDS[key] ?? 0)) throw badRequest(`"${key}" is too long.`);
+        clean[key] = stored;
       } else if (key === 'members' && Array.isArray(value)) {
         clean[key] = JSON.stringify(value.filter((name) => typeof name === 'string'));
       } else throw badRequest(`"${key}" must be text.`);
     } else if (key in INTEGER_FIELDS) {
-      if (value === null || value === undefined || value === '') {
-        clean[key] = null;
-        continue;
-      }
-      const number = typeof value === 'string' ? Number(value) : value;
       const [min, max] = INTEGER_FIELDS[key] ?? [0, 0];
-      if (typeof number !== 'number' || !Number.isInteger(number) || number < min || number > max) {
-        throw badRequest(`"${key}" must be a whole number from ${min} to ${max}.`);
-      }
-      clean[key] = number;
+      clean[key] = integerField(body, key, min, max);
     }
   }
   if (
@@ -218,6 +213,14 @@ export function updatePatient(db: Db, therapistId: number, id: number, fields: F
   return getPatient(db, therapistId, id);
 }
 
+/**
+ * The same on both sides of a search: one composed form (older rows may hold decomposed text),
+ * then case folded through upper case so that "ß" meets "SS" and "ς" meets "Σ".
+ */
+export function searchFold(text: string): string {
+  return text.normalize('NFC').toUpperCase().toLowerCase().normalize('NFC');
+}
+
 export interface ListQuery {
   search: string;
   status: 'active' | 'archived' | 'all';
@@ -238,16 +241,15 @@ export function listPatients(db: Db, therapistId: number, query: ListQuery): Fie
     session_count: number;
     last_session_date: string | null;
   })[];
-  const needle = query.search.trim().toLowerCase();
+  const needle = searchFold(query.search.trim());
   const result: Fields[] = [];
   for (const row of rows) {
     const record = toRecord(row);
     if (needle) {
       const haystack = [record.client_id, ...SEARCHED.map((key) => record[key])]
         .filter((value): value is string => typeof value === 'string')
-        .join('\n')
-        .toLowerCase();
-      if (!haystack.includes(needle)) continue;
+        .join('\n');
+      if (!searchFold(haystack).includes(needle)) continue;
     }
     result.push({
       ...record,

@@ -1,7 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
-import { cookieFor, testConfig } from '../testing.js';
+import { cookieFor, SAME_ORIGIN, testConfig } from '../testing.js';
 
 let app: FastifyInstance;
 beforeEach(() => {
@@ -13,7 +13,7 @@ describe('clinician settings', () => {
   it('keeps the language per clinician and refuses unknown ones', async () => {
     const cookie = await cookieFor(app, 'licensed@demo.nuvo.test');
     const save = (payload: object) =>
-      app.inject({ method: 'POST', url: '/api/settings', headers: { cookie }, payload });
+      app.inject({ method: 'POST', url: '/api/settings', headers: { ...SAME_ORIGIN, cookie }, payload });
     expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toEqual({});
     expect((await save({ key: 'ui_locale', value: 'fr' })).statusCode).toBe(200);
     expect((await save({ key: 'ui_locale', value: 'es' })).statusCode).toBe(200);
@@ -29,5 +29,28 @@ describe('clinician settings', () => {
     const other = await cookieFor(app, 'associate@demo.nuvo.test');
     expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie: other } })).json()).toEqual({});
     expect((await app.inject({ method: 'GET', url: '/api/settings' })).statusCode).toBe(401);
+  });
+
+  it('refuses values nested too deeply with a sentence, at the body and at the setting', async () => {
+    const cookie = await cookieFor(app, 'licensed@demo.nuvo.test');
+    const send = (payload: string) =>
+      app.inject({
+        method: 'POST',
+        url: '/api/settings',
+        headers: { ...SAME_ORIGIN, cookie, 'content-type': 'application/json' },
+        payload,
+      });
+    const nested = (depth: number) => '['.repeat(depth) + ']'.repeat(depth);
+    const deep = await send(`{"key":"layout","value":${nested(5000)}}`);
+    expect(deep.statusCode).toBe(400);
+    expect(deep.json().error).toBe('The request body is nested too deeply.');
+    const stored = await send(`{"key":"layout","value":${nested(40)}}`);
+    expect(stored.statusCode).toBe(400);
+    expect(stored.json().error).toBe('The setting is nested too deeply.');
+    // Brackets inside text are only text.
+    const text = await send(JSON.stringify({ key: 'note', value: '['.repeat(9000) }));
+    expect(text.statusCode).toBe(400);
+    expect(text.json().error).toBe('The setting is too large.');
+    expect((await send(JSON.stringify({ key: 'layout', value: { columns: [['name', 'age']] } }))).statusCode).toBe(200);
   });
 });

@@ -1,9 +1,11 @@
 import type { FastifyPluginAsync } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
-import { badRequest, bodyOf } from '../http.js';
+import { badRequest, bodyOf, jsonValueDepth } from '../http.js';
 
 const KEY = /^[a-z][a-z0-9_]{0,63}$/;
 const MAX_VALUE_BYTES = 8 * 1024;
+/** A setting is a preference, not a document: a few levels of lists and objects at most. */
+const MAX_VALUE_DEPTH = 16;
 export const UI_LOCALES = ['en', 'es', 'zh', 'fr'] as const;
 
 /** Values some keys must hold; any other key keeps whatever JSON the client sends. */
@@ -31,6 +33,7 @@ export const settingsRoutes: FastifyPluginAsync = async (app) => {
     if (fields.value === undefined) throw badRequest('The setting needs a value.');
     const problem = CHECKS[key]?.(fields.value);
     if (problem) throw badRequest(problem);
+    if (jsonValueDepth(fields.value) > MAX_VALUE_DEPTH) throw badRequest('The setting is nested too deeply.');
     const value = JSON.stringify(fields.value);
     if (Buffer.byteLength(value) > MAX_VALUE_BYTES) throw badRequest('The setting is too large.');
     app.db

@@ -1,3 +1,4 @@
+import { createHash } from 'node:crypto';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -6,7 +7,7 @@ import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
 import { FIXTURE_INDEX, FIXTURE_SCRIPT, FIXTURE_SECRET, tempDir, testConfig, writeFixtureDist } from '../testing.js';
-import { CLIENT_NOT_BUILT } from './routes.js';
+import { browserPolicy, CLIENT_NOT_BUILT } from './routes.js';
 
 let app: FastifyInstance;
 let dist: string;
@@ -64,6 +65,47 @@ describe('serving the built client', () => {
     expect(response.statusCode).toBe(404);
     expect(response.json()).toEqual({ error: 'Not found.' });
   });
+});
+
+describe("the browser edition's policy", () => {
+  const inline = "navigator.serviceWorker.register('/sw.js');";
+  const document =
+    '<!doctype html><script type="module" nonce="__NUVO_SCRIPT_NONCE__" src="/assets/app.js"></script>' +
+    `<script>${inline}</script>`;
+
+  it('gives the entry document a fresh nonce per answer, the inline script by hash, and no framing', async () => {
+    writeFileSync(path.join(dist, 'index.html'), document);
+    const nonces = new Set<string>();
+    for (const url of ['/', '/index.html', '/patients']) {
+      const answer = await app.inject({ method: 'GET', url });
+      const nonce = /nonce="([^"]+)"/.exec(answer.body)?.[1] ?? '';
+      expect(Buffer.from(nonce, 'base64')).toHaveLength(16);
+      nonces.add(nonce);
+      const policy = answer.headers['content-security-policy'] as string;
+      expect(policy).toBe(browserPolicy(nonce, [createHash('sha256').update(inline).digest('base64')]));
+      for (const directive of [
+        "frame-ancestors 'none'",
+        "base-uri 'none'",
+        "form-action 'self'",
+        "object-src 'none'",
+        `script-src 'self' 'nonce-${nonce}' 'sha256-`,
+      ]) {
+        expect(policy).toContain(directive);
+      }
+      expect(policy.split('; ').find((d) => d.startsWith('script-src'))).not.toContain('unsafe-inline');
+      expect(answer.body).not.toContain('__NUVO_SCRIPT_NONCE__');
+    }
+    expect(nonces.size).toBe(3);
+  });
+
+  it.each(['/', '/assets/app.js', '/api/health', '/api/nope'])(
+    '%s is never sniffed and sends no referrer',
+    async (url) => {
+      const answer = await app.inject({ method: 'GET', url });
+      expect(answer.headers['x-content-type-options']).toBe('nosniff');
+      expect(answer.headers['referrer-policy']).toBe('no-referrer');
+    },
+  );
 });
 
 describe('path traversal', () => {

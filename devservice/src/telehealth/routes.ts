@@ -1,7 +1,7 @@
 import { randomBytes } from 'node:crypto';
 import type { FastifyPluginAsync } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
-import { bodyOf, idField } from '../http.js';
+import { bodyOf, idField, publicOrigin } from '../http.js';
 import { getPatient } from '../patients/store.js';
 
 /** The chart's video strip: video is on, and a guest join link that the stand-in never texts. */
@@ -22,6 +22,6 @@ export const telehealthRoutes: FastifyPluginAsync = async (app) => {
         ? { status: 'skipped', reason: 'no_sms_consent' }
         : { status: 'queued' };
     const room = randomBytes(12).toString('base64url');
-    return { join_url: `${request.protocol}://${request.host}/join/${room}`, sms };
+    return { join_url: `${publicOrigin(app)}/join/${room}`, sms };
   });
 };
