@@ -70,7 +70,7 @@ test('a refresh token that was used elsewhere ends the session on the sign-in pa
 
   // Someone else spends the same refresh token first.
   const other = await playwright.request.newContext({ baseURL });
-  const stolen = await other.post('/api/auth/refresh', { headers: { cookie: `nuvo_refresh=${refresh?.value}` } });
+  const stolen = await other.post('/api/auth/refresh', { headers: { cookie: `nuvo_refresh=${refresh?.value}`, origin: baseURL ?? '' } });
   expect(stolen.status()).toBe(200);
   await other.dispose();
 

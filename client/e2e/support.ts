@@ -2,6 +2,8 @@ import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { expect, type APIRequestContext, type Page } from '@playwright/test';
 
+/** A browser names its page's origin on every write; the service refuses cookie writes without one. */
+const SAME_ORIGIN = { origin: `http://127.0.0.1:${process.env.NUVO_E2E_PORT}` };
 export const DEMO_PASSWORD = process.env.NUVO_DEV_DEMO_CLINICIAN_PASSWORD || 'nuvo-demo-clinician';
 export const DEMO_TOTP_SECRET = process.env.NUVO_DEV_DEMO_TOTP_SECRET || 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP';
 
@@ -84,9 +86,11 @@ export async function newVerifiedClinician(
       needs: string[];
     };
     for (const doc of current.documents.filter((d) => current.needs.includes(d.kind))) {
-      expect((await request.post('/api/legal/accept', { data: { doc_kind: doc.kind, doc_version: doc.version } })).ok()).toBe(true);
+      expect(
+        (await request.post('/api/legal/accept', { headers: SAME_ORIGIN, data: { doc_kind: doc.kind, doc_version: doc.version } })).ok(),
+      ).toBe(true);
     }
-    await request.post('/api/auth/logout');
+    await request.post('/api/auth/logout', { headers: SAME_ORIGIN });
   }
   return email;
 }
