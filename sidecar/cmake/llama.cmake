@@ -59,6 +59,7 @@ nuvo_force(LLAMA_BUILD_UI OFF)
 nuvo_force(LLAMA_OPENSSL OFF)
 nuvo_force(LLAMA_BUILD_BORINGSSL OFF)
 nuvo_force(LLAMA_ALL_WARNINGS OFF)
+nuvo_force(GGML_CCACHE OFF)
 set(LLAMA_BUILD_NUMBER 0)
 set(LLAMA_BUILD_COMMIT "${wanted_commit}")
 

@@ -194,6 +194,7 @@ class Sidecar:
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait(timeout=10)
+        self.proc.stdout.close()
 
 
 class TempDir:
