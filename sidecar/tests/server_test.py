@@ -249,6 +249,20 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(sidecar.proc.wait(timeout=10), 0)
         self.assertTrue(any("parent process" in l for l in sidecar.lines))
 
+    def test_release_build_takes_nothing_over_plain_http(self):
+        # A catalogue and a choice naming loopback http (as a test build would have left
+        # them) are ignored by the release build: no offer, no remembered choice, no fetch.
+        os.makedirs(self.model_dir)
+        entry = self.host.offer("tiny", MODEL[0])
+        with open(os.path.join(self.model_dir, "catalogue.json"), "w") as f:
+            json.dump(self.host.catalogue, f)
+        with open(os.path.join(self.model_dir, "selection.json"), "w") as f:
+            json.dump(entry, f)
+        sidecar = self.start(program=RELEASE_SERVER, catalogue_url=None)
+        status = sidecar.status()
+        self.assertEqual((status["models"], status["requires_selection"], status["reason"]), ([], True, "needs_selection"))
+        self.assertEqual(self.host.ranges, [])
+
     def test_command_line(self):
         base = ["--port", "0", "--origin", ORIGIN, "--model-dir", self.model_dir]
         cases = [
