@@ -168,7 +168,10 @@ Failure download_resumable(const std::string& url, const std::filesystem::path& 
   curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
-  if (have > 0) curl_easy_setopt(curl.get(), CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(have));
+  // A plain Range header rather than curl's resume: a server that answers with the whole
+  // file (200) is then read from the start instead of failing the transfer.
+  std::string range = std::to_string(have) + "-";
+  if (have > 0) curl_easy_setopt(curl.get(), CURLOPT_RANGE, range.c_str());
   char detail[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, detail);
 

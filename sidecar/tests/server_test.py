@@ -171,9 +171,14 @@ class ServerTest(unittest.TestCase):
 
     def test_interrupted_download_resumes(self):
         self.host.offer("tiny", MODEL[0])
-        cases = [("after the connection drops, on retry", "cut"), ("after a restart", "restart")]
-        for name, how in cases:
+        cases = [
+            ("after the connection drops, on retry", "cut", False),
+            ("after a restart", "restart", False),
+            ("from a server that ignores the range: starts over", "cut", True),
+        ]
+        for name, how, ignore_range in cases:
             with self.subTest(name):
+                self.host.ignore_range = ignore_range
                 for f in os.listdir(self.model_dir) if os.path.isdir(self.model_dir) else []:
                     os.remove(os.path.join(self.model_dir, f))
                 self.host.ranges.clear()

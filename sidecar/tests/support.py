@@ -41,6 +41,7 @@ class ModelHost:
         self.catalogue = {"models": []}
         self.chunk_delay = 0.0
         self.cut_after = None  # bytes of body after which one response is cut off
+        self.ignore_range = False  # answer every request with the whole file
         self.ranges = []  # the Range header of every model request ("" when none)
         host = self
 
@@ -68,7 +69,7 @@ class ModelHost:
                 host.ranges.append(requested)
                 start = 0
                 m = re.fullmatch(r"bytes=(\d+)-", requested)
-                if m:
+                if m and not host.ignore_range:
                     start = int(m.group(1))
                     self.send_response(206)
                     self.send_header("Content-Range", f"bytes {start}-{len(data) - 1}/{len(data)}")
