@@ -59,8 +59,9 @@ def stream_once(base):
 
 
 def llama_bench(model, prompt_tokens, threads):
+    """One repetition of llama-bench: prompt speed and generation speed, tokens/s."""
     out = subprocess.run([os.path.join(BUILD, "bin", "llama-bench"), "-m", model, "-p", str(prompt_tokens), "-n", str(GENERATE),
-                          "-t", str(threads), "-r", str(RUNS), "-o", "json"], check=True, capture_output=True, text=True).stdout
+                          "-t", str(threads), "-r", "1", "-o", "json"], check=True, capture_output=True, text=True).stdout
     rows = json.loads(out)
     pp = next(r for r in rows if r["n_prompt"] > 0 and r["n_gen"] == 0)["avg_ts"]
     tg = next(r for r in rows if r["n_gen"] > 0 and r["n_prompt"] == 0)["avg_ts"]
@@ -68,6 +69,7 @@ def llama_bench(model, prompt_tokens, threads):
 
 
 def main():
+    # llama-bench needs the library's common code and tools: built here, never for the tests.
     subprocess.run(["cmake", "--build", BUILD, "--target", "llama-bench", "nuvo-llm-server-test"], check=True, stdout=subprocess.DEVNULL)
     with TempDir() as work:
         host = ModelHost()
@@ -84,14 +86,19 @@ def main():
             idle = rss_kib(sidecar.proc.pid)
             sidecar.json("POST", "/nuvo/models/select", {"model_key": key})
             sidecar.wait_status(lambda s: s["ready"], timeout=300, every=0.1)
-            stream_once(sidecar.base)  # warm-up
-            runs = [stream_once(sidecar.base) for _ in range(RUNS)]
+            prompt_tokens = stream_once(sidecar.base)[2]  # warm-up
+            model = os.path.join(model_dir, key + ".gguf")
+            # Rounds alternate the two, so a busy machine slows both alike.
+            runs, refs = [], []
+            for _ in range(RUNS):
+                runs.append(stream_once(sidecar.base))
+                refs.append(llama_bench(model, prompt_tokens, threads))
             loaded = rss_kib(sidecar.proc.pid)
             sidecar.stop()
             ttft = statistics.median(r[0] for r in runs)
             tg = statistics.median(r[1] for r in runs)
-            prompt_tokens = runs[0][2]
-            pp_ref, tg_ref = llama_bench(os.path.join(model_dir, key + ".gguf"), prompt_tokens, threads)
+            pp_ref = statistics.median(r[0] for r in refs)
+            tg_ref = statistics.median(r[1] for r in refs)
             ttft_ref = prompt_tokens / pp_ref  # the first token is sampled from the prompt's own output
             print(f"{label:40} {tg:12.1f} {tg_ref:12.1f} {tg_ref / tg:5.2f}x   {ttft * 1000:9.1f}ms {ttft_ref * 1000:7.1f}ms {ttft / ttft_ref:5.2f}x")
             print(f"{'':40} prompt {prompt_tokens} tokens, {threads} threads; resident memory idle {idle / 1024:.1f} MiB, "
