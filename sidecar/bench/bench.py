@@ -15,7 +15,7 @@ import urllib.request
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests"))
 from support import BUILD, ModelHost, Sidecar, TempDir, make_model  # noqa: E402
 
-RUNS = int(os.environ.get("NUVO_LLM_BENCH_RUNS", "5"))
+RUNS = int(os.environ.get("NUVO_LLM_BENCH_RUNS", "3"))
 GENERATE = 64
 MODELS = [
     ("tiny (2 layers, embedding 64, f32)", "tiny", []),
@@ -59,12 +59,18 @@ def stream_once(base):
 
 
 def llama_bench(model, prompt_tokens, threads):
-    """One repetition of llama-bench: prompt speed and generation speed, tokens/s."""
-    out = subprocess.run([os.path.join(BUILD, "bin", "llama-bench"), "-m", model, "-p", str(prompt_tokens), "-n", str(GENERATE),
-                          "-t", str(threads), "-r", "1", "-o", "json"], check=True, capture_output=True, text=True).stdout
-    rows = json.loads(out)
-    pp = next(r for r in rows if r["n_prompt"] > 0 and r["n_gen"] == 0)["avg_ts"]
-    tg = next(r for r in rows if r["n_gen"] > 0 and r["n_prompt"] == 0)["avg_ts"]
+    """One repetition of llama-bench: prompt speed and generation speed, tokens/s, each the
+    best over its ways of waiting for work (busy polling and OpenMP's active spinning win on
+    an idle machine and lose badly on a shared one), so the baseline is llama.cpp at its
+    best on this machine at this moment."""
+    pp = tg = 0.0
+    for wait_policy in ("ACTIVE", "PASSIVE"):
+        out = subprocess.run([os.path.join(BUILD, "bin", "llama-bench"), "-m", model, "-p", str(prompt_tokens), "-n", str(GENERATE),
+                              "-t", str(threads), "--poll", "0,50", "-r", "1", "-o", "json"],
+                             check=True, capture_output=True, text=True, env={**os.environ, "OMP_WAIT_POLICY": wait_policy}).stdout
+        rows = json.loads(out)
+        pp = max([pp] + [r["avg_ts"] for r in rows if r["n_prompt"] > 0 and r["n_gen"] == 0])
+        tg = max([tg] + [r["avg_ts"] for r in rows if r["n_gen"] > 0 and r["n_prompt"] == 0])
     return pp, tg
 
 
