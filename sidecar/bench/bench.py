@@ -59,18 +59,19 @@ def stream_once(base):
 
 
 def llama_bench(model, prompt_tokens, threads):
-    """One repetition of llama-bench: prompt speed and generation speed, tokens/s, each the
-    best over its ways of waiting for work (busy polling and OpenMP's active spinning win on
-    an idle machine and lose badly on a shared one), so the baseline is llama.cpp at its
-    best on this machine at this moment."""
+    """One repetition of llama-bench: prompt speed from an empty context, and generation
+    speed after a prompt as long as the server's (attention grows with it), tokens/s. Each
+    is the best over llama-bench's ways of waiting for work (busy polling and OpenMP's active
+    spinning win on an idle machine and lose badly on a shared one), so the baseline is
+    llama.cpp at its best on this machine at this moment."""
     pp = tg = 0.0
     for wait_policy in ("ACTIVE", "PASSIVE"):
         out = subprocess.run([os.path.join(BUILD, "bin", "llama-bench"), "-m", model, "-p", str(prompt_tokens), "-n", str(GENERATE),
-                              "-t", str(threads), "--poll", "0,50", "-r", "1", "-o", "json"],
+                              "-d", f"0,{prompt_tokens}", "-t", str(threads), "--poll", "0,50", "-r", "1", "-o", "json"],
                              check=True, capture_output=True, text=True, env={**os.environ, "OMP_WAIT_POLICY": wait_policy}).stdout
         rows = json.loads(out)
-        pp = max([pp] + [r["avg_ts"] for r in rows if r["n_prompt"] > 0 and r["n_gen"] == 0])
-        tg = max([tg] + [r["avg_ts"] for r in rows if r["n_gen"] > 0 and r["n_prompt"] == 0])
+        pp = max([pp] + [r["avg_ts"] for r in rows if r["n_prompt"] > 0 and r["n_gen"] == 0 and r["n_depth"] == 0])
+        tg = max([tg] + [r["avg_ts"] for r in rows if r["n_gen"] > 0 and r["n_prompt"] == 0 and r["n_depth"] == prompt_tokens])
     return pp, tg
 
 
