@@ -8,9 +8,10 @@ export NUVO_SERVICE_ORIGIN := $(SERVICE_ORIGIN)
 
 HOST_BUILD      := build/host
 HOST_TEST_BUILD := build/host-test
+SIDECAR_BUILD   := build/sidecar
 CMAKE_FLAGS     := -G Ninja -DNUVO_SERVICE_ORIGIN=$(SERVICE_ORIGIN)
 
-.PHONY: run test build setup client host host-test devservice-build devservice bench fuzz lint clean
+.PHONY: run test build setup client host host-test sidecar devservice-build devservice bench fuzz lint clean
 
 setup:
 	@scripts/setup
@@ -28,10 +29,16 @@ host-test: client
 	cmake -S host -B $(HOST_TEST_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUVO_TEST_HOOKS=ON
 	cmake --build $(HOST_TEST_BUILD)
 
+# The local model server, placed beside the host. llama.cpp is built once per build directory.
+sidecar: setup
+	cmake -S sidecar -B $(SIDECAR_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(SIDECAR_BUILD) --target nuvo-llm-server nuvo-llm-server-test
+	mkdir -p $(HOST_BUILD) && cp -p $(SIDECAR_BUILD)/nuvo-llm-server $(HOST_BUILD)/nuvo-llm-server
+
 devservice-build: setup
 	cd devservice && npm run build
 
-build: client host devservice-build
+build: client host sidecar devservice-build
 
 test: build host-test
 	@scripts/test
@@ -47,7 +54,7 @@ run: build
 devservice: client devservice-build
 	cd devservice && npm start -- --demo --host 127.0.0.1 --port 8787
 
-bench: host host-test
+bench: host host-test sidecar
 	@scripts/bench
 
 # Each libFuzzer target for FUZZ_SECONDS (clang and its fuzzer runtime are installed on demand).
