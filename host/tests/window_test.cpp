@@ -192,8 +192,8 @@ TEST(Bridge, OurPageReachesTheHostOnlyThroughThePermittedCommands) {
   XCloseDisplay(display);
 }
 
-// The window has no address bar: whatever the page tries, it stays on our origin. Web
-// addresses reach the system browser once each; anything else goes nowhere.
+// The window has no address bar: whatever the page tries, it stays on our origin. A web
+// address reaches the system browser once; anything else goes nowhere.
 TEST(Navigation, TheWindowStaysOnItsOwnOriginAndWebAddressesGoToTheBrowser) {
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
@@ -201,36 +201,38 @@ TEST(Navigation, TheWindowStaysOnItsOwnOriginAndWebAddressesGoToTheBrowser) {
   Program program;
   program.start(box.program(), box.env());
   ASSERT_TRUE(program.wait_for("[nuvo-test] root-rendered", kStartLimit)) << program.output << program.errors;
-  const std::string home = program.eval("return location.href;");
-  ASSERT_EQ(home.rfind("\"nuvo://localhost/", 0), 0u) << home;
+  // A mark on this document: a navigation that went ahead would replace it.
+  ASSERT_EQ(program.eval("window.stillHere = true; return location.origin;"), "\"nuvo://localhost\"");
 
   // Each attempt, then a moment for a navigation to happen if it were going to.
-  const std::string settle = "await new Promise(r => setTimeout(r, 700)); return location.href;";
-  EXPECT_EQ(program.eval("location.href = 'https://example.com/elsewhere?q=1'; " + settle), home);
+  const std::string settle =
+      "await new Promise(r => setTimeout(r, 700));"
+      "return [location.href.startsWith('nuvo://localhost/'), window.stillHere === true];";
+  const std::string stayed = "[true,true]";
+  EXPECT_EQ(program.eval("location.href = 'https://example.com/elsewhere?q=1'; " + settle), stayed);
   ASSERT_TRUE(box.wait_file("opened", std::chrono::seconds(10)));
-  EXPECT_EQ(box.read("opened-log"), "https://example.com/elsewhere?q=1\n") << "opened once, as sent";
 
-  EXPECT_EQ(program.eval("const w = window.open('HTTP://Example.org/new'); window.opened = w; " + settle), home);
-  EXPECT_EQ(program.eval("return window.opened;"), "null") << "no window object for the page";
-  program.wait_until([&] { return lines_of(box.read("opened-log")).size() >= 2; }, std::chrono::seconds(10));
-  EXPECT_EQ(box.read("opened-log"), "https://example.com/elsewhere?q=1\nHTTP://Example.org/new\n");
-
-  // Neither a local file, a script address nor a data document replaces the page, and a
-  // new window for our own origin is not opened either.
+  // A local file (WebKit refuses it before asking), a script address (the policy's
+  // script-src has no 'unsafe-inline' once nonces are in it), a data document and windows
+  // opened without a click (WebKit's pop-up rule) all leave the page as it was.
   program.errors.clear();
-  for (const char* attempt :
-       {"location.href = 'file:///etc/passwd'", "location.href = 'javascript:window.ran = 1'",
-        "location.assign('data:text/html,<p>x</p>')", "window.open('nuvo://localhost/patients')"}) {
-    EXPECT_EQ(program.eval(std::string(attempt) + "; " + settle), home) << attempt;
+  for (const char* attempt : {"location.href = 'file:///etc/passwd'", "location.href = 'javascript:window.ran = 1'",
+                              "location.assign('data:text/html,<p>x</p>')",
+                              "window.opened = [window.open('https://example.org/new'), "
+                              "window.open('nuvo://localhost/patients')]"}) {
+    EXPECT_EQ(program.eval(std::string(attempt) + "; " + settle), stayed) << attempt;
   }
-  EXPECT_EQ(program.eval("return [typeof window.ran, typeof window.__NUVO__.invoke];"), R"(["undefined","function"])");
+  EXPECT_EQ(program.eval("return [typeof window.ran, window.opened, typeof window.__NUVO__.invoke];"),
+            R"(["undefined",[null,null],"function"])");
   program.pump(300);
-  EXPECT_NE(program.errors.find("[nuvo] refused to navigate the window to a file: address\n"), std::string::npos)
+  EXPECT_NE(program.errors.find("[nuvo] refused to navigate the window to a data: address\n"), std::string::npos)
       << program.errors;
-  EXPECT_NE(program.errors.find("[nuvo] refused to open a new window for a nuvo: address\n"), std::string::npos)
-      << program.errors;
-  EXPECT_EQ(program.errors.find("/etc/passwd"), std::string::npos) << "only the scheme is logged";
-  EXPECT_EQ(lines_of(box.read("opened-log")).size(), 2u) << box.read("opened-log");
+  for (const auto& line : lines_of(program.errors)) {
+    if (line.rfind("[nuvo] ", 0) == 0) {
+      EXPECT_EQ(line.find("<p>"), std::string::npos) << "only the scheme is logged";
+    }
+  }
+  EXPECT_EQ(box.read("opened-log"), "https://example.com/elsewhere?q=1\n") << "opened once, as sent";
   EXPECT_EQ(visible_windows_named(display, "Nuvo").size(), 1u);
 
   Window w = the_window(display);
