@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "bridge/commands.hpp"
+#include "bridge/navigation.hpp"
 #include "bridge/page_scripts.hpp"
 #include "store/store.hpp"
 #include "support/fake_services.hpp"
@@ -268,7 +269,34 @@ TEST_F(Bridge, WindowActionsAndProcessControlReachThePlatform) {
   EXPECT_EQ(platform.quit_code, 3);
 }
 
-TEST_F(Bridge, SpawningIsLimitedToTheSidecarProgramAndItsOwnChildren) {
+namespace {
+// What the supervisor starts the local model server with, on the fake platform.
+json supervisor_args() {
+  return {"--port",
+          "8765",
+          "--origin",
+          "nuvo://localhost",
+          "--model-dir",
+          (std::filesystem::temp_directory_path() / "nuvo-fake-services" / "app.nuvo.desktop" / "models").string(),
+          "--parent-pid",
+          "777"};
+}
+json with(json args, std::size_t at, json value) {
+  args[at] = std::move(value);
+  return args;
+}
+}  // namespace
+
+TEST_F(Bridge, SpawningIsLimitedToTheSidecarProgramWithTheSupervisorsArguments) {
+  const std::string only_ours =
+      "The program \"binaries/nuvo-llm-server\" may only be started with the arguments Nuvo itself gives it.";
+  json ours = supervisor_args();
+  json extra = ours;
+  extra.push_back("--host");
+  extra.push_back("0.0.0.0");
+  json reordered = ours;
+  std::swap(reordered[0], reordered[2]);
+  std::swap(reordered[1], reordered[3]);
   struct Case {
     json args;
     std::string error;
@@ -282,14 +310,26 @@ TEST_F(Bridge, SpawningIsLimitedToTheSidecarProgramAndItsOwnChildren) {
       {{{"program", "binaries/nuvo-llm-server"}, {"args", {"--port", 1}}},
        "Argument \"args\" of shell.spawn must be a list of strings."},
       {json::object(), "Missing argument \"program\" for shell.spawn."},
+      // The scoped program itself, with anything but the supervisor's exact command line.
+      {{{"program", "binaries/nuvo-llm-server"}}, only_ours},
+      {{{"program", "binaries/nuvo-llm-server"}, {"args", json::array()}}, only_ours},
+      {{{"program", "binaries/nuvo-llm-server"}, {"args", {"--port", "; rm -rf /"}}}, only_ours},
+      {{{"program", "binaries/nuvo-llm-server"}, {"args", with(ours, 1, "80")}}, only_ours},
+      {{{"program", "binaries/nuvo-llm-server"}, {"args", with(ours, 3, "https://evil.example")}}, only_ours},
+      {{{"program", "binaries/nuvo-llm-server"}, {"args", with(ours, 5, "/tmp/planted-models")}}, only_ours},
+      {{{"program", "binaries/nuvo-llm-server"}, {"args", with(ours, 7, "1")}}, only_ours},
+      {{{"program", "binaries/nuvo-llm-server"}, {"args", extra}}, only_ours},
+      {{{"program", "binaries/nuvo-llm-server"}, {"args", reordered}}, only_ours},
+      {{{"program", "binaries/nuvo-llm-server"}, {"args", json(ours.begin(), ours.end() - 2)}}, only_ours},
   };
   for (const auto& c : refused) EXPECT_EQ(error_of(call("shell.spawn", c.args)), c.error) << c.args.dump();
   EXPECT_TRUE(nothing_started());
 
-  json started =
-      value_of(call("shell.spawn", {{"program", "binaries/nuvo-llm-server"}, {"args", {"--port", "; rm -rf /"}}}));
+  json started = value_of(call("shell.spawn", {{"program", "binaries/nuvo-llm-server"}, {"args", ours}}));
   EXPECT_EQ(started, (json{{"pid", 4242}}));
-  EXPECT_EQ(platform.spawned[0], (std::vector<std::string>{"/opt/nuvo/nuvo-llm-server", "--port", "; rm -rf /"}));
+  std::vector<std::string> expected{"/opt/nuvo/nuvo-llm-server"};
+  for (const auto& a : ours) expected.push_back(a.get<std::string>());
+  EXPECT_EQ(platform.spawned[0], expected);
   platform.output(4242, Stream::Stderr, "one\ntw");
   platform.close(4242, Stream::Stderr);
   EXPECT_EQ(platform.events[0].second, (json{{"pid", 4242}, {"stream", "stderr"}, {"line", "one"}}));
@@ -306,9 +346,12 @@ TEST_F(Bridge, SpawningIsLimitedToTheSidecarProgramAndItsOwnChildren) {
 
 TEST_F(Bridge, ExecuteAnswersOnceTheChildHasExitedAndItsStreamsHaveClosed) {
   std::optional<json> reply;
-  dispatcher.handle(
-      kOurPage, R"({"id":1,"cmd":"shell.execute","args":{"program":"binaries/nuvo-llm-server","args":["--version"]}})",
-      [&](std::string t) { reply = json::parse(t); });
+  dispatcher.handle(kOurPage,
+                    json{{"id", 1},
+                         {"cmd", "shell.execute"},
+                         {"args", {{"program", "binaries/nuvo-llm-server"}, {"args", supervisor_args()}}}}
+                        .dump(),
+                    [&](std::string t) { reply = json::parse(t); });
   EXPECT_FALSE(reply);
   platform.output(4242, Stream::Stdout, "nuvo-llm 0.1\xFF\n");
   platform.exit(4242, ExitStatus{0, std::nullopt});
@@ -320,7 +363,12 @@ TEST_F(Bridge, ExecuteAnswersOnceTheChildHasExitedAndItsStreamsHaveClosed) {
             (json{{"code", 0}, {"signal", nullptr}, {"stdout", "nuvo-llm 0.1\xEF\xBF\xBD\n"}, {"stderr", ""}}));
 
   platform.spawn_error = "Failed to execute child process “/opt/nuvo/nuvo-llm-server” (Permission denied)";
-  EXPECT_EQ(error_of(call("shell.execute", {{"program", "binaries/nuvo-llm-server"}})), *platform.spawn_error);
+  EXPECT_EQ(error_of(call("shell.execute", {{"program", "binaries/nuvo-llm-server"}, {"args", supervisor_args()}})),
+            *platform.spawn_error);
+  // The data folder cannot be found: there is no command line of ours to compare with.
+  platform.data_dir.reset();
+  EXPECT_EQ(error_of(call("shell.execute", {{"program", "binaries/nuvo-llm-server"}, {"args", supervisor_args()}})),
+            "The program \"binaries/nuvo-llm-server\" may only be started with the arguments Nuvo itself gives it.");
 }
 
 TEST(PageScripts, EventDeliveryIsOneInertStringLiteral) {
@@ -333,4 +381,40 @@ TEST(PageScripts, EventDeliveryIsOneInertStringLiteral) {
   ASSERT_TRUE(literal.is_string());
   EXPECT_EQ(json::parse(literal.get<std::string>()),
             (json{{"event", "nuvo:x"}, {"payload", {{"text", "\");alert(1);(\"</script>\xE2\x80\xA8"}}}}));
+}
+
+TEST(Navigation, TheTopFrameStaysOnOurOriginAndWebAddressesLeaveForTheBrowser) {
+  struct Case {
+    std::string uri;
+    bool new_window;
+    Navigation expect;
+  };
+  const Case cases[] = {
+      {"nuvo://localhost/index.html", false, Navigation::Stay},
+      {"nuvo://localhost/patients/7?tab=notes#top", false, Navigation::Stay},
+      {"nuvo://localhost", false, Navigation::Stay},
+      {"https://example.com/a", false, Navigation::OpenExternally},
+      {"HTTP://Example.com/", false, Navigation::OpenExternally},
+      {"https://example.com/a", true, Navigation::OpenExternally},
+      {"nuvo://localhost/patients", true, Navigation::Refuse},  // never a second window
+      {"nuvo://localhost.evil.example/", false, Navigation::Refuse},
+      {"nuvo://localhost@evil.example/", false, Navigation::Refuse},
+      {"nuvo://elsewhere/", false, Navigation::Refuse},
+      {"file:///etc/passwd", false, Navigation::Refuse},
+      {"javascript:alert(1)", false, Navigation::Refuse},
+      {"data:text/html,<p>x</p>", true, Navigation::Refuse},
+      {"blob:nuvo://localhost/0b5c", false, Navigation::Refuse},
+      {"about:blank", false, Navigation::Refuse},
+      {" https://example.com/", false, Navigation::Refuse},
+      {"mailto:a@b.c", true, Navigation::Refuse},
+      {"", false, Navigation::Refuse},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(navigation_for(c.uri, c.new_window), c.expect) << c.uri << (c.new_window ? " (new window)" : "");
+
+  EXPECT_EQ(refused_navigation_message("javascript:fetch('https://x/?t='+token)", false),
+            "refused to navigate the window to a javascript: address");
+  EXPECT_EQ(refused_navigation_message("data:text/html,x", true), "refused to open a new window for a data: address");
+  EXPECT_EQ(refused_navigation_message("/etc/pass:wd", false),
+            "refused to navigate the window to an address without a scheme");
 }

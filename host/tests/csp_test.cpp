@@ -8,7 +8,7 @@ using namespace nuvo::store;
 
 namespace {
 std::uint64_t g_next = 0;
-std::uint64_t sequential() { return ++g_next; }
+std::string sequential() { return std::to_string(++g_next); }
 
 std::vector<std::string> names(const Policy& p) {
   std::vector<std::string> out;
@@ -23,15 +23,14 @@ const Directive& get(const Policy& p, std::string_view name) {
 }  // namespace
 
 TEST(ConfiguredPolicy, KeepsTheDirectiveOrderAndBuildValues) {
-  config::BuildSettings local{"http://127.0.0.1:8787", "https://fonts.example", "https://files.example",
-                              "speech.example", false};
+  config::BuildSettings local{
+      "http://127.0.0.1:8787", "https://fonts.example", "https://files.example", "speech.example", false, true};
   Policy p = parse_policy(config::content_security_policy(local));
   EXPECT_EQ(names(p), (std::vector<std::string>{"default-src", "img-src", "media-src", "connect-src", "script-src",
-                                                "style-src", "font-src"}));
-  EXPECT_EQ(
-      get(p, "connect-src").sources,
-      (std::vector<std::string>{"'self'", "http://127.0.0.1:8765", "http://localhost:8765", "http://127.0.0.1:8787",
-                                "ws://127.0.0.1:8787", "https://speech.example", "wss://speech.example"}));
+                                                "style-src", "font-src", "object-src", "base-uri", "form-action"}));
+  EXPECT_EQ(get(p, "connect-src").sources,
+            (std::vector<std::string>{"'self'", "http://127.0.0.1:8765", "http://127.0.0.1:8787", "ws://127.0.0.1:8787",
+                                      "https://speech.example", "wss://speech.example"}));
   EXPECT_EQ(get(p, "script-src").sources,
             (std::vector<std::string>{"'self'", "'unsafe-inline'", "'wasm-unsafe-eval'"}));
   EXPECT_EQ(get(p, "style-src").sources,
@@ -41,8 +40,38 @@ TEST(ConfiguredPolicy, KeepsTheDirectiveOrderAndBuildValues) {
   config::BuildSettings remote = local;
   remote.service_origin = "https://api.nuvo.example";
   auto connect = get(parse_policy(config::content_security_policy(remote)), "connect-src").sources;
-  EXPECT_EQ(connect[3], "https://api.nuvo.example");
-  EXPECT_EQ(connect[4], "wss://api.nuvo.example");
+  EXPECT_EQ(connect[2], "https://api.nuvo.example");
+  EXPECT_EQ(connect[3], "wss://api.nuvo.example");
+}
+
+// No remote image host, no plugins, no moved base address, no forms posted away; the
+// local model server's plain-http origin only where one is shipped.
+TEST(ConfiguredPolicy, IsNarrowWhereThePageNeedsNothing) {
+  config::BuildSettings with_model{
+      "https://api.nuvo.example", "https://fonts.example", "https://files.example", "speech.example", false, true};
+  config::BuildSettings without_model = with_model;
+  without_model.local_model = false;
+  for (const auto& settings : {with_model, without_model}) {
+    Policy p = parse_policy(config::content_security_policy(settings));
+    EXPECT_EQ(get(p, "img-src").sources, (std::vector<std::string>{"'self'", "data:", "blob:"}));
+    EXPECT_EQ(get(p, "object-src").sources, (std::vector<std::string>{"'none'"}));
+    EXPECT_EQ(get(p, "base-uri").sources, (std::vector<std::string>{"'none'"}));
+    EXPECT_EQ(get(p, "form-action").sources, (std::vector<std::string>{"'self'"}));
+    for (const auto& d : p)
+      for (const auto& source : d.sources) {
+        EXPECT_NE(source, "https:") << d.name << ": any https host";
+        EXPECT_NE(source, "*") << d.name;
+        if (!settings.local_model) {
+          EXPECT_EQ(source.find(":8765"), std::string::npos) << d.name;
+        }
+      }
+  }
+  EXPECT_EQ(config::content_security_policy(without_model),
+            "default-src 'self'; img-src 'self' data: blob:; media-src 'self' blob:; "
+            "connect-src 'self' https://api.nuvo.example wss://api.nuvo.example https://speech.example "
+            "wss://speech.example; script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; "
+            "style-src 'self' 'unsafe-inline' https://fonts.example; font-src 'self' data: https://files.example; "
+            "object-src 'none'; base-uri 'none'; form-action 'self'");
 }
 
 TEST(DocumentPolicy, OneNoncePerPlaceholderThenGlobalThenDocumentHashes) {

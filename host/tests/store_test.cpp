@@ -49,7 +49,7 @@ struct Resolver {
   AssetSource source{&fixture.store(),
                      compile_policy(parse_policy("default-src 'self'; script-src 'self' 'unsafe-inline'"),
                                     fixture.store().script_hashes),
-                     &random_u64};
+                     &random_nonce};
   std::optional<Asset> operator()(std::string_view path) { return resolve_asset(source, path); }
 };
 
@@ -115,7 +115,8 @@ TEST(ResolveAsset, DocumentsGetAFreshNonceEveryTime) {
   auto second = resolve("/patients/7/");  // a client route serves the entry document
   ASSERT_TRUE(first && second && first->policy && second->policy);
   EXPECT_EQ(first->media_type.substr(0, 9), "text/html");
-  std::regex nonce_in_doc("nonce=\"([0-9]+)\"");
+  // 128 random bits: 16 bytes are 24 characters of Base64 with their padding.
+  std::regex nonce_in_doc("nonce=\"([A-Za-z0-9+/]{22}==)\"");
   std::smatch m1, m2;
   ASSERT_TRUE(std::regex_search(first->body, m1, nonce_in_doc));
   ASSERT_TRUE(std::regex_search(second->body, m2, nonce_in_doc));
@@ -141,7 +142,7 @@ TEST(ResolveAsset, FallbacksAreLoggedAtDebugLevel) {
 
 TEST(ResolveAsset, FailsWhenEvenTheEntryDocumentIsMissingOrABlobIsCorrupt) {
   test::FixtureStore no_index({test::FixtureStore::File{"/assets/a.js", "a"}});
-  AssetSource source{&no_index.store(), {}, &random_u64};
+  AssetSource source{&no_index.store(), {}, &random_nonce};
   g_logged.clear();
   log::set_sink(&capture);
   EXPECT_FALSE(resolve_asset(source, "/patients"));

@@ -128,6 +128,33 @@ class UpdateChannel : public ::testing::Test {
     pointing("tampered.json", origin() + "/files/tampered.tar.gz");
     pointing("missing.json", origin() + "/status/500");
     pointing("plain-http.json", "http://127.0.0.1:" + std::to_string(port) + "/files/" + archive_name);
+
+    // Rollback: an older release, validly signed, offered by a manifest that calls it newer.
+    make_app(ws / "app-1.0.0", "1.0.0");
+    ASSERT_EQ(run(std::string(NUVO_SOURCE_ROOT) + "/scripts/release --out " + (www / "old").string() + " --key " +
+                  (ws / "signer.key").string() + " --version 1.0.0 --url-base " + origin() + "/files/old --app-dir " +
+                  (ws / "app-1.0.0").string()),
+              0);
+    json old = json::parse(read_file(www / "old" / "latest.json"));
+    old["version"] = "1.3.0";
+    write_file(www / "rollback.json", old.dump());
+    // The real 1.2.0 archive signed without a version (minisign's own trusted comment), and
+    // its release signature with the version in the trusted comment rewritten.
+    ASSERT_EQ(run("minisign -S -s " + (ws / "signer.key").string() + " -m " + (www / archive_name).string() + " -x " +
+                  (ws / "unversioned.minisig").string()),
+              0);
+    with_signature("unversioned.json", read_file(ws / "unversioned.minisig"));
+    json released = json::parse(manifest);
+    std::string sig = released["platforms"].begin().value()["signature"];
+    auto at = sig.find("version:1.2.0");
+    ASSERT_NE(at, std::string::npos) << sig;
+    with_signature("comment-edited.json", sig.replace(at, 13, "version:1.3.0"));
+  }
+
+  static void with_signature(const char* name, const std::string& signature) {
+    json m = json::parse(manifest);
+    m["platforms"].begin().value()["signature"] = signature;
+    write_file(www / name, m.dump());
   }
 
   static void TearDownTestSuite() {
@@ -280,6 +307,9 @@ TEST_F(UpdateChannel, RefusalsLeaveTheInstallationUntouched) {
       {"no signing key in the build", "/files/latest.json", std::string(msg::kNoPublicKey),
        [](UpdateConfig& c) { c.public_key.clear(); }},
       {"server too slow", "/slow/latest.json", std::string(msg::kTimedOut)},
+      {"older release offered as newer", "/files/rollback.json", msg::signed_other_version("1.0.0", "1.3.0")},
+      {"signature names no version", "/files/unversioned.json", std::string(msg::kSignatureNoVersion)},
+      {"signed version rewritten", "/files/comment-edited.json", std::string(msg::kTrustedCommentMismatch)},
       {"certificate not trusted", "/files/latest.json",
        msg::unreachable("SSL peer certificate or SSH remote key was not OK"),
        [](UpdateConfig& c) { c.ca_file.clear(); }},

@@ -137,3 +137,32 @@ TEST(UpdateMinisign, ReadsTheTrustedCommentAndForm) {
 }
 
 }  // namespace
+
+TEST(UpdateMinisign, TheSignedVersionMustBeTheOfferedOneAndNewer) {
+  struct Case {
+    std::string comment, offered, current;
+    bool allow_downgrades;
+    std::string expect;  // empty: accepted
+  };
+  const std::string none(msg::kSignatureNoVersion);
+  const Case cases[] = {
+      {"version:1.2.0 file:nuvo-desktop_1.2.0_linux-x86_64-dir.tar.gz", "1.2.0", "1.1.1", false, ""},
+      {"timestamp:1700000000\tfile:a.tar.gz\tversion:1.2.0", "1.2.0", "1.1.1", false, ""},
+      {"version:v1.2.0", "1.2.0", "1.1.1", false, ""},
+      {"version:1.0.0 file:old.tar.gz", "1.3.0", "1.1.1", false, msg::signed_other_version("1.0.0", "1.3.0")},
+      {"version:1.2.0-rc.1", "1.2.0", "1.1.1", false, msg::signed_other_version("1.2.0-rc.1", "1.2.0")},
+      {"version:1.1.1", "1.1.1", "1.1.1", false, msg::signed_version_not_newer("1.1.1", "1.1.1")},
+      {"version:1.0.0", "1.0.0", "1.1.1", false, msg::signed_version_not_newer("1.0.0", "1.1.1")},
+      {"version:1.0.0", "1.0.0", "1.1.1", true, ""},
+      {"timestamp:1700000000\tfile:a.tar.gz\thashed", "1.2.0", "1.1.1", false, none},
+      {"", "1.2.0", "1.1.1", false, none},
+      {"version:", "1.2.0", "1.1.1", false, none},
+      {"version:1.2", "1.2.0", "1.1.1", false, none},
+      {"myversion:1.2.0", "1.2.0", "1.1.1", false, none},
+      {"version:1.2.0 version:1.3.0", "1.2.0", "1.1.1", false, none},
+  };
+  for (const auto& c : cases) {
+    Status s = check_signed_version(c.comment, c.offered, c.current, c.allow_downgrades);
+    EXPECT_EQ(s ? "" : s.error(), c.expect) << c.comment;
+  }
+}

@@ -191,3 +191,53 @@ TEST(Bridge, OurPageReachesTheHostOnlyThroughThePermittedCommands) {
   EXPECT_FALSE(box.exists("kill-log")) << "no sidecar, no kill";
   XCloseDisplay(display);
 }
+
+// The window has no address bar: whatever the page tries, it stays on our origin. A web
+// address reaches the system browser once; anything else goes nowhere.
+TEST(Navigation, TheWindowStaysOnItsOwnOriginAndWebAddressesGoToTheBrowser) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Sandbox box(false);
+  Program program;
+  program.start(box.program(), box.env());
+  ASSERT_TRUE(program.wait_for("[nuvo-test] root-rendered", kStartLimit)) << program.output << program.errors;
+  // A mark on this document: a navigation that went ahead would replace it.
+  ASSERT_EQ(program.eval("window.stillHere = true; return location.origin;"), "\"nuvo://localhost\"");
+
+  // Each attempt, then a moment for a navigation to happen if it were going to.
+  const std::string settle =
+      "await new Promise(r => setTimeout(r, 700));"
+      "return [location.href.startsWith('nuvo://localhost/'), window.stillHere === true];";
+  const std::string stayed = "[true,true]";
+  EXPECT_EQ(program.eval("location.href = 'https://example.com/elsewhere?q=1'; " + settle), stayed);
+  ASSERT_TRUE(box.wait_file("opened", std::chrono::seconds(10)));
+
+  // A local file (WebKit refuses it before asking), a script address (the policy's
+  // script-src has no 'unsafe-inline' once nonces are in it), a data document and windows
+  // opened without a click (WebKit's pop-up rule) all leave the page as it was.
+  program.errors.clear();
+  for (const char* attempt : {"location.href = 'file:///etc/passwd'", "location.href = 'javascript:window.ran = 1'",
+                              "location.assign('data:text/html,<p>x</p>')",
+                              "window.opened = [window.open('https://example.org/new'), "
+                              "window.open('nuvo://localhost/patients')]"}) {
+    EXPECT_EQ(program.eval(std::string(attempt) + "; " + settle), stayed) << attempt;
+  }
+  EXPECT_EQ(program.eval("return [typeof window.ran, window.opened, typeof window.__NUVO__.invoke];"),
+            R"(["undefined",[null,null],"function"])");
+  program.pump(300);
+  EXPECT_NE(program.errors.find("[nuvo] refused to navigate the window to a data: address\n"), std::string::npos)
+      << program.errors;
+  for (const auto& line : lines_of(program.errors)) {
+    if (line.rfind("[nuvo] ", 0) == 0) {
+      EXPECT_EQ(line.find("<p>"), std::string::npos) << "only the scheme is logged";
+    }
+  }
+  EXPECT_EQ(box.read("opened-log"), "https://example.com/elsewhere?q=1\n") << "opened once, as sent";
+  EXPECT_EQ(visible_windows_named(display, "Nuvo").size(), 1u);
+
+  Window w = the_window(display);
+  ASSERT_NE(w, 0u);
+  send_close_request(display, w);
+  EXPECT_EQ(program.wait_exit(std::chrono::seconds(15)), 0);
+  XCloseDisplay(display);
+}

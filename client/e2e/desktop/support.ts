@@ -92,6 +92,9 @@ export function sandbox(): Sandbox {
     XDG_DATA_HOME: path.join(dir, 'data'),
     XDG_CACHE_HOME: path.join(dir, 'cache'),
     XDG_CONFIG_HOME: path.join(dir, 'config'),
+    // The web process fills mesa_shader_cache here and goes on writing after the window has
+    // closed, so removing the folder raced it (ENOTEMPTY); a throwaway run needs no cache.
+    MESA_SHADER_CACHE_DISABLE: 'true',
   };
   return {
     dir,

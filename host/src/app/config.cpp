@@ -5,8 +5,9 @@
 namespace nuvo::config {
 
 BuildSettings build_settings() {
-  return {NUVO_CFG_SERVICE_ORIGIN, NUVO_CFG_FONT_STYLESHEET_ORIGIN, NUVO_CFG_FONT_FILE_ORIGIN, NUVO_CFG_SPEECH_HOST,
-          NUVO_TEST_HOOKS != 0};
+  return {NUVO_CFG_SERVICE_ORIGIN,   NUVO_CFG_FONT_STYLESHEET_ORIGIN,
+          NUVO_CFG_FONT_FILE_ORIGIN, NUVO_CFG_SPEECH_HOST,
+          NUVO_TEST_HOOKS != 0,      NUVO_LOCAL_MODEL != 0};
 }
 
 std::string content_security_policy(const BuildSettings& s) {
@@ -21,13 +22,19 @@ std::string content_security_policy(const BuildSettings& s) {
 
   std::string p;
   p += "default-src 'self'; ";
-  p += "img-src 'self' data: blob: https:; ";
+  // Images come from the client itself (and data: or blob: addresses it makes); no
+  // remote host serves any, so none is trusted to.
+  p += "img-src 'self' data: blob:; ";
   p += "media-src 'self' blob:; ";
-  p += "connect-src 'self' http://127.0.0.1:8765 http://localhost:8765 " + service + " " + service_ws + " https://" +
-       speech + " wss://" + speech + "; ";
+  p += "connect-src 'self' ";
+  // Plain http, so only where a local model server is actually shipped to answer there.
+  if (s.local_model) (p += kLocalModelOrigin) += ' ';
+  p += service + " " + service_ws + " https://" + speech + " wss://" + speech + "; ";
   p += "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; ";
   p += "style-src 'self' 'unsafe-inline' " + std::string(s.font_stylesheet_origin) + "; ";
-  p += "font-src 'self' data: " + std::string(s.font_file_origin);
+  p += "font-src 'self' data: " + std::string(s.font_file_origin) + "; ";
+  // Nothing the client does needs plugins, a moved base address or forms posted away.
+  p += "object-src 'none'; base-uri 'none'; form-action 'self'";
   return p;
 }
 

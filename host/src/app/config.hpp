@@ -38,7 +38,12 @@ struct BuildSettings {
   std::string_view font_file_origin;
   std::string_view speech_host;
   bool test_hooks;
+  // The local model server runs beside the host, so the page may reach its loopback origin.
+  bool local_model;
 };
+
+// Where the client reaches the local model server.
+inline constexpr std::string_view kLocalModelOrigin = "http://127.0.0.1:8765";
 
 BuildSettings build_settings();
 

@@ -18,7 +18,7 @@ std::unique_ptr<AppContext> build_context(const store::Store& store) {
   ctx->assets.store = &store;
   ctx->assets.policy =
       store::compile_policy(store::parse_policy(config::content_security_policy(ctx->settings)), store.script_hashes);
-  ctx->assets.next_nonce = &random_u64;
+  ctx->assets.next_nonce = &random_nonce;
   return ctx;
 }
 

@@ -1,5 +1,6 @@
 #include "bridge/commands.hpp"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -172,6 +173,7 @@ std::optional<std::vector<std::string>> scoped_command(const Call& c) {
   } else {
     argv.emplace_back(entry->name);
   }
+  std::vector<std::string> given;
   auto args = c.args.find("args");
   if (args != c.args.end() && !args->is_null()) {
     bool strings = args->is_array();
@@ -181,12 +183,30 @@ std::optional<std::vector<std::string>> scoped_command(const Call& c) {
       c.fail(c.wrong("args", "a list of strings"));
       return std::nullopt;
     }
-    if (!entry->any_args && !args->empty()) {
-      c.fail("The program \"" + *program + "\" takes no arguments.");
-      return std::nullopt;
-    }
-    for (const auto& a : *args) argv.push_back(a.get<std::string>());
+    for (const auto& a : *args) given.push_back(a.get<std::string>());
   }
+  switch (entry->args) {
+    case ScopeArgs::None:
+      if (!given.empty()) {
+        c.fail("The program \"" + *program + "\" takes no arguments.");
+        return std::nullopt;
+      }
+      break;
+    case ScopeArgs::Supervisor: {
+      auto data = c.d.services().user_data_dir();
+      std::vector<std::string> expected;
+      if (data && !data->empty())
+        expected = sidecar::command_line(argv.front(), config::kOrigin,
+                                         sidecar::models_dir(*data, c.d.context().identity.identifier),
+                                         c.d.services().own_pid());
+      if (expected.empty() || !std::equal(given.begin(), given.end(), expected.begin() + 1, expected.end())) {
+        c.fail("The program \"" + *program + "\" may only be started with the arguments Nuvo itself gives it.");
+        return std::nullopt;
+      }
+      break;
+    }
+  }
+  argv.insert(argv.end(), given.begin(), given.end());
   return argv;
 }
 

@@ -94,7 +94,7 @@ constexpr std::array kGranted = std::to_array<std::string_view>({
 // Deliberately absent: "shell.open" (open an address or file with the default
 // application). Outside pages go through open_external_url, which checks the scheme.
 
-constexpr std::array kSpawnScope = {SpawnScopeEntry{"binaries/nuvo-llm-server", true, true}};
+constexpr std::array kSpawnScope = {SpawnScopeEntry{"binaries/nuvo-llm-server", true, ScopeArgs::Supervisor}};
 
 const PermissionSet kDefault{"main", config::kOrigin, kGranted, kSpawnScope};
 

@@ -7,12 +7,21 @@
 
 namespace nuvo::bridge {
 
+// The arguments a scoped program may be given.
+enum class ScopeArgs {
+  None,
+  // Exactly those the host's own supervisor starts the local model server with (its
+  // port, our origin, this user's models folder and this process's id), so a page can
+  // neither point it elsewhere nor hand it options of its own.
+  Supervisor,
+};
+
 // Programs the process-spawning commands may start. A `sidecar` entry names a program
 // shipped beside the executable ("binaries/x" is installed there as "x").
 struct SpawnScopeEntry {
   std::string_view name;
   bool sidecar;
-  bool any_args;
+  ScopeArgs args;
 };
 
 struct PermissionSet {

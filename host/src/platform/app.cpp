@@ -79,6 +79,8 @@ std::optional<int> run(const AppContext& ctx, const Hooks& hooks, const ProgramL
   webkit_settings_set_enable_developer_extras(settings, ctx.settings.test_hooks);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, ctx.settings.test_hooks);
 
+  // Before the first load: the start page goes through the same policy as any other.
+  enforce_navigation_policy(rt);
   if (!open_window(rt, view_widget)) return std::nullopt;
 #if NUVO_TEST_HOOKS
   watch_page_loads(rt);

@@ -60,7 +60,8 @@ struct Runtime {
   const ProgramLocation* program;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
-  bool root_rendered = false;  // test builds: the first render has been reported
+  bool root_rendered = false;      // test builds: the first render has been reported
+  bool host_load_pending = false;  // test builds: the next navigation is the test hooks' own
   int exit_status = 0;
   WebKitServices services{*this};
   bridge::Dispatcher dispatcher{*context, services};
@@ -69,6 +70,9 @@ struct Runtime {
 // ---- window.cpp: the top-level window around the web view
 // Builds the window from the window table and shows it; false when GTK cannot.
 bool open_window(Runtime& rt, GtkWidget* view);
+
+// ---- navigation.cpp: the top frame stays on our origin; web addresses go to the browser
+void enforce_navigation_policy(Runtime& rt);
 
 // ---- scheme.cpp: the custom scheme that serves the embedded store
 void register_scheme(Runtime& rt, WebKitWebContext* context);

@@ -103,9 +103,11 @@ void on_test_line(GObject* source, GAsyncResult* result, gpointer data) {
                                                    &on_eval_done, tag);
   } else if (verb == "load-html") {
     std::string base(rest);
+    rt->host_load_pending = true;
     webkit_web_view_load_html(rt->view, "<!doctype html><html><body><p>elsewhere</p></body></html>", base.c_str());
   } else if (verb == "load") {
     std::string uri(rest);
+    rt->host_load_pending = true;
     webkit_web_view_load_uri(rt->view, uri.c_str());
   }
   read_test_command(input, rt);

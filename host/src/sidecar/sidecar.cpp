@@ -36,6 +36,10 @@ std::vector<std::string> command_line(const std::filesystem::path& program, std:
           std::to_string(parent_pid)};
 }
 
+std::filesystem::path models_dir(const std::filesystem::path& user_data_dir, std::string_view identifier) {
+  return user_data_dir / std::string(identifier) / "models";
+}
+
 std::vector<std::string> kill_command(std::uint32_t pid) { return {"kill", "-9", std::to_string(pid)}; }
 
 LineOutcome handle_line(std::string_view raw) {
@@ -91,10 +95,9 @@ bool start(SidecarState& state, Services& services, const Settings& settings) {
     log::error(kNoDataDirMessage);
     return false;
   }
-  std::filesystem::path data_dir = *base / std::string(settings.identifier);
+  std::filesystem::path models = models_dir(*base, settings.identifier);
   std::error_code ignored;
-  std::filesystem::create_directories(data_dir, ignored);
-  std::filesystem::path models_dir = data_dir / "models";
+  std::filesystem::create_directories(models.parent_path(), ignored);
 
   std::string error;
   auto exe_dir = services.executable_dir(error);
@@ -102,7 +105,7 @@ bool start(SidecarState& state, Services& services, const Settings& settings) {
     log::error(no_sidecar_message(error));
     return true;
   }
-  auto argv = command_line(*exe_dir / std::string(settings.program), settings.origin, models_dir, services.own_pid());
+  auto argv = command_line(*exe_dir / std::string(settings.program), settings.origin, models, services.own_pid());
 
   // One splitter per stream: a line is never stitched from the two of them.
   auto splitters = std::make_shared<std::pair<LineSplitter, LineSplitter>>();

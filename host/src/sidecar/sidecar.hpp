@@ -34,6 +34,9 @@ std::optional<std::uint32_t> recorded(SidecarState& state);
 std::vector<std::string> command_line(const std::filesystem::path& program, std::string_view origin,
                                       const std::filesystem::path& models_dir, std::uint32_t parent_pid);
 
+// Where the server looks for models: "models" in the application's data directory.
+std::filesystem::path models_dir(const std::filesystem::path& user_data_dir, std::string_view identifier);
+
 std::vector<std::string> kill_command(std::uint32_t pid);
 
 // What one output line (either stream) turns into.

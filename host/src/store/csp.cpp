@@ -1,7 +1,6 @@
 #include "store/csp.hpp"
 
 #include <algorithm>
-#include <charconv>
 
 namespace nuvo::store {
 namespace {
@@ -14,36 +13,29 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// Replaces each occurrence of `placeholder` with a new decimal nonce, in place (a nonce is
-// never longer than the placeholder, so the text only shrinks); returns the nonces.
-std::vector<std::uint64_t> replace_placeholders(std::string& doc, std::string_view placeholder,
-                                                NonceSource next_nonce) {
-  static_assert(kScriptNoncePlaceholder.size() >= 20 && kStyleNoncePlaceholder.size() >= 20,
-                "a 64-bit decimal nonce must fit where its placeholder stood");
-  std::vector<std::uint64_t> nonces;
+// Replaces each occurrence of `placeholder` with a new nonce; returns the nonces.
+std::vector<std::string> replace_placeholders(std::string& doc, std::string_view placeholder, NonceSource next_nonce) {
+  std::vector<std::string> nonces;
   std::size_t pos = doc.find(placeholder);
   if (pos == std::string::npos) return nonces;
-  std::size_t write = pos, read = pos;
+  std::string out;
+  out.reserve(doc.size() + 16);
+  std::size_t read = 0;
   while (pos != std::string::npos) {
-    if (write != read) std::copy(doc.begin() + read, doc.begin() + pos, doc.begin() + write);
-    write += pos - read;
-    std::uint64_t n = next_nonce();
-    auto [end, ec] = std::to_chars(doc.data() + write, doc.data() + write + placeholder.size(), n);
-    write = end - doc.data();
-    nonces.push_back(n);
+    out.append(doc, read, pos - read);
+    nonces.push_back(next_nonce());
+    out += nonces.back();
     read = pos + placeholder.size();
     pos = doc.find(placeholder, read);
   }
-  std::copy(doc.begin() + read, doc.end(), doc.begin() + write);
-  doc.resize(write + (doc.size() - read));
+  out.append(doc, read);
+  doc = std::move(out);
   return nonces;
 }
 
-void append_nonce(std::string& out, std::uint64_t n) {
-  char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+void append_nonce(std::string& out, std::string_view nonce) {
   out += " 'nonce-";
-  out.append(digits, end);
+  out += nonce;
   out += '\'';
 }
 
@@ -113,15 +105,15 @@ std::string apply_document_policy(std::string& document, const CompiledPolicy& p
   bool style_extra = !style_nonces.empty();
 
   std::string out;
-  out.reserve(512 + policy.global_script_sources.size() + 32 * (script_nonces.size() + style_nonces.size()) +
+  out.reserve(512 + policy.global_script_sources.size() + 36 * (script_nonces.size() + style_nonces.size()) +
               56 * document_script_hashes.size());
   auto script_extras = [&] {
-    for (std::uint64_t n : script_nonces) append_nonce(out, n);
+    for (const auto& n : script_nonces) append_nonce(out, n);
     out += policy.global_script_sources;
     for (auto h : document_script_hashes) (out += ' ') += h;
   };
   auto style_extras = [&] {
-    for (std::uint64_t n : style_nonces) append_nonce(out, n);
+    for (const auto& n : style_nonces) append_nonce(out, n);
   };
   bool script_seen = false, style_seen = false;
   for (const auto& item : policy.items) {

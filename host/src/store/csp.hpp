@@ -21,7 +21,8 @@ std::string serialize_policy(const Policy& policy);
 inline constexpr std::string_view kScriptNoncePlaceholder = "__NUVO_SCRIPT_NONCE__";
 inline constexpr std::string_view kStyleNoncePlaceholder = "__NUVO_STYLE_NONCE__";
 
-using NonceSource = std::uint64_t (*)();
+// A fresh nonce as it is written into the document and the policy (Base64 text).
+using NonceSource = std::string (*)();
 
 // The configured policy serialized ahead of time, so that serving a document only joins
 // prepared text with its nonces (this runs on every navigation).

@@ -14,6 +14,16 @@ std::string unreachable(std::string_view detail) {
   return "Could not reach the update server: " + std::string(detail) + ".";
 }
 
+std::string signed_other_version(std::string_view signed_version, std::string_view offered) {
+  return "The update signature was made for version " + std::string(signed_version) + ", not the offered " +
+         std::string(offered) + ".";
+}
+
+std::string signed_version_not_newer(std::string_view signed_version, std::string_view current) {
+  return "The update signature was made for version " + std::string(signed_version) +
+         ", which is not newer than the running version " + std::string(current) + ".";
+}
+
 std::string unsafe_entry(std::string_view entry) {
   return "The update archive holds an unsafe entry: " + std::string(entry);
 }

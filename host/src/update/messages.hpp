@@ -26,6 +26,10 @@ inline constexpr std::string_view kSignatureAlgorithm = "The update signature us
 inline constexpr std::string_view kWrongKey = "The update was signed with a different key.";
 inline constexpr std::string_view kSignatureMismatch = "The update signature does not match the download.";
 inline constexpr std::string_view kTrustedCommentMismatch = "The update signature's trusted comment does not verify.";
+inline constexpr std::string_view kSignatureNoVersion =
+    "The update signature does not name the version it was made for.";
+std::string signed_other_version(std::string_view signed_version, std::string_view offered);
+std::string signed_version_not_newer(std::string_view signed_version, std::string_view current);
 
 inline constexpr std::string_view kInsecureDownload = "The update download address must use https.";
 inline constexpr std::string_view kInsecureRedirect = "The update server redirected to an address that is not secure.";

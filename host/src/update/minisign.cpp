@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "update/manifest.hpp"
 #include "update/messages.hpp"
 
 namespace nuvo::update {
@@ -113,11 +114,43 @@ Status verify(const PublicKey& key, const Signature& sig, std::string_view data)
   if (crypto_sign_verify_detached(sig.signature.data(), bytes, length, key.key.data()) != 0)
     return fail(std::string(msg::kSignatureMismatch));
 
+  return verify_trusted_comment(key, sig);
+}
+
+Status verify_trusted_comment(const PublicKey& key, const Signature& sig) {
+  ensure_sodium();
+  if (key.key_id != sig.key_id) return fail(std::string(msg::kWrongKey));
   std::string global(sig.signature.begin(), sig.signature.end());
   global += sig.trusted_comment;
   if (crypto_sign_verify_detached(sig.global_signature.data(), reinterpret_cast<const unsigned char*>(global.data()),
                                   global.size(), key.key.data()) != 0)
     return fail(std::string(msg::kTrustedCommentMismatch));
+  return ok();
+}
+
+Status check_signed_version(std::string_view comment, std::string_view offered, std::string_view current,
+                            bool allow_downgrades) {
+  constexpr std::string_view kKey = "version:";
+  std::optional<std::string_view> named;
+  int count = 0;
+  // Fields are separated by spaces or tabs ("version:1.2.0 file:nuvo.tar.gz").
+  while (!comment.empty()) {
+    std::size_t end = comment.find_first_of(" \t");
+    std::string_view field = comment.substr(0, end);
+    if (field.substr(0, kKey.size()) == kKey) {
+      named = field.substr(kKey.size());
+      ++count;
+    }
+    comment = end == std::string_view::npos ? std::string_view{} : comment.substr(end + 1);
+  }
+  auto signed_version = named && count == 1 ? parse_semver(*named) : std::nullopt;
+  if (!signed_version) return fail(std::string(msg::kSignatureNoVersion));
+  auto offer = parse_semver(offered);
+  if (!offer || compare(*signed_version, *offer) != 0 || signed_version->build != offer->build)
+    return fail(msg::signed_other_version(signed_version->to_string(), offered));
+  auto running = parse_semver(current);
+  if (!running || !is_offered(*signed_version, *running, allow_downgrades))
+    return fail(msg::signed_version_not_newer(signed_version->to_string(), current));
   return ok();
 }
 

@@ -33,6 +33,18 @@ Result<Signature> parse_signature(std::string_view text);
 // Both the file's signature and the trusted comment's must verify under `key`.
 Status verify(const PublicKey& key, const Signature& signature, std::string_view data);
 
+// Only the trusted comment (signed by the key, with the file's signature): it can be
+// trusted before the file has been downloaded.
+Status verify_trusted_comment(const PublicKey& key, const Signature& signature);
+
+// The manifest is not signed, so what it says about an archive's version is taken only
+// where the signature says the same: the release signs "version:X.Y.Z" into the trusted
+// comment. Refuses a comment naming no version (or more than one), a version other than
+// the offered one, and one not newer than the running program's (unless downgrades are
+// allowed, as the offer itself then is).
+Status check_signed_version(std::string_view trusted_comment, std::string_view offered, std::string_view current,
+                            bool allow_downgrades);
+
 // parse_public_key + parse_signature + verify.
 Status verify_minisign(std::string_view configured_key, std::string_view signature_text, std::string_view data);
 

@@ -40,6 +40,13 @@ Result<std::shared_ptr<const std::string>> Updater::fetch_verified(const Offer& 
   // A signature that cannot be read fails before a byte is downloaded.
   auto signature = parse_signature(offer.entry.signature);
   if (!signature) return Failure{signature.error()};
+  // Whoever controls the manifest could offer an older, validly signed archive as newer;
+  // the version signed with the archive settles it, before a byte is downloaded.
+  if (auto comment = verify_trusted_comment(*key, *signature); !comment) return Failure{comment.error()};
+  if (auto bound = check_signed_version(signature->trusted_comment, offer.version, config_.current_version,
+                                        config_.allow_downgrades);
+      !bound)
+    return Failure{bound.error()};
 
   HttpProgress progress;
   if (events) {

@@ -44,4 +44,12 @@ std::uint64_t random_u64() {
   return value;
 }
 
+std::string random_nonce() {
+  std::uint64_t bits[2] = {random_u64(), random_u64()};
+  char b64[sodium_base64_ENCODED_LEN(sizeof bits, sodium_base64_VARIANT_ORIGINAL)];
+  sodium_bin2base64(b64, sizeof b64, reinterpret_cast<const unsigned char*>(bits), sizeof bits,
+                    sodium_base64_VARIANT_ORIGINAL);
+  return b64;
+}
+
 }  // namespace nuvo

@@ -200,7 +200,8 @@ inline bool alive(pid_t pid) {
 
 // A temporary folder holding a copy of the program (optionally with the fake sidecar
 // beside it), a data folder whose name is not UTF-8, and "kill" and "xdg-open" stand-ins
-// that note how they were called before doing their part.
+// that note how they were called before doing their part ("opened" holds the opener's
+// last call, "opened-log" every call).
 struct Sandbox {
   fs::path root;
 
@@ -214,7 +215,8 @@ struct Sandbox {
     write_script(root / "bin" / "kill",
                  "#!/bin/sh\necho \"$*\" >> \"$FAKE_SIDECAR_DIR/kill-log\"\nexec /bin/kill \"$@\"\n");
     write_script(root / "bin" / "xdg-open",
-                 "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$FAKE_SIDECAR_DIR/opened.tmp\"\n"
+                 "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$FAKE_SIDECAR_DIR/opened-log\"\n"
+                 "printf '%s\\n' \"$@\" > \"$FAKE_SIDECAR_DIR/opened.tmp\"\n"
                  "mv \"$FAKE_SIDECAR_DIR/opened.tmp\" \"$FAKE_SIDECAR_DIR/opened\"\n");
   }
   ~Sandbox() {
