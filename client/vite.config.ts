@@ -32,5 +32,8 @@ export default defineConfig({
     setupFiles: ['./vitest.setup.ts'],
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
+    // A guard against hangs, not a speed check: component tests on a busy two-core machine
+    // (CI runs every suite there) can take several seconds each.
+    testTimeout: 30_000,
   },
 });
