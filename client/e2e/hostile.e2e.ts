@@ -174,6 +174,9 @@ async function traces(page: Page): Promise<string[]> {
       }
       if (document.body.innerText.includes(evaluated)) found.push('a template was evaluated');
       if (/[\u202A-\u202E]/.test(document.body.innerText)) found.push('a direction override is shown as it came');
+      for (const box of document.querySelectorAll<HTMLElement>('.mantine-Paper-root')) {
+        if (box.scrollWidth > box.clientWidth + 1) found.push(`a box is wider than itself (${box.scrollWidth} > ${box.clientWidth})`);
+      }
       const root = document.scrollingElement ?? document.documentElement;
       if (root.scrollWidth > window.innerWidth + 1) found.push(`the page scrolls sideways (${root.scrollWidth} > ${window.innerWidth})`);
       return found;
