@@ -57,6 +57,7 @@ const WALK: Stop[] = [
   { pages: ['Patients', 'ClinicianFrame'], path: '/patients', as: 'clinician' },
   { pages: ['Patients', 'MobileFrame'], path: '/m/clients', as: 'clinician' },
   { pages: ['PatientDetail'], path: '/patients/{chart}', as: 'clinician' },
+  { pages: ['PatientDetail'], path: '/patients/{chart}?tab=sessions', as: 'clinician' },
   { pages: ['PatientDetail'], path: '/patients/{chart}?tab=letters', as: 'clinician', then: writeLetter },
   { pages: ['PatientDetail'], path: '/m/clients/{chart}', as: 'clinician' },
   { pages: ['Settings'], path: '/settings', as: 'clinician' },

@@ -29,14 +29,14 @@ describe('a refused sign-in in every realm', () => {
       [
         path,
         call,
-        tooMany({ error: 'Too many attempts. Wait 2 minutes and try again.' }, '120'),
         'Too many attempts. Wait 2 minutes and try again.',
+        () => tooMany({ error: 'Too many attempts. Wait 2 minutes and try again.' }, '120'),
       ],
-      [path, call, tooMany({}, '300'), 'Too many sign-in attempts. Try again in 5 minutes.'],
-      [path, call, json({ error: 'Invalid email or password.' }, 401), 'Invalid email or password.'],
+      [path, call, 'Too many sign-in attempts. Try again in 5 minutes.', () => tooMany({}, '300')],
+      [path, call, 'Invalid email or password.', () => json({ error: 'Invalid email or password.' }, 401)],
     ]),
-  )('%s (%s) shows the sentence and keeps what was typed', async (path, call, answer, sentence) => {
-    const service = installFakeService({ ...signedOut, [call]: answer });
+  )('%s (%s) shows "%s" and keeps what was typed', async (path, call, sentence, answer) => {
+    const service = installFakeService({ ...signedOut, [call]: answer() });
     renderPage(path);
     const email = await screen.findByRole('textbox', { name: 'Email' });
     const password = screen.getByLabelText(/^Password/);
