@@ -51,7 +51,7 @@ test('add a couple, find it, open its chart by deep link, archive and restore it
   await page.getByText('Archived', { exact: true }).click();
   await expect(page.getByRole('link', { name: couple })).toBeVisible();
   await rowAction(page, couple, 'Restore');
-  await expect(page.getByText(`${couple} is back in your active caseload.`)).toBeVisible();
+  await expect(page.getByText(`\u2068${couple}\u2069 is back in your active caseload.`)).toBeVisible();
   await page.getByText('Active', { exact: true }).first().click();
   await expect(page.getByRole('link', { name: couple })).toBeVisible();
 });
@@ -60,9 +60,9 @@ test('permanently delete a sample chart; a chart with signed notes meets the ret
   await openCaseload(page, 'trainee@demo.nuvo.test');
 
   await rowAction(page, 'Jamie Sample', 'Delete permanently');
-  await expect(page.getByText(/Permanently delete the sample case Jamie Sample\?/)).toBeVisible();
+  await expect(page.getByText(/Permanently delete the sample case \u2068Jamie Sample\u2069\?/)).toBeVisible();
   await page.getByRole('dialog').getByRole('button', { name: 'Delete permanently' }).click();
-  await expect(page.getByText('Jamie Sample was permanently deleted.')).toBeVisible();
+  await expect(page.getByText('\u2068Jamie Sample\u2069 was permanently deleted.')).toBeVisible();
   await expect(page.getByRole('link', { name: 'Jamie Sample' })).toHaveCount(0);
 
   await page.getByText('Archived', { exact: true }).click();

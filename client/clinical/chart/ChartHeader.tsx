@@ -1,6 +1,8 @@
 import { Avatar, Badge, Group, Paper, Stack, Text, Title, Tooltip } from '@mantine/core';
 import { translate } from '../../core/i18n';
+import { isolate, plainDirection } from '../../core/lib/bidi';
 import { displayName, initials } from '../../core/lib/displayName';
+import { ServiceText } from '../../core/ui/ServiceText';
 import { measureLabel, trendMark } from '../patients/patients.logic';
 import type { PatientRecord } from '../patients/types';
 import { headerSubLine, nextSessionLabel, primaryDiagnosis, riskChip } from './chart.logic';
@@ -15,7 +17,7 @@ function Chip({ label, value, color = 'gray' }: { label: string; value: string; 
       <Text span size="xs" c="dimmed" mr={6}>
         {label}
       </Text>
-      {value}
+      <ServiceText>{value}</ServiceText>
     </Badge>
   );
 }
@@ -47,14 +49,14 @@ export function ChartHeader({
       <Stack gap="md">
         <Group gap="md" wrap="nowrap" align="center">
           <Avatar size={56} radius="xl" color="nuvo" variant="filled">
-            {initials(name)}
+            {initials(plainDirection(name))}
           </Avatar>
           <div style={{ minWidth: 0 }}>
             <Title order={1} size="h2" lineClamp={1}>
-              {name}
+              <ServiceText>{name}</ServiceText>
             </Title>
             <Text size="sm" c="dimmed">
-              {[record.client_id, subLine].filter(Boolean).join(' · ')}
+              {[isolate(record.client_id), subLine].filter(Boolean).join(' · ')}
             </Text>
           </div>
         </Group>
@@ -62,12 +64,12 @@ export function ChartHeader({
           <Chip label={translate('Risk')} value={risk.label} color={risk.level ? RISK_COLOR[risk.level] : 'gray'} />
           {measureText && <Chip label={translate('Latest')} value={measureText} color="blue" />}
           {dx && (
-            <Tooltip label={dx} multiline maw={360}>
+            <Tooltip label={<ServiceText>{dx}</ServiceText>} multiline maw={360}>
               <Badge variant="light" color="grape" size="lg" radius="sm" tt="none" fw={500} maw={360}>
                 <Text span size="xs" c="dimmed" mr={6}>
                   {translate('Dx')}
                 </Text>
-                {dx}
+                <ServiceText>{dx}</ServiceText>
               </Badge>
             </Tooltip>
           )}
@@ -78,9 +80,9 @@ export function ChartHeader({
           {header && <Chip label={translate('Portal')} value={translate(header.portal_linked ? 'Linked' : 'Not linked')} />}
           <Chip label={translate('Next session')} value={nextSessionLabel(header?.next_appointment?.when)} />
           {(header?.flags ?? []).map((flag) => (
-            <Tooltip key={flag.id} label={flag.note ?? flag.label} disabled={!flag.note}>
+            <Tooltip key={flag.id} label={<ServiceText>{flag.note ?? flag.label}</ServiceText>} disabled={!flag.note}>
               <Badge variant="outline" color={TONE_COLOR[flag.tone ?? ''] ?? 'gray'} size="lg" radius="sm" tt="none" fw={500}>
-                {flag.label}
+                <ServiceText>{flag.label}</ServiceText>
               </Badge>
             </Tooltip>
           ))}
@@ -92,7 +94,7 @@ export function ChartHeader({
             </Text>
             {missing.map((item) => (
               <Badge key={item} variant="dot" color="orange" tt="none" fw={500}>
-                {item}
+                <ServiceText>{item}</ServiceText>
               </Badge>
             ))}
           </Group>

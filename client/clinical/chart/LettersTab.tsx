@@ -18,18 +18,23 @@ import {
 import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { translate } from '../../core/i18n';
+import { plainDirection } from '../../core/lib/bidi';
 import { copyText } from '../../core/lib/clipboard';
+import { ServiceText } from '../../core/ui/ServiceText';
 import { downloadText } from '../../core/lib/download';
 import { chartKeys, fetchLetterTemplates, generateLetter, updateLetter } from './api';
 import { letterFileName, missingRequired } from './chart.logic';
 import type { Letter, LetterTemplate, LetterTemplateOption } from './types';
 
 function OptionField({ option, value, onChange }: { option: LetterTemplateOption; value: unknown; onChange(value: unknown): void }) {
-  const label = option.label;
+  const label = <ServiceText>{option.label}</ServiceText>;
   if (option.type === 'checkbox')
     return <Checkbox label={label} checked={value === true} onChange={(e) => onChange(e.currentTarget.checked)} />;
   if (option.type === 'select') {
-    const data = (option.options ?? []).map((o) => (typeof o === 'string' ? { value: o, label: o } : o));
+    // A select's items are plain strings, so they lose their direction controls instead.
+    const data = (option.options ?? []).map((o) =>
+      typeof o === 'string' ? { value: o, label: plainDirection(o) } : { ...o, label: plainDirection(o.label) },
+    );
     return (
       <Select
         label={label}
@@ -50,7 +55,9 @@ function OptionField({ option, value, onChange }: { option: LetterTemplateOption
 
 function LetterReview({ initial, onDone }: { initial: Letter; onDone(): void }) {
   const [letter, setLetter] = useState(initial);
-  const [content, setContent] = useState(initial.content);
+  // A letter leaves the practice: the text reviewed here must be the text a reader sees, so hidden
+  // direction controls (from a name or a template) are dropped before review.
+  const [content, setContent] = useState(() => plainDirection(initial.content));
   const [info, setInfo] = useState<string | null>(null);
   const save = useMutation({
     mutationFn: (finalize: boolean) => updateLetter(letter, content, finalize),
@@ -65,7 +72,7 @@ function LetterReview({ initial, onDone }: { initial: Letter; onDone(): void }) 
       <Stack gap="sm">
         <Group justify="space-between">
           <Title order={3} size="h5">
-            {letter.title || translate('Letter')}
+            {letter.title ? <ServiceText>{letter.title}</ServiceText> : translate('Letter')}
           </Title>
           <Badge variant="light" color={finalized ? 'teal' : 'gray'}>
             {translate(finalized ? 'Finalized' : 'Draft')}
@@ -166,10 +173,12 @@ export function LettersTab({ patientId }: { patientId: number }) {
             role="button"
             aria-pressed={chosen?.id === template.id}
           >
-            <Text fw={600}>{template.name}</Text>
+            <Text fw={600}>
+              <ServiceText>{template.name}</ServiceText>
+            </Text>
             {template.description && (
               <Text size="sm" c="dimmed">
-                {template.description}
+                <ServiceText>{template.description}</ServiceText>
               </Text>
             )}
           </Paper>

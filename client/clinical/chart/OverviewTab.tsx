@@ -1,7 +1,9 @@
 import { Badge, Button, Card, Group, Loader, Stack, Text, Title } from '@mantine/core';
 import { Link } from 'react-router';
 import { translate } from '../../core/i18n';
+import { plainDirection } from '../../core/lib/bidi';
 import { formatDay } from '../../core/lib/dates';
+import { ServiceText } from '../../core/ui/ServiceText';
 import { useAuth } from '../../core/auth/AuthProvider';
 import type { PatientRecord } from '../patients/types';
 import { sessionFormatLabel } from '../sessions/sessions.logic';
@@ -35,8 +37,8 @@ function ClientOverviewCard({ record, sessions }: { record: PatientRecord; sessi
           </Button>
         </Group>
       </Group>
-      <Text size="sm" c={shown ? undefined : 'dimmed'} style={{ whiteSpace: 'pre-wrap' }}>
-        {shown ||
+      <Text size="sm" c={shown ? undefined : 'dimmed'} style={{ whiteSpace: 'pre-wrap', unicodeBidi: 'plaintext' }}>
+        {(shown && plainDirection(shown)) ||
           (running
             ? translate('Reading the chart…')
             : translate('Nuvo will summarize this client from the chart and session notes. Tap Refresh to generate.'))}
@@ -69,7 +71,7 @@ function RecentSessions({ sessions, onOpenSessions }: { sessions: SessionRecord[
               <Text size="sm">{formatDay(session.session_date ?? session.created_at)}</Text>
               <Group gap={6}>
                 <Badge size="sm" variant="light" color="gray">
-                  {sessionFormatLabel(session)}
+                  <ServiceText>{sessionFormatLabel(session)}</ServiceText>
                 </Badge>
                 {(session.signed_at || session.is_signed) && (
                   <Badge size="sm" variant="light" color="teal">

@@ -116,3 +116,23 @@ describe('chart', () => {
     expect(screen.getByRole('link', { name: 'Back to Clients' })).toHaveAttribute('href', '/patients');
   });
 });
+
+describe('hostile service text in the chart header', () => {
+  it('shows names, codes and labels as isolates without direction controls, so the age keeps its order', async () => {
+    installFakeService({
+      ...SIGNED_IN,
+      'GET /patients/1/chart-header': json({ missing: ['Consent\u202E'], flags: [{ id: 1, label: 'Flag\u202Eyrros' }] }),
+      'GET /patients/1': json({ ...RECORD, display_name: 'Ann\u202Egnp.exe\u202C', client_id: 'C-9\u202E', age: 40, gender: 'F\u202E' }),
+      'GET /patients/1/sessions': json([]),
+    });
+    renderChart('/patients/1');
+    const heading = await screen.findByRole('heading', { level: 1 });
+    const name = heading.querySelector('bdi');
+    expect(name?.textContent).toBe('Anngnp.exe');
+    expect(name?.getAttribute('dir')).toBe('auto');
+    expect(screen.getByText('\u2068C-9\u2069 · 40 · \u2068F\u2069', { exact: false })).toBeInTheDocument();
+    for (const shown of ['Consent', 'Flagyrros']) expect(screen.getByText(shown).tagName).toBe('BDI');
+    // No override from the service survives anywhere in what is shown.
+    expect(document.body.textContent).not.toMatch(/[\u202A-\u202E\u2066\u2067]/);
+  });
+});

@@ -122,7 +122,7 @@ describe('primary diagnosis', () => {
 
   it('builds the sub-line from what is on file', () => {
     expect(headerSubLine({ id: 1, age: 34, gender: 'Female', session_modality: 'in_person', record_mode: 'court_ordered' })).toBe(
-      '34 · Female · In person · court ordered',
+      '34 · \u2068Female\u2069 · In person · \u2068court ordered\u2069',
     );
   });
 });

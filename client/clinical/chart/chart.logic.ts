@@ -1,4 +1,5 @@
 import { phrase, translate } from '../../core/i18n';
+import { isolate } from '../../core/lib/bidi';
 import { formatCalendarDate, parseInstant } from '../../core/lib/dates';
 import { safeFileName } from '../../core/lib/download';
 import { formatDate } from '../../core/lib/format';
@@ -163,14 +164,14 @@ export function modalityLabel(modality: unknown): string {
 export function headerSubLine(record: PatientRecord, recordMode?: string | null): string {
   const parts: string[] = [];
   if (typeof record.age === 'number') parts.push(String(record.age));
-  else if (str(record.age_range)) parts.push(str(record.age_range));
+  else if (str(record.age_range)) parts.push(isolate(str(record.age_range)));
   const dob = formatCalendarDate(record.date_of_birth);
   if (dob) parts.push(`${translate('DOB')} ${dob}`);
-  if (str(record.gender)) parts.push(str(record.gender));
+  if (str(record.gender)) parts.push(isolate(str(record.gender)));
   const modality = modalityLabel(record.session_modality);
   if (modality) parts.push(modality);
   const mode = str(record.record_mode) || str(recordMode);
-  if (mode) parts.push(mode.replace(/_/g, ' '));
+  if (mode) parts.push(isolate(mode.replace(/_/g, ' ')));
   return parts.join(' · ');
 }
 

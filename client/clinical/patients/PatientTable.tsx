@@ -4,7 +4,9 @@ import { memo, useRef, type CSSProperties } from 'react';
 import { Link } from 'react-router';
 import { translate } from '../../core/i18n';
 import { formatDay } from '../../core/lib/dates';
+import { plainDirection } from '../../core/lib/bidi';
 import { displayName, initials } from '../../core/lib/displayName';
+import { ServiceText } from '../../core/ui/ServiceText';
 import { canDeletePermanently, isSample, measureChip, rowStatus } from './patients.logic';
 import type { PatientRow } from './types';
 
@@ -49,23 +51,24 @@ const PatientRowView = memo(function PatientRowView({
   style?: CSSProperties;
 }) {
   const name = displayName(row, translate('Unnamed client'));
+  const spoken = plainDirection(name);
   const status = rowStatus(row);
   const measure = measureChip(row.latest_measure);
   const unit = row.client_type === 'couple' || row.client_type === 'family' || row.client_type === 'group';
   return (
     <div role="row" style={{ ...rowStyle, ...style }} data-testid="patient-row">
       <div role="cell">
-        <Checkbox aria-label={`${translate('Select')} ${name}`} checked={checked} onChange={() => onToggle(row.id)} />
+        <Checkbox aria-label={`${translate('Select')} ${spoken}`} checked={checked} onChange={() => onToggle(row.id)} />
       </div>
       <div role="cell" style={{ minWidth: 0 }}>
         <Group gap="sm" wrap="nowrap">
           <Avatar radius="xl" size="md" color="nuvo">
-            {initials(name)}
+            {initials(spoken)}
           </Avatar>
           <Box style={{ minWidth: 0 }}>
             <Group gap={6} wrap="nowrap">
               <Anchor component={Link} to={`/patients/${row.id}`} fw={600} truncate="end" c="dark.0">
-                {name}
+                <ServiceText>{name}</ServiceText>
               </Anchor>
               {unit && (
                 <Badge size="xs" variant="light" color="grape">
@@ -79,7 +82,7 @@ const PatientRowView = memo(function PatientRowView({
               )}
             </Group>
             <Text size="xs" c="dimmed" truncate="end">
-              {row.client_id ?? ''}
+              <ServiceText>{row.client_id}</ServiceText>
             </Text>
           </Box>
         </Group>
@@ -92,7 +95,7 @@ const PatientRowView = memo(function PatientRowView({
       <div role="cell">
         {measure ? (
           <Badge variant="outline" color={row.latest_measure?.trend === 'up' ? 'orange' : 'blue'} tt="none">
-            {measure}
+            <ServiceText>{measure}</ServiceText>
           </Badge>
         ) : (
           <Text size="sm" c="dimmed">
@@ -111,7 +114,7 @@ const PatientRowView = memo(function PatientRowView({
       <div role="cell">
         <Menu position="bottom-end" withinPortal>
           <Menu.Target>
-            <ActionIcon variant="subtle" color="gray" aria-label={`${translate('Actions for')} ${name}`}>
+            <ActionIcon variant="subtle" color="gray" aria-label={`${translate('Actions for')} ${spoken}`}>
               ⋯
             </ActionIcon>
           </Menu.Target>

@@ -79,7 +79,7 @@ describe('permanent delete', () => {
     renderInSessions(<Patients />, '/patients');
     await openRowMenu('Quinn Archer');
     fireEvent.click(await screen.findByRole('menuitem', { name: 'Delete permanently' }));
-    expect(await screen.findByText(/Permanently delete Quinn Archer\? This erases the chart, sessions/)).toBeInTheDocument();
+    expect(await screen.findByText(/Permanently delete \u2068Quinn Archer\u2069\? This erases the chart, sessions/)).toBeInTheDocument();
     await confirmDialog('Delete permanently');
     expect(
       await screen.findByText(
@@ -98,11 +98,11 @@ describe('permanent delete', () => {
     renderInSessions(<Patients />, '/patients');
     await openRowMenu('Jamie Sample');
     fireEvent.click(await screen.findByRole('menuitem', { name: 'Delete permanently' }));
-    expect(await screen.findByText(/Permanently delete the sample case Jamie Sample\?/)).toBeInTheDocument();
+    expect(await screen.findByText(/Permanently delete the sample case \u2068Jamie Sample\u2069\?/)).toBeInTheDocument();
     await confirmDialog('Delete permanently');
     expect(await screen.findByText(/This is audited and cannot be undone\./)).toBeInTheDocument();
     await confirmDialog('Delete as created in error');
-    expect(await screen.findByText('Jamie Sample was permanently deleted.')).toBeInTheDocument();
+    expect(await screen.findByText('\u2068Jamie Sample\u2069 was permanently deleted.')).toBeInTheDocument();
     const calls = service.callsTo('DELETE', '/patients/3');
     expect(calls.map((c) => c.path)).toEqual(['/patients/3?permanent=true', '/patients/3?permanent=true&created_in_error=true']);
     expect(calls[1]?.body).toEqual({ reason: 'Clinician marked this chart as created in error (test/failed import/duplicate).' });
@@ -141,5 +141,18 @@ describe('add dialog', () => {
         { display_name: 'Soul-2', relationship_type: 'partner' },
       ],
     });
+  });
+});
+
+describe('hostile names in the caseload', () => {
+  it('shows a name and code as isolates without their direction controls', async () => {
+    const rows = [{ id: 7, display_name: 'Ann\u202Egnp.exe\u202C', client_id: 'C-7\u202E', session_count: 40 }];
+    installFakeService({ ...SIGNED_IN, 'GET /patients': json(rows) });
+    renderInSessions(<Patients />, '/patients');
+    const name = await screen.findByText('Anngnp.exe');
+    expect(name.tagName).toBe('BDI');
+    expect(screen.getByText('C-7').tagName).toBe('BDI');
+    // Labels that name the row are read aloud in the order the name was typed.
+    expect(screen.getByRole('button', { name: 'Actions for Anngnp.exe' })).toBeInTheDocument();
   });
 });

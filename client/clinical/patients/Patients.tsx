@@ -7,6 +7,7 @@ import { RequestError } from '../../core/api';
 import { translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
+import { isolate } from '../../core/lib/bidi';
 import { displayName } from '../../core/lib/displayName';
 import {
   archivePatient,
@@ -114,7 +115,7 @@ export function Patients() {
 
   const deletePermanently = useCallback(
     async (row: PatientRow) => {
-      const name = displayName(row, translate('this client'));
+      const name = isolate(displayName(row, translate('this client')));
       const sample = isSample(row);
       const ok = await confirm({
         title: translate('Delete permanently'),
@@ -165,7 +166,7 @@ export function Patients() {
   const onAction = useCallback(
     async (action: RowAction, row: PatientRow) => {
       setNotice(null);
-      const name = displayName(row, translate('this client'));
+      const name = isolate(displayName(row, translate('this client')));
       switch (action) {
         case 'session':
           navigate(`/patients/${row.id}/sessions/new`);

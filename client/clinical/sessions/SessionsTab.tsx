@@ -36,6 +36,8 @@ import {
 } from './sessions.logic';
 import type { CaseIntelligence } from '../chart/types';
 import type { SessionRecord } from './types';
+import { plainDirection } from '../../core/lib/bidi';
+import { ServiceText } from '../../core/ui/ServiceText';
 
 const words = (value: unknown) => (typeof value === 'string' && value ? value.replace(/_/g, ' ') : '—');
 
@@ -87,7 +89,7 @@ function SessionDetail({ patientId, session, number }: { patientId: number; sess
               {translate('Session')} {number} · {formatDay(session.session_date ?? session.created_at)}
             </Title>
             <Badge variant="light" color="gray">
-              {sessionFormatLabel(session)}
+              <ServiceText>{sessionFormatLabel(session)}</ServiceText>
             </Badge>
             {signed && (
               <Badge variant="light" color="teal">
@@ -111,8 +113,13 @@ function SessionDetail({ patientId, session, number }: { patientId: number; sess
             { value: 'plan', label: translate('Treatment Plan') },
           ]}
         />
-        <Text size="sm" style={{ whiteSpace: 'pre-wrap' }} c={text ? undefined : 'dimmed'} data-testid="session-view">
-          {text || translate('Nothing recorded here yet.')}
+        <Text
+          size="sm"
+          style={{ whiteSpace: 'pre-wrap', unicodeBidi: 'plaintext' }}
+          c={text ? undefined : 'dimmed'}
+          data-testid="session-view"
+        >
+          {(text && plainDirection(text)) || translate('Nothing recorded here yet.')}
         </Text>
         <Group gap="xs">
           <Button
@@ -213,7 +220,7 @@ export function SessionsTab({ patient: record, sessions, intelligence }: ChartPa
                         </Text>
                         <Text size="sm">{formatDay(session.session_date ?? session.created_at)}</Text>
                         <Badge size="xs" variant="light" color="gray">
-                          {sessionFormatLabel(session)}
+                          <ServiceText>{sessionFormatLabel(session)}</ServiceText>
                         </Badge>
                         {session.ai_feedback && (
                           <Badge size="xs" variant="dot" color="violet" title={translate('AI analysis')}>
@@ -229,7 +236,7 @@ export function SessionsTab({ patient: record, sessions, intelligence }: ChartPa
                     }
                     description={
                       <Text size="xs" c="dimmed" lineClamp={1}>
-                        {session.assessment || translate('No assessment recorded')}
+                        {session.assessment ? <ServiceText>{session.assessment}</ServiceText> : translate('No assessment recorded')}
                       </Text>
                     }
                   />

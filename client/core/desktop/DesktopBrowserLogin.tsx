@@ -6,6 +6,7 @@ import { apiBase } from '../api/platform';
 import { useAuth } from '../auth/AuthProvider';
 import { AuthLayout } from '../auth/pages/AuthLayout';
 import { translate } from '../i18n';
+import { ServiceText } from '../ui/ServiceText';
 
 /** Where a browser that is not signed in goes first; it comes back here after signing in. */
 export function signInPathFor(code: string, provider: string | null): string {
@@ -101,7 +102,7 @@ export function DesktopBrowserLogin() {
     >
       <Stack gap="md">
         <Text fw={600} data-testid="approving-account">
-          {therapist.full_name || therapist.email}
+          <ServiceText>{therapist.full_name || therapist.email}</ServiceText>
         </Text>
         {error && (
           <Alert color="red" variant="light" role="alert">

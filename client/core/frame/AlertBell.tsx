@@ -22,6 +22,7 @@ import { useAlerts } from './alerts';
 import { alertDestination, isUnread, type AlertRow } from './alerts.logic';
 import { useFollowLink } from './useFollowLink';
 import classes from './frame.module.css';
+import { ServiceText } from '../ui/ServiceText';
 
 function bellTitle(unread: number): string {
   return unread === 0 ? translate('No new alerts') : `${unread} ${translate(pluralWord(unread, 'new alert'))}`;
@@ -44,16 +45,16 @@ function AlertItem({ alert, onOpen }: { alert: AlertRow; onOpen(alert: AlertRow)
         <span className={classes.unreadDot} data-unread={unread || undefined} aria-hidden />
         <Stack gap={2} style={{ minWidth: 0 }}>
           <Text size="sm" fw={unread ? 600 : 500} lineClamp={1}>
-            {alert.title || alert.alert_type || translate('Review')}
+            {alert.title || alert.alert_type ? <ServiceText>{alert.title || alert.alert_type}</ServiceText> : translate('Review')}
           </Text>
           {alert.client_name && (
             <Text size="xs" c="nuvo.2">
-              {alert.client_name}
+              <ServiceText>{alert.client_name}</ServiceText>
             </Text>
           )}
           {alert.description && (
             <Text size="xs" c="dimmed" lineClamp={2}>
-              {alert.description}
+              <ServiceText>{alert.description}</ServiceText>
             </Text>
           )}
           <Text size="xs" c="dark.3">

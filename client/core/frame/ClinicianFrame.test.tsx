@@ -148,6 +148,26 @@ describe('clinician frame header', () => {
     expect(fake.callsTo('POST', '/patients/alerts/11/read')).toHaveLength(1);
   });
 
+  it('shows the signed-in name and alert text as isolates without direction controls', async () => {
+    service(
+      [
+        {
+          id: 14,
+          alert_type: 'X',
+          title: 'Late\u202E 40',
+          client_name: 'Ann\u202Egnp.exe\u202C',
+          description: 'Owes\u202D 12',
+          is_read: true,
+        },
+      ],
+      { ...LENA, full_name: 'Lena\u202E Ortiz' },
+    );
+    renderPage('/dashboard');
+    expect((await screen.findByTestId('signed-in-name')).querySelector('bdi')?.textContent).toBe('Lena Ortiz');
+    fireEvent.click(await screen.findByRole('button', { name: 'No new alerts' }));
+    for (const shown of ['Late 40', 'Anngnp.exe', 'Owes 12']) expect((await screen.findByText(shown)).tagName).toBe('BDI');
+  });
+
   it('with the console active an alert opens the console page', async () => {
     localStorage.setItem('nuvo.practiceAdminMode.1', 'admin');
     const fake = service([{ id: 13, alert_type: 'CLIENT_PAYMENT_FAILED', title: 'Payment failed', is_read: true }]);

@@ -15,6 +15,7 @@ import { clinicianNav, navKey, showsBackButton, type NavConfig } from './nav';
 import { areaTitle } from './titles.logic';
 import { UserMenu } from './UserMenu';
 import { WorkspaceModeSwitch } from './WorkspaceModeSwitch';
+import { ServiceText } from '../ui/ServiceText';
 
 /** The item the current page belongs to: the longest item path the address starts with. */
 export function activeItemPath(config: NavConfig, pathname: string): string | null {
@@ -119,10 +120,10 @@ export function ClinicianFrame() {
         </AppShell.Section>
         <AppShell.Section pt="sm" style={{ borderTop: '1px solid var(--mantine-color-dark-5)' }}>
           <Text size="sm" fw={600} lineClamp={1} data-testid="signed-in-name">
-            {therapist?.full_name || therapist?.email}
+            <ServiceText>{therapist?.full_name || therapist?.email}</ServiceText>
           </Text>
           <Text size="xs" c="dimmed" lineClamp={1}>
-            {therapist?.email}
+            <ServiceText>{therapist?.email}</ServiceText>
           </Text>
         </AppShell.Section>
       </AppShell.Navbar>

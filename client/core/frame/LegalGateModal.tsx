@@ -3,7 +3,9 @@ import { Alert, Anchor, Button, Checkbox, Group, Modal, Stack, Text } from '@man
 import { useState } from 'react';
 import { useAuth } from '../auth/AuthProvider';
 import { translate } from '../i18n';
+import { plainDirection } from '../lib/bidi';
 import { isInAppPath } from '../lib/links';
+import { ServiceText } from '../ui/ServiceText';
 import { useMobileLayout } from '../routes/layout';
 import { acceptDocuments, agreedCounter, type LegalDocument } from './legal';
 
@@ -15,15 +17,15 @@ function DocumentLabel({ doc }: { doc: LegalDocument }) {
       {translate('I agree to the')}{' '}
       {url ? (
         <Anchor href={url} target="_blank" rel="noopener noreferrer">
-          {title}
+          <ServiceText>{title}</ServiceText>
         </Anchor>
       ) : (
         <Text span fw={600}>
-          {title}
+          <ServiceText>{title}</ServiceText>
         </Text>
       )}{' '}
       <Text span c="dimmed" size="xs">
-        ({doc.version})
+        (<ServiceText>{doc.version}</ServiceText>)
       </Text>
     </Text>
   );
@@ -96,7 +98,7 @@ export function LegalGateModal({ documents, onDone }: { documents: LegalDocument
               checked={agreed.has(keyOf(doc))}
               onChange={(event) => toggle(doc, event.currentTarget.checked)}
               label={<DocumentLabel doc={doc} />}
-              aria-label={doc.title || doc.kind}
+              aria-label={plainDirection(doc.title || doc.kind)}
             />
           ))}
         </Stack>

@@ -5,6 +5,8 @@ import type { ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { translate } from '../i18n';
+import { plainDirection } from '../lib/bidi';
+import { ServiceText } from '../ui/ServiceText';
 
 export function initials(name: string): string {
   const parts = name.trim().split(/\s+/).filter(Boolean);
@@ -39,11 +41,11 @@ export function UserMenu({ settingsPath, signInPath, extra, withName = false }: 
         <UnstyledButton aria-label={translate('Account')} data-testid="account-menu">
           <Group gap="xs" wrap="nowrap">
             <Avatar radius="xl" size={32} color="nuvo" variant="filled">
-              {initials(name)}
+              {initials(plainDirection(name))}
             </Avatar>
             {withName && (
               <Text size="sm" fw={500} lineClamp={1} maw={160}>
-                {name}
+                <ServiceText>{name}</ServiceText>
               </Text>
             )}
           </Group>
@@ -52,10 +54,10 @@ export function UserMenu({ settingsPath, signInPath, extra, withName = false }: 
       <Menu.Dropdown>
         <Menu.Label>
           <Text size="sm" fw={600} c="dark.0" lineClamp={1}>
-            {name}
+            <ServiceText>{name}</ServiceText>
           </Text>
           <Text size="xs" c="dimmed" lineClamp={1}>
-            {therapist.email}
+            <ServiceText>{therapist.email}</ServiceText>
           </Text>
         </Menu.Label>
         {extra && <div style={{ padding: '4px 12px 8px' }}>{extra}</div>}

@@ -5,7 +5,7 @@ import { jsonObject } from '../../core/api/errors';
 import { useClientAuth } from '../../core/auth/ClientAuthProvider';
 import { AuthLayout } from '../../core/auth/pages/AuthLayout';
 import { DoorLinks } from '../../core/auth/pages/DoorLinks';
-import { postPublic, refusalText } from '../../core/auth/signIn';
+import { postPublic, refusalText, throttledText } from '../../core/auth/signIn';
 import { asAccountRecord, type ClientRecord } from '../../core/auth/types';
 import { DesktopAuthLayout } from '../../core/desktop/DesktopAuthLayout';
 import { isDesktopApp } from '../../core/desktop/host';
@@ -35,7 +35,7 @@ export function ClientLogin() {
       const body = await jsonObject(response);
       const record = asAccountRecord<ClientRecord>(body.client);
       if (!response.ok || !record) {
-        setError(refusalText(body, fallback));
+        setError(refusalText(body, (!response.ok && throttledText(response)) || fallback));
         return;
       }
       login(typeof body.token === 'string' ? body.token : null, record, typeof body.refresh_token === 'string' ? body.refresh_token : null);

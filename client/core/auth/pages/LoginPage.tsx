@@ -11,7 +11,7 @@ import { IDLE_REASON } from '../idle.logic';
 import { appleIdToken, fetchOAuthConfig, NO_PROVIDERS, type OAuthConfig, providerSignInPath, renderGoogleButton } from '../oauth';
 import { landingPath } from '../roles';
 import { fetchTherapistWithToken } from '../session';
-import { authPath, postPublic, readSignInAnswer, refusalText, type SignInAnswer } from '../signIn';
+import { authPath, postPublic, readSignInAnswer, refusalText, throttledText, type SignInAnswer } from '../signIn';
 import { AuthLayout } from './AuthLayout';
 import { DoorLinks } from './DoorLinks';
 import { CredentialFields } from './CredentialFields';
@@ -69,7 +69,8 @@ export function LoginPage() {
         setUnverified({ email, message: refusalText(answer.body, translate('Please verify your email before signing in.')) });
         return;
       }
-      setError(refusalText(answer.body, fallback));
+      // What was typed stays in the fields, so a second try needs no retyping.
+      setError(refusalText(answer.body, answer.fallback ?? fallback));
       return;
     }
     signedInHere.current = true;
@@ -105,7 +106,7 @@ export function LoginPage() {
       });
       const body = await jsonObject(response);
       if (!response.ok) {
-        setError(refusalText(body, fallback));
+        setError(refusalText(body, throttledText(response) ?? fallback));
         return;
       }
       const token = typeof body.token === 'string' ? body.token : null;

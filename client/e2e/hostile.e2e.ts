@@ -1,0 +1,247 @@
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { expect, test, type APIRequestContext, type Page } from '@playwright/test';
+import { DEMO_PASSWORD, newVerifiedClinician } from './support';
+
+/*
+ * Hostile content: charts, letters and settings hold the classic payloads, and every built page is
+ * visited with them in place. A page fails the walk on a dialog, a page error, an element or
+ * global the payload made, a console error naming the payload, a live `javascript:` link, a
+ * template evaluated, or a whole page that scrolls sideways because of a long word.
+ */
+
+/** Set by any payload that runs. */
+const MARK = '__nuvoHostileRan';
+const RUN = `window.${MARK}=1`;
+const LONG_WORD = 'W'.repeat(10_000);
+
+const PAYLOADS = {
+  script: `<script data-hostile>${RUN}</script>`,
+  image: `<img src=x data-hostile onerror="${RUN}">`,
+  svg: `"><svg data-hostile onload="${RUN}"></svg>`,
+  frame: `'><iframe data-hostile src="javascript:parent.${MARK}=1"></iframe>`,
+  link: `javascript:${RUN}`,
+  // Evaluated, these would read "49hostile".
+  mustache: '{{7*7}}hostile',
+  dollar: '${7*7}hostile',
+  bidi: 'Ann\u202Egnp.exe\u202C',
+  long: LONG_WORD,
+};
+const ALL = Object.values(PAYLOADS).join(' ');
+/** For fields the service keeps shorter than the long word. */
+const SHORT = Object.values(PAYLOADS)
+  .filter((payload) => payload !== LONG_WORD)
+  .join(' ');
+/** Text no page may show: a template that was evaluated. */
+const EVALUATED = '49hostile';
+
+const AGE = 40;
+
+/**
+ * Every built page, one line each: the manifest page names it shows, a path ("{chart}" is the
+ * hostile chart's id), and who is signed in. A page joins the walk with one line here; the first
+ * test below fails while a page that is built in a feature manifest has no line.
+ */
+const WALK: Stop[] = [
+  { pages: ['LoginPage'], path: `/login?reason=${q(PAYLOADS.script)}&desktop_login_code=${q(PAYLOADS.link)}`, as: 'nobody' },
+  { pages: ['LoginPage'], path: '/staff/login', as: 'nobody' },
+  { pages: ['LoginPage'], path: '/m/login', as: 'nobody' },
+  { pages: ['RegisterPage'], path: `/register?email=${q(PAYLOADS.image)}`, as: 'nobody' },
+  { pages: ['ForgotPasswordPage'], path: '/forgot-password', as: 'nobody' },
+  { pages: ['ResetPasswordPage'], path: `/reset-password?token=${q(PAYLOADS.svg)}`, as: 'nobody' },
+  { pages: ['VerifyEmailPage'], path: `/verify-email?token=${q(PAYLOADS.frame)}`, as: 'nobody' },
+  { pages: ['DesktopBrowserLogin'], path: `/desktop-login?code=${q(PAYLOADS.link)}`, as: 'nobody' },
+  { pages: ['ClientLogin'], path: '/client/login', as: 'nobody' },
+  { pages: ['ClientSettings'], path: '/client/settings', as: 'client' },
+  { pages: ['Patients', 'ClinicianFrame'], path: '/patients', as: 'clinician' },
+  { pages: ['Patients', 'MobileFrame'], path: '/m/clients', as: 'clinician' },
+  { pages: ['PatientDetail'], path: '/patients/{chart}', as: 'clinician' },
+  { pages: ['PatientDetail'], path: '/patients/{chart}?tab=sessions', as: 'clinician' },
+  { pages: ['PatientDetail'], path: '/patients/{chart}?tab=letters', as: 'clinician', then: writeLetter },
+  { pages: ['PatientDetail'], path: '/m/clients/{chart}', as: 'clinician' },
+  { pages: ['Settings'], path: '/settings', as: 'clinician' },
+  { pages: ['MobileMore'], path: '/m/more', as: 'clinician' },
+];
+
+/** Built pages the walk cannot reach yet, with the reason; keep this short. */
+const NOT_WALKED: Record<string, string> = {
+  AdminLayout: 'the local service has no administrator sign-in, and every page inside it is unbuilt',
+};
+
+type Who = 'nobody' | 'clinician' | 'client';
+interface Stop {
+  pages: string[];
+  path: string;
+  as: Who;
+  /** What to do on the page once it has settled, before it is checked again. */
+  then?: (page: Page) => Promise<void>;
+}
+
+function q(text: string): string {
+  return encodeURIComponent(text);
+}
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const clientDir = path.resolve(here, '..');
+
+/** Page names the feature manifests load (built, or built with a part still pending). */
+function builtPages(): string[] {
+  const names: string[] = [];
+  const visit = (dir: string) => {
+    for (const entry of readdirSync(dir)) {
+      if (entry === 'node_modules' || entry === 'e2e' || entry === 'dist' || entry.startsWith('.')) continue;
+      const full = path.join(dir, entry);
+      if (statSync(full).isDirectory()) visit(full);
+      else if (/^feature\.tsx?$/.test(entry)) {
+        for (const match of readFileSync(full, 'utf8').matchAll(/^\s+(\w+): (?:page|named|pending)\(/gm)) names.push(match[1] as string);
+      }
+    }
+  };
+  for (const area of ['core', 'clinical', 'practice', 'ai', 'training']) visit(path.join(clientDir, area));
+  return names;
+}
+
+async function seed(request: APIRequestContext): Promise<{ email: string; chart: number }> {
+  const email = await newVerifiedClinician(request, `Lena${PAYLOADS.bidi}`, `Ortiz ${PAYLOADS.image}`, DEMO_PASSWORD);
+  expect((await request.post('/api/auth/login', { data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
+  const created = await request.post('/api/patients', {
+    data: {
+      display_name: `${PAYLOADS.bidi} ${PAYLOADS.script}`,
+      client_id: 'C-9\u202E',
+      age: AGE,
+      gender: `F\u202E ${PAYLOADS.mustache}`,
+      diagnoses: `${PAYLOADS.svg} ${PAYLOADS.dollar}`,
+      presenting_concerns: SHORT,
+      notes: SHORT,
+      treatment_goals: `${PAYLOADS.frame} ${PAYLOADS.long.slice(0, 7000)}`,
+      client_overview: ALL,
+      referral_source: PAYLOADS.link,
+      email: 'hostile@example.org',
+    },
+  });
+  expect(created.ok(), await created.text()).toBe(true);
+  const chart = ((await created.json()) as { id: number }).id;
+  // A second, plain row, so the caseload shows what the hostile one sits beside.
+  expect((await request.post('/api/patients', { data: { display_name: 'Maya Brooks', age: 34 } })).ok()).toBe(true);
+  for (const [key, value] of Object.entries({
+    signature: SHORT,
+    display_title: PAYLOADS.script,
+    website: PAYLOADS.link,
+    note_footer: { text: PAYLOADS.mustache, html: PAYLOADS.image },
+  })) {
+    expect((await request.post('/api/settings', { data: { key, value } })).ok()).toBe(true);
+  }
+  await request.post('/api/auth/logout');
+  return { email, chart };
+}
+
+/** Drafts a letter from a template with hostile options, so the review shows them. */
+async function writeLetter(page: Page): Promise<void> {
+  await page.getByRole('button', { name: /Attendance confirmation/ }).click();
+  await page.getByRole('textbox', { name: 'Recipient' }).fill(`${PAYLOADS.script} ${PAYLOADS.bidi} ${PAYLOADS.long}`);
+  await page.getByRole('button', { name: 'Generate', exact: true }).click();
+  await expect(page.getByRole('textbox', { name: 'Letter text' })).toBeVisible();
+}
+
+interface Findings {
+  problems: string[];
+}
+
+function watch(page: Page): Findings {
+  const findings: Findings = { problems: [] };
+  page.on('dialog', (dialog) => {
+    findings.problems.push(`dialog: ${dialog.message()}`);
+    void dialog.dismiss();
+  });
+  page.on('pageerror', (error) => findings.problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    const text = message.text();
+    if (message.type() === 'error' && (text.includes(MARK) || text.includes('hostile'))) findings.problems.push(`console: ${text}`);
+  });
+  return findings;
+}
+
+/** What the payloads would leave behind in the page, if any ran or was parsed as markup. */
+async function traces(page: Page): Promise<string[]> {
+  return page.evaluate(
+    ({ mark, evaluated }) => {
+      const found: string[] = [];
+      if ((window as unknown as Record<string, unknown>)[mark] !== undefined) found.push('a payload ran');
+      if (document.querySelector('[data-hostile]')) found.push('a payload element was injected');
+      for (const link of document.querySelectorAll<HTMLAnchorElement | HTMLIFrameElement>('a[href], iframe[src]')) {
+        const target = link instanceof HTMLAnchorElement ? link.href : link.src;
+        if (/^\s*javascript:/i.test(target)) found.push(`a live javascript: target (${link.tagName})`);
+      }
+      if (document.body.innerText.includes(evaluated)) found.push('a template was evaluated');
+      if (/[\u202A-\u202E]/.test(document.body.innerText)) found.push('a direction override is shown as it came');
+      for (const box of document.querySelectorAll<HTMLElement>('.mantine-Paper-root')) {
+        if (box.scrollWidth > box.clientWidth + 1) found.push(`a box is wider than itself (${box.scrollWidth} > ${box.clientWidth})`);
+      }
+      const root = document.scrollingElement ?? document.documentElement;
+      if (root.scrollWidth > window.innerWidth + 1) found.push(`the page scrolls sideways (${root.scrollWidth} > ${window.innerWidth})`);
+      return found;
+    },
+    { mark: MARK, evaluated: EVALUATED },
+  );
+}
+
+test('every built page has a line in the hostile walk', () => {
+  const walked = new Set([...WALK.flatMap((stop) => stop.pages), ...Object.keys(NOT_WALKED)]);
+  expect(builtPages().filter((name) => !walked.has(name))).toEqual([]);
+});
+
+test('every built page shows hostile content as plain text', async ({ page }) => {
+  test.setTimeout(150_000);
+  const { email, chart } = await seed(page.request);
+  const findings = watch(page);
+  const problems: string[] = [];
+  let signedIn: Who = 'nobody';
+  const shots = process.env.NUVO_E2E_SHOTS;
+
+  for (const stop of WALK) {
+    if (stop.as !== signedIn) {
+      await page.context().clearCookies();
+      if (stop.as === 'clinician') {
+        expect((await page.request.post('/api/auth/login', { data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
+      } else if (stop.as === 'client') {
+        const password = process.env.NUVO_DEV_DEMO_CLIENT_PASSWORD || 'nuvo-demo-client';
+        expect((await page.request.post('/api/client-auth/login', { data: { email: 'client@demo.nuvo.test', password } })).ok()).toBe(true);
+      }
+      signedIn = stop.as;
+    }
+    const target = stop.path.replace('{chart}', String(chart));
+    await page.goto(target);
+    await page.waitForLoadState('networkidle');
+    // A signed-in stop that ended on a sign-in page would check nothing of what was seeded.
+    if (stop.as !== 'nobody') expect(new URL(page.url()).pathname, target).not.toMatch(/login$/);
+    if (stop.then) await stop.then(page);
+    for (const problem of [...(await traces(page)), ...findings.problems.splice(0)]) problems.push(`${target}: ${problem}`);
+    // NUVO_E2E_SHOTS=<folder> keeps a picture of each stop, to look at what the payloads look like.
+    if (shots) await page.screenshot({ path: path.join(shots, `hostile-${String(WALK.indexOf(stop)).padStart(2, '0')}.png`) });
+  }
+  expect(problems).toEqual([]);
+});
+
+test('a name with a direction override cannot reorder the age beside it', async ({ page }) => {
+  const { email, chart } = await seed(page.request);
+  expect((await page.request.post('/api/auth/login', { data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
+  await page.goto(`/patients/${chart}`);
+  const line = page.getByText(/C-9.*·.*40/);
+  await expect(line).toBeVisible();
+  // Where the "4" and the "0" of the age are drawn: left to right, as typed.
+  const order = await line.evaluate((element) => {
+    const node = [...element.childNodes].find((child) => child.textContent?.includes(' 40 '));
+    const text = node?.textContent ?? '';
+    const at = text.indexOf('40');
+    const range = document.createRange();
+    const box = (index: number) => {
+      range.setStart(node as Node, index);
+      range.setEnd(node as Node, index + 1);
+      return range.getBoundingClientRect().left;
+    };
+    return { four: box(at), zero: box(at + 1) };
+  });
+  expect(order.four).toBeLessThan(order.zero);
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText(/^Anngnp\.exe /);
+});
