@@ -73,6 +73,14 @@ test('switching the language to Spanish reloads into Spanish and saves it on the
   await expect(page.getByRole('heading', { name: 'Idioma' })).toBeVisible();
   await expect(page.getByText('Esta página aún no está disponible')).toBeVisible();
   expect(await page.evaluate(() => localStorage.getItem('nuvo_locale'))).toBe('es');
-  const settings = await page.evaluate(async () => (await fetch('/api/settings', { credentials: 'include' })).json());
+  // Access tokens live 4 s in this run: on a busy machine the page's session may need its refresh first.
+  const settings = await page.evaluate(async () => {
+    let answer = await fetch('/api/settings', { credentials: 'include' });
+    if (answer.status === 401) {
+      await fetch('/api/auth/refresh', { method: 'POST', credentials: 'include' });
+      answer = await fetch('/api/settings', { credentials: 'include' });
+    }
+    return answer.json();
+  });
   expect(settings).toEqual({ ui_locale: 'es' });
 });
