@@ -122,7 +122,7 @@ function endpointProvider(base: string, timeoutMs: number): AiProvider {
     const failureOf = (error: unknown): ApiError => {
       if (error instanceof ApiError) return error;
       if (timedOut) return aiError(504, AI_SENTENCES.timeout);
-      return aiError(503, stream ? AI_SENTENCES.cut : AI_SENTENCES.unreachable);
+      return stream ? aiError(502, AI_SENTENCES.cut) : aiError(503, AI_SENTENCES.unreachable);
     };
     arm();
     let response: Response;
