@@ -26,6 +26,8 @@ describe('parseConfig', () => {
       demoAccounts: DEFAULT_DEMO_ACCOUNTS,
       publicOrigin: null,
       signInLimits: DEFAULT_SIGNIN_LIMITS,
+      aiEndpoint: null,
+      aiTimeoutMs: 120000,
     });
   });
 
@@ -68,6 +70,25 @@ describe('parseConfig', () => {
       {},
       { publicOrigin: 'https://nuvo.example' },
     ],
+    [
+      'AI endpoint on loopback over http',
+      ['--ai-endpoint', 'http://127.0.0.1:8765/'],
+      {},
+      { aiEndpoint: 'http://127.0.0.1:8765' },
+    ],
+    [
+      'AI endpoint on ::1, "/v1" dropped',
+      [],
+      { NUVO_DEV_AI_ENDPOINT: 'http://[::1]:8765/v1' },
+      { aiEndpoint: 'http://[::1]:8765' },
+    ],
+    [
+      'AI endpoint with a path over https',
+      ['--ai-endpoint', 'https://ai.example/llm/v1/'],
+      {},
+      { aiEndpoint: 'https://ai.example/llm' },
+    ],
+    ['AI timeout', ['--ai-timeout', '30'], {}, { aiTimeoutMs: 30_000 }],
     [
       'sign-in limits',
       ['--signin-free-failures', '1000', '--two-step-lockout', '60'],
@@ -124,6 +145,19 @@ describe('parseConfig', () => {
       { NUVO_DEV_DEMO_ADMIN_PASSWORD: 'short' },
       /NUVO_DEV_DEMO_ADMIN_PASSWORD must be at least 8 characters/,
     ],
+    ['AI endpoint without a scheme', ['--ai-endpoint', '127.0.0.1:8765'], {}, /not an address like/],
+    ['AI endpoint of another scheme', ['--ai-endpoint', 'file:///tmp/x'], {}, /must be an http or https/],
+    ['AI endpoint that is not a URL', [], { NUVO_DEV_AI_ENDPOINT: 'http://' }, /not an address like/],
+    ['plain http AI endpoint off this machine', ['--ai-endpoint', 'http://10.0.0.5:8765'], {}, /must use https/],
+    [
+      'plain http AI endpoint on a look-alike host',
+      ['--ai-endpoint', 'http://127.0.0.1.evil.example'],
+      {},
+      /must use https/,
+    ],
+    ['AI endpoint with a password', ['--ai-endpoint', 'https://me:pw@ai.example'], {}, /user name or password/],
+    ['AI endpoint with a query', ['--ai-endpoint', 'https://ai.example/?key=1'], {}, /query or fragment/],
+    ['zero AI timeout', ['--ai-timeout', '0'], {}, /--ai-timeout must be a whole number of seconds/],
     ['bad two-step secret', [], { NUVO_DEV_DEMO_TOTP_SECRET: 'not base32!' }, /NUVO_DEV_DEMO_TOTP_SECRET/],
     ['bad backup code', [], { NUVO_DEV_DEMO_BACKUP_CODES: 'ABCD-EFGH,xyz' }, /NUVO_DEV_DEMO_BACKUP_CODES/],
   ])('refuses %s with a sentence', (_name, argv, env, message) => {

@@ -32,6 +32,13 @@ export interface Config {
   publicOrigin: string | null;
   /** How many wrong passwords and second-step codes are heard before the waits start. */
   signInLimits: SignInLimits;
+  /**
+   * Base address of an OpenAI-compatible chat-completions server (e.g. the local model server,
+   * http://127.0.0.1:8765); null: the deterministic composer answers every AI call.
+   */
+  aiEndpoint: string | null;
+  /** How long the AI endpoint may stay silent (before its first byte or between parts). */
+  aiTimeoutMs: number;
 }
 
 export interface DemoAccountSettings {
@@ -53,6 +60,8 @@ export const DEFAULT_DEMO_ACCOUNTS: DemoAccountSettings = {
   backupCodes: ['NUVO-0001', 'NUVO-0002', 'NUVO-0003', 'NUVO-0004'], // NUVO_DEV_DEMO_BACKUP_CODES
 };
 
+/** A local model on a CPU can take a while over a long chart before its first word. */
+export const DEFAULT_AI_TIMEOUT_SECONDS = 120;
 export const DEFAULT_ACCESS_TTL_SECONDS = 15 * 60;
 export const DEFAULT_REFRESH_TTL_SECONDS = 30 * 24 * 60 * 60;
 
@@ -99,6 +108,10 @@ export const USAGE = `Usage: npm start -- [options]
                          database file; none for ":memory:")
   --public-origin ORIG   origin of the links in emails and shared links (env NUVO_DEV_PUBLIC_ORIGIN;
                          default this service's own address, http://HOST:PORT)
+  --ai-endpoint URL      OpenAI-compatible chat-completions server for every AI answer, e.g. the
+                         local model server http://127.0.0.1:8765 (env NUVO_DEV_AI_ENDPOINT; http
+                         only on loopback, else https; default none: a deterministic stand-in)
+  --ai-timeout SECONDS   longest silence of that server (env NUVO_DEV_AI_TIMEOUT; default ${DEFAULT_AI_TIMEOUT_SECONDS})
   --signin-free-failures N          wrong passwords per account before waits start
                                     (env NUVO_DEV_SIGNIN_FREE_FAILURES; default ${DEFAULT_SIGNIN_LIMITS.accountFreeFailures})
   --signin-address-free-failures N  wrong passwords per address before waits start
@@ -155,6 +168,8 @@ export function parseConfig(
         'refresh-ttl': { type: 'string' },
         outbox: { type: 'string' },
         'public-origin': { type: 'string' },
+        'ai-endpoint': { type: 'string' },
+        'ai-timeout': { type: 'string' },
         'signin-free-failures': { type: 'string' },
         'signin-address-free-failures': { type: 'string' },
         'signin-max-delay': { type: 'string' },
@@ -229,6 +244,10 @@ export function parseConfig(
     throw new ConfigError(`The public origin "${publicOrigin}" is not an origin like https://nuvo.example.`);
   }
 
+  const aiEndpoint = parseAiEndpoint(pick(values['ai-endpoint'], 'NUVO_DEV_AI_ENDPOINT'));
+  const aiTimeoutMs =
+    1000 * parseSeconds(pick(values['ai-timeout'], 'NUVO_DEV_AI_TIMEOUT'), 'ai-timeout', DEFAULT_AI_TIMEOUT_SECONDS);
+
   const d = DEFAULT_SIGNIN_LIMITS;
   const count = (flag: string, envName: string, fallback: number) =>
     parseWhole(pick(values[flag as keyof typeof values] as string | undefined, envName), flag, fallback, 0);
@@ -269,8 +288,43 @@ export function parseConfig(
       demoAccounts: parseDemoAccounts(env),
       publicOrigin,
       signInLimits,
+      aiEndpoint,
+      aiTimeoutMs,
     },
   };
+}
+
+const LOOPBACK_HOSTS = new Set(['localhost', '[::1]']);
+
+function isLoopbackHost(hostname: string): boolean {
+  return LOOPBACK_HOSTS.has(hostname) || /^127(\.\d{1,3}){3}$/.test(hostname);
+}
+
+/**
+ * The AI endpoint's base address, without a trailing slash or "/v1" (the provider adds
+ * "/v1/chat/completions"). Chart text travels to it, so it is https unless it stays on this
+ * machine, and it carries no user name or password (they would show in every log of the address).
+ */
+export function parseAiEndpoint(value: string | undefined): string | null {
+  if (value === undefined) return null;
+  let url: URL;
+  try {
+    url = new URL(value.trim());
+  } catch {
+    throw new ConfigError(`The AI endpoint "${value}" is not an address like http://127.0.0.1:8765.`);
+  }
+  if (url.protocol !== 'http:' && url.protocol !== 'https:') {
+    throw new ConfigError('The AI endpoint must be an http or https address.');
+  }
+  if (url.protocol === 'http:' && !isLoopbackHost(url.hostname)) {
+    throw new ConfigError('The AI endpoint must use https unless it is on this machine (127.0.0.1, ::1, localhost).');
+  }
+  if (url.username || url.password) {
+    throw new ConfigError('The AI endpoint must not contain a user name or password.');
+  }
+  if (url.search || url.hash) throw new ConfigError('The AI endpoint must not have a query or fragment.');
+  const base = url.pathname.replace(/\/+$/, '').replace(/\/v1$/, '');
+  return `${url.origin}${base}`;
 }
 
 export function parseDemoAccounts(env: Env): DemoAccountSettings {

@@ -243,6 +243,11 @@ describe('sendDataStream', () => {
       ['{"text":"Hello "}', '{"error":"The model is busy."}'],
     ],
     [
+      'an unavailable service part way as its sentence',
+      () => failingAfterOne(new ApiError(503, 'The AI model is not loaded yet.')),
+      ['{"text":"Hello "}', '{"error":"The AI model is not loaded yet."}'],
+    ],
+    [
       'a crash part way as the general sentence',
       () => failingAfterOne(new Error('socket /tmp/x closed')),
       ['{"text":"Hello "}', '{"error":"Something went wrong."}'],

@@ -270,8 +270,10 @@ export function sendDataStream(reply: FastifyReply, events: Iterable<Fields> | A
     try {
       for await (const event of events) yield `data: ${JSON.stringify(event)}\n\n`;
     } catch (error) {
-      if (!(error instanceof ApiError)) reply.log.error({ err: error }, 'stream failed');
-      const message = error instanceof ApiError && error.status < 500 ? error.message : INTERNAL_ERROR;
+      // An ApiError's message is written for the user whatever its status (an AI service that is
+      // unreachable or not ready says so); anything else is a fault whose text stays in the log.
+      if (!(error instanceof ApiError) || error.status >= 500) reply.log.error({ err: error }, 'stream failed');
+      const message = error instanceof ApiError ? error.message : INTERNAL_ERROR;
       yield `data: ${JSON.stringify({ error: message })}\n\n`;
       return;
     }

@@ -1,4 +1,5 @@
 import fastifyCookie from '@fastify/cookie';
+import { type AiProvider, createAiProvider } from './ai/provider.js';
 import Fastify, { type FastifyInstance, type FastifyRequest } from 'fastify';
 import { Outbox } from './auth/outbox.js';
 import { refuseCrossSiteCookieWrites } from './auth/sessions.js';
@@ -18,6 +19,8 @@ declare module 'fastify' {
     db: Db;
     outbox: Outbox;
     signInThrottle: SignInThrottle;
+    /** Every AI answer goes through it: the configured endpoint, or the deterministic composer. */
+    ai: AiProvider;
   }
 }
 
@@ -68,6 +71,7 @@ export function buildServer(config: Config, options: ServerOptions = {}): Fastif
   app.decorate('db', db);
   app.decorate('outbox', new Outbox(config.outboxDir, app.log));
   app.decorate('signInThrottle', new SignInThrottle(config.signInLimits));
+  app.decorate('ai', createAiProvider({ endpoint: config.aiEndpoint, timeoutMs: config.aiTimeoutMs }));
   app.addHook('onClose', async () => {
     db.close();
   });

@@ -28,6 +28,8 @@ export function testConfig(overrides: Partial<Config> = {}): Config {
     demoAccounts: { ...DEFAULT_DEMO_ACCOUNTS, backupCodes: [...DEFAULT_DEMO_ACCOUNTS.backupCodes] },
     publicOrigin: null,
     signInLimits: { ...DEFAULT_SIGNIN_LIMITS },
+    aiEndpoint: null,
+    aiTimeoutMs: 5000,
     ...overrides,
   };
 }

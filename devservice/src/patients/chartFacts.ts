@@ -74,23 +74,3 @@ export function caseIntelligenceOf(record: Fields, sessions: Fields[]): Fields {
     })),
   };
 }
-
-/**
- * A deterministic overview built from the chart's own fields, so the client's streaming and
- * persistence can be exercised without a model. Marked as local demo output.
- */
-export function overviewOf(record: Fields, sessions: Fields[]): string {
-  const name = str(record.display_name) || str(record.client_id) || 'This client';
-  const raw = str(record.presenting_concerns);
-  const concerns = raw ? raw.charAt(0).toLowerCase() + raw.slice(1) : 'concerns not yet recorded';
-  const dx = str(record.diagnoses);
-  const latest = sessions[0];
-  const parts = [
-    `${name} is in care for ${concerns.replace(/\.$/, '')}${dx ? ` (working diagnosis: ${dx.replace(/\.$/, '')})` : ''}, with ${sessions.length} session${sessions.length === 1 ? '' : 's'} on file.`,
-  ];
-  if (latest && str(latest.assessment))
-    parts.push(`Most recent assessment (${String(latest.session_date)}): ${str(latest.assessment)}`);
-  if (latest && str(latest.plan)) parts.push(`Plan: ${str(latest.plan)}`);
-  parts.push('[Local demo draft from devservice; review before relying on it.]');
-  return parts.join(' ');
-}

@@ -1,5 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { startFakeModelServer, type Scenario } from '../ai/testing.js';
+import { AI_SENTENCES } from '../ai/provider.js';
 import { buildServer } from '../server.js';
 import { bearerFor, DESKTOP, testConfig } from '../testing.js';
 
@@ -135,6 +137,42 @@ describe('chart', () => {
     const name = (await call(lena, 'GET', '/patients/1')).json().display_name as string;
     expect(text.startsWith(`${name} is in care for`)).toBe(true);
     expect(text).toContain('Local demo draft');
+  });
+
+  it.each<[string, Scenario, string, string | null]>([
+    ['the model’s words', { kind: 'stream', parts: ['Calmer ', 'this month.'] }, 'Calmer this month.', null],
+    [
+      'a sentence when the model is not loaded',
+      { kind: 'refuse', status: 503, message: 'The local model is not loaded yet.' },
+      '',
+      AI_SENTENCES.notReady,
+    ],
+    ['what came before a cut, then a sentence', { kind: 'cut', parts: ['Calmer ', 'x'] }, 'Calmer ', AI_SENTENCES.cut],
+  ])('streams an overview from the AI endpoint: %s', async (_case, scenario, text, error) => {
+    const fake = await startFakeModelServer();
+    try {
+      await app.close();
+      app = buildServer(testConfig({ demo: true, aiEndpoint: fake.url, aiTimeoutMs: 10_000 }));
+      lena = await bearerFor(app, 'licensed@demo.nuvo.test');
+      fake.scenario = scenario;
+      const answer = await call(lena, 'POST', '/ai/client-summary', {
+        patientId: 1,
+        patient: { display_name: 'Someone else' },
+      });
+      const events = answer.body
+        .split('\n')
+        .filter((line) => line.startsWith('data: ') && line !== 'data: [DONE]')
+        .map((line) => JSON.parse(line.slice(6)) as { text?: string; error?: string });
+      expect(events.map((event) => event.text ?? '').join('')).toBe(text);
+      expect(events.at(-1)?.error ?? null).toBe(error);
+      // The model reads the stored chart, never what the caller claimed it holds.
+      const name = (await call(lena, 'GET', '/patients/1')).json().display_name as string;
+      const prompt = JSON.stringify(fake.requests[0]?.body.messages);
+      expect(prompt).toContain(name);
+      expect(prompt).not.toContain('Someone else');
+    } finally {
+      await fake.close();
+    }
   });
 
   it('promotes a sample case to a real one', async () => {

@@ -2,7 +2,9 @@ import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import { badRequest, bodyOf, idField, idList, idParam, queryOf, sendDataStream, text } from '../http.js';
 import { listSessions } from '../sessions/store.js';
-import { caseIntelligenceOf, chartHeaderOf, overviewOf } from './chartFacts.js';
+import { chartOverviewTask } from '../ai/prompts.js';
+import { textEvents } from '../ai/provider.js';
+import { caseIntelligenceOf, chartHeaderOf } from './chartFacts.js';
 import { createSampleCase } from './seed.js';
 import {
   archivePatients,
@@ -140,9 +142,7 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     const patientId = idField(bodyOf(request), 'patientId');
     // Built from the stored chart, never from what the caller claims the chart holds.
     const record = getPatient(app.db, therapistId, patientId);
-    const words = overviewOf(record, listSessions(app.db, therapistId, patientId)).split(/(?<= )/);
-    const parts = [];
-    for (let i = 0; i < words.length; i += 6) parts.push({ text: words.slice(i, i + 6).join('') });
-    return sendDataStream(reply, parts);
+    const task = chartOverviewTask(record, listSessions(app.db, therapistId, patientId));
+    return sendDataStream(reply, textEvents(app.ai.stream(task.messages, { compose: task.compose })));
   });
 };
