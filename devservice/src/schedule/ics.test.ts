@@ -18,7 +18,7 @@ describe('reading .ics files', () => {
       ['2026-11-02 09:00', 'Session with M.', 50],
       ['2026-11-09 11:00', 'Session with M. (moved)', 50],
     ]);
-    expect(events[0].location).toBe('Office 2');
+    expect(events[0]!.location).toBe('Office 2');
     expect(new Set(events.map((e) => e.key)).size).toBe(3);
   });
 
@@ -31,7 +31,7 @@ describe('reading .ics files', () => {
       // A floating time is the importer's own wall clock.
       ['Floating', '2026-12-03T17:00:00Z', 50],
     ]);
-    expect(events[1].notes).toBe('Bring the forms');
+    expect(events[1]!.notes).toBe('Bring the forms');
   });
 
   it.each([
