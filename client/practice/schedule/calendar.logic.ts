@@ -148,15 +148,15 @@ export function overlappingIds(items: ScheduleItem[]): Set<number | string> {
     .filter((item) => !item.external && !isHiddenStatus(item.status) && item.id !== undefined && startOf(item, 'utc'))
     .sort((a, b) => startOf(a, 'utc')!.toMillis() - startOf(b, 'utc')!.toMillis());
   const ids = new Set<number | string>();
-  for (let i = 0; i < live.length; i += 1) {
-    for (let j = i + 1; j < live.length; j += 1) {
-      if (startOf(live[j], 'utc')! >= endOf(live[i], 'utc')!) break;
-      if (overlaps(live[i], live[j])) {
-        ids.add(live[i].id!);
-        ids.add(live[j].id!);
+  live.forEach((a, i) => {
+    for (const b of live.slice(i + 1)) {
+      if (startOf(b, 'utc')! >= endOf(a, 'utc')!) break;
+      if (overlaps(a, b)) {
+        ids.add(a.id!);
+        ids.add(b.id!);
       }
     }
-  }
+  });
   return ids;
 }
 
@@ -179,10 +179,10 @@ export function gapLabel(minutes: number): { amount: number; unit: 'min' | 'hour
 export function quickTurnarounds(items: ScheduleItem[]): number {
   const sorted = items.filter((item) => startOf(item, 'utc')).sort((a, b) => startOf(a, 'utc')!.toMillis() - startOf(b, 'utc')!.toMillis());
   let count = 0;
-  for (let index = 1; index < sorted.length; index += 1) {
-    const gap = startOf(sorted[index], 'utc')!.diff(endOf(sorted[index - 1], 'utc')!, 'minutes').minutes;
+  sorted.slice(1).forEach((item, index) => {
+    const gap = startOf(item, 'utc')!.diff(endOf(sorted[index]!, 'utc')!, 'minutes').minutes;
     if (gap >= 0 && gap <= 15) count += 1;
-  }
+  });
   return count;
 }
 
@@ -207,9 +207,8 @@ export function isWorkingSlot(day: DateTime, hour: number, hours: WorkingHours |
   if (!hours || !isHourMinute(hours.start) || !isHourMinute(hours.end)) return true;
   if (!hours.days.includes(day.weekday % 7)) return false;
   const slot = hour * 60;
-  const [sh, sm] = hours.start.split(':').map(Number);
-  const [eh, em] = hours.end.split(':').map(Number);
-  return slot + 60 > sh * 60 + sm && slot < eh * 60 + em;
+  const minutes = (hhmm: string) => Number(hhmm.slice(0, 2)) * 60 + Number(hhmm.slice(3, 5));
+  return slot + 60 > minutes(hours.start) && slot < minutes(hours.end);
 }
 
 /** The part of the zone name after the slash ("Los_Angeles"), else "local". */

@@ -65,7 +65,7 @@ export function parseScheduleCommand(input: string, now: DateTime, clientNames: 
   let hour = Number(match[1]);
   const minute = match[2] === undefined ? 0 : Number(match[2]);
   if (hour < 1 || hour > 12 || minute > 59) return { kind: 'assistant', text };
-  const pm = match[3].toLowerCase() === 'p';
+  const pm = (match[3] ?? '').toLowerCase() === 'p';
   if (pm && hour !== 12) hour += 12;
   if (!pm && hour === 12) hour = 0;
 
@@ -74,7 +74,7 @@ export function parseScheduleCommand(input: string, now: DateTime, clientNames: 
   else {
     const weekday = WEEKDAY.exec(text);
     if (weekday) {
-      const target = WEEKDAYS.indexOf(weekday[2].toLowerCase());
+      const target = WEEKDAYS.indexOf((weekday[2] ?? '').toLowerCase());
       let ahead = (target - (day.weekday % 7) + 7) % 7;
       if (ahead === 0 && /\bnext\s/i.test(text)) ahead = 7;
       day = day.plus({ days: ahead });
