@@ -77,7 +77,8 @@ describe('guards and redirects', () => {
     if (role && mode) localStorage.setItem(`nuvo.practiceAdminMode.${THERAPISTS[role as Role].id}`, mode);
     signedInAs(role as Role | null);
     renderPage(path);
-    await waitFor(() => expect(location()).toBe(expected));
+    // A redirect lands once the target page's module has loaded (navigation is a transition).
+    await waitFor(() => expect(location()).toBe(expected), { timeout: 4000 });
   });
 
   it.each([
