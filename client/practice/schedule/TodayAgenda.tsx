@@ -93,7 +93,7 @@ export function TodayAgenda({
         <Text c="dimmed">{summary(today)}</Text>
       </div>
       {next && (
-        <Paper withBorder p="md" radius="md" bg="indigo.0">
+        <Paper withBorder p="md" radius="md" bg="var(--mantine-primary-color-light)">
           <Group justify="space-between">
             <div>
               <Text size="xs" fw={700} c="indigo">

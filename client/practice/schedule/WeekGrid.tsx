@@ -207,6 +207,7 @@ export function WeekGrid({ days, byDay, workingHours, overlapping, now, onOpen, 
                         left: `calc(${(lane.lane / lane.of) * 100}% + 2px)`,
                         width: `calc(${100 / lane.of}% - 4px)`,
                         borderLeftColor: type.accent,
+                        backgroundImage: `linear-gradient(${type.accent}33, ${type.accent}33)`,
                         transform: dragging ? `translate(${dragging.dx}px, ${dragging.dy}px)` : undefined,
                       }}
                       aria-label={`${start.toFormat('h:mm a')} ${item.display_name ?? ''}, ${translate(type.label)}`}
