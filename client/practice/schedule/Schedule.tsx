@@ -192,6 +192,7 @@ export default function Schedule() {
   };
 
   const cancel = async (appointment: Appointment) => {
+    setEditor(null);
     let following = false;
     if (appointment.recurrence_rule || appointment.recurrence_parent_id) {
       const choice = await choose({

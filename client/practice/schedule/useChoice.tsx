@@ -27,7 +27,7 @@ export function useChoice() {
     setOpen(null);
   };
   const element = (
-    <Modal opened={open !== null} onClose={() => finish(null)} title={open?.title} centered size="sm">
+    <Modal opened={open !== null} onClose={() => finish(null)} title={open?.title} centered size="sm" zIndex={1000}>
       {open && (
         <Stack gap="sm">
           {open.message && <Text size="sm">{open.message}</Text>}
