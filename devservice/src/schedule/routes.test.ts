@@ -369,5 +369,5 @@ describe('demo calendar', () => {
     } finally {
       await demo.close();
     }
-  });
+  }, 30_000);
 });

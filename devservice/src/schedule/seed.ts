@@ -1,7 +1,7 @@
 import { DateTime } from 'luxon';
 import type { Db } from '../db.js';
 import type { Seeder } from '../seed.js';
-import { toInstant, validZone, weeklyStarts } from './time.js';
+import { spansOverlap, toInstant, validZone, weeklyStarts } from './time.js';
 
 /** The nearest day the zone's clock changes, within about seven months either way. */
 export function nearestClockChange(zone: string, today: DateTime): DateTime | null {
@@ -117,19 +117,36 @@ export function seedSchedule(db: Db, therapistId: number, now: DateTime = DateTi
     }
   }
 
+  // Singles and blocks go to the first free hour from the one asked, so the only overlap is the one meant.
+  const taken = db.prepare(
+    `SELECT scheduled_start, duration_minutes FROM appointments WHERE therapist_id = ? AND status IN ('scheduled', 'requested')`,
+  );
+  const free = (start: string, duration: number): string => {
+    let candidate = DateTime.fromISO(start, { zone: 'utc' });
+    const rows = taken.all(therapistId) as { scheduled_start: string; duration_minutes: number }[];
+    for (let tries = 0; tries < 12; tries += 1) {
+      const slot = { scheduled_start: toInstant(candidate), duration_minutes: duration };
+      if (!rows.some((r) => spansOverlap(slot, r))) return slot.scheduled_start;
+      candidate = candidate.plus({ hours: 1 });
+    }
+    return start;
+  };
+  const addFree = (values: Partial<Record<string, unknown>>) =>
+    add({ ...values, start: free(String(values.start), Number(values.duration ?? 50)) });
+
   // Singles today and this week, from clients without a standing slot.
   const others = patients.slice(seriesPatients.length);
   const at = (day: DateTime, hour: number, minute = 0) => toInstant(day.set({ hour, minute }));
   const single = others[0] ?? patients[0]!;
   const second = others[1] ?? patients[1] ?? patients[0]!;
-  add({
+  addFree({
     patient: single.id,
     type: 'intake',
     start: at(today, 11),
     duration: 60,
     notes: 'New referral from primary care; complete intake paperwork.',
   });
-  add({
+  addFree({
     patient: second.id,
     type: 'phone',
     start: at(today, 14, 30),
@@ -137,14 +154,14 @@ export function seedSchedule(db: Db, therapistId: number, now: DateTime = DateTi
     location: 'Phone',
     notes: 'Check-in call about the medication change.',
   });
-  add({
+  addFree({
     patient: second.id,
     type: 'individual',
     start: at(today.plus({ days: 2 }), 17),
     location: 'Telehealth',
     meet: meetLink(900),
   });
-  add({
+  addFree({
     title: 'Lunch',
     type: 'calendar_block',
     start: at(today.plus({ days: 1 }), 12),
@@ -152,8 +169,8 @@ export function seedSchedule(db: Db, therapistId: number, now: DateTime = DateTi
     location: null,
     notes: 'Created from schedule command: lunch tomorrow at 12pm',
   });
-  add({ title: 'Dentist', type: 'calendar_block', start: at(today.plus({ days: 4 }), 15), location: null });
-  add({
+  addFree({ title: 'Dentist', type: 'calendar_block', start: at(today.plus({ days: 4 }), 15), location: null });
+  addFree({
     title: 'Peer consultation group',
     type: 'calendar_block',
     start: at(today.plus({ days: 3 }), 12, 30),
@@ -161,7 +178,7 @@ export function seedSchedule(db: Db, therapistId: number, now: DateTime = DateTi
     location: 'Zoom room',
   });
   // A portal request waiting for a decision.
-  add({
+  addFree({
     patient: (others[2] ?? patients[2] ?? patients[0]!).id,
     start: at(today.plus({ days: 3 }), 16),
     status: 'requested',
