@@ -5,10 +5,17 @@ import { spansOverlap, toInstant, validZone, weeklyStarts } from './time.js';
 
 /** The nearest day the zone's clock changes, within about seven months either way. */
 export function nearestClockChange(zone: string, today: DateTime): DateTime | null {
+  const noon = today.setZone(zone).startOf('day').set({ hour: 12 }).toMillis();
+  const offsetAt = (days: number) => DateTime.fromMillis(noon + days * 86_400_000, { zone }).offset;
+  let ahead = offsetAt(0);
+  let behind = ahead;
   for (let distance = 1; distance <= 215; distance += 1) {
-    for (const day of [today.plus({ days: distance }), today.minus({ days: distance })]) {
-      if (day.startOf('day').offset !== day.startOf('day').plus({ days: 1 }).offset) return day.startOf('day');
-    }
+    const next = offsetAt(distance);
+    if (next !== ahead) return DateTime.fromMillis(noon + distance * 86_400_000, { zone }).startOf('day');
+    const previous = offsetAt(-distance);
+    if (previous !== behind) return DateTime.fromMillis(noon - (distance - 1) * 86_400_000, { zone }).startOf('day');
+    ahead = next;
+    behind = previous;
   }
   return null;
 }
