@@ -73,12 +73,17 @@ describe('guards and redirects', () => {
     ['owner', 'clinician', '/patients', '/patients'],
     ['staffNoGroup', null, '/practice-admin', '/dashboard'],
     ['staffNoGroup', null, '/practice-admin/team', '/dashboard'],
-  ])('%s (mode %s) at %s ends on %s', async (role, mode, path, expected) => {
-    if (role && mode) localStorage.setItem(`nuvo.practiceAdminMode.${THERAPISTS[role as Role].id}`, mode);
-    signedInAs(role as Role | null);
-    renderPage(path);
-    await waitFor(() => expect(location()).toBe(expected));
-  });
+  ])(
+    '%s (mode %s) at %s ends on %s',
+    async (role, mode, path, expected) => {
+      if (role && mode) localStorage.setItem(`nuvo.practiceAdminMode.${THERAPISTS[role as Role].id}`, mode);
+      signedInAs(role as Role | null);
+      renderPage(path);
+      // A redirect lands once the target page's module has loaded (navigation is a transition).
+      await waitFor(() => expect(location()).toBe(expected), { timeout: 10_000 });
+    },
+    15_000,
+  );
 
   it.each([
     [null, '/m/clients', '/m/login'],

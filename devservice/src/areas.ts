@@ -18,5 +18,6 @@ export const areas: readonly Area[] = (
     import('./imports/area.js'),
     import('./telehealth/area.js'),
     import('./alerts/area.js'),
+    import('./schedule/area.js'),
   ])
 ).map((module) => module.area);

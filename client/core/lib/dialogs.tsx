@@ -66,7 +66,8 @@ export function useDialogs() {
 
   const options = open?.options;
   const dialogs = (
-    <Modal opened={open !== null} onClose={() => finish(false)} title={options?.title} centered size="md">
+    // Asked from inside another dialog (an editor) too, so it always sits above the one that asked.
+    <Modal opened={open !== null} onClose={() => finish(false)} title={options?.title} centered size="md" zIndex={1000}>
       {options && (
         <form
           onSubmit={(event) => {

@@ -1,17 +1,19 @@
 import { phrase } from '../../core/i18n';
 import { IconCalendar, IconCalendarTime } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { page, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo, notForTrainees, redirect } from '../../core/routes/wraps';
 
 /** The schedule and the waitlist. */
 export const scheduleFeature: FeatureManifest = {
   name: 'schedule',
   pages: {
-    Schedule: unbuilt('Schedule'),
-    Waitlist: unbuilt('Waitlist'),
+    Schedule: page(() => import('./Schedule')),
+    ScheduleSettings: page(() => import('./ScheduleSettings')),
+    Waitlist: page(() => import('./Waitlist')),
   },
   routes: [
     { path: '/schedule', phone: '/m/schedule', page: 'Schedule', guards: [mobileTo('/m/schedule')] },
+    { path: '/schedule/settings', page: 'ScheduleSettings' },
     { path: '/calendar', element: redirect('/schedule') },
     { path: '/waitlist', page: 'Waitlist', guards: [notForTrainees] },
   ],
@@ -20,5 +22,6 @@ export const scheduleFeature: FeatureManifest = {
     { label: 'Calendar', icon: IconCalendar },
     { label: 'Waitlist', path: '/waitlist', icon: IconCalendarTime },
   ],
+  slots: { 'chart.waitlist': () => import('./WaitlistPanel') },
   titles: { schedule: phrase('Schedule'), waitlist: phrase('Waitlist') },
 };

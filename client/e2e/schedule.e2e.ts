@@ -1,0 +1,147 @@
+import { expect, test, type Page } from '@playwright/test';
+import { DateTime } from 'luxon';
+import { signIn } from './support';
+
+test.use({ timezoneId: 'America/Los_Angeles' });
+const ZONE = 'America/Los_Angeles';
+
+interface Row {
+  id: number;
+  patient_id: number | null;
+  display_name: string;
+  scheduled_start: string;
+  status: string;
+}
+
+async function appointments(page: Page): Promise<Row[]> {
+  const response = await page.request.get('/api/agent/appointments');
+  expect(response.ok()).toBe(true);
+  return (await response.json()) as Row[];
+}
+
+async function openWeek(page: Page, weeksAhead: number): Promise<void> {
+  await page.goto('/schedule');
+  await page.getByText('Week', { exact: true }).click();
+  await expect(page.getByTestId('week-grid')).toBeVisible();
+  for (let i = 0; i < weeksAhead; i += 1) await page.getByRole('button', { name: 'Next', exact: true }).click();
+}
+
+test('a weekly series for a new client: book it, drag one, cancel one, mark a no-show, check one in', async ({ page }) => {
+  await signIn(page, 'owner@demo.nuvo.test');
+  await expect(page).not.toHaveURL(/\/login/);
+  const today = DateTime.now().setZone(ZONE).startOf('day');
+  const sunday = today.minus({ days: today.weekday % 7 });
+  const first = sunday.plus({ days: 14 + 3 });
+  const last = first.plus({ weeks: 3 });
+  const surname = `Series${Date.now() % 100000}`;
+
+  await page.goto('/schedule?new=1');
+  const editor = page.getByTestId('appointment-editor');
+  await expect(editor).toBeVisible();
+  await expect(page).toHaveURL(/\/schedule$/);
+  await editor.getByRole('combobox', { name: 'Client' }).click();
+  await page.getByRole('option', { name: '＋ Add new client...' }).click();
+  await editor.getByRole('textbox', { name: 'First name' }).fill('Rosa');
+  await editor.getByRole('textbox', { name: 'Last name' }).fill(surname);
+  await editor.getByLabel('Date').fill(first.toISODate()!);
+  await editor.getByLabel('Time').fill('07:00');
+  await editor.getByRole('checkbox', { name: 'Repeat weekly' }).check();
+  await editor.getByLabel('Ends on').fill(last.toISODate()!);
+  await editor.getByRole('button', { name: 'Save' }).click();
+  await expect(editor).toBeHidden();
+
+  const series = (await appointments(page)).filter((a) => a.display_name === `Rosa ${surname}`);
+  expect(series.map((a) => DateTime.fromISO(a.scheduled_start).setZone(ZONE).toFormat('yyyy-MM-dd HH:mm'))).toEqual(
+    [0, 1, 2, 3].map((w) => `${first.plus({ weeks: w }).toISODate()} 07:00`),
+  );
+  const [one, two, three, four] = series as [Row, Row, Row, Row];
+
+  // Drag the first one an hour later.
+  await openWeek(page, 2);
+  const block = page.getByTestId(`block-${one.id}`);
+  await block.scrollIntoViewIfNeeded();
+  const box = (await block.boundingBox())!;
+  await page.mouse.move(box.x + box.width / 2, box.y + 10);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2, box.y + 40, { steps: 5 });
+  await page.mouse.move(box.x + box.width / 2, box.y + 70, { steps: 5 });
+  await page.mouse.up();
+  await expect(page.getByRole('status')).toContainText('Moved to');
+  await expect
+    .poll(async () => DateTime.fromISO((await appointments(page)).find((a) => a.id === one.id)!.scheduled_start).setZone(ZONE).hour)
+    .toBe(8);
+
+  // Cancel the second one only.
+  await openWeek(page, 3);
+  await page.getByTestId(`block-${two.id}`).scrollIntoViewIfNeeded();
+  await page.getByTestId(`block-${two.id}`).click();
+  await page.getByRole('button', { name: 'Cancel appt' }).click();
+  await page.getByRole('button', { name: 'Delete this session only' }).click();
+  await expect(page.getByTestId(`block-${two.id}`)).toBeHidden();
+
+  // A no-show for the third, then check the fourth in (which opens the chart).
+  await openWeek(page, 4);
+  await page.getByTestId(`block-${three.id}`).scrollIntoViewIfNeeded();
+  await page.getByTestId(`block-${three.id}`).click();
+  await page.getByRole('button', { name: 'No-Show' }).click();
+  await expect(page.getByRole('status')).toContainText('no-show');
+  await openWeek(page, 5);
+  await page.getByTestId(`block-${four.id}`).scrollIntoViewIfNeeded();
+  await page.getByTestId(`block-${four.id}`).click();
+  await page.getByRole('button', { name: '✓ Check In' }).click();
+  await expect(page).toHaveURL(new RegExp(`/patients/${four.patient_id}\\?checkedInAppt=${four.id}`));
+
+  const after = new Map((await appointments(page)).map((a) => [a.id, a.status]));
+  expect([after.get(one.id), after.get(two.id), after.get(three.id), after.get(four.id)]).toEqual([
+    'scheduled',
+    'cancelled',
+    'no_show',
+    'in_progress',
+  ]);
+});
+
+test('"dentist tomorrow at 3pm" becomes a calendar block', async ({ page }) => {
+  await signIn(page, 'owner@demo.nuvo.test');
+  await expect(page).not.toHaveURL(/\/login/);
+  await page.goto('/schedule');
+  const bar = page.getByRole('textbox', { name: /Ask Nuvo, in plain words/ });
+  await bar.fill('dentist tomorrow at 3pm');
+  await bar.press('Enter');
+  await expect(page.getByRole('status')).toContainText('Added Dentist at');
+  const tomorrow = DateTime.now().setZone(ZONE).plus({ days: 1 }).toISODate();
+  const blocks = (await appointments(page)).filter(
+    (a) =>
+      a.display_name === 'Dentist' &&
+      DateTime.fromISO(a.scheduled_start).setZone(ZONE).toFormat('yyyy-MM-dd HH:mm') === `${tomorrow} 15:00`,
+  );
+  expect(blocks.length).toBeGreaterThan(0);
+  expect(blocks[0]!.patient_id).toBeNull();
+});
+
+test('the waitlist lists and removes entries, and the calendar feed is a calendar file', async ({ page }) => {
+  await signIn(page, 'owner@demo.nuvo.test');
+  await expect(page).not.toHaveURL(/\/login/);
+  await page.goto('/waitlist');
+  const entries = page.getByTestId('waitlist-entry');
+  await expect(entries.first()).toBeVisible();
+  const before = await entries.count();
+  await expect(page.getByText('Unidentified caller')).toBeVisible();
+  await entries.first().getByRole('button', { name: 'Remove' }).click();
+  await page
+    .getByRole('dialog')
+    .getByRole('button', { name: /Remove|OK|Confirm/ })
+    .last()
+    .click();
+  await expect(entries).toHaveCount(before - 1);
+
+  await page.goto('/schedule/settings');
+  await page.getByRole('button', { name: 'Turn on the calendar feed' }).click();
+  const url = await page.getByTestId('feed-url').inputValue();
+  expect(url).toMatch(/\/api\/calendar-feed\/[\w-]+\.ics$/);
+  const feed = await page.request.get(url, { headers: { cookie: '' } });
+  expect(feed.headers()['content-type']).toMatch(/^text\/calendar/);
+  const body = await feed.text();
+  expect(body.startsWith('BEGIN:VCALENDAR\r\n')).toBe(true);
+  expect(body.match(/BEGIN:VEVENT/g)!.length).toBeGreaterThan(5);
+  expect(body).toMatch(/SUMMARY:Individual · [A-Z]\.[A-Z]\./);
+});

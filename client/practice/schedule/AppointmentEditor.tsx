@@ -1,0 +1,355 @@
+import { Alert, Anchor, Button, Checkbox, Group, Modal, Select, SimpleGrid, Stack, Text, Textarea, TextInput } from '@mantine/core';
+import { DateTime } from 'luxon';
+import { useState } from 'react';
+import { RequestError } from '../../core/api';
+import { translate } from '../../core/i18n';
+import type { useDialogs } from '../../core/lib/dialogs';
+import { createAppointment, newMeetLink, updateAppointment } from './api';
+import { useChoice } from './useChoice';
+import { isHourMinute, localToInstant } from './calendar.logic';
+import { APPOINTMENT_TYPES, typeForClient } from './present.logic';
+import type { Appointment, ClientOption, ScheduleProfile } from './types';
+
+export interface EditorTarget {
+  appointment?: Appointment;
+  date?: string;
+  time?: string;
+  patientId?: number | null;
+}
+
+const NEW_CLIENT = 'new';
+const DURATIONS = [30, 45, 50, 60, 90];
+const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
+
+type Dialogs = ReturnType<typeof useDialogs>;
+
+interface Props {
+  target: EditorTarget;
+  clients: ClientOption[];
+  profile: ScheduleProfile | null;
+  dialogs: Dialogs;
+  onClose: () => void;
+  onSaved: (items: Appointment[], newClient: boolean) => void;
+  onChanged: (item: Appointment) => void;
+}
+
+function conflictLines(conflicts: { scheduled_start?: string; display_name?: string }[]): string {
+  return conflicts
+    .map((c) => {
+      const start = c.scheduled_start ? DateTime.fromISO(c.scheduled_start).toLocal().toFormat('ccc, LLL d, h:mm a') : '';
+      return `• ${start}, ${c.display_name ?? ''}`;
+    })
+    .join('\n');
+}
+
+/**
+ * Saves through the service's checks: an out-of-state warning asks for a reason, an overlap asks
+ * whether to book anyway; each answer repeats the save with what was decided so far.
+ */
+export async function saveWithChecks(
+  send: (extra: { force: boolean; jurisdictionOverrideReason: string | null }) => Promise<Appointment[]>,
+  dialogs: Dialogs,
+): Promise<Appointment[] | string> {
+  let force = false;
+  let reason: string | null = null;
+  for (let attempt = 0; attempt < 4; attempt += 1) {
+    try {
+      return await send({ force, jurisdictionOverrideReason: reason });
+    } catch (error) {
+      if (!(error instanceof RequestError)) return translate('Save failed');
+      const body = (error.body ?? {}) as { code?: string; conflicts?: unknown; jurisdiction?: { message?: string } };
+      if (error.status === 409 && body.code === 'JURISDICTION_WARNING') {
+        const typed = await dialogs.prompt({
+          title: translate('Outside your states'),
+          message: `${body.jurisdiction?.message ?? ''} ${translate(
+            "A session counts as happening where your client is. If you're sure you can see this client, type why — it's saved on the appointment as your record.",
+          )}`,
+          label: translate('Leave blank to cancel.'),
+        });
+        if (!typed || !typed.trim()) return translate('Booking cancelled. Add the state under Settings if you are authorized there.');
+        reason = typed.trim();
+        continue;
+      }
+      if (error.status === 409 && body.code === 'APPOINTMENT_CONFLICT' && Array.isArray(body.conflicts)) {
+        const yes = await dialogs.confirm({
+          title: translate('This time overlaps with:'),
+          message: (
+            <Stack gap="xs">
+              <Text size="sm" style={{ whiteSpace: 'pre-line' }}>
+                {conflictLines(body.conflicts as { scheduled_start?: string; display_name?: string }[])}
+              </Text>
+              <Text size="sm">
+                {translate('Book anyway? (Use this for couple/family sessions where each partner has their own appointment.)')}
+              </Text>
+            </Stack>
+          ),
+          confirmLabel: translate('Book anyway'),
+        });
+        if (!yes) return translate('Pick a different time, or confirm to book anyway.');
+        force = true;
+        continue;
+      }
+      return error.message || translate('Save failed');
+    }
+  }
+  return translate('Save failed');
+}
+
+export function AppointmentEditor({ target, clients, profile, dialogs, onClose, onSaved, onChanged }: Props) {
+  const existing = target.appointment;
+  const startLocal = existing ? DateTime.fromISO(existing.scheduled_start).toLocal() : null;
+  const defaultTime = isHourMinute(profile?.working_hours?.start) ? profile!.working_hours!.start : '09:00';
+  const [patient, setPatient] = useState<string | null>(
+    existing?.patient_id ? String(existing.patient_id) : target.patientId ? String(target.patientId) : null,
+  );
+  const [type, setType] = useState(existing?.appointment_type ?? profile?.default_appointment_type ?? 'individual');
+  const [date, setDate] = useState(startLocal?.toISODate() ?? target.date ?? DateTime.local().toISODate()!);
+  const [time, setTime] = useState(startLocal?.toFormat('HH:mm') ?? target.time ?? defaultTime);
+  const [duration, setDuration] = useState(String(existing?.duration_minutes ?? profile?.default_session_duration ?? 50));
+  const [location, setLocation] = useState(existing?.location ?? '');
+  const [notes, setNotes] = useState(existing?.notes ?? '');
+  const [weekly, setWeekly] = useState(false);
+  const [until, setUntil] = useState('');
+  const [newClient, setNewClient] = useState({ first_name: '', last_name: '', phone: '', email: '' });
+  const [error, setError] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [meet, setMeet] = useState(existing?.meet_url ?? null);
+  const [copied, setCopied] = useState(false);
+  const isBlock = existing?.appointment_type === 'calendar_block';
+  const { choose, element: choiceDialog } = useChoice();
+  const durationOptions = [...new Set([...DURATIONS, Number(duration)])].sort((a, b) => a - b).map(String);
+
+  const save = async () => {
+    setError(null);
+    if (!isBlock && !patient) return setError(translate('Please select a client.'));
+    if (!date || !isHourMinute(time)) return setError(translate('Date and time required.'));
+    const isNew = patient === NEW_CLIENT;
+    if (isNew) {
+      if (!newClient.first_name.trim() && !newClient.last_name.trim())
+        return setError(translate('Add at least a first or last name for the new client.'));
+      if (newClient.email.trim() && !EMAIL.test(newClient.email.trim()))
+        return setError(translate("That email doesn't look right. Double-check and try again."));
+    }
+    const start = localToInstant(date, time);
+    if (!start) return setError(translate('Date and time required.'));
+    if (weekly && until && until < date) return setError(translate('The end date must be on or after the first session.'));
+    let scope: 'single' | 'following' = 'single';
+    if (existing && (existing.recurrence_rule || existing.recurrence_parent_id)) {
+      const choice = await choose({
+        title: translate('Save recurring session'),
+        choices: [
+          { value: 'single', label: translate('Save this session only') },
+          { value: 'following', label: translate('Save this and future sessions') },
+        ],
+        cancelLabel: translate('Keep editing'),
+      });
+      if (choice === null) return;
+      scope = choice === 'following' ? 'following' : 'single';
+    }
+    setSaving(true);
+    const trimmed = (value: string) => value.trim() || null;
+    const result = await saveWithChecks(
+      (extra) =>
+        existing
+          ? updateAppointment(existing.id, {
+              scope,
+              appointment_type: type,
+              scheduled_start: start,
+              duration_minutes: Number(duration) || 50,
+              location: trimmed(location),
+              notes: trimmed(notes),
+              ...extra,
+            })
+          : createAppointment({
+              ...(isNew ? {} : { patientId: Number(patient) }),
+              ...(isNew
+                ? {
+                    newPatient: {
+                      first_name: trimmed(newClient.first_name),
+                      last_name: trimmed(newClient.last_name),
+                      phone: trimmed(newClient.phone),
+                      email: trimmed(newClient.email),
+                    },
+                  }
+                : {}),
+              appointmentType: type,
+              scheduledStart: start,
+              durationMinutes: Number(duration) || 50,
+              location: trimmed(location),
+              notes: trimmed(notes),
+              recurrenceRule: weekly ? 'WEEKLY' : null,
+              ...(weekly && until ? { recurrenceUntil: until } : {}),
+              ...extra,
+            }),
+      dialogs,
+    );
+    setSaving(false);
+    // A failed save leaves the editor open with everything typed.
+    if (typeof result === 'string') return setError(result);
+    onSaved(result, isNew);
+  };
+
+  const regenerate = async () => {
+    if (!existing) return;
+    if (
+      meet &&
+      !(await dialogs.confirm({
+        title: translate('Regenerate link'),
+        message: translate('Generate a fresh Meet link? The old link will stop working.'),
+      }))
+    )
+      return;
+    try {
+      const updated = await newMeetLink(existing.id, meet ? translate('Could not regenerate link') : translate('Could not generate link'));
+      if (updated) {
+        setMeet(updated.meet_url ?? null);
+        onChanged(updated);
+      }
+    } catch (failure) {
+      setError(failure instanceof Error ? failure.message : translate('Could not generate link'));
+    }
+  };
+
+  const clientOptions = [
+    { value: '', label: translate('Select a client...'), disabled: true },
+    ...(existing ? [] : [{ value: NEW_CLIENT, label: translate('＋ Add new client...') }]),
+    ...clients.map((client) => ({ value: String(client.id), label: client.name })),
+    ...(existing?.patient_id && !clients.some((c) => c.id === existing.patient_id)
+      ? [{ value: String(existing.patient_id), label: existing.display_name }]
+      : []),
+  ];
+
+  return (
+    <Modal opened onClose={onClose} title={existing ? translate('Edit appointment') : translate('New appointment')} size="lg" centered>
+      {choiceDialog}
+      <Stack gap="sm" data-testid="appointment-editor">
+        {isBlock ? (
+          <Text fw={600}>{existing?.display_name}</Text>
+        ) : (
+          <Select
+            label={translate('Client')}
+            data={clientOptions}
+            value={patient ?? ''}
+            searchable
+            disabled={Boolean(existing)}
+            description={
+              existing
+                ? translate("Reassigning a saved appointment to a different client isn't supported here, delete and recreate.")
+                : undefined
+            }
+            onChange={(value) => {
+              setPatient(value || null);
+              const client = clients.find((c) => String(c.id) === value);
+              if (!existing && client) setType(typeForClient(client.concerns));
+            }}
+          />
+        )}
+        {patient === NEW_CLIENT && (
+          <Stack gap="xs" p="sm" style={{ border: '1px solid var(--mantine-color-gray-3)', borderRadius: 8 }}>
+            <Text size="sm" c="dimmed">
+              {translate("We'll create the profile when you save. You can fill in the rest later from Patients.")}
+            </Text>
+            <SimpleGrid cols={2}>
+              {(['first_name', 'last_name', 'phone', 'email'] as const).map((key) => (
+                <TextInput
+                  key={key}
+                  label={translate({ first_name: 'First name', last_name: 'Last name', phone: 'Phone', email: 'Email' }[key])}
+                  value={newClient[key]}
+                  onChange={(event) => {
+                    const value = event.currentTarget.value;
+                    setNewClient((current) => ({ ...current, [key]: value }));
+                  }}
+                />
+              ))}
+            </SimpleGrid>
+          </Stack>
+        )}
+        {!isBlock && (
+          <Select
+            label={translate('Type')}
+            data={APPOINTMENT_TYPES.map((t) => ({ value: t.value, label: translate(t.label) }))}
+            value={type}
+            onChange={(value) => value && setType(value)}
+            allowDeselect={false}
+          />
+        )}
+        <SimpleGrid cols={3}>
+          <TextInput type="date" label={translate('Date')} value={date} onChange={(e) => setDate(e.currentTarget.value)} />
+          <TextInput type="time" label={translate('Time')} value={time} onChange={(e) => setTime(e.currentTarget.value)} />
+          <Select
+            label={translate('Duration')}
+            data={durationOptions.map((d) => ({ value: d, label: translate('{minutes} min', { minutes: d }) }))}
+            value={duration}
+            onChange={(value) => value && setDuration(value)}
+            allowDeselect={false}
+          />
+        </SimpleGrid>
+        <TextInput
+          label={translate('Location')}
+          placeholder={translate('Office, telehealth, etc.')}
+          value={location}
+          onChange={(e) => setLocation(e.currentTarget.value)}
+        />
+        <Textarea label={translate('Notes')} autosize minRows={2} value={notes} onChange={(e) => setNotes(e.currentTarget.value)} />
+        {!existing && (
+          <Stack gap={4}>
+            <Checkbox label={translate('Repeat weekly')} checked={weekly} onChange={(e) => setWeekly(e.currentTarget.checked)} />
+            {weekly && (
+              <TextInput
+                type="date"
+                label={translate('Ends on')}
+                description={translate("(optional - leave blank for ongoing; we'll seed 6 months of slots)")}
+                min={date}
+                value={until}
+                onChange={(e) => setUntil(e.currentTarget.value)}
+              />
+            )}
+          </Stack>
+        )}
+        {existing && !isBlock && (
+          <Group gap="xs">
+            {meet ? (
+              <>
+                <Text size="sm" style={{ wordBreak: 'break-all' }}>
+                  {meet}
+                </Text>
+                <Button
+                  size="xs"
+                  variant="default"
+                  onClick={() => {
+                    void navigator.clipboard?.writeText(meet).then(() => {
+                      setCopied(true);
+                      window.setTimeout(() => setCopied(false), 1500);
+                    });
+                  }}
+                >
+                  {copied ? translate('Copied!') : translate('Copy')}
+                </Button>
+                <Anchor component="button" size="sm" onClick={() => void regenerate()}>
+                  {translate('Regenerate link')}
+                </Anchor>
+              </>
+            ) : (
+              <Button size="xs" variant="light" onClick={() => void regenerate()}>
+                {translate('Generate Google Meet link')}
+              </Button>
+            )}
+          </Group>
+        )}
+        {error && (
+          <Alert color="red" role="alert">
+            {error}
+          </Alert>
+        )}
+        <Group justify="flex-end">
+          <Button variant="default" onClick={onClose}>
+            {translate('Close')}
+          </Button>
+          <Button onClick={() => void save()} loading={saving}>
+            {translate('Save')}
+          </Button>
+        </Group>
+      </Stack>
+    </Modal>
+  );
+}

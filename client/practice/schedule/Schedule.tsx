@@ -1,0 +1,712 @@
+import {
+  ActionIcon,
+  Alert,
+  Anchor,
+  Badge,
+  Box,
+  Button,
+  Card,
+  Grid,
+  Group,
+  Loader,
+  Modal,
+  Paper,
+  SegmentedControl,
+  Stack,
+  Text,
+  TextInput,
+  Title,
+  Tooltip,
+} from '@mantine/core';
+import { IconChevronLeft, IconChevronRight, IconPlus, IconSend, IconSettings } from '@tabler/icons-react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { DateTime } from 'luxon';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
+import { RequestError } from '../../core/api';
+import { useAuth } from '../../core/auth/AuthProvider';
+import { translate } from '../../core/i18n';
+import { useDialogs } from '../../core/lib/dialogs';
+import { openExternal } from '../../core/lib/links';
+import { pluralWord } from '../../core/lib/plural';
+import {
+  announceAppointment,
+  APPOINTMENT_CREATED,
+  askAssistant,
+  cancelAppointment,
+  checkIn,
+  createAppointment,
+  decideRequest,
+  fetchAppointments,
+  fetchClients,
+  fetchConflicts,
+  fetchExternalEvents,
+  fetchProfile,
+  fetchUnconfirmed,
+  markNoShow,
+  recordOutcome,
+  scheduleKeys,
+  sendReminder,
+  updateAppointment,
+} from './api';
+import { AppointmentEditor, saveWithChecks, type EditorTarget } from './AppointmentEditor';
+import { canRecordAttendance, dayKey, itemsByDay, mergeSchedule, overlappingIds, startOf, weekDays, weekHeading } from './calendar.logic';
+import { parseScheduleCommand } from './command.logic';
+import { MiniMonth, MonthGrid } from './MonthGrid';
+import { typeOf, videoLink } from './present.logic';
+import { TodayAgenda } from './TodayAgenda';
+import type { Appointment, CalendarItem, ExternalEvent } from './types';
+import { useChoice } from './useChoice';
+import { WeekGrid } from './WeekGrid';
+
+type View = 'today' | 'week' | 'month';
+const REFRESH_MS = 30_000;
+
+/** Reloads every schedule view on the broadcast, on focus and when the page is shown again. */
+export function useScheduleRefresh(refresh: () => void): void {
+  useEffect(() => {
+    const onVisible = () => {
+      if (document.visibilityState === 'visible') refresh();
+    };
+    window.addEventListener(APPOINTMENT_CREATED, refresh);
+    window.addEventListener('focus', refresh);
+    document.addEventListener('visibilitychange', onVisible);
+    const timer = window.setInterval(refresh, REFRESH_MS);
+    return () => {
+      window.removeEventListener(APPOINTMENT_CREATED, refresh);
+      window.removeEventListener('focus', refresh);
+      document.removeEventListener('visibilitychange', onVisible);
+      window.clearInterval(timer);
+    };
+  }, [refresh]);
+}
+
+export function useScheduleData() {
+  const queryClient = useQueryClient();
+  const items = useQuery({
+    queryKey: scheduleKeys.items,
+    queryFn: async ({ signal }) => {
+      const [appointments, events] = await Promise.all([fetchAppointments(signal), fetchExternalEvents(new Date(), signal)]);
+      return mergeSchedule<CalendarItem>(appointments, events);
+    },
+    refetchOnWindowFocus: false,
+  });
+  const clients = useQuery({ queryKey: scheduleKeys.clients, queryFn: fetchClients, staleTime: 60_000 });
+  const profile = useQuery({ queryKey: scheduleKeys.profile, queryFn: fetchProfile, staleTime: 60_000 });
+  const conflicts = useQuery({ queryKey: scheduleKeys.conflicts, queryFn: fetchConflicts });
+  const refresh = useCallback(() => {
+    void queryClient.invalidateQueries({ queryKey: scheduleKeys.items });
+    void queryClient.invalidateQueries({ queryKey: scheduleKeys.conflicts });
+    void queryClient.invalidateQueries({ queryKey: scheduleKeys.unconfirmed });
+  }, [queryClient]);
+  useScheduleRefresh(refresh);
+  const setItems = (update: (items: CalendarItem[]) => CalendarItem[]) =>
+    queryClient.setQueryData<CalendarItem[]>(scheduleKeys.items, (current) => update(current ?? []));
+  return { items, clients, profile, conflicts, refresh, setItems, queryClient };
+}
+
+function useNow(): DateTime {
+  const [now, setNow] = useState<DateTime>(() => DateTime.local());
+  useEffect(() => {
+    const timer = window.setInterval(() => setNow(DateTime.local()), 60_000);
+    return () => window.clearInterval(timer);
+  }, []);
+  return now;
+}
+
+export default function Schedule() {
+  const { therapist } = useAuth();
+  const navigate = useNavigate();
+  const location = useLocation();
+  const [search, setSearch] = useSearchParams();
+  const now = useNow();
+  const dialogs = useDialogs();
+  const { choose, element: choiceDialog } = useChoice();
+  const { items, clients, profile, conflicts, refresh, setItems, queryClient } = useScheduleData();
+  const preLicensed = therapist?.credential_type === 'trainee' || therapist?.credential_type === 'associate';
+  const unconfirmed = useQuery({ queryKey: scheduleKeys.unconfirmed, queryFn: fetchUnconfirmed, enabled: preLicensed });
+  const [view, setView] = useState<View>('today');
+  const [selected, setSelected] = useState<DateTime>(() => DateTime.local().startOf('day'));
+  const [editor, setEditor] = useState<EditorTarget | null>(null);
+  const [external, setExternal] = useState<ExternalEvent | null>(null);
+  const [message, setMessage] = useState<{ text: string; color: string } | null>(null);
+  const [command, setCommand] = useState('');
+  const [reviewing, setReviewing] = useState(false);
+  const [confirmed, setConfirmed] = useState<Record<number, { outcome: string; hours: boolean }>>({});
+  const [moving, setMoving] = useState<Record<number, string>>({});
+  const compact = location.pathname.startsWith('/m/');
+
+  useEffect(() => {
+    if (search.get('new') === '1') {
+      setEditor({});
+      const next = new URLSearchParams(search);
+      next.delete('new');
+      setSearch(next, { replace: true });
+    }
+  }, [search, setSearch]);
+
+  const shown = useMemo(
+    () => (items.data ?? []).map((item) => (!item.external && moving[item.id] ? { ...item, scheduled_start: moving[item.id]! } : item)),
+    [items.data, moving],
+  );
+  const byDay = useMemo(() => itemsByDay(shown), [shown]);
+  const overlapping = useMemo(() => overlappingIds(shown), [shown]);
+  const todayItems = byDay.get(dayKey(now)) ?? [];
+  const week = weekDays(selected);
+  const groups = conflicts.data ?? [];
+  const firstName =
+    (typeof therapist?.first_name === 'string' && therapist.first_name) || therapist?.full_name?.split(' ')[0] || translate('there');
+  const say = (text: string, color = 'teal') => setMessage({ text, color });
+  const failure = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
+
+  const onSaved = (saved: Appointment[], newClient: boolean) => {
+    setItems((current) => {
+      const ids = new Set(saved.map((item) => item.id));
+      return [...current.filter((item) => item.external || !ids.has(item.id)), ...saved];
+    });
+    setEditor(null);
+    if (newClient) void queryClient.invalidateQueries({ queryKey: scheduleKeys.clients });
+    announceAppointment(saved[0]);
+  };
+
+  const move = async (item: CalendarItem, start: DateTime) => {
+    if (item.external) return;
+    const appointment = item as Appointment;
+    const instant = start.toUTC().toISO({ suppressMilliseconds: true })!;
+    setMoving((current) => ({ ...current, [appointment.id]: instant }));
+    const result = await saveWithChecks(
+      (extra) => updateAppointment(appointment.id, { scope: 'single', scheduled_start: instant, ...extra }),
+      dialogs,
+    );
+    setMoving((current) => {
+      const next = { ...current };
+      delete next[appointment.id];
+      return next;
+    });
+    if (typeof result === 'string') {
+      say(translate('{reason} The appointment is back where it was.', { reason: result }), 'red');
+      return;
+    }
+    onSaved(result, false);
+    say(translate('Moved to {time}.', { time: start.toFormat('ccc, LLL d, h:mm a') }));
+  };
+
+  const cancel = async (appointment: Appointment) => {
+    setEditor(null);
+    let following = false;
+    if (appointment.recurrence_rule || appointment.recurrence_parent_id) {
+      const choice = await choose({
+        title: translate('Cancel recurring session'),
+        choices: [
+          { value: 'single', label: translate('Delete this session only'), color: 'red' },
+          { value: 'following', label: translate('Delete this and all following sessions'), color: 'red' },
+        ],
+        cancelLabel: translate('Keep this session'),
+      });
+      if (!choice) return;
+      following = choice === 'following';
+    } else if (!(await dialogs.confirm({ title: translate('Cancel appt'), message: translate('Cancel this appointment?'), danger: true })))
+      return;
+    setEditor(null);
+    setItems((current) => current.filter((item) => item.external || item.id !== appointment.id));
+    try {
+      const ids = await cancelAppointment(appointment.id, following);
+      setItems((current) => current.filter((item) => item.external || !ids.includes(item.id)));
+      say(translate('Appointment cancelled.'));
+    } catch (error) {
+      refresh();
+      say(
+        error instanceof RequestError && error.message ? error.message : translate('Could not cancel — the appointment was restored.'),
+        'red',
+      );
+    }
+  };
+
+  const onCheckIn = async (appointment: Appointment) => {
+    try {
+      const answer = await checkIn(appointment.id);
+      setItems((current) =>
+        current.map((item) => (!item.external && item.id === appointment.id ? { ...item, status: 'in_progress', ...answer } : item)),
+      );
+      setEditor(null);
+      if (appointment.patient_id) navigate(`/patients/${appointment.patient_id}?checkedInAppt=${appointment.id}`);
+      else if (answer.message) say(answer.message);
+    } catch (error) {
+      say(failure(error, 'Could not update'), 'red');
+    }
+  };
+
+  const onNoShow = async (appointment: Appointment) => {
+    try {
+      const answer = await markNoShow(appointment.id);
+      setItems((current) =>
+        current.map((item) =>
+          !item.external && item.id === appointment.id ? { ...item, status: 'no_show', attendance_status: 'no_show' } : item,
+        ),
+      );
+      setEditor(null);
+      say(answer?.message ?? translate('Marked as a no-show.'));
+    } catch (error) {
+      say(failure(error, 'Could not update'), 'red');
+    }
+  };
+
+  const onReminder = async (appointment: Appointment) => {
+    try {
+      await sendReminder(appointment.id);
+      say(translate('Reminder text sent.'));
+    } catch (error) {
+      say(failure(error, 'Could not send reminder.'), 'red');
+    }
+  };
+
+  const onJoin = (appointment: Appointment) => {
+    const link = videoLink(appointment, profile.data?.telehealth_url);
+    if (!link) return setEditor({ appointment });
+    if (!link.safe) {
+      say(translate('This video link is not a secure (https) address, so Nuvo will not open it: {url}', { url: link.url }), 'orange');
+      return;
+    }
+    void openExternal(link.url);
+    if (appointment.patient_id) navigate(`/patients/${appointment.patient_id}?session_active=${appointment.id}`);
+  };
+
+  const onDecide = async (appointment: Appointment, confirm: boolean) => {
+    try {
+      await decideRequest(appointment.id, confirm);
+      refresh();
+    } catch (error) {
+      say(failure(error, 'Could not update'), 'red');
+    }
+  };
+
+  const runCommand = async () => {
+    const names = (clients.data ?? []).map((client) => client.name);
+    const parsed = parseScheduleCommand(command, DateTime.local(), names);
+    if (parsed.kind === 'open-assistant') return askAssistant('', false);
+    if (parsed.kind === 'assistant') {
+      askAssistant(parsed.text, true);
+      setCommand('');
+      return;
+    }
+    try {
+      const [created] = await createAppointment(
+        {
+          calendarBlock: true,
+          calendarTitle: parsed.title,
+          appointmentType: 'calendar_block',
+          scheduledStart: parsed.start.toUTC().toISO(),
+          durationMinutes: parsed.durationMinutes,
+          notes: `Created from schedule command: ${command.trim()}`,
+        },
+        translate('Could not add that to the calendar.'),
+      );
+      if (created) onSaved([created], false);
+      setCommand('');
+      say(translate('Added {name} at {time}.', { name: parsed.title, time: parsed.start.toFormat('ccc, LLL d, h:mm a') }));
+    } catch (error) {
+      say(failure(error, 'Could not add that to the calendar.'), 'red');
+    }
+  };
+
+  const confirmOutcome = async (appointment: Appointment, outcome: string) => {
+    try {
+      const answer = await recordOutcome(appointment.id, outcome);
+      setConfirmed((current) => ({
+        ...current,
+        [appointment.id]: { outcome, hours: outcome === 'happened' && answer?.hours_logged === true },
+      }));
+      if (outcome === 'rescheduled') setEditor({ patientId: appointment.patient_id, date: DateTime.local().toISODate()! });
+      if (outcome === 'no_show') say(translate('No-show saved. Nuvo can draft follow-up from the Today card.'));
+    } catch (error) {
+      say(failure(error, 'Could not save'), 'red');
+    }
+  };
+
+  const shift = (direction: number) =>
+    setSelected((current) => (view === 'month' ? current.plus({ months: direction }) : current.plus({ days: 7 * direction })));
+  const heading =
+    view === 'month' ? selected.toFormat('LLLL yyyy') : view === 'week' ? weekHeading(selected) : now.toFormat('cccc, LLLL d');
+  const upcoming = shown
+    .filter((item) => startOf(item) && startOf(item)! >= now)
+    .sort((a, b) => startOf(a)!.toMillis() - startOf(b)!.toMillis())
+    .slice(0, 5);
+
+  const pending = unconfirmed.data ?? [];
+  const confirmSection =
+    preLicensed && pending.length > 0 ? (
+      <Paper withBorder p="md" radius="md" data-testid="confirm-section">
+        <Text size="xs" fw={700} c="dimmed">
+          {translate('CONFIRM WHAT HAPPENED')}
+        </Text>
+        <Text size="sm" mb="sm">
+          {pending.filter((item) => !(item.id in confirmed)).length} {translate(pluralWord(pending.length, 'past session'))}{' '}
+          {translate('to confirm — tell Nuvo what happened so your hours stay accurate.')}
+        </Text>
+        <Stack gap="xs">
+          {pending.map((item) => (
+            <Card key={item.id} withBorder p="xs" radius="sm">
+              <Group justify="space-between">
+                <div>
+                  <Text size="sm" fw={600}>
+                    {item.display_name}
+                  </Text>
+                  <Text size="xs" c="dimmed">
+                    {startOf(item)?.toFormat('ccc, LLL d, h:mm a')}
+                  </Text>
+                </div>
+                {confirmed[item.id] ? (
+                  <Text size="sm" c={confirmed[item.id]!.hours ? 'teal' : 'dimmed'}>
+                    {confirmed[item.id]!.hours
+                      ? `${translate('1 hour logged ✓')} ${translate('Added to your Hours.')}`
+                      : translate('Got it — closed out, no hours logged.')}
+                  </Text>
+                ) : (
+                  <Group gap={4}>
+                    <Text size="xs" c="dimmed" mr={4}>
+                      {translate('What happened in this session?')}
+                    </Text>
+                    {[
+                      ['happened', translate('✓ Happened')],
+                      ['no_show', translate('No-show')],
+                      ['cancelled', translate('Cancelled')],
+                      ['rescheduled', translate('Rescheduled')],
+                    ].map(([value, label]) => (
+                      <Button
+                        key={value}
+                        size="compact-xs"
+                        variant={value === 'happened' ? 'filled' : 'default'}
+                        onClick={() => void confirmOutcome(item, value!)}
+                      >
+                        {label}
+                      </Button>
+                    ))}
+                  </Group>
+                )}
+              </Group>
+            </Card>
+          ))}
+        </Stack>
+      </Paper>
+    ) : null;
+
+  const openItem = (item: CalendarItem) =>
+    item.external ? setExternal(item as ExternalEvent) : setEditor({ appointment: item as Appointment });
+  const editing = editor?.appointment;
+  const editingVideo = editing ? videoLink(editing, profile.data?.telehealth_url) : null;
+
+  return (
+    <Stack gap="md" p={compact ? 'sm' : 'md'}>
+      {dialogs.dialogs}
+      {choiceDialog}
+      <Group justify="space-between" wrap="wrap" gap="sm">
+        <Group gap="sm">
+          <Title order={2}>{translate('Schedule')}</Title>
+          <Badge variant="light" size="lg">
+            {todayItems.length} {translate('today')}
+          </Badge>
+          {groups.length > 0 && (
+            <Tooltip label={translate('Two or more appointments overlap. Click to review and clean up.')}>
+              <Badge
+                color="orange"
+                size="lg"
+                style={{ cursor: 'pointer' }}
+                onClick={() => setReviewing(true)}
+                component="button"
+                data-testid="overlap-badge"
+              >
+                {groups.reduce((sum, group) => sum + group.length, 0)} {translate('overlapping')}
+              </Badge>
+            </Tooltip>
+          )}
+        </Group>
+        <Group gap="xs">
+          <SegmentedControl
+            value={view}
+            onChange={(value) => setView(value as View)}
+            data={[
+              { value: 'today', label: translate('Today') },
+              { value: 'week', label: translate('Week') },
+              { value: 'month', label: translate('Month') },
+            ]}
+          />
+          <Button component={Link} to="/waitlist" variant="default">
+            {translate('Waitlist')}
+          </Button>
+          <ActionIcon component={Link} to="/schedule/settings" variant="default" size="lg" aria-label={translate('Scheduling settings')}>
+            <IconSettings size={18} />
+          </ActionIcon>
+          <Button
+            leftSection={<IconPlus size={16} />}
+            onClick={() => setEditor({ date: view === 'today' ? undefined : selected.toISODate()! })}
+          >
+            {translate('New appointment')}
+          </Button>
+        </Group>
+      </Group>
+
+      <form
+        onSubmit={(event) => {
+          event.preventDefault();
+          void runCommand();
+        }}
+      >
+        <TextInput
+          value={command}
+          onChange={(event) => setCommand(event.currentTarget.value)}
+          placeholder={translate('Ask Nuvo, in plain words — e.g. "Book Client 002 Tuesday at 2"')}
+          aria-label={translate('Ask Nuvo, in plain words — e.g. "Book Client 002 Tuesday at 2"')}
+          rightSection={
+            <ActionIcon type="submit" variant="subtle" aria-label={translate('Send')}>
+              <IconSend size={16} />
+            </ActionIcon>
+          }
+        />
+      </form>
+
+      {message && (
+        <Alert color={message.color} withCloseButton onClose={() => setMessage(null)} role="status">
+          {message.text}
+        </Alert>
+      )}
+
+      {items.isPending ? (
+        <Group justify="center" p="xl">
+          <Loader size="sm" />
+          <Text c="dimmed">{translate('Loading schedule...')}</Text>
+        </Group>
+      ) : items.isError && !items.data ? (
+        <Alert color="red">
+          {failure(items.error, 'Could not load the schedule.')}{' '}
+          <Anchor component="button" onClick={refresh}>
+            {translate('Retry')}
+          </Anchor>
+        </Alert>
+      ) : (
+        <Grid gap="md">
+          <Grid.Col span={{ base: 12, md: compact ? 12 : 9 }}>
+            {view !== 'today' && (
+              <Group justify="space-between" mb="sm">
+                <Group gap={4}>
+                  <ActionIcon variant="default" onClick={() => shift(-1)} aria-label={translate('Previous')}>
+                    <IconChevronLeft size={16} />
+                  </ActionIcon>
+                  <Button variant="default" size="xs" onClick={() => setSelected(DateTime.local().startOf('day'))}>
+                    {translate('Today')}
+                  </Button>
+                  <ActionIcon variant="default" onClick={() => shift(1)} aria-label={translate('Next')}>
+                    <IconChevronRight size={16} />
+                  </ActionIcon>
+                </Group>
+                <Title order={4} data-testid="schedule-heading">
+                  {heading}
+                </Title>
+                <Text size="xs" c="dimmed">
+                  {translate('Drag to move · Alt+arrows with a focused appointment')}
+                </Text>
+              </Group>
+            )}
+            {view === 'today' && (
+              <TodayAgenda
+                firstName={firstName}
+                today={todayItems}
+                weekCounts={weekDays(now).map((day) => ({ day, count: (byDay.get(dayKey(day)) ?? []).length }))}
+                now={now}
+                toConfirm={(unconfirmed.data ?? []).filter((item) => !(item.id in confirmed)).length}
+                confirmSection={confirmSection}
+                onOpen={openItem}
+                onJoin={onJoin}
+                onCheckIn={(a) => void onCheckIn(a)}
+                onNoShow={(a) => void onNoShow(a)}
+                onDecide={(a, yes) => void onDecide(a, yes)}
+              />
+            )}
+            {view === 'week' && (
+              <WeekGrid
+                days={week}
+                byDay={byDay}
+                workingHours={profile.data?.working_hours ?? null}
+                overlapping={overlapping}
+                now={now}
+                onOpen={openItem}
+                onCreate={(date, time) => setEditor({ date, time })}
+                onMove={(item, start) => void move(item, start)}
+              />
+            )}
+            {view === 'month' && (
+              <MonthGrid
+                month={selected}
+                byDay={byDay}
+                now={now}
+                onPickDay={(day) => {
+                  setSelected(day);
+                  setView('week');
+                }}
+              />
+            )}
+          </Grid.Col>
+          {!compact && (
+            <Grid.Col span={{ base: 12, md: 3 }}>
+              <Stack gap="md">
+                <Paper withBorder p="sm" radius="md">
+                  <Text fw={600} size="sm" mb={6}>
+                    {selected.toFormat('LLLL yyyy')}
+                  </Text>
+                  <MiniMonth month={selected} selected={selected} byDay={byDay} now={now} onPick={(day) => setSelected(day)} />
+                </Paper>
+                <Paper withBorder p="sm" radius="md">
+                  <Text fw={600} size="sm" mb={6}>
+                    {translate('Upcoming')}
+                  </Text>
+                  {upcoming.length === 0 ? (
+                    <Text size="sm" c="dimmed">
+                      {translate('No upcoming sessions')}
+                    </Text>
+                  ) : (
+                    <Stack gap={6}>
+                      {upcoming.map((item) => (
+                        <Box
+                          key={`${item.external ? 'e' : 'a'}${String(item.id ?? item.google_event_id)}`}
+                          style={{ borderLeft: `3px solid ${typeOf(item).accent}`, paddingLeft: 8 }}
+                        >
+                          <Anchor component="button" size="sm" fw={600} onClick={() => openItem(item)}>
+                            {item.display_name || translate('Google Calendar event')}
+                          </Anchor>
+                          <Text size="xs" c="dimmed">
+                            {startOf(item)!.toFormat('ccc, LLL d · h:mm a')}
+                          </Text>
+                        </Box>
+                      ))}
+                    </Stack>
+                  )}
+                </Paper>
+              </Stack>
+            </Grid.Col>
+          )}
+        </Grid>
+      )}
+
+      {editor && (
+        <AppointmentEditor
+          target={editor}
+          clients={clients.data ?? []}
+          profile={profile.data ?? null}
+          dialogs={dialogs}
+          onClose={() => setEditor(null)}
+          onSaved={onSaved}
+          onChanged={(updated) => onSaved([updated], false)}
+        />
+      )}
+      {editing && (
+        <Box pos="fixed" bottom={16} left="50%" style={{ transform: 'translateX(-50%)', zIndex: 400 }}>
+          <Paper shadow="lg" p="xs" radius="md" withBorder>
+            <Group gap="xs" data-testid="appointment-actions">
+              {canRecordAttendance(editing) && (
+                <>
+                  <Button size="xs" color="green" onClick={() => void onCheckIn(editing)}>
+                    {translate('✓ Check In')}
+                  </Button>
+                  <Button size="xs" color="red" variant="light" onClick={() => void onNoShow(editing)}>
+                    {translate('No-Show')}
+                  </Button>
+                  {editing.patient_id !== null && (
+                    <Button size="xs" variant="default" onClick={() => void onReminder(editing)}>
+                      {translate('Send reminder text now')}
+                    </Button>
+                  )}
+                </>
+              )}
+              {editing.patient_id !== null && editingVideo && (
+                <Button size="xs" variant="light" onClick={() => onJoin(editing)}>
+                  {translate('Start Session')}
+                </Button>
+              )}
+              {editingVideo && !editingVideo.safe && (
+                <Text size="xs" c="orange">
+                  {translate('This link is not https and will not be opened.')}
+                </Text>
+              )}
+              <Button size="xs" color="red" variant="subtle" onClick={() => void cancel(editing)}>
+                {translate('Cancel appt')}
+              </Button>
+            </Group>
+          </Paper>
+        </Box>
+      )}
+
+      <Modal
+        opened={external !== null}
+        onClose={() => setExternal(null)}
+        title={external?.display_name || translate('Google Calendar event')}
+        centered
+      >
+        {external && (
+          <Stack gap="xs">
+            <Text size="sm">{startOf(external)?.toFormat('cccc, LLLL d · h:mm a')}</Text>
+            <Text size="sm" c="dimmed">
+              {external.source_label || translate('Google Calendar')}
+            </Text>
+            {external.location && <Text size="sm">{external.location}</Text>}
+            <Text size="sm">{translate('Read-only from Google. Edit or move this event in the source calendar.')}</Text>
+            {external.html_link && (
+              <Button variant="light" onClick={() => void openExternal(external.html_link!)}>
+                {translate('Open in Google')}
+              </Button>
+            )}
+          </Stack>
+        )}
+      </Modal>
+
+      <Modal opened={reviewing} onClose={() => setReviewing(false)} title={translate('Review overlapping appointments')} size="lg" centered>
+        <Stack gap="sm">
+          {groups.length === 0 ? (
+            <Text>
+              {translate('All clear.')} {translate('No overlapping appointments left.')}
+            </Text>
+          ) : (
+            groups.map((group, index) => (
+              <Paper key={group.map((member) => member.id).join('-')} withBorder p="sm">
+                <Text size="sm" fw={600} mb={4}>
+                  {translate('Group')} {index + 1} · {group.length} {translate('overlapping')}
+                </Text>
+                {group.map((member) => (
+                  <Group key={member.id} justify="space-between">
+                    <Text size="sm">
+                      {DateTime.fromISO(member.scheduled_start).toLocal().toFormat('ccc, LLL d, h:mm a')} · {member.display_name}
+                    </Text>
+                    <Button
+                      size="compact-xs"
+                      color="red"
+                      variant="subtle"
+                      onClick={async () => {
+                        if (
+                          !(await dialogs.confirm({
+                            title: translate('Delete'),
+                            message: translate("Delete this appointment? This can't be undone."),
+                            danger: true,
+                          }))
+                        )
+                          return;
+                        try {
+                          await cancelAppointment(member.id, false);
+                        } catch (error) {
+                          say(failure(error, 'Could not update'), 'red');
+                        }
+                        refresh();
+                      }}
+                    >
+                      {translate('Delete')}
+                    </Button>
+                  </Group>
+                ))}
+              </Paper>
+            ))
+          )}
+          <Text size="xs" c="dimmed">
+            {translate('Going forward, the schedule will block overlaps automatically.')}
+          </Text>
+        </Stack>
+      </Modal>
+    </Stack>
+  );
+}

@@ -1,0 +1,3 @@
+import { WaitlistPanel } from './Waitlist';
+
+export default WaitlistPanel;

@@ -1,0 +1,218 @@
+import { DateTime } from 'luxon';
+
+/**
+ * Calendar arithmetic for the schedule. Instants travel as UTC; every boundary (today, a week,
+ * a month) is a day of the clinician's own zone, so 23:30 local stays on its day in every view.
+ * `zone` is an IANA name; 'local' means the browser's.
+ */
+export type Zone = string;
+
+export interface ScheduleItem {
+  id?: number | string;
+  scheduled_start?: string | null;
+  duration_minutes?: number | null;
+  status?: string | null;
+  display_name?: string | null;
+  appointment_type?: string | null;
+  google_event_id?: string | null;
+  external?: boolean;
+  meet_url?: string | null;
+  source_label?: string | null;
+}
+
+export const DEFAULT_DURATION = 50;
+
+export function durationOf(item: ScheduleItem): number {
+  const minutes = item.duration_minutes;
+  return typeof minutes === 'number' && Number.isFinite(minutes) && minutes > 0 ? minutes : DEFAULT_DURATION;
+}
+
+/** The start in the given zone; null when missing or unreadable (such an item is not shown). */
+export function startOf(item: ScheduleItem, zone: Zone = 'local'): DateTime | null {
+  if (typeof item.scheduled_start !== 'string' || item.scheduled_start.trim() === '') return null;
+  const start = DateTime.fromISO(item.scheduled_start.trim(), { zone: 'utc' }).setZone(zone);
+  return start.isValid ? start : null;
+}
+
+export function endOf(item: ScheduleItem, zone: Zone = 'local'): DateTime | null {
+  return startOf(item, zone)?.plus({ minutes: durationOf(item) }) ?? null;
+}
+
+/** "YYYY-MM-DD" of the local day an item (or instant) falls on. */
+export function dayKey(value: DateTime): string {
+  return value.toISODate() ?? '';
+}
+
+export function itemDayKey(item: ScheduleItem, zone: Zone = 'local'): string | null {
+  const start = startOf(item, zone);
+  return start ? dayKey(start) : null;
+}
+
+const HIDDEN = new Set(['cancelled', 'rescheduled']);
+
+export function isHiddenStatus(status: unknown): boolean {
+  return typeof status === 'string' && HIDDEN.has(status.toLowerCase());
+}
+
+/**
+ * What the schedule shows: appointments that are not cancelled or rescheduled, then the outside
+ * events that do not mirror one of them (the appointment already stands for it).
+ */
+export function mergeSchedule<T extends ScheduleItem>(appointments: T[], events: T[]): T[] {
+  const kept = appointments.filter((item) => !isHiddenStatus(item.status));
+  const mirrored = new Set(kept.map((item) => item.google_event_id).filter((id): id is string => !!id));
+  return [...kept, ...events.filter((event) => !event.google_event_id || !mirrored.has(event.google_event_id))];
+}
+
+/** The Sunday that starts the local week holding `day`. */
+export function weekStartOf(day: DateTime): DateTime {
+  const start = day.startOf('day');
+  return start.minus({ days: start.weekday % 7 });
+}
+
+export function weekDays(day: DateTime): DateTime[] {
+  const first = weekStartOf(day);
+  return Array.from({ length: 7 }, (_, index) => first.plus({ days: index }));
+}
+
+/** Month grid cells: leading blanks up to the first weekday, the days, blanks to a multiple of 7. */
+export function monthCells(day: DateTime): (DateTime | null)[] {
+  const first = day.startOf('month');
+  const lead = first.weekday % 7;
+  const cells: (DateTime | null)[] = Array.from({ length: lead }, () => null);
+  for (let index = 0; index < (first.daysInMonth ?? 30); index += 1) cells.push(first.plus({ days: index }));
+  while (cells.length % 7 !== 0) cells.push(null);
+  return cells;
+}
+
+/** Items grouped by their local day, each day in start order, de-duplicated by id. */
+export function itemsByDay<T extends ScheduleItem>(items: T[], zone: Zone = 'local'): Map<string, T[]> {
+  const byDay = new Map<string, T[]>();
+  const seen = new Set<string>();
+  for (const item of items) {
+    if (isHiddenStatus(item.status)) continue;
+    const key = itemDayKey(item, zone);
+    if (!key) continue;
+    if (item.id !== undefined && item.id !== null) {
+      const idKey = `${item.external ? 'e' : 'a'}:${String(item.id)}`;
+      if (seen.has(idKey)) continue;
+      seen.add(idKey);
+    }
+    const list = byDay.get(key) ?? [];
+    list.push(item);
+    byDay.set(key, list);
+  }
+  for (const list of byDay.values()) list.sort((a, b) => (startOf(a)?.toMillis() ?? 0) - (startOf(b)?.toMillis() ?? 0));
+  return byDay;
+}
+
+/** Week heading: "March 2-8, 2026", or across months "March 30 - April 5, 2026". */
+export function weekHeading(day: DateTime, locale = 'en-US'): string {
+  const first = weekStartOf(day).setLocale(locale);
+  const last = first.plus({ days: 6 });
+  if (first.month === last.month) return `${first.toFormat('LLLL')} ${first.day}-${last.day}, ${last.year}`;
+  return `${first.toFormat('LLLL')} ${first.day} - ${last.toFormat('LLLL')} ${last.day}, ${last.year}`;
+}
+
+export const HOUR_PX = 60;
+
+/** Where a block sits in its day column: minutes from midnight, at least 24 px tall. */
+export function blockGeometry(item: ScheduleItem, zone: Zone = 'local') {
+  const start = startOf(item, zone);
+  const top = start ? start.hour * HOUR_PX + start.minute : 0;
+  const height = Math.max(24, durationOf(item));
+  return { top, height, timeInline: height < 40, showDetailLine: height >= 54 };
+}
+
+/** The start picked by a click at `y` pixels in a day column: the hour, then the nearest quarter. */
+export function timeAtOffset(y: number): { hour: number; minute: number } {
+  const hour = Math.min(23, Math.max(0, Math.floor(y / HOUR_PX)));
+  const rest = Math.max(0, y - hour * HOUR_PX);
+  const quarter = Math.round(rest / 15) * 15;
+  return { hour, minute: quarter >= 60 ? 59 : quarter };
+}
+
+/** Half-open intervals: one ending as the next starts is touching, not overlapping. */
+export function overlaps(a: ScheduleItem, b: ScheduleItem): boolean {
+  const aStart = startOf(a, 'utc');
+  const bStart = startOf(b, 'utc');
+  if (!aStart || !bStart) return false;
+  const aEnd = aStart.plus({ minutes: durationOf(a) });
+  const bEnd = bStart.plus({ minutes: durationOf(b) });
+  return aStart < bEnd && bStart < aEnd;
+}
+
+/** Ids of appointments that overlap another one (outside events are not the clinician's to fix). */
+export function overlappingIds(items: ScheduleItem[]): Set<number | string> {
+  const live = items
+    .filter((item) => !item.external && !isHiddenStatus(item.status) && item.id !== undefined && startOf(item, 'utc'))
+    .sort((a, b) => startOf(a, 'utc')!.toMillis() - startOf(b, 'utc')!.toMillis());
+  const ids = new Set<number | string>();
+  live.forEach((a, i) => {
+    for (const b of live.slice(i + 1)) {
+      if (startOf(b, 'utc')! >= endOf(a, 'utc')!) break;
+      if (overlaps(a, b)) {
+        ids.add(a.id!);
+        ids.add(b.id!);
+      }
+    }
+  });
+  return ids;
+}
+
+/** Check-in, no-show and reminders are offered only while an appointment is still scheduled. */
+export function canRecordAttendance(item: ScheduleItem): boolean {
+  return !item.external && (item.status ?? '').toLowerCase() === 'scheduled';
+}
+
+/** The gap row between two items of a day, when the free time is 45 minutes or more. */
+export function gapLabel(minutes: number): { amount: number; unit: 'min' | 'hour' | 'hours' } | null {
+  if (minutes < 45) return null;
+  if (minutes >= 90) {
+    const hours = Math.round(minutes / 60);
+    return { amount: hours, unit: minutes >= 120 ? 'hours' : 'hour' };
+  }
+  return { amount: minutes, unit: 'min' };
+}
+
+/** Consecutive pairs with 0 to 15 minutes between them. */
+export function quickTurnarounds(items: ScheduleItem[]): number {
+  const sorted = items.filter((item) => startOf(item, 'utc')).sort((a, b) => startOf(a, 'utc')!.toMillis() - startOf(b, 'utc')!.toMillis());
+  let count = 0;
+  sorted.slice(1).forEach((item, index) => {
+    const gap = startOf(item, 'utc')!.diff(endOf(sorted[index]!, 'utc')!, 'minutes').minutes;
+    if (gap >= 0 && gap <= 15) count += 1;
+  });
+  return count;
+}
+
+/** The local date and time an editor shows, turned into the UTC instant the service stores. */
+export function localToInstant(date: string, time: string, zone: Zone = 'local'): string | null {
+  const value = DateTime.fromISO(`${date}T${time}`, { zone });
+  return value.isValid ? (value.toUTC().toISO({ suppressMilliseconds: true }) ?? null) : null;
+}
+
+export function isHourMinute(value: unknown): value is string {
+  return typeof value === 'string' && /^([01]\d|2[0-3]):[0-5]\d$/.test(value);
+}
+
+export interface WorkingHours {
+  start: string;
+  end: string;
+  days: number[];
+}
+
+/** Whether a local hour slot lies inside working hours (for shading); no setting means all are. */
+export function isWorkingSlot(day: DateTime, hour: number, hours: WorkingHours | null | undefined): boolean {
+  if (!hours || !isHourMinute(hours.start) || !isHourMinute(hours.end)) return true;
+  if (!hours.days.includes(day.weekday % 7)) return false;
+  const slot = hour * 60;
+  const minutes = (hhmm: string) => Number(hhmm.slice(0, 2)) * 60 + Number(hhmm.slice(3, 5));
+  return slot + 60 > minutes(hours.start) && slot < minutes(hours.end);
+}
+
+/** The part of the zone name after the slash ("Los_Angeles"), else "local". */
+export function zoneLabel(zone: string | undefined): string {
+  if (!zone || !zone.includes('/')) return 'local';
+  return zone.slice(zone.lastIndexOf('/') + 1);
+}

@@ -1,0 +1,82 @@
+import type { Migration } from '../db.js';
+
+/** Appointments and everything the schedule keeps beside them. */
+export const migrations: readonly Migration[] = [
+  {
+    version: 60,
+    name: 'schedule',
+    up: `
+    CREATE TABLE appointments (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      patient_id INTEGER REFERENCES patients (id) ON DELETE SET NULL,
+      appointment_type TEXT NOT NULL,
+      calendar_title TEXT,
+      scheduled_start TEXT NOT NULL,
+      duration_minutes INTEGER NOT NULL,
+      location TEXT,
+      notes TEXT,
+      status TEXT NOT NULL DEFAULT 'scheduled',
+      attendance_status TEXT,
+      checked_in_at TEXT,
+      minutes_late INTEGER,
+      session_outcome TEXT,
+      reengaged_at TEXT,
+      meet_url TEXT,
+      recurrence_rule TEXT,
+      recurrence_parent_id INTEGER REFERENCES appointments (id) ON DELETE SET NULL,
+      google_event_id TEXT,
+      import_key TEXT,
+      jurisdiction_override_reason TEXT,
+      is_sample INTEGER NOT NULL DEFAULT 0,
+      created_at TEXT NOT NULL,
+      updated_at TEXT NOT NULL
+    ) STRICT;
+    CREATE INDEX appointments_by_therapist ON appointments (therapist_id, scheduled_start);
+    CREATE UNIQUE INDEX appointments_import_key ON appointments (therapist_id, import_key) WHERE import_key IS NOT NULL;
+
+    CREATE TABLE appointment_reminders (
+      id INTEGER PRIMARY KEY,
+      appointment_id INTEGER NOT NULL REFERENCES appointments (id) ON DELETE CASCADE,
+      send_at TEXT NOT NULL,
+      sent_at TEXT
+    ) STRICT;
+
+    CREATE TABLE schedule_settings (
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      key TEXT NOT NULL,
+      value TEXT NOT NULL,
+      PRIMARY KEY (therapist_id, key)
+    ) STRICT;
+
+    CREATE TABLE jurisdiction_authorizations (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      state TEXT NOT NULL,
+      fields TEXT NOT NULL,
+      rules TEXT NOT NULL DEFAULT '{}',
+      verified_on TEXT,
+      created_at TEXT NOT NULL
+    ) STRICT;
+
+    CREATE TABLE waitlist (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      patient_id INTEGER REFERENCES patients (id) ON DELETE SET NULL,
+      from_phone TEXT,
+      status TEXT NOT NULL DEFAULT 'open',
+      requested_duration_minutes INTEGER NOT NULL,
+      preferred_window_json TEXT,
+      notes TEXT,
+      created_at TEXT NOT NULL
+    ) STRICT;
+
+    CREATE TABLE calendar_feeds (
+      therapist_id INTEGER PRIMARY KEY REFERENCES therapists (id) ON DELETE CASCADE,
+      token TEXT NOT NULL UNIQUE,
+      show_names INTEGER NOT NULL DEFAULT 0,
+      created_at TEXT NOT NULL
+    ) STRICT;
+    `,
+  },
+];
