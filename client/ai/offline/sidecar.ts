@@ -67,7 +67,7 @@ const readiness = { checkedAt: Number.NEGATIVE_INFINITY, ready: false };
 export async function sidecarReady(now: () => number = Date.now): Promise<boolean> {
   if (!isDesktopHost()) return false;
   if (now() - readiness.checkedAt < READY_CACHE_MS) return readiness.ready;
-  let ready = false;
+  let ready: boolean;
   try {
     const response = await sidecarFetch('/health', 1500);
     ready = response.ok && (await jsonFields(response)).model_loaded === true;
@@ -203,12 +203,12 @@ function requestBody(init?: RequestInit): unknown {
  * Tries the service first; only a thrown network failure (or a web view that says it is
  * offline) sends the call to the local model. An HTTP error from the service is its answer.
  */
-async function serviceOrFallback(path: string, init: RequestInit | undefined, service: ServiceFetch, useLocal: () => Promise<boolean>) {
+async function serviceOrFallback(path: string, init: RequestInit | undefined, service: ServiceFetch, localReady: () => Promise<boolean>) {
   if (reportsOffline()) return null;
   try {
     return await service(path, init);
   } catch (error) {
-    if (!isNetworkFailure(error) || !(await useLocal())) throw error;
+    if (!isNetworkFailure(error) || !(await localReady())) throw error;
     return null;
   }
 }
