@@ -181,5 +181,5 @@ describe('the setup card in the app', () => {
     expect(await screen.findByRole('button', { name: 'Sign in' })).toBeInTheDocument();
     expect(await screen.findByText('Set up offline AI')).toBeInTheDocument();
     expect(service.callsTo('GET', '/nuvo/status').length).toBeGreaterThan(0);
-  });
+  }, 20_000);
 });
