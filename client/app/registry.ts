@@ -1,6 +1,7 @@
 import { assistantFeature } from '../ai/assistant/feature';
 import { consultFeature } from '../ai/consult/feature';
 import { importFeature } from '../ai/import/feature';
+import { offlineFeature } from '../ai/offline/feature';
 import { researchFeature } from '../ai/research/feature';
 import { scribeFeature } from '../ai/scribe/feature';
 import { tasksFeature } from '../ai/tasks/feature';
@@ -41,6 +42,7 @@ export const FEATURES = [
   scribeFeature,
   importFeature,
   assistantFeature,
+  offlineFeature,
   tasksFeature,
   consultFeature,
   researchFeature,

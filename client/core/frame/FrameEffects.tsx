@@ -1,6 +1,7 @@
-import { useEffect } from 'react';
+import { Suspense, useEffect } from 'react';
 import { useLocation } from 'react-router';
-import { useFeatures } from '../features/registry';
+import { isDesktopHost } from '../desktop/host';
+import { useFeatures, useSlot } from '../features/registry';
 import { translate } from '../i18n';
 import { DEFAULT_DESCRIPTION, pageHead } from './titles.logic';
 
@@ -34,7 +35,18 @@ export function ScrollToTop() {
   return null;
 }
 
-/** Where the offline AI setup panel mounts once it exists. */
+/**
+ * The offline AI setup card, offered by a feature as the slot "root.offline-ai-setup". Only the
+ * desktop window has a local model server, so elsewhere the card's code is not even loaded.
+ */
 export function OfflineAiSetupSlot() {
-  return null;
+  const Panel = useSlot(OFFLINE_AI_SETUP_SLOT);
+  if (!Panel || !isDesktopHost()) return null;
+  return (
+    <Suspense fallback={null}>
+      <Panel />
+    </Suspense>
+  );
 }
+
+export const OFFLINE_AI_SETUP_SLOT = 'root.offline-ai-setup';

@@ -22,6 +22,7 @@ describe('readDataStream', () => {
       'bad lines and other fields skipped',
       ['data: {oops\n', ': comment\n', 'data: {"text":"Hello "}\r\n', 'data: [DONE]\n', 'event: x\n', 'data: {"text":"there"}\n'],
     ],
+    ['no space after the colon', ['data:{"text":"Hello "}\n\ndata:  {"text":"there"}\n\n']],
     ['a JSON payload split mid-word', ['data: {"text":"Hello "}\ndata: {"text":"th', 'ere"}\n']],
   ])('appends text parts in order: %s', async (_label, chunks) => {
     expect(await readDataStream(streamOf(chunks))).toBe('Hello there');

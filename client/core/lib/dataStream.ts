@@ -1,5 +1,5 @@
 /**
- * Reader for streamed AI replies: lines beginning "data: " that carry JSON. Chunks may end in
+ * Reader for streamed AI replies: lines beginning "data:" that carry JSON. Chunks may end in
  * the middle of a line, so the unfinished tail waits for the next chunk. One rule for bad
  * lines: a line that is not JSON is skipped; a JSON "error" ends the stream with that message.
  */
@@ -19,8 +19,9 @@ const DONE = '[DONE]';
 
 function handleLine(line: string, state: { text: string }, options: DataStreamOptions): void {
   const trimmed = line.replace(/\r$/, '');
-  if (!trimmed.startsWith('data: ')) return;
-  const payload = trimmed.slice(6).trim();
+  // The space after the colon is optional in event streams; both forms reach us.
+  if (!trimmed.startsWith('data:')) return;
+  const payload = trimmed.slice(5).trim();
   if (payload === '' || payload === DONE) return;
   let event: unknown;
   try {
