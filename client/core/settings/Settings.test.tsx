@@ -1,5 +1,5 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { enterDesktopHost, installFakeService, json, withCleanPlatform } from '../testing/fakeService';
 import { renderInSessions } from '../testing/render';
 import { sessionScript, THERAPISTS } from '../testing/session';
@@ -8,6 +8,10 @@ import { Settings } from './Settings';
 const LENA = { ...THERAPISTS.licensed, first_name: 'Lena', last_name: 'Ortiz', preferred_timezone: 'America/Chicago' };
 
 withCleanPlatform();
+// The list scrolls its active option into view; jsdom draws nothing to scroll.
+beforeAll(() => {
+  Element.prototype.scrollIntoView ??= () => {};
+});
 
 function open(more: Parameters<typeof installFakeService>[0] = {}, record: typeof LENA | typeof THERAPISTS.staffNoGroup = LENA) {
   const service = installFakeService({ ...sessionScript(record), 'GET /settings': json({}), ...more });
@@ -80,13 +84,13 @@ describe('settings page', () => {
     const pick = async (search: string, option: string) => {
       fireEvent.click(zone);
       fireEvent.change(zone, { target: { value: search } });
-      fireEvent.click(await screen.findByRole('option', { name: option }));
+      fireEvent.click(await screen.findByRole('option', { name: option, hidden: true }));
     };
     await pick('tokyo', 'Tokyo (JST)');
     expect(await within(card('Time zone')).findByRole('status')).toHaveTextContent('Time zone saved.');
     expect(service.callsTo('PUT', '/auth/me')[0]?.body).toEqual({ preferred_timezone: 'Asia/Tokyo' });
 
-    await pick('berlin', 'Europe/Berlin');
+    await pick('london', 'London (GMT/BST)');
     expect(await within(card('Time zone')).findByRole('alert')).toHaveTextContent('Failed to save timezone');
     await waitFor(() => expect(zone).toHaveValue('Tokyo (JST)'));
   });

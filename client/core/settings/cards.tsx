@@ -21,6 +21,8 @@ import { THEME_CHOSEN_KEY } from '../ui/theme';
 import { updateProfile, type ProfileAnswer } from './profile';
 import { checkPassword, checkProfile, chosenZone, timeZoneOptions } from './settings.logic';
 
+const ZONES_SHOWN = 60;
+
 /** How long a card's confirmation stays up after a save. */
 export const CONFIRMATION_MS = 2500;
 
@@ -221,6 +223,9 @@ export function TimeZoneCard() {
         nothingFoundMessage={translate('No matching time zone')}
         disabled={save.busy}
         maxDropdownHeight={280}
+        // Over four hundred zones: the list shows the first matches and the search finds the rest.
+        limit={ZONES_SHOWN}
+        description={translate('Type a city or region to search every time zone.')}
       />
       <Outcome error={save.error} confirmed={save.confirmed} message="Time zone saved." />
     </SettingsCard>
