@@ -112,7 +112,7 @@ describe('settings page', () => {
 
   it.each([
     ['a clinician', LENA, ['Session defaults', 'Nuvo Assistant', 'Proactive outreach']],
-    ['a staff account', THERAPISTS.staffNoGroup, []],
+    ['a staff account', THERAPISTS.staffNoGroup, [] as string[]],
   ])('tells %s which settings come later', async (_, record, clinical) => {
     open({}, record);
     const later = await screen.findByRole('heading', { name: 'Coming in a later version' });
