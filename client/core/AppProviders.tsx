@@ -8,7 +8,7 @@ import { I18nextProvider } from 'react-i18next';
 import { i18n } from './i18n';
 import { LanguageBoundary } from './i18n/LanguageBoundary';
 import { createQueryClient } from './lib/queryClient';
-import { COLOR_SCHEME, theme } from './ui/theme';
+import { COLOR_SCHEME, colorSchemeManager, theme } from './ui/theme';
 
 interface AppProvidersProps {
   children: ReactNode;
@@ -22,7 +22,7 @@ export function AppProviders({ children, queryClient }: AppProvidersProps) {
   return (
     <I18nextProvider i18n={i18n}>
       <QueryClientProvider client={client}>
-        <MantineProvider theme={theme} forceColorScheme={COLOR_SCHEME}>
+        <MantineProvider theme={theme} defaultColorScheme={COLOR_SCHEME} colorSchemeManager={colorSchemeManager}>
           <LanguageBoundary>{children}</LanguageBoundary>
         </MantineProvider>
       </QueryClientProvider>

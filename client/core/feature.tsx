@@ -1,6 +1,6 @@
 import { phrase } from './i18n';
 import { IconDots, IconHome, IconLayoutDashboard, IconMicrophone, IconSettings } from '@tabler/icons-react';
-import { named, page, pending, unbuilt, withMobile, type FeatureManifest } from './features/manifest';
+import { named, page, unbuilt, withMobile, type FeatureManifest } from './features/manifest';
 import { AssociateWelcomeGate, DashboardChooser, MobileTodayGate, RootEntry, TraineeWelcomeGate } from './routes/entries';
 import { BriefRedirect, HomeRedirect } from './routes/guards';
 import { associateArea, mobileTo, publicOnly, redirect, requireClinician, traineeArea } from './routes/wraps';
@@ -52,7 +52,7 @@ export const coreFeature: FeatureManifest = {
     MobileMore: named(() => import('./frame/MobileMore'), 'MobileMore'),
     AdminLayout: named(() => import('./admin/AdminLayout'), 'AdminLayout'),
     DesktopBrowserLogin: page(() => import('./desktop/DesktopBrowserLogin')),
-    Settings: pending(() => import('./settings/Settings')),
+    Settings: page(() => import('./settings/Settings')),
     Landing: unbuilt('Nuvo'),
     Pricing: unbuilt('Pricing'),
     About: unbuilt('About Nuvo'),

@@ -1,4 +1,4 @@
-import { createTheme, type MantineColorsTuple } from '@mantine/core';
+import { createTheme, localStorageColorSchemeManager, type MantineColorsTuple } from '@mantine/core';
 
 export const BRAND_COLOR = '#6047EE';
 /** Also the installable-app background in manifest.json. */
@@ -41,5 +41,12 @@ export const theme = createTheme({
   headings: { fontWeight: '700' },
 });
 
-/** The client runs in one colour scheme; index.html declares the same. */
+/** The look until the clinician picks one in Settings; index.html declares the same. */
 export const COLOR_SCHEME = 'dark' as const;
+
+/** Where the chosen look is kept on this device: "light", "dark" or "auto" (follow the system). */
+export const THEME_STORAGE_KEY = 'theme';
+/** Marks that the look was chosen in Settings rather than inherited. */
+export const THEME_CHOSEN_KEY = 'nuvo_theme_default_light_v1';
+
+export const colorSchemeManager = localStorageColorSchemeManager({ key: THEME_STORAGE_KEY });

@@ -1,6 +1,14 @@
 import type { Area } from '../area.js';
 import { migrations } from './migrations.js';
+import { profileRoutes } from './profile.js';
 import { settingsRoutes } from './routes.js';
 
 /** Each clinician's settings. */
-export const area: Area = { name: 'settings', routes: settingsRoutes, migrations };
+export const area: Area = {
+  name: 'settings',
+  routes: async (app) => {
+    await app.register(settingsRoutes);
+    await app.register(profileRoutes);
+  },
+  migrations,
+};

@@ -1,0 +1,124 @@
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { enterDesktopHost, installFakeService, json, withCleanPlatform } from '../testing/fakeService';
+import { renderInSessions } from '../testing/render';
+import { sessionScript, THERAPISTS } from '../testing/session';
+import { Settings } from './Settings';
+
+const LENA = { ...THERAPISTS.licensed, first_name: 'Lena', last_name: 'Ortiz', preferred_timezone: 'America/Chicago' };
+
+withCleanPlatform();
+// The list scrolls its active option into view; jsdom draws nothing to scroll.
+beforeAll(() => {
+  Element.prototype.scrollIntoView ??= () => {};
+});
+
+function open(more: Parameters<typeof installFakeService>[0] = {}, record: typeof LENA | typeof THERAPISTS.staffNoGroup = LENA) {
+  const service = installFakeService({ ...sessionScript(record), 'GET /settings': json({}), ...more });
+  renderInSessions(<Settings />, '/settings');
+  return service;
+}
+
+const card = (title: string) => screen.getByRole('heading', { name: title }).closest<HTMLElement>('.mantine-Card-root')!;
+
+describe('settings page', () => {
+  it('checks the name before sending, saves it trimmed, and keeps the fields when the service refuses', async () => {
+    const service = open({
+      'PUT /auth/me': [json({ error: 'The service is busy.' }, 503), json({ therapist: { ...LENA, first_name: 'Lena Maria' } })],
+    });
+    const first = await screen.findByRole('textbox', { name: /First name/ });
+    const profile = card('Profile');
+    fireEvent.change(first, { target: { value: '  ' } });
+    fireEvent.click(within(profile).getByRole('button', { name: 'Save profile' }));
+    expect(await within(profile).findByRole('alert')).toHaveTextContent('First name is required.');
+    expect(service.callsTo('PUT', '/auth/me')).toHaveLength(0);
+
+    fireEvent.change(first, { target: { value: ' Lena Maria ' } });
+    fireEvent.click(within(profile).getByRole('button', { name: 'Save profile' }));
+    expect(await within(profile).findByText('The service is busy.')).toBeInTheDocument();
+    expect(first).toHaveValue(' Lena Maria ');
+    fireEvent.click(within(profile).getByRole('button', { name: 'Save profile' }));
+    expect(await within(profile).findByRole('status')).toHaveTextContent('Profile saved.');
+    expect(service.callsTo('PUT', '/auth/me').map((c) => c.body)).toEqual([
+      { first_name: 'Lena Maria', last_name: 'Ortiz' },
+      { first_name: 'Lena Maria', last_name: 'Ortiz' },
+    ]);
+  });
+
+  it('changes the password, keeps the desktop session with the fresh token and clears the fields', async () => {
+    enterDesktopHost();
+    const service = open({
+      'PUT /auth/me': [
+        json({ error: 'Your current password is not correct.' }, 400),
+        json({ therapist: LENA, token: 'fresh-access', refresh_token: 'fresh-refresh' }),
+      ],
+    });
+    await screen.findByRole('heading', { name: 'Password' });
+    const password = card('Password');
+    const field = (name: string) => within(password).getByLabelText(name);
+    fireEvent.change(field('Current password'), { target: { value: 'old secret' } });
+    fireEvent.change(field('New password'), { target: { value: 'new secret 1' } });
+    fireEvent.change(field('Confirm new password'), { target: { value: 'new secret 2' } });
+    fireEvent.click(within(password).getByRole('button', { name: 'Change password' }));
+    expect(await within(password).findByRole('alert')).toHaveTextContent('New passwords do not match.');
+    expect(service.callsTo('PUT', '/auth/me')).toHaveLength(0);
+
+    fireEvent.change(field('Confirm new password'), { target: { value: 'new secret 1' } });
+    fireEvent.click(within(password).getByRole('button', { name: 'Change password' }));
+    expect(await within(password).findByRole('alert')).toHaveTextContent('Your current password is not correct.');
+    expect(field('New password')).toHaveValue('new secret 1');
+
+    fireEvent.click(within(password).getByRole('button', { name: 'Change password' }));
+    expect(await within(password).findByRole('status')).toHaveTextContent('Password changed. Other devices are signed out.');
+    expect(field('Current password')).toHaveValue('');
+    expect(localStorage.getItem('nuvo_token')).toBe('fresh-access');
+    expect(service.callsTo('PUT', '/auth/me').at(-1)?.body).toEqual({ current_password: 'old secret', new_password: 'new secret 1' });
+  });
+
+  it('saves a zone picked from the searchable list, and puts the old one back when saving fails', async () => {
+    const service = open({
+      'PUT /auth/me': [json({ therapist: { ...LENA, preferred_timezone: 'Asia/Tokyo' } }), new Error('offline')],
+    });
+    const zone = (await screen.findAllByLabelText('Time zone')).find((element) => element.tagName === 'INPUT')!;
+    expect(zone).toHaveValue('Central (CST/CDT)');
+    const pick = async (search: string, option: string) => {
+      fireEvent.click(zone);
+      fireEvent.change(zone, { target: { value: search } });
+      fireEvent.click(await screen.findByRole('option', { name: option, hidden: true }));
+    };
+    await pick('tokyo', 'Tokyo (JST)');
+    expect(await within(card('Time zone')).findByRole('status')).toHaveTextContent('Time zone saved.');
+    expect(service.callsTo('PUT', '/auth/me')[0]?.body).toEqual({ preferred_timezone: 'Asia/Tokyo' });
+
+    await pick('london', 'London (GMT/BST)');
+    expect(await within(card('Time zone')).findByRole('alert')).toHaveTextContent('Failed to save timezone');
+    await waitFor(() => expect(zone).toHaveValue('Tokyo (JST)'));
+  });
+
+  it('switches the look at once and remembers it on this device', async () => {
+    open();
+    await screen.findByRole('heading', { name: 'Appearance' });
+    for (const [label, stored] of [
+      ['Light', 'light'],
+      ['System', 'auto'],
+      ['Dark', 'dark'],
+    ]) {
+      fireEvent.click(within(card('Appearance')).getByText(label as string));
+      await waitFor(() => expect(localStorage.getItem('theme')).toBe(stored));
+      if (stored !== 'auto') expect(document.documentElement.getAttribute('data-mantine-color-scheme')).toBe(stored);
+    }
+    expect(localStorage.getItem('nuvo_theme_default_light_v1')).toBe('1');
+  });
+
+  it.each([
+    ['a clinician', LENA, ['Session defaults', 'Nuvo Assistant', 'Proactive outreach']],
+    ['a staff account', THERAPISTS.staffNoGroup, [] as string[]],
+  ])('tells %s which settings come later', async (_, record, clinical) => {
+    open({}, record);
+    const later = await screen.findByRole('heading', { name: 'Coming in a later version' });
+    const text = later.closest<HTMLElement>('.mantine-Card-root')!.textContent ?? '';
+    for (const item of ['Profile picture', 'Legal and policies']) expect(text).toContain(item);
+    for (const item of ['Session defaults', 'Nuvo Assistant', 'Proactive outreach'])
+      expect(text.includes(item)).toBe(clinical.includes(item));
+  });
+});

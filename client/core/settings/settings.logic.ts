@@ -1,0 +1,70 @@
+/** The account's own settings: what each card checks before it sends anything. */
+
+export const MIN_PASSWORD_LENGTH = 8;
+export const DEFAULT_TIME_ZONE = 'America/Los_Angeles';
+
+/** Names clinicians know these zones by; every other zone shows its own identifier. */
+const FAMILIAR_ZONES: Record<string, string> = {
+  'America/New_York': 'Eastern (EST/EDT)',
+  'America/Chicago': 'Central (CST/CDT)',
+  'America/Denver': 'Mountain (MST/MDT)',
+  'America/Los_Angeles': 'Pacific (PST/PDT)',
+  'America/Anchorage': 'Alaska (AKST/AKDT)',
+  'Pacific/Honolulu': 'Hawaii (HST)',
+  'America/Toronto': 'Eastern Canada (EST/EDT)',
+  'America/Vancouver': 'Pacific Canada (PST/PDT)',
+  UTC: 'UTC / GMT',
+  'Europe/London': 'London (GMT/BST)',
+  'Europe/Paris': 'Central Europe (CET/CEST)',
+  'Australia/Sydney': 'Sydney (AEDT/AEST)',
+  'Asia/Tokyo': 'Tokyo (JST)',
+};
+
+export interface ZoneOption {
+  value: string;
+  label: string;
+}
+
+/**
+ * Every zone the runtime knows, the familiar ones first by their names, then the rest by
+ * identifier; `zones` stands in for the runtime's list in tests.
+ */
+export function timeZoneOptions(zones: readonly string[] = Intl.supportedValuesOf('timeZone')): ZoneOption[] {
+  const all = new Set([...zones, ...Object.keys(FAMILIAR_ZONES)]);
+  const familiar: ZoneOption[] = [];
+  const rest: ZoneOption[] = [];
+  for (const value of all) {
+    const known = FAMILIAR_ZONES[value];
+    if (known) familiar.push({ value, label: known });
+    else rest.push({ value, label: value.replaceAll('_', ' ') });
+  }
+  const byLabel = (a: ZoneOption, b: ZoneOption) => a.label.localeCompare(b.label);
+  return [...familiar.sort(byLabel), ...rest.sort(byLabel)];
+}
+
+/** The zone to show as chosen: the saved one when the runtime knows it, else the default. */
+export function chosenZone(saved: unknown, options: readonly ZoneOption[]): string {
+  return typeof saved === 'string' && options.some((option) => option.value === saved) ? saved : DEFAULT_TIME_ZONE;
+}
+
+export type Checked<T> = { ok: true; body: T } | { ok: false; error: string };
+
+export function checkProfile(firstName: string, lastName: string): Checked<{ first_name: string; last_name: string | null }> {
+  const first = firstName.trim();
+  if (!first) return { ok: false, error: 'First name is required.' };
+  return { ok: true, body: { first_name: first, last_name: lastName.trim() || null } };
+}
+
+export interface PasswordFields {
+  current: string;
+  next: string;
+  confirm: string;
+}
+
+/** Passwords are taken as typed: spaces count, nothing is trimmed. */
+export function checkPassword({ current, next, confirm }: PasswordFields): Checked<{ current_password: string; new_password: string }> {
+  if (current === '') return { ok: false, error: 'Enter your current password.' };
+  if (next.length < MIN_PASSWORD_LENGTH) return { ok: false, error: 'New password must be at least 8 characters.' };
+  if (next !== confirm) return { ok: false, error: 'New passwords do not match.' };
+  return { ok: true, body: { current_password: current, new_password: next } };
+}

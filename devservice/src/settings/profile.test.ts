@@ -1,0 +1,87 @@
+import type { FastifyInstance } from 'fastify';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { DEFAULT_DEMO_ACCOUNTS } from '../config.js';
+import { buildServer } from '../server.js';
+import { bearerFor, DESKTOP, testConfig } from '../testing.js';
+import { CURRENT_PASSWORD_REFUSED } from './profile.js';
+
+let app: FastifyInstance;
+beforeEach(() => {
+  app = buildServer(testConfig({ demo: true }));
+});
+afterEach(() => app.close());
+
+const EMAIL = 'licensed@demo.nuvo.test';
+const put = (headers: Record<string, string>, payload: object) =>
+  app.inject({ method: 'PUT', url: '/api/auth/me', headers, payload });
+const me = (headers: Record<string, string>) => app.inject({ method: 'GET', url: '/api/auth/me', headers });
+
+describe('the clinician profile call', () => {
+  it('saves the name and time zone and keeps the session', async () => {
+    const headers = await bearerFor(app, EMAIL);
+    const saved = await put(headers, {
+      first_name: '  Maya ',
+      last_name: ' Lindqvist ',
+      preferred_timezone: 'Asia/Tokyo',
+    });
+    expect(saved.statusCode).toBe(200);
+    expect(saved.json().token).toBeUndefined();
+    expect(saved.json().therapist).toMatchObject({
+      first_name: 'Maya',
+      last_name: 'Lindqvist',
+      full_name: 'Maya Lindqvist',
+      preferred_timezone: 'Asia/Tokyo',
+    });
+    expect((await me(headers)).json().preferred_timezone).toBe('Asia/Tokyo');
+  });
+
+  it.each([
+    ['an empty first name', { first_name: '   ' }, 'First name is required.'],
+    ['an unknown zone', { preferred_timezone: 'Mars/Olympus' }, 'Choose a time zone from the list.'],
+    ['an offset instead of a zone', { preferred_timezone: '+05:00' }, 'Choose a time zone from the list.'],
+    ['a name that is not text', { first_name: 7 }, '"first_name" must be text.'],
+    ['no current password', { new_password: 'long enough 1' }, 'Enter your current password.'],
+    [
+      'a short new password',
+      { current_password: DEFAULT_DEMO_ACCOUNTS.clinicianPassword, new_password: 'short' },
+      'New password must be at least 8 characters.',
+    ],
+    [
+      'a wrong current password',
+      { current_password: 'not-the-one', new_password: 'long enough 1' },
+      CURRENT_PASSWORD_REFUSED,
+    ],
+  ])('refuses %s and changes nothing', async (_, payload, error) => {
+    const headers = await bearerFor(app, EMAIL);
+    const before = (await me(headers)).json();
+    const refused = await put(headers, { last_name: 'Changed', ...payload });
+    expect(refused.statusCode).toBe(400);
+    expect(refused.json().error).toBe(error);
+    expect((await me(headers)).json()).toEqual(before);
+  });
+
+  it('a new password ends the other sessions and hands this caller a fresh one', async () => {
+    const here = await bearerFor(app, EMAIL);
+    const elsewhere = await bearerFor(app, EMAIL);
+    const changed = await put(here, {
+      current_password: DEFAULT_DEMO_ACCOUNTS.clinicianPassword,
+      new_password: 'a brand new secret',
+    });
+    expect(changed.statusCode).toBe(200);
+    const { token, refresh_token: refresh } = changed.json() as { token: string; refresh_token: string };
+    expect(token).toBeTruthy();
+    expect(refresh).toBeTruthy();
+    expect((await me(elsewhere)).statusCode).toBe(401);
+    expect((await me(here)).statusCode).toBe(401);
+    expect((await me({ ...DESKTOP, authorization: `Bearer ${token}` })).statusCode).toBe(200);
+
+    const login = (password: string) =>
+      app.inject({ method: 'POST', url: '/api/auth/login', headers: DESKTOP, payload: { email: EMAIL, password } });
+    expect((await login(DEFAULT_DEMO_ACCOUNTS.clinicianPassword)).statusCode).toBe(401);
+    expect((await login('a brand new secret')).statusCode).toBe(200);
+  });
+
+  it('needs a signed-in clinician', async () => {
+    expect((await put(DESKTOP, { first_name: 'X' })).statusCode).toBe(401);
+  });
+});
