@@ -102,10 +102,18 @@ describe('risk chip', () => {
     [{ risk_level: { level: 'moderate' } }, null, 'Moderate'],
     [null, { status: { risk_level: 'elevated' } }, 'Elevated'],
     [null, { status: { risk_level: 'none' } }, 'Low'],
-    [{ risk_level: null }, null, 'None on file'],
-    [null, { status: { risk_level: 'unheard-of' } }, 'None on file'],
+    [{ risk_level: null }, null, 'Not assessed'],
+    [null, null, 'Not assessed'],
+    [null, { status: { risk_level: 'not_assessed' } }, 'Not assessed'],
+    [{ risk_level: null }, { status: { risk_level: 'not_assessed' } }, 'Not assessed'],
+    [{ risk_level: { level: 'low' } }, { status: { risk_level: 'not_assessed' } }, 'Low'],
+    [null, { status: { risk_level: '' } }, 'Not assessed'],
+    [null, { status: { risk_level: 'unheard-of' } }, 'Not assessed'],
   ])('header %j with case intelligence %j → %s', (header, intelligence, label) => {
-    expect(riskChip(header, intelligence).label).toBe(label);
+    const chip = riskChip(header, intelligence);
+    expect(chip.label).toBe(label);
+    // Unknown wears the neutral colour, never the safe one.
+    expect(chip.level === null).toBe(label === 'Not assessed');
   });
 });
 

@@ -103,7 +103,9 @@ export interface RiskChip {
 
 const RANK = { low: 1, moderate: 2, high: 3 } as const;
 const HEADER_LABEL = { high: 'High', moderate: 'Moderate', low: 'Low' } as const;
+const NOT_ASSESSED = 'Not assessed';
 const CASE_RISK: Record<string, RiskChip> = {
+  not_assessed: { level: null, label: NOT_ASSESSED },
   none: { level: 'low', label: 'Low' },
   watch: { level: 'moderate', label: 'Watch' },
   elevated: { level: 'high', label: 'Elevated' },
@@ -123,7 +125,13 @@ export function riskChip(header: ChartHeaderData | null | undefined, intelligenc
     if (!a || !a.level) return b;
     return RANK[b.level] > RANK[a.level] ? b : a;
   }, null);
-  return best ? { ...best, label: translate(best.label) } : { level: null, label: translate('None on file') };
+  // Unknown is never shown as a safe level: only a documented screening may read "Low".
+  return best ? { ...best, label: translate(best.label) } : { level: null, label: translate(NOT_ASSESSED) };
+}
+
+/** The words for a case-intelligence risk level; anything unrecognised is unknown, not safe. */
+export function riskLevelLabel(level: unknown): string {
+  return translate(CASE_RISK[str(level)]?.label ?? NOT_ASSESSED);
 }
 
 const ICD_PAIR = /\b([A-TV-Z][0-9][0-9AB](?:\.[0-9A-TV-Z]{1,4})?)\s([^.;]{4,120})/;

@@ -15,7 +15,7 @@ export interface ChartHeaderData {
 
 export interface CaseIntelligence {
   status?: {
-    risk_level?: 'none' | 'watch' | 'elevated' | 'acute' | string | null;
+    risk_level?: 'not_assessed' | 'none' | 'watch' | 'elevated' | 'acute' | string | null;
     documentation_readiness?: string | null;
     treatment_plan_status?: string | null;
     next_session_focus?: string[] | null;
