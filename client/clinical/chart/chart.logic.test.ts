@@ -133,6 +133,11 @@ describe('primary diagnosis', () => {
       '34 · Female · In person · court ordered',
     );
   });
+
+  it('takes the age from the date of birth over a stale stored age', () => {
+    const line = headerSubLine({ id: 1, age: 65, date_of_birth: '1960-01-01' }, null, new Date(2026, 11, 13));
+    expect(line.startsWith('66 · ')).toBe(true);
+  });
 });
 
 describe('letters', () => {

@@ -1,5 +1,5 @@
 import { phrase, translate } from '../../core/i18n';
-import { formatCalendarDate, parseInstant } from '../../core/lib/dates';
+import { ageOn, formatCalendarDate, parseInstant } from '../../core/lib/dates';
 import { safeFileName } from '../../core/lib/download';
 import { formatDate } from '../../core/lib/format';
 import type { PatientRecord } from '../patients/types';
@@ -168,9 +168,11 @@ export function modalityLabel(modality: unknown): string {
 }
 
 /** "34 · DOB Mar 9, 1991 · Female · Telehealth · standard" — empty parts left out. */
-export function headerSubLine(record: PatientRecord, recordMode?: string | null): string {
+export function headerSubLine(record: PatientRecord, recordMode?: string | null, now: Date = new Date()): string {
   const parts: string[] = [];
-  if (typeof record.age === 'number') parts.push(String(record.age));
+  // A date of birth outranks a stored age, which goes stale a year after it was typed.
+  const age = ageOn(record.date_of_birth, now) ?? (typeof record.age === 'number' ? record.age : null);
+  if (age !== null) parts.push(String(age));
   else if (str(record.age_range)) parts.push(str(record.age_range));
   const dob = formatCalendarDate(record.date_of_birth);
   if (dob) parts.push(`${translate('DOB')} ${dob}`);

@@ -45,4 +45,6 @@ export interface Letter {
   title?: string | null;
   content: string;
   status?: string;
+  created_at?: string;
+  updated_at?: string;
 }

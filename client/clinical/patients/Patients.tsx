@@ -221,6 +221,7 @@ export function Patients() {
 
   const startSample = () =>
     runAction(async () => {
+      // The service keeps one sample per clinician: a second click opens the same one.
       const id = await createSampleCase();
       navigate(`/patients/${id}`);
       return null;
@@ -370,7 +371,15 @@ export function Patients() {
         <PatientTable rows={rows} selected={selected} onToggle={toggle} onToggleAll={toggleAll} onAction={onAction} />
       )}
 
-      <PatientFormDialog opened={editing !== null} record={editing?.record ?? null} onClose={() => setEditing(null)} />
+      <PatientFormDialog
+        opened={editing !== null}
+        record={editing?.record ?? null}
+        onClose={() => setEditing(null)}
+        // A new client would sort out of view in a long list: go to their chart, which confirms it.
+        onSaved={(saved) => {
+          if (!editing?.record && typeof saved?.id === 'number') navigate(`/patients/${saved.id}?added=1`);
+        }}
+      />
       {importing && <ImportDialog opened source={importing} onClose={() => setImporting(null)} />}
       {dialogs}
     </Stack>

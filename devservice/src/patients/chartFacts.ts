@@ -22,7 +22,9 @@ const LEVEL: Record<string, string> = { none: 'low', watch: 'moderate', elevated
 
 export function chartHeaderOf(record: Fields, sessions: Fields[]): Fields {
   const missing: string[] = [];
-  if (!str(record.date_of_birth)) missing.push('Date of birth');
+  // A couple or family has no birth date of its own; each member's chart carries one.
+  const isUnit = ['couple', 'family', 'group'].includes(str(record.client_type));
+  if (!isUnit && !str(record.date_of_birth)) missing.push('Date of birth');
   if (!str(record.icd10_codes)) missing.push('ICD-10 codes');
   if (!str(record.email) && !str(record.phone)) missing.push('Contact details');
   if (!str(record.insurance_payer_name)) missing.push('Insurance');

@@ -13,6 +13,7 @@ import {
   listPatients,
   promoteSample,
   restorePatient,
+  unitMembers,
   updatePatient,
 } from './store.js';
 
@@ -113,6 +114,10 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     archivePatients(app.db, therapistId, [id]);
     return { archived: true };
   });
+
+  app.get('/patients/:id/members', async (request) => ({
+    members: unitMembers(app.db, me(request), idParam(request)),
+  }));
 
   app.get('/patients/:id/chart-header', async (request) => {
     const therapistId = me(request);
