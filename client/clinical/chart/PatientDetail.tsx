@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { Link, useParams, useSearchParams } from 'react-router';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { phrase, translate } from '../../core/i18n';
+import { displayName } from '../../core/lib/displayName';
 import { isSample } from '../patients/patients.logic';
 import { chartKeys, fetchCaseIntelligence, fetchChart, fetchChartHeader, promoteSample, type ChartData } from './api';
 import { initialTab, TAB_LABELS, visibleTabs, type ChartTab } from './chart.logic';
@@ -13,6 +14,7 @@ import { OverviewTab } from './OverviewTab';
 import { ProfileEditor } from './ProfileEditor';
 import { ChartSlot } from './slots';
 import { TelehealthStrip } from './TelehealthStrip';
+import { UnitMembers } from './UnitMembers';
 
 export const FOCUS_SCROLL_DELAY_MS = 150;
 

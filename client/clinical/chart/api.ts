@@ -125,6 +125,7 @@ export interface UnitMember {
   display_name?: string | null;
   client_id?: string | null;
   relationship_type?: string | null;
+  date_of_birth?: string | null;
 }
 
 /** The linked charts of a couple's or family's members; empty when the service has none. */

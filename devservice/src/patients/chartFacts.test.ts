@@ -20,6 +20,8 @@ describe('risk reading of a screening text', () => {
     expect(riskWordOf(screening)).toBe(word);
     const header = chartHeaderOf({ risk_screening: screening }, []);
     expect(header.risk_level).toEqual(headerLevel ? { level: headerLevel } : null);
-    expect((caseIntelligenceOf({ risk_screening: screening }, []).status as { risk_level: string }).risk_level).toBe(word);
+    expect((caseIntelligenceOf({ risk_screening: screening }, []).status as { risk_level: string }).risk_level).toBe(
+      word,
+    );
   });
 });

@@ -136,7 +136,9 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
   });
 
   app.post('/onboarding/sample-case', async (request) => {
-    const patient = createSampleCase(app.db, me(request));
+    // One sample per clinician: asking again opens the same one, unless "another" is asked for.
+    const another = bodyOf(request).another === true;
+    const patient = createSampleCase(app.db, me(request), another);
     return { patient: { id: patient.id } };
   });
 
