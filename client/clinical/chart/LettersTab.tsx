@@ -152,7 +152,9 @@ function SavedLetters({ patientId, onOpen }: { patientId: number; onOpen(letter:
                   {letter.title || translate('Letter')}
                 </Text>
                 <Text size="xs" c="dimmed">
-                  {translate(finalized ? 'Finalized {date}' : 'Last saved {date}', { date: formatInstant(letter.updated_at ?? letter.created_at) })}
+                  {translate(finalized ? 'Finalized {date}' : 'Last saved {date}', {
+                    date: formatInstant(letter.updated_at ?? letter.created_at),
+                  })}
                 </Text>
               </div>
               <Group gap="xs" wrap="nowrap">

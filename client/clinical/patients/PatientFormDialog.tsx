@@ -158,13 +158,7 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
 
           <Divider label={translate('Contact')} labelPosition="left" />
           <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
-            <EmailPhoneFields
-              state={form}
-              setState={setForm}
-              storedPhone={storedPhone}
-              emailType="email"
-              emailError={errors.email}
-            />
+            <EmailPhoneFields state={form} setState={setForm} storedPhone={storedPhone} emailType="email" emailError={errors.email} />
           </SimpleGrid>
           <ContactPreferences state={form} setState={setForm} markPressed />
 

@@ -182,7 +182,7 @@ export type FormErrors = Partial<Record<'name' | 'email' | 'date_of_birth' | 'ag
 
 export const FORM_ERRORS = {
   name: phrase('Enter a name or initials.'),
-  member: phrase('Enter this member\'s name or initials.'),
+  member: phrase("Enter this member's name or initials."),
   email: phrase("That email doesn't look right. Double-check and try again."),
   date: phrase('Enter a real date of birth, not in the future.'),
   age: phrase('Age is a whole number from 0 to 120.'),
