@@ -1,7 +1,7 @@
 import { Alert, Button, Center, Group, Loader, Menu, Paper, SegmentedControl, Select, Stack, Text, TextInput, Title } from '@mantine/core';
 import { useDebouncedValue } from '@mantine/hooks';
 import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { RequestError } from '../../core/api';
 import { translate } from '../../core/i18n';
@@ -76,7 +76,9 @@ export function Patients() {
     retry: false,
   });
 
-  const rows = useMemo(() => applyListFilter(sortRows(list.data ?? [], sort), filter), [list.data, sort, filter]);
+  // A reloaded list of thousands renders at low priority, so typing and frames never wait for it.
+  const data = useDeferredValue(list.data);
+  const rows = useMemo(() => applyListFilter(sortRows(data ?? [], sort), filter), [data, sort, filter]);
   // A row that left the list (archived, filtered away) leaves the selection too.
   const selectedIds = useMemo(() => rows.filter((row) => selected.has(row.id)).map((row) => row.id), [rows, selected]);
 
