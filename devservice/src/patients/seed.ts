@@ -433,7 +433,7 @@ export function seedCaseload(db: Db, therapistId: number, seed: string, options:
     fields.preferred_contact_method = sms ? 'sms' : fields.email && random() < 0.4 ? 'email' : 'ask';
     // About one in six is new (intake still to come); others were last seen days to months ago.
     const isNew = random() < 0.17;
-    const count = isNew ? 0 : between(random, 2, 14);
+    const count = isNew ? 0 : between(random, 2, 8);
     const patient = createPatient(db, therapistId, fields, {
       extras: {
         latest_measure: latestMeasure(random, concern, count),
