@@ -16,8 +16,27 @@ CMAKE_FLAGS     := -G Ninja -DNUVO_SERVICE_ORIGIN=$(SERVICE_ORIGIN)
 setup:
 	@scripts/setup
 
-client: setup
+# Each build step runs only when its inputs changed since it last succeeded (a stamp under build/).
+STAMPS := build/stamps
+CLIENT_INPUTS := $(shell find client -path client/node_modules -prune -o -path client/dist -prune \
+	-o -path client/e2e -prune -o -path client/test-results -prune -o -type f -print 2>/dev/null)
+DEVSERVICE_INPUTS := $(shell find devservice/src devservice/package.json devservice/package-lock.json \
+	devservice/tsconfig*.json -type f 2>/dev/null)
+
+# The client has the service's address built in: a new address is a changed input.
+ORIGIN_STAMP := $(STAMPS)/origin-$(subst /,_,$(subst :,_,$(SERVICE_ORIGIN)))
+$(ORIGIN_STAMP):
+	@mkdir -p $(STAMPS) && rm -f $(STAMPS)/origin-* && touch $@
+
+$(STAMPS)/client: $(CLIENT_INPUTS) $(ORIGIN_STAMP) | setup
 	cd client && npm run build
+	@mkdir -p $(STAMPS) && touch $@
+
+$(STAMPS)/devservice: $(DEVSERVICE_INPUTS) | setup
+	cd devservice && npm run build
+	@mkdir -p $(STAMPS) && touch $@
+
+client: $(STAMPS)/client
 
 # Release build: no test hooks.
 host: client
@@ -35,8 +54,7 @@ sidecar: setup
 	cmake --build $(SIDECAR_BUILD) --target nuvo-llm-server nuvo-llm-server-test
 	mkdir -p $(HOST_BUILD) && cp -p $(SIDECAR_BUILD)/nuvo-llm-server $(HOST_BUILD)/nuvo-llm-server
 
-devservice-build: setup
-	cd devservice && npm run build
+devservice-build: $(STAMPS)/devservice
 
 build: client host sidecar devservice-build
 

@@ -26,6 +26,15 @@ export default defineConfig({
     outDir: 'dist',
     emptyOutDir: true,
     sourcemap: false,
+    rolldownOptions: {
+      output: {
+        // Libraries in chunks of their own: each stays small, and a release that changes only our
+        // code leaves them cached. Pages already load on demand.
+        codeSplitting: {
+          groups: [{ name: 'react', test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/, priority: 3 }],
+        },
+      },
+    },
   },
   test: {
     environment: 'jsdom',

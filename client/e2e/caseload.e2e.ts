@@ -27,6 +27,13 @@ test('add a couple, find it, open its chart by deep link, archive and restore it
   await dialog.getByRole('button', { name: 'Add client' }).click();
   await expect(dialog).toBeHidden();
 
+  // The new couple's chart opens with a confirmation and its members.
+  await expect(page.getByRole('heading', { name: couple, level: 1 })).toBeVisible();
+  await expect(page.getByTestId('added-banner')).toContainText(`${couple} was added to your caseload.`);
+  await expect(page.getByTestId('unit-members').getByRole('link', { name: 'Pat' })).toBeVisible();
+  await expect(page.getByTestId('unit-members').getByRole('link', { name: 'Sam' })).toBeVisible();
+  await expect(page.getByText('Not assessed')).toBeVisible();
+  await page.goto('/patients');
   await page.getByRole('textbox', { name: 'Search clients' }).fill(couple);
   await expect(page.getByTestId('patient-row')).toHaveCount(1);
   await page.getByRole('link', { name: couple }).click();
@@ -37,6 +44,16 @@ test('add a couple, find it, open its chart by deep link, archive and restore it
   await page.goto(`${chartPath}?tab=letters`);
   await expect(page.getByRole('tab', { name: 'Letters' })).toHaveAttribute('aria-selected', 'true');
   await expect(page.getByText('Attendance confirmation')).toBeVisible();
+  // A drafted letter is found again after a reload.
+  await page.getByText('Attendance confirmation').first().click();
+  await page.getByRole('textbox', { name: 'Recipient' }).fill('Human Resources');
+  await page.getByRole('button', { name: 'Generate' }).click();
+  await page.getByRole('button', { name: 'Save draft' }).click();
+  await expect(page.getByText('Draft saved.')).toBeVisible();
+  await page.reload();
+  await expect(page.getByTestId('saved-letter')).toHaveCount(1);
+  await page.getByTestId('saved-letter').getByRole('button', { name: 'Continue' }).click();
+  await expect(page.getByRole('textbox', { name: 'Letter text' })).toBeVisible();
   await page.goto(`${chartPath}?tab=timeline`);
   await expect(page.getByRole('tab', { name: 'Overview' })).toHaveAttribute('aria-selected', 'true');
   await expect(page.getByRole('tab', { name: 'Supervision' })).toBeVisible();
@@ -82,10 +99,14 @@ test('import clients from pasted CSV and open a chart that writes its own overvi
   await page.getByRole('button', { name: 'Import', exact: true }).click();
   await page.getByRole('menuitem', { name: 'Paste CSV' }).click();
   const dialog = page.getByRole('dialog', { name: 'Import clients' });
-  await dialog.getByRole('textbox', { name: 'CSV text' }).fill(`name,email\n${name},\nThe Garcias,\n`);
+  await dialog
+    .getByRole('textbox', { name: 'CSV text' })
+    .fill(`name,email,dob\n${name},,\nThe Garcias,,\n"Berg, Anna ${Date.now()}",anna@example,\nTove Dahl,,1985-13-45\n`);
   await dialog.getByRole('button', { name: 'Import', exact: true }).click();
   await expect(dialog.getByText('Imported 1 client(s) into Nuvo.')).toBeVisible();
   await expect(dialog.getByText('1 skipped (already in your caseload).')).toBeVisible();
+  await expect(dialog.getByText("Row 4: That email doesn't look right. Double-check and try again.")).toBeVisible();
+  await expect(dialog.getByText('Row 5: Enter a real date of birth, not in the future.')).toBeVisible();
   await dialog.getByRole('button', { name: 'Done' }).click();
   await page.getByRole('textbox', { name: 'Search clients' }).fill(name);
   await expect(page.getByRole('link', { name })).toBeVisible();

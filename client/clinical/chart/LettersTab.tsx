@@ -15,14 +15,15 @@ import {
   TextInput,
   Title,
 } from '@mantine/core';
-import { useMutation, useQuery } from '@tanstack/react-query';
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { translate } from '../../core/i18n';
 import { plainDirection } from '../../core/lib/bidi';
 import { copyText } from '../../core/lib/clipboard';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { downloadText } from '../../core/lib/download';
-import { chartKeys, fetchLetterTemplates, generateLetter, updateLetter } from './api';
+import { chartKeys, fetchLetters, fetchLetterTemplates, generateLetter, updateLetter } from './api';
+import { formatInstant } from '../../core/lib/dates';
 import { letterFileName, missingRequired } from './chart.logic';
 import type { Letter, LetterTemplate, LetterTemplateOption } from './types';
 
@@ -53,7 +54,8 @@ function OptionField({ option, value, onChange }: { option: LetterTemplateOption
   );
 }
 
-function LetterReview({ initial, onDone }: { initial: Letter; onDone(): void }) {
+function LetterReview({ initial, patientId, onDone }: { initial: Letter; patientId: number; onDone(): void }) {
+  const queryClient = useQueryClient();
   const [letter, setLetter] = useState(initial);
   // A letter leaves the practice: the text reviewed here must be the text a reader sees, so hidden
   // direction controls (from a name or a template) are dropped before review.
@@ -63,6 +65,7 @@ function LetterReview({ initial, onDone }: { initial: Letter; onDone(): void }) 
     mutationFn: (finalize: boolean) => updateLetter(letter, content, finalize),
     onSuccess: (saved, finalize) => {
       setLetter(saved);
+      void queryClient.invalidateQueries({ queryKey: chartKeys.letters(patientId) });
       setInfo(translate(finalize ? 'Letter finalized.' : 'Draft saved.'));
     },
   });
@@ -110,7 +113,7 @@ function LetterReview({ initial, onDone }: { initial: Letter; onDone(): void }) 
             </>
           )}
           <Button size="xs" variant="subtle" onClick={onDone}>
-            {translate('New letter')}
+            {translate('Back to letters')}
           </Button>
         </Group>
         {save.error && (
@@ -128,7 +131,57 @@ function LetterReview({ initial, onDone }: { initial: Letter; onDone(): void }) 
   );
 }
 
+function SavedLetters({ patientId, onOpen }: { patientId: number; onOpen(letter: Letter): void }) {
+  const saved = useQuery({ queryKey: chartKeys.letters(patientId), queryFn: () => fetchLetters(patientId), retry: false });
+  return (
+    <Stack gap="xs">
+      <Title order={2} size="h4">
+        {translate('Saved letters')}
+      </Title>
+      {saved.isPending && <Loader size="sm" aria-label={translate('Loading saved letters')} />}
+      {saved.error && (
+        <Alert color="red" variant="light" role="alert">
+          {saved.error.message}
+        </Alert>
+      )}
+      {saved.data?.length === 0 && (
+        <Text size="sm" c="dimmed">
+          {translate('No saved letters yet. Drafts and finalized letters appear here.')}
+        </Text>
+      )}
+      {(saved.data ?? []).map((letter) => {
+        const finalized = letter.status === 'finalized';
+        return (
+          <Paper key={letter.id} withBorder radius="md" p="sm" px="md" data-testid="saved-letter">
+            <Group justify="space-between" wrap="nowrap">
+              <div>
+                <Text fw={600} size="sm">
+                  {letter.title || translate('Letter')}
+                </Text>
+                <Text size="xs" c="dimmed">
+                  {translate(finalized ? 'Finalized {date}' : 'Last saved {date}', {
+                    date: formatInstant(letter.updated_at ?? letter.created_at),
+                  })}
+                </Text>
+              </div>
+              <Group gap="xs" wrap="nowrap">
+                <Badge variant="light" color={finalized ? 'teal' : 'gray'}>
+                  {translate(finalized ? 'Finalized' : 'Draft')}
+                </Badge>
+                <Button size="xs" variant="light" onClick={() => onOpen(letter)}>
+                  {translate(finalized ? 'Open' : 'Continue')}
+                </Button>
+              </Group>
+            </Group>
+          </Paper>
+        );
+      })}
+    </Stack>
+  );
+}
+
 export function LettersTab({ patientId }: { patientId: number }) {
+  const queryClient = useQueryClient();
   const templates = useQuery({ queryKey: chartKeys.letterTemplates, queryFn: fetchLetterTemplates, retry: false });
   const [chosen, setChosen] = useState<LetterTemplate | null>(null);
   const [values, setValues] = useState<Record<string, unknown>>({});
@@ -136,7 +189,10 @@ export function LettersTab({ patientId }: { patientId: number }) {
   const [letter, setLetter] = useState<Letter | null>(null);
   const generate = useMutation({
     mutationFn: () => generateLetter(patientId, chosen?.id ?? '', values),
-    onSuccess: setLetter,
+    onSuccess: (drafted) => {
+      setLetter(drafted);
+      void queryClient.invalidateQueries({ queryKey: chartKeys.letters(patientId) });
+    },
   });
 
   const startOver = () => {
@@ -144,10 +200,11 @@ export function LettersTab({ patientId }: { patientId: number }) {
     setChosen(null);
     setValues({});
   };
-  if (letter) return <LetterReview initial={letter} onDone={startOver} />;
+  if (letter) return <LetterReview key={letter.id} initial={letter} patientId={patientId} onDone={startOver} />;
 
   return (
     <Stack gap="md">
+      <SavedLetters patientId={patientId} onOpen={setLetter} />
       <Title order={2} size="h4">
         {translate('Generate a letter')}
       </Title>

@@ -3,7 +3,8 @@ import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { Link, useParams, useSearchParams } from 'react-router';
 import { useAuth } from '../../core/auth/AuthProvider';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
+import { displayName } from '../../core/lib/displayName';
 import { isSample } from '../patients/patients.logic';
 import { chartKeys, fetchCaseIntelligence, fetchChart, fetchChartHeader, promoteSample, type ChartData } from './api';
 import { initialTab, TAB_LABELS, visibleTabs, type ChartTab } from './chart.logic';
@@ -13,6 +14,7 @@ import { OverviewTab } from './OverviewTab';
 import { ProfileEditor } from './ProfileEditor';
 import { ChartSlot } from './slots';
 import { TelehealthStrip } from './TelehealthStrip';
+import { UnitMembers } from './UnitMembers';
 
 export const FOCUS_SCROLL_DELAY_MS = 150;
 
@@ -78,6 +80,7 @@ function Chart({ id }: { id: number }) {
   const { record, sessions } = chart.data;
   const tabs = visibleTabs(therapist?.credential_type);
   const activeTab = tabs.includes(tab) ? tab : 'overview';
+  const added = params.get('added') === '1';
   const sessionActive = params.get('session_active');
   const checkedIn = !sessionActive ? params.get('checkedInAppt') : null;
   const dropParam = (name: string) => {
@@ -116,6 +119,16 @@ function Chart({ id }: { id: number }) {
           )}
         </Alert>
       )}
+      {added && (
+        <Alert color="teal" variant="light" role="status" data-testid="added-banner">
+          <Group justify="space-between" wrap="nowrap">
+            <Text size="sm" fw={600}>
+              {translate('{name} was added to your caseload.', { name: displayName(record) })}
+            </Text>
+            <CloseButton aria-label={translate('Close')} onClick={() => dropParam('added')} />
+          </Group>
+        </Alert>
+      )}
       {sessionActive && (
         <Alert color="teal" variant="light">
           <Group justify="space-between" wrap="nowrap">
@@ -148,8 +161,9 @@ function Chart({ id }: { id: number }) {
       )}
 
       <ChartHeader record={record} header={header.data} intelligence={intelligence.data} />
+      <UnitMembers record={record} />
       <TelehealthStrip record={record} onStartVideo={() => setVideoOpen(true)} />
-      {videoOpen && <ChartSlot name="video-call" {...panel} />}
+      {videoOpen && <ChartSlot name="video-call" unbuiltTitle={phrase('Video call')} {...panel} />}
 
       <Tabs value={activeTab} onChange={chooseTab} keepMounted={false}>
         <Tabs.List>
@@ -163,19 +177,19 @@ function Chart({ id }: { id: number }) {
           <OverviewTab record={record} sessions={sessions} onOpenSessions={() => chooseTab('sessions')} />
         </Tabs.Panel>
         <Tabs.Panel value="timeline" pt="md">
-          <ChartSlot name="timeline" {...panel} />
+          <ChartSlot name="timeline" unbuiltTitle={phrase('Timeline')} {...panel} />
         </Tabs.Panel>
         <Tabs.Panel value="sessions" pt="md">
           <ChartSlot name="sessions" {...panel} intelligence={intelligence.data} />
         </Tabs.Panel>
         <Tabs.Panel value="plan" pt="md">
-          <ChartSlot name="plan" {...panel} />
+          <ChartSlot name="plan" unbuiltTitle={phrase('Treatment plan')} {...panel} />
         </Tabs.Panel>
         <Tabs.Panel value="safety" pt="md">
-          <ChartSlot name="safety" {...panel} />
+          <ChartSlot name="safety" unbuiltTitle={phrase('Safety')} {...panel} />
         </Tabs.Panel>
         <Tabs.Panel value="tasks" pt="md">
-          <ChartSlot name="tasks" {...panel} />
+          <ChartSlot name="tasks" unbuiltTitle={phrase('Tasks')} {...panel} />
           <ChartSlot name="waitlist" {...panel} />
         </Tabs.Panel>
         {tabs.includes('supervision') && (

@@ -10,6 +10,8 @@ export const chartKeys = {
   header: (id: number) => ['patients', 'chart', id, 'header'] as const,
   intelligence: (id: number) => ['patients', 'chart', id, 'intelligence'] as const,
   letterTemplates: ['letters', 'templates'] as const,
+  letters: (patientId: number) => ['letters', 'saved', patientId] as const,
+  members: (id: number) => ['patients', 'chart', id, 'members'] as const,
 };
 
 export interface ChartData {
@@ -108,3 +110,26 @@ export async function updateLetter(letter: Letter, content: string, finalize: bo
   );
   return body?.letter ?? { ...letter, content, status: finalize ? 'finalized' : letter.status };
 }
+
+/** The chart's saved drafts and finalized letters, latest change first. */
+export async function fetchLetters(patientId: number): Promise<Letter[]> {
+  const body = await getJson<{ letters?: Letter[] } | null>(`/ai/letters?patient_id=${patientId}`, {
+    fallback: phrase('Could not load saved letters'),
+  });
+  const list = body?.letters;
+  return Array.isArray(list) ? list.filter((l) => l && typeof l.id === 'number' && typeof l.content === 'string') : [];
+}
+
+export interface UnitMember {
+  id: number;
+  display_name?: string | null;
+  client_id?: string | null;
+  relationship_type?: string | null;
+  date_of_birth?: string | null;
+}
+
+/** The linked charts of a couple's or family's members; empty when the service has none. */
+export const fetchUnitMembers = async (id: number, signal?: AbortSignal): Promise<UnitMember[]> => {
+  const body = await optional<{ members?: UnitMember[] }>(`/patients/${id}/members`, signal);
+  return Array.isArray(body?.members) ? body.members.filter((m) => m && typeof m.id === 'number') : [];
+};

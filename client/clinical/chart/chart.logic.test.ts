@@ -102,10 +102,18 @@ describe('risk chip', () => {
     [{ risk_level: { level: 'moderate' } }, null, 'Moderate'],
     [null, { status: { risk_level: 'elevated' } }, 'Elevated'],
     [null, { status: { risk_level: 'none' } }, 'Low'],
-    [{ risk_level: null }, null, 'None on file'],
-    [null, { status: { risk_level: 'unheard-of' } }, 'None on file'],
+    [{ risk_level: null }, null, 'Not assessed'],
+    [null, null, 'Not assessed'],
+    [null, { status: { risk_level: 'not_assessed' } }, 'Not assessed'],
+    [{ risk_level: null }, { status: { risk_level: 'not_assessed' } }, 'Not assessed'],
+    [{ risk_level: { level: 'low' } }, { status: { risk_level: 'not_assessed' } }, 'Low'],
+    [null, { status: { risk_level: '' } }, 'Not assessed'],
+    [null, { status: { risk_level: 'unheard-of' } }, 'Not assessed'],
   ])('header %j with case intelligence %j → %s', (header, intelligence, label) => {
-    expect(riskChip(header, intelligence).label).toBe(label);
+    const chip = riskChip(header, intelligence);
+    expect(chip.label).toBe(label);
+    // Unknown wears the neutral colour, never the safe one.
+    expect(chip.level === null).toBe(label === 'Not assessed');
   });
 });
 
@@ -124,6 +132,11 @@ describe('primary diagnosis', () => {
     expect(headerSubLine({ id: 1, age: 34, gender: 'Female', session_modality: 'in_person', record_mode: 'court_ordered' })).toBe(
       '34 · \u2068Female\u2069 · In person · \u2068court ordered\u2069',
     );
+  });
+
+  it('takes the age from the date of birth over a stale stored age', () => {
+    const line = headerSubLine({ id: 1, age: 65, date_of_birth: '1960-01-01' }, null, new Date(2026, 11, 13));
+    expect(line.startsWith('66 · ')).toBe(true);
   });
 });
 

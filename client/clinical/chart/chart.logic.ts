@@ -1,6 +1,6 @@
 import { phrase, translate } from '../../core/i18n';
 import { isolate } from '../../core/lib/bidi';
-import { formatCalendarDate, parseInstant } from '../../core/lib/dates';
+import { ageOn, formatCalendarDate, parseInstant } from '../../core/lib/dates';
 import { safeFileName } from '../../core/lib/download';
 import { formatDate } from '../../core/lib/format';
 import type { PatientRecord } from '../patients/types';
@@ -104,7 +104,9 @@ export interface RiskChip {
 
 const RANK = { low: 1, moderate: 2, high: 3 } as const;
 const HEADER_LABEL = { high: 'High', moderate: 'Moderate', low: 'Low' } as const;
+const NOT_ASSESSED = 'Not assessed';
 const CASE_RISK: Record<string, RiskChip> = {
+  not_assessed: { level: null, label: NOT_ASSESSED },
   none: { level: 'low', label: 'Low' },
   watch: { level: 'moderate', label: 'Watch' },
   elevated: { level: 'high', label: 'Elevated' },
@@ -124,7 +126,13 @@ export function riskChip(header: ChartHeaderData | null | undefined, intelligenc
     if (!a || !a.level) return b;
     return RANK[b.level] > RANK[a.level] ? b : a;
   }, null);
-  return best ? { ...best, label: translate(best.label) } : { level: null, label: translate('None on file') };
+  // Unknown is never shown as a safe level: only a documented screening may read "Low".
+  return best ? { ...best, label: translate(best.label) } : { level: null, label: translate(NOT_ASSESSED) };
+}
+
+/** The words for a case-intelligence risk level; anything unrecognised is unknown, not safe. */
+export function riskLevelLabel(level: unknown): string {
+  return translate(CASE_RISK[str(level)]?.label ?? NOT_ASSESSED);
 }
 
 const ICD_PAIR = /\b([A-TV-Z][0-9][0-9AB](?:\.[0-9A-TV-Z]{1,4})?)\s([^.;]{4,120})/;
@@ -161,9 +169,11 @@ export function modalityLabel(modality: unknown): string {
 }
 
 /** "34 · DOB Mar 9, 1991 · Female · Telehealth · standard" — empty parts left out. */
-export function headerSubLine(record: PatientRecord, recordMode?: string | null): string {
+export function headerSubLine(record: PatientRecord, recordMode?: string | null, now: Date = new Date()): string {
   const parts: string[] = [];
-  if (typeof record.age === 'number') parts.push(String(record.age));
+  // A date of birth outranks a stored age, which goes stale a year after it was typed.
+  const age = ageOn(record.date_of_birth, now) ?? (typeof record.age === 'number' ? record.age : null);
+  if (age !== null) parts.push(String(age));
   else if (str(record.age_range)) parts.push(isolate(str(record.age_range)));
   const dob = formatCalendarDate(record.date_of_birth);
   if (dob) parts.push(`${translate('DOB')} ${dob}`);

@@ -1,6 +1,7 @@
 import { Loader } from '@mantine/core';
 import { Suspense, type ComponentType } from 'react';
 import { useSlot } from '../../core/features/registry';
+import { NotAvailableYet } from '../../core/ui/NotAvailableYet';
 import type { PatientRecord } from '../patients/types';
 import type { SessionRecord } from '../sessions/types';
 import type { CaseIntelligence } from './types';
@@ -46,9 +47,13 @@ export interface ChartPanelProps {
   intelligence?: CaseIntelligence | null;
 }
 
-export function ChartSlot({ name, ...props }: ChartPanelProps & { name: ChartSlotName }) {
+/**
+ * `unbuiltTitle` is for places the clinician can see (a tab, what a button opens): until a feature
+ * fills them they say so, rather than stay blank.
+ */
+export function ChartSlot({ name, unbuiltTitle, ...props }: ChartPanelProps & { name: ChartSlotName; unbuiltTitle?: string }) {
   const Panel = useSlot(`chart.${name}`) as ComponentType<ChartPanelProps> | null;
-  if (!Panel) return null;
+  if (!Panel) return unbuiltTitle ? <NotAvailableYet title={unbuiltTitle} inline /> : null;
   return (
     <Suspense fallback={<Loader size="sm" />}>
       <Panel {...props} />

@@ -15,7 +15,7 @@ export interface ChartHeaderData {
 
 export interface CaseIntelligence {
   status?: {
-    risk_level?: 'none' | 'watch' | 'elevated' | 'acute' | string | null;
+    risk_level?: 'not_assessed' | 'none' | 'watch' | 'elevated' | 'acute' | string | null;
     documentation_readiness?: string | null;
     treatment_plan_status?: string | null;
     next_session_focus?: string[] | null;
@@ -45,4 +45,6 @@ export interface Letter {
   title?: string | null;
   content: string;
   status?: string;
+  created_at?: string;
+  updated_at?: string;
 }

@@ -21,11 +21,12 @@ interface FieldProps<S extends ClientFieldsState> {
 
 // The pieces render without a wrapper of their own so each form keeps its own grid and order.
 
-export function NameFields<S extends ClientFieldsState>({ state, setState }: FieldProps<S>) {
+export function NameFields<S extends ClientFieldsState>({ state, setState, error }: FieldProps<S> & { error?: string }) {
   return (
     <>
       <TextInput
         label={translate('First name')}
+        error={error ? translate(error) : undefined}
         value={state.first_name}
         onChange={(e) => setState(withField('first_name', e.currentTarget.value))}
       />
@@ -43,7 +44,9 @@ export function EmailPhoneFields<S extends ClientFieldsState>({
   setState,
   storedPhone,
   emailType,
+  emailError,
 }: FieldProps<S> & {
+  emailError?: string;
   /** The phone as saved on the record: consent only survives an edit that leaves it unchanged. */
   storedPhone: string;
   emailType?: 'email';
@@ -53,6 +56,7 @@ export function EmailPhoneFields<S extends ClientFieldsState>({
       <TextInput
         label={translate('Email')}
         type={emailType}
+        error={emailError ? translate(emailError) : undefined}
         value={state.email}
         onChange={(e) => setState(withField('email', e.currentTarget.value))}
       />

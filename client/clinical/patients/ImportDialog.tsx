@@ -157,7 +157,7 @@ export function ImportDialog({ opened, source, onClose }: { opened: boolean; sou
           </Alert>
         )}
         {tab !== 'zip' && run.data && (
-          <Alert color="teal" variant="light" role="status">
+          <Alert color={run.data.error_count ? 'orange' : 'teal'} variant="light" role="status">
             <List size="sm" spacing={2}>
               {importResultLines(run.data).map((line) => (
                 <List.Item key={line}>{line}</List.Item>

@@ -11,6 +11,8 @@ import {
   initialFormState,
   removeMember,
   saveRequest,
+  validateForm,
+  type FormErrors,
   type PatientFormState,
   type UnitKind,
 } from './patientForm.logic';
@@ -33,11 +35,18 @@ const KINDS: { value: UnitKind; label: string }[] = [
 export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientFormDialogProps) {
   const queryClient = useQueryClient();
   const [form, setForm] = useState<PatientFormState>(() => initialFormState(record));
+  // Shown after the first save attempt, then kept current as the clinician corrects the fields.
+  const [checked, setChecked] = useState(false);
+  const errors: FormErrors = checked ? validateForm(form) : {};
+  const err = (key: keyof FormErrors) => (errors[key] ? translate(errors[key]) : undefined);
   const storedPhone = typeof record?.phone === 'string' ? record.phone : '';
 
   // Filled when the dialog opens (or switches record), never by a background reload of the list.
   useEffect(() => {
-    if (opened) setForm(initialFormState(record));
+    if (opened) {
+      setForm(initialFormState(record));
+      setChecked(false);
+    }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [opened, record?.id]);
 
@@ -67,6 +76,8 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
       <form
         onSubmit={(event) => {
           event.preventDefault();
+          setChecked(true);
+          if (Object.keys(validateForm(form)).length > 0) return;
           save.mutate();
         }}
       >
@@ -101,10 +112,12 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
                 </Text>
               </Text>
               {form.members.map((member, index) => (
-                <Group key={index} gap="xs" wrap="nowrap">
+                <Group key={index} gap="xs" wrap="nowrap" align="flex-start">
                   <TextInput
                     style={{ flex: 1 }}
                     aria-label={`${translate('Member')} ${index + 1}`}
+                    placeholder={`${translate('Member')} ${index + 1}: ${translate('name or initials')}`}
+                    error={err(`member.${index}`)}
                     value={member}
                     onChange={(e) => {
                       const value = e.currentTarget.value;
@@ -128,9 +141,10 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
             </Stack>
           ) : (
             <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
-              <NameFields state={form} setState={setForm} />
+              <NameFields state={form} setState={setForm} error={errors.name} />
               <NumberInput
                 label={translate('Age')}
+                error={err('age')}
                 min={0}
                 max={120}
                 allowDecimal={false}
@@ -144,7 +158,7 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
 
           <Divider label={translate('Contact')} labelPosition="left" />
           <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
-            <EmailPhoneFields state={form} setState={setForm} storedPhone={storedPhone} emailType="email" />
+            <EmailPhoneFields state={form} setState={setForm} storedPhone={storedPhone} emailType="email" emailError={errors.email} />
           </SimpleGrid>
           <ContactPreferences state={form} setState={setForm} markPressed />
 
@@ -172,12 +186,16 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
 
           <Divider label={translate('Billing and records')} labelPosition="left" />
           <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
-            <TextInput
-              label={translate('Date of birth')}
-              type="date"
-              value={form.date_of_birth}
-              onChange={(e) => set('date_of_birth', e.currentTarget.value)}
-            />
+            {/* A couple or family has no one birth date: each member's chart keeps its own. */}
+            {!isUnit && (
+              <TextInput
+                label={translate('Date of birth')}
+                type="date"
+                error={err('date_of_birth')}
+                value={form.date_of_birth}
+                onChange={(e) => set('date_of_birth', e.currentTarget.value)}
+              />
+            )}
             <TextInput
               label={translate('Insurance payer')}
               value={form.insurance_payer_name}

@@ -170,7 +170,8 @@ function VirtualRows({ rows, selected, onToggle, onAction }: Omit<PatientTablePr
   );
 }
 
-export function PatientTable({ rows, selected, onToggle, onToggleAll, onAction }: PatientTableProps) {
+// Memoised: a keystroke in the search box re-renders the page, not a table of thousands.
+export const PatientTable = memo(function PatientTable({ rows, selected, onToggle, onToggleAll, onAction }: PatientTableProps) {
   const allSelected = rows.length > 0 && rows.every((row) => selected.has(row.id));
   const someSelected = !allSelected && rows.some((row) => selected.has(row.id));
   return (
@@ -200,4 +201,4 @@ export function PatientTable({ rows, selected, onToggle, onToggleAll, onAction }
       )}
     </Box>
   );
-}
+});

@@ -119,7 +119,7 @@ describe('permanent delete', () => {
 });
 
 describe('add dialog', () => {
-  it('creates a couple through the unit-case call and keeps the dialog open with the service sentence on failure', async () => {
+  it('asks each couple member for a name, then creates the couple and keeps the dialog open on a refusal', async () => {
     const service = installFakeService({
       ...SIGNED_IN,
       'GET /patients': json(ROWS),
@@ -131,16 +131,32 @@ describe('add dialog', () => {
     fireEvent.click(within(dialog).getByRole('button', { name: 'Couple' }));
     fireEvent.change(within(dialog).getByRole('textbox', { name: 'Couple name' }), { target: { value: 'Pat and Sam' } });
     fireEvent.click(within(dialog).getByRole('button', { name: 'Add client' }));
+    // Nothing typed for the members: one error under each, and nothing is sent.
+    expect(await within(dialog).findAllByText("Enter this member's name or initials.")).toHaveLength(2);
+    expect(service.callsTo('POST', '/patients/unit-case')).toHaveLength(0);
+    fireEvent.change(within(dialog).getByRole('textbox', { name: 'Member 1' }), { target: { value: 'Pat' } });
+    fireEvent.change(within(dialog).getByRole('textbox', { name: 'Member 2' }), { target: { value: 'Sam' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Add client' }));
     expect(await within(dialog).findByText('Add at least one member.')).toBeInTheDocument();
     fireEvent.click(within(dialog).getByRole('button', { name: 'Add client' }));
     await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Add client' })).toBeNull());
     expect(service.callsTo('POST', '/patients/unit-case')[1]?.body).toMatchObject({
       display_name: 'Pat and Sam',
       members: [
-        { display_name: 'Soul-1', relationship_type: 'partner' },
-        { display_name: 'Soul-2', relationship_type: 'partner' },
+        { display_name: 'Pat', relationship_type: 'partner' },
+        { display_name: 'Sam', relationship_type: 'partner' },
       ],
     });
+  }, 20_000);
+
+  it('refuses a blank individual with the error under the name', async () => {
+    const service = installFakeService({ ...SIGNED_IN, 'GET /patients': json(ROWS) });
+    renderInSessions(<Patients />, '/patients');
+    fireEvent.click(await screen.findByRole('button', { name: 'Add client' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Add client' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Add client' }));
+    expect(await within(dialog).findByText('Enter a name or initials.')).toBeInTheDocument();
+    expect(service.callsTo('POST', '/patients')).toHaveLength(0);
   });
 });
 

@@ -1,7 +1,7 @@
 import { Alert, Button, Center, Group, Loader, Menu, Paper, SegmentedControl, Select, Stack, Text, TextInput, Title } from '@mantine/core';
 import { useDebouncedValue } from '@mantine/hooks';
 import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { RequestError } from '../../core/api';
 import { translate } from '../../core/i18n';
@@ -77,7 +77,9 @@ export function Patients() {
     retry: false,
   });
 
-  const rows = useMemo(() => applyListFilter(sortRows(list.data ?? [], sort), filter), [list.data, sort, filter]);
+  // A reloaded list of thousands renders at low priority, so typing and frames never wait for it.
+  const data = useDeferredValue(list.data);
+  const rows = useMemo(() => applyListFilter(sortRows(data ?? [], sort), filter), [data, sort, filter]);
   // A row that left the list (archived, filtered away) leaves the selection too.
   const selectedIds = useMemo(() => rows.filter((row) => selected.has(row.id)).map((row) => row.id), [rows, selected]);
 
@@ -222,6 +224,7 @@ export function Patients() {
 
   const startSample = () =>
     runAction(async () => {
+      // The service keeps one sample per clinician: a second click opens the same one.
       const id = await createSampleCase();
       navigate(`/patients/${id}`);
       return null;
@@ -371,7 +374,15 @@ export function Patients() {
         <PatientTable rows={rows} selected={selected} onToggle={toggle} onToggleAll={toggleAll} onAction={onAction} />
       )}
 
-      <PatientFormDialog opened={editing !== null} record={editing?.record ?? null} onClose={() => setEditing(null)} />
+      <PatientFormDialog
+        opened={editing !== null}
+        record={editing?.record ?? null}
+        onClose={() => setEditing(null)}
+        // A new client would sort out of view in a long list: go to their chart, which confirms it.
+        onSaved={(saved) => {
+          if (!editing?.record && typeof saved?.id === 'number') navigate(`/patients/${saved.id}?added=1`);
+        }}
+      />
       {importing && <ImportDialog opened source={importing} onClose={() => setImporting(null)} />}
       {dialogs}
     </Stack>

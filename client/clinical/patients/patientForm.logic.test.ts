@@ -9,19 +9,16 @@ import {
   removeMember,
   saveRequest,
   smsConsentToSend,
+  validateForm,
   type PatientFormState,
 } from './patientForm.logic';
 
 const form = (extra: Partial<PatientFormState> = {}): PatientFormState => ({ ...initialFormState(null), ...extra });
 
 describe('members', () => {
-  it('start from the kind default, grow by Soul-(count + 1) and keep at least one', () => {
-    expect([defaultMembers('individual'), defaultMembers('couple'), defaultMembers('family')]).toEqual([
-      [],
-      ['Soul-1', 'Soul-2'],
-      ['Soul-1', 'Soul-2', 'Soul-3'],
-    ]);
-    expect(addMember(['Ann', 'Bo'])).toEqual(['Ann', 'Bo', 'Soul-3']);
+  it('start as empty rows of the kind, grow by an empty row and keep at least one', () => {
+    expect([defaultMembers('individual'), defaultMembers('couple'), defaultMembers('family')]).toEqual([[], ['', ''], ['', '', '']]);
+    expect(addMember(['Ann', 'Bo'])).toEqual(['Ann', 'Bo', '']);
     expect(removeMember(['Ann', 'Bo'], 0)).toEqual(['Bo']);
     expect(removeMember(['Bo'], 0)).toEqual(['Bo']);
   });
@@ -117,5 +114,25 @@ describe('email check', () => {
     ['a@b.', false],
   ])('%j → %s', (email, ok) => {
     expect(looksLikeEmail(email)).toBe(ok);
+  });
+});
+
+describe('form validation', () => {
+  const today = new Date(2026, 11, 13);
+  it.each<[string, Partial<PatientFormState>, string[]]>([
+    ['a blank individual', {}, ['name']],
+    ['initials only', { first_name: 'J.' }, []],
+    ['a last name only', { last_name: 'Berg' }, []],
+    ['a blank couple', { kind: 'couple', members: ['', ''] }, ['member.0', 'member.1']],
+    ['a couple with one name', { kind: 'couple', members: ['Sarah', ' '] }, ['member.1']],
+    ['a named family', { kind: 'family', members: ['Ana', 'Luis', 'Sofia'] }, []],
+    ['a bad email', { first_name: 'Ann', email: 'ann@example' }, ['email']],
+    ['an impossible date of birth', { first_name: 'Ann', date_of_birth: '1985-13-45' }, ['date_of_birth']],
+    ['29 February of a common year', { first_name: 'Ann', date_of_birth: '2001-02-29' }, ['date_of_birth']],
+    ['a date of birth tomorrow', { first_name: 'Ann', date_of_birth: '2026-12-14' }, ['date_of_birth']],
+    ['a date of birth today', { first_name: 'Ann', date_of_birth: '2026-12-13' }, []],
+    ['an age of 121', { first_name: 'Ann', age: '121' }, ['age']],
+  ])('%s', (_, extra, fields) => {
+    expect(Object.keys(validateForm(form(extra), today)).sort()).toEqual(fields);
   });
 });

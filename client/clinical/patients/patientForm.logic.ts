@@ -1,3 +1,5 @@
+import { ageOn, parseCalendarDate } from '../../core/lib/dates';
+import { phrase } from '../../core/i18n';
 import type { PatientRecord } from './types';
 
 export type UnitKind = 'individual' | 'couple' | 'family';
@@ -35,14 +37,15 @@ export interface PatientFormState {
   notes: string;
 }
 
+// Member rows start empty: a suggested name would be saved as if the clinician had typed it.
 export function defaultMembers(kind: UnitKind): string[] {
-  if (kind === 'couple') return ['Soul-1', 'Soul-2'];
-  if (kind === 'family') return ['Soul-1', 'Soul-2', 'Soul-3'];
+  if (kind === 'couple') return ['', ''];
+  if (kind === 'family') return ['', '', ''];
   return [];
 }
 
 export function addMember(members: readonly string[]): string[] {
-  return [...members, `Soul-${members.length + 1}`];
+  return [...members, ''];
 }
 
 /** A unit keeps at least one member. */
@@ -173,4 +176,46 @@ export function saveRequest(state: PatientFormState, existing: PatientRecord | n
 /** Email shape check of the profile editor: no blanks, one at-sign with text before it, and a dot inside the part after it. */
 export function looksLikeEmail(value: string): boolean {
   return /^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(value);
+}
+
+export type FormErrors = Partial<Record<'name' | 'email' | 'date_of_birth' | 'age' | `member.${number}`, string>>;
+
+export const FORM_ERRORS = {
+  name: phrase('Enter a name or initials.'),
+  member: phrase("Enter this member's name or initials."),
+  email: phrase("That email doesn't look right. Double-check and try again."),
+  date: phrase('Enter a real date of birth, not in the future.'),
+  age: phrase('Age is a whole number from 0 to 120.'),
+} as const;
+
+/** A date of birth that may be stored: empty, or a real calendar day that is not after today. */
+export function dateOfBirthProblem(value: string, today: Date = new Date()): string | null {
+  const trimmed = value.trim();
+  if (trimmed === '') return null;
+  return parseCalendarDate(trimmed) && trimmed.length === 10 && ageOn(trimmed, today) !== null ? null : FORM_ERRORS.date;
+}
+
+/**
+ * The add/edit dialog's checks, one message per field; the same rules refuse imported rows. An
+ * individual needs a first or last name; each member of a couple or family needs one.
+ */
+export function validateForm(state: PatientFormState, today: Date = new Date()): FormErrors {
+  const errors: FormErrors = {};
+  if (state.kind === 'individual') {
+    if (!state.first_name.trim() && !state.last_name.trim() && !state.display_name.trim()) errors.name = FORM_ERRORS.name;
+    const age = state.age.trim();
+    if (age !== '') {
+      const n = integerOrNull(age);
+      if (n === null || n < 0 || n > 120) errors.age = FORM_ERRORS.age;
+    }
+  } else {
+    if (state.members.length === 0) errors['member.0'] = FORM_ERRORS.member;
+    state.members.forEach((member, i) => {
+      if (!member.trim()) errors[`member.${i}`] = FORM_ERRORS.member;
+    });
+  }
+  if (state.email.trim() && !looksLikeEmail(state.email.trim())) errors.email = FORM_ERRORS.email;
+  const dob = dateOfBirthProblem(state.date_of_birth, today);
+  if (dob) errors.date_of_birth = dob;
+  return errors;
 }

@@ -156,5 +156,20 @@ describe('import result', () => {
       '2 skipped (already in your caseload).',
       '1 had errors.',
     ]);
+    expect(
+      importResultLines({
+        created_count: 1,
+        error_count: 2,
+        errors: [
+          { row: 3, reason: "That email doesn't look right. Double-check and try again." },
+          { row: 5, reason: 'Enter a real date of birth, not in the future.' },
+        ],
+      }),
+    ).toEqual([
+      'Imported 1 client(s) into Nuvo.',
+      '2 had errors.',
+      "Row 3: That email doesn't look right. Double-check and try again.",
+      'Row 5: Enter a real date of birth, not in the future.',
+    ]);
   });
 });

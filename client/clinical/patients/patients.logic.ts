@@ -176,5 +176,11 @@ export function importResultLines(result: ImportResult): string[] {
   lines.push(translate('Imported {n} client(s) into Nuvo.', { n: created }));
   if (skipped > 0) lines.push(translate('{n} skipped (already in your caseload).', { n: skipped }));
   if (errors > 0) lines.push(translate('{n} had errors.', { n: errors }));
+  // The service's reasons are the add dialog's sentences, so they pass through the same table.
+  for (const refused of Array.isArray(result.errors) ? result.errors : []) {
+    if (typeof refused?.row !== 'number') continue;
+    const reason = typeof refused.reason === 'string' && refused.reason ? translate(refused.reason) : '';
+    lines.push(translate('Row {row}: {reason}', { row: refused.row, reason }).replace(/:\s*$/, ''));
+  }
   return lines;
 }

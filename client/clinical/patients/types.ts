@@ -60,4 +60,5 @@ export interface ImportResult {
   created_count?: number;
   skipped_count?: number;
   error_count?: number;
+  errors?: { row?: number; reason?: string }[];
 }

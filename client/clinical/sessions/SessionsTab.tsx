@@ -35,6 +35,7 @@ import {
   type SessionView,
 } from './sessions.logic';
 import type { CaseIntelligence } from '../chart/types';
+import { riskLevelLabel } from '../chart/chart.logic';
 import type { SessionRecord } from './types';
 import { plainDirection } from '../../core/lib/bidi';
 import { ServiceText } from '../../core/ui/ServiceText';
@@ -45,7 +46,7 @@ function IntelligenceStrip({ intelligence }: { intelligence: CaseIntelligence | 
   const status = intelligence?.status;
   if (!status) return null;
   const items: [string, string][] = [
-    [phrase('Risk'), words(status.risk_level)],
+    [phrase('Risk'), riskLevelLabel(status.risk_level)],
     [phrase('Documentation'), words(status.documentation_readiness)],
     [phrase('Plan'), words(status.treatment_plan_status)],
     [phrase('Next focus'), (status.next_session_focus ?? []).filter((f) => typeof f === 'string').join('; ') || '—'],

@@ -3,19 +3,7 @@ import { Link, Outlet, useLocation, useNavigate } from 'react-router';
 import { useAdminAuth } from '../auth/AdminAuthProvider';
 import { translate } from '../i18n';
 import { PageSuspense } from '../routes/Page';
-
-const SECTIONS: [string, string][] = [
-  ['Overview', '/admin'],
-  ['Accounts', '/admin/accounts'],
-  ['Usage', '/admin/usage'],
-  ['Growth', '/admin/growth'],
-  ['Support', '/admin/support'],
-  ['Credentials', '/admin/credentials'],
-  ['Security', '/admin/security'],
-  ['Billing', '/admin/billing'],
-  ['Audit', '/admin/audit'],
-  ['Announcements', '/admin/announcements'],
-];
+import { ADMIN_SECTIONS as SECTIONS } from './sections';
 
 /** The platform operator's console around its pages. */
 export function AdminLayout() {

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppProviders } from '../AppProviders';
 import { pageNavigation } from '../api/navigation';
 import { createQueryClient } from '../lib/queryClient';
@@ -8,6 +8,9 @@ import { fakeMobileShell, resetPlatform } from '../testing/fakeService';
 import { AuthContext, type AuthContextValue } from './AuthProvider';
 import { idleMinutes, idleTiming } from './idle.logic';
 import { IdleSignOut } from './IdleSignOut';
+
+// The warning dialog loads on demand; under fake timers it must already be loaded.
+beforeAll(() => import('./IdleWarningDialog'));
 import type { Therapist } from './types';
 
 describe('idle settings', () => {

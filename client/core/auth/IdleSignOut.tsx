@@ -1,10 +1,11 @@
-import { Button, Group, Modal, Stack, Text } from '@mantine/core';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import { pageNavigation } from '../api/navigation';
 import { isNativeMobile } from '../api/platform';
-import { translate } from '../i18n';
 import { useAuth } from './AuthProvider';
 import { ACTIVITY_EVENTS, IDLE_SIGN_IN_PATH, idleMinutes, idleTiming } from './idle.logic';
+
+// The dialog (and the overlay code under it) loads only when a warning is due.
+const IdleWarningDialog = lazy(() => import('./IdleWarningDialog'));
 
 /**
  * Signs a clinician out after a stretch without activity, with a warning first. Inactive in the
@@ -82,28 +83,10 @@ export function IdleSignOut() {
     start();
   };
 
-  if (!enabled) return null;
+  if (!enabled || !warning) return null;
   return (
-    <Modal
-      opened={warning}
-      onClose={stay}
-      withCloseButton={false}
-      closeOnClickOutside={false}
-      closeOnEscape={false}
-      centered
-      title={translate('Still there?')}
-    >
-      <Stack gap="lg">
-        <Text size="sm">
-          {translate('Nuvo will sign you out in ') + String(seconds) + translate(' seconds to protect client information.')}
-        </Text>
-        <Group justify="flex-end" gap="sm">
-          <Button variant="default" onClick={() => void signOut()}>
-            {translate('Sign out now')}
-          </Button>
-          <Button onClick={stay}>{translate('Stay signed in')}</Button>
-        </Group>
-      </Stack>
-    </Modal>
+    <Suspense fallback={null}>
+      <IdleWarningDialog seconds={seconds} onStay={stay} onSignOut={() => void signOut()} />
+    </Suspense>
   );
 }

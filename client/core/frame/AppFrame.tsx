@@ -1,12 +1,16 @@
 import { useLocation } from 'react-router';
 import { SessionProviders } from '../auth/SessionProviders';
 import { FeaturesProvider, type Registry } from '../features/registry';
-import { UpdatePrompt } from '../desktop/UpdatePrompt';
+import { lazy, Suspense } from 'react';
+import { isDesktopHost } from '../desktop/host';
 import { MobileLinkHandler } from '../mobile/MobileLinkHandler';
 import { AppRoutes } from '../routes/AppRoutes';
 import { OfflineAiSetupSlot, PageTitles, ScrollToTop } from './FrameEffects';
 import { LegalGate } from './LegalGate';
 import { RenderErrorBoundary } from './RenderErrorBoundary';
+
+// Only the desktop window updates itself: a browser never loads the updater.
+const UpdatePrompt = lazy(() => import('../desktop/UpdatePrompt').then((m) => ({ default: m.UpdatePrompt })));
 
 /**
  * Everything inside the router: sessions, the error boundary, the routes and what stays mounted
@@ -24,7 +28,11 @@ export function AppFrame({ registry }: { registry: Registry }) {
           <ScrollToTop />
           <LegalGate />
           <OfflineAiSetupSlot />
-          <UpdatePrompt />
+          {isDesktopHost() && (
+            <Suspense fallback={null}>
+              <UpdatePrompt />
+            </Suspense>
+          )}
         </RenderErrorBoundary>
       </SessionProviders>
     </FeaturesProvider>

@@ -226,6 +226,16 @@ describe('clinician frame header', () => {
     await waitFor(async () => expect(within(await sidebar()).getByText('Private Practice')).toBeInTheDocument());
   });
 
+  it('an owner who lands on the console sees its menu and the switch on "Admin"', async () => {
+    service([]);
+    localStorage.setItem('nuvo.practiceAdminMode.1', 'clinician');
+    renderPage('/practice-admin');
+    const sidebar = () => screen.findByRole('navigation', { name: 'Workspace navigation' });
+    await waitFor(async () => expect(within(await sidebar()).getByText('Front Office')).toBeInTheDocument());
+    expect(localStorage.getItem('nuvo.practiceAdminMode.1')).toBe('admin');
+    expect(screen.getByRole('radio', { name: 'Admin' })).toBeChecked();
+  }, 20_000);
+
   it.each([
     ['/dashboard', false],
     ['/billing', false],

@@ -8,6 +8,9 @@ import { useFeatures } from '../features/registry';
 import { t, translate } from '../i18n';
 import { PageSuspense } from '../routes/Page';
 import { useWorkspace } from '../routes/useWorkspace';
+import { readConsoleMode, useConsoleMode } from '../routes/consoleMode';
+import { modeForArrival } from '../routes/workspace.logic';
+import { mayUsePracticeConsole } from '../auth/roles';
 import { AlertBell } from './AlertBell';
 import classes from './frame.module.css';
 import { NavIcon } from './icons';
@@ -35,6 +38,14 @@ export function ClinicianFrame() {
   const { therapist } = useAuth();
   const { consoleActive } = useWorkspace();
   const { pathname } = useLocation();
+  const [, setMode] = useConsoleMode(therapist?.id);
+  // The sidebar and the mode switch follow the console page the owner lands on. Only on arrival:
+  // the switch itself changes the mode first and the page after.
+  const mayUseConsole = mayUsePracticeConsole(therapist);
+  const therapistId = therapist?.id;
+  useEffect(() => {
+    if (modeForArrival(mayUseConsole, readConsoleMode(therapistId), pathname)) setMode('admin');
+  }, [pathname, mayUseConsole, therapistId, setMode]);
   const navigate = useNavigate();
   const { navPaths, titles } = useFeatures();
   const config = clinicianNav(therapist, consoleActive, navPaths);

@@ -51,3 +51,16 @@ export function formatInstant(value: unknown, options: Intl.DateTimeFormatOption
 export function formatDay(value: unknown): string {
   return isCalendarDate(value) ? formatCalendarDate(value) : formatInstant(value, { dateStyle: 'medium' });
 }
+
+/**
+ * Whole years from a calendar birth date to today's local calendar date. Someone born on
+ * 29 February turns a year older on 1 March in a common year. Null for unreadable or future dates.
+ */
+export function ageOn(dateOfBirth: unknown, today: Date = new Date()): number | null {
+  const birth = parseCalendarDate(dateOfBirth);
+  if (!birth || typeof dateOfBirth !== 'string' || dateOfBirth.length !== 10) return null;
+  const [y, m, d] = [today.getFullYear(), today.getMonth(), today.getDate()];
+  let age = y - birth.getFullYear();
+  if (m < birth.getMonth() || (m === birth.getMonth() && d < birth.getDate())) age -= 1;
+  return age < 0 ? null : age;
+}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { isPracticeConsoleActive, mayUsePracticeConsole, traineeNeedsOnboarding } from '../auth/roles';
 import type { Therapist } from '../auth/types';
-import { chooseDashboard, consoleLinkTarget, homeAddress, isConsoleExempt } from './workspace.logic';
+import { chooseDashboard, consoleLinkTarget, homeAddress, isConsoleExempt, modeForArrival } from './workspace.logic';
 
 const done = { onboarded_at: '2026-01-01', associate_onboarded_at: '2026-01-01' };
 const ROLES: Record<string, Therapist> = {
@@ -95,5 +95,17 @@ describe('console exemptions and path map', () => {
     ['/outcomes', '/outcomes', true],
   ])('%s → %s (leaves console: %s)', (path, target, leaves) => {
     expect(consoleLinkTarget(path)).toEqual({ path: target, leaveConsole: leaves });
+  });
+});
+
+describe('the console mode an owner arrives in', () => {
+  it.each<[boolean, 'admin' | 'clinician', string, 'admin' | null]>([
+    [true, 'clinician', '/practice-admin', 'admin'],
+    [true, 'clinician', '/m/practice-admin/clients?x=1', 'admin'],
+    [true, 'admin', '/practice-admin', null],
+    [true, 'clinician', '/patients', null],
+    [false, 'clinician', '/practice-admin', null],
+  ])('may use the console %s, stored %s, at %s → %s', (may, stored, path, mode) => {
+    expect(modeForArrival(may, stored, path)).toBe(mode);
   });
 });

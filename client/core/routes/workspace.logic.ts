@@ -84,3 +84,11 @@ export function consoleLinkTarget(path: string): ConsoleLink {
   if (mapped) return { path: (mobile ? '/m' : '') + mapped + rest, leaveConsole: false };
   return { path, leaveConsole: true };
 }
+
+/**
+ * The console mode an owner's frame must show at a path: arriving on a console page (after sign-in,
+ * by a link) means the console, whatever mode was stored last. Null when the stored mode stands.
+ */
+export function modeForArrival(mayUseConsole: boolean, storedMode: 'admin' | 'clinician', path: string): 'admin' | null {
+  return mayUseConsole && storedMode !== 'admin' && isConsolePath(path) ? 'admin' : null;
+}

@@ -4,12 +4,14 @@ import { translate } from '../i18n';
 interface NotAvailableYetProps {
   /** The page's name, as its navigation item or heading calls it. */
   title: string;
+  /** Inside a page (a tab, a panel a control opens) rather than as the whole page. */
+  inline?: boolean;
 }
 
 /** What a page shows until it is built: its name and a plain statement, never a fake screen. */
-export function NotAvailableYet({ title }: NotAvailableYetProps) {
+export function NotAvailableYet({ title, inline = false }: NotAvailableYetProps) {
   return (
-    <Center mih="60vh" px="md" py="xl">
+    <Center mih={inline ? undefined : '60vh'} px="md" py={inline ? 'md' : 'xl'} data-testid="not-available">
       <Paper withBorder radius="lg" p="xl" maw={460} w="100%" bg="dark.6">
         <Stack align="center" gap="sm" ta="center">
           <ThemeIcon size={48} radius="xl" variant="light" aria-hidden>
@@ -21,7 +23,7 @@ export function NotAvailableYet({ title }: NotAvailableYetProps) {
           <Title order={1} fz={22}>
             {translate(title)}
           </Title>
-          <Text c="dimmed">{translate('This page is not available yet')}</Text>
+          <Text c="dimmed">{translate(inline ? 'This is not available yet' : 'This page is not available yet')}</Text>
           <Text size="sm" c="dark.2">
             {translate('It arrives in a coming version of Nuvo. Nothing is stored or sent from here.')}
           </Text>

@@ -1,7 +1,12 @@
+import { createElement, lazy, Suspense, type ReactNode } from 'react';
 import { phrase } from '../../core/i18n';
 import { IconFileDescription, IconWorld } from '@tabler/icons-react';
 import { page, pending, unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { notForTrainees, redirect, requireClient, requireClinician } from '../../core/routes/wraps';
+
+const ClientFrame = lazy(() => import('./ClientFrame'));
+/** Signed-in portal pages stand in the portal's frame: its menu and sign-out. */
+const inClientFrame = (page: ReactNode) => createElement(Suspense, null, createElement(ClientFrame, null, page));
 
 const PORTAL_PAGES: [string, string][] = [
   ['home', 'ClientHome'],
@@ -31,7 +36,7 @@ export const portalFeature: FeatureManifest = {
     ClientAcceptInvite: unbuilt('Accept your invitation'),
     ClientRedeem: unbuilt('Redeem your code'),
     ClientResetPassword: unbuilt('Reset your password'),
-    ClientHome: unbuilt('Your portal'),
+    ClientHome: page(() => import('./ClientHome')),
     ClientMessages: unbuilt('Messages'),
     ClientAssessments: unbuilt('Check-ins'),
     ClientHomework: unbuilt('Homework'),
@@ -57,7 +62,12 @@ export const portalFeature: FeatureManifest = {
     { group: 'portal', path: ['/client/accept-invite', '/client/join'], page: 'ClientAcceptInvite' },
     { group: 'portal', path: ['/portal/redeem', '/client/redeem'], page: 'ClientRedeem' },
     { group: 'portal', path: '/client/reset-password', page: 'ClientResetPassword' },
-    ...PORTAL_PAGES.map(([name, page]) => ({ group: 'portal' as const, path: `/client/${name}`, page, guards: [requireClient] })),
+    ...PORTAL_PAGES.map(([name, page]) => ({
+      group: 'portal' as const,
+      path: `/client/${name}`,
+      page,
+      guards: [requireClient, inClientFrame],
+    })),
     { group: 'portal', path: '/client/intake', element: redirect('/client/documents?paper=intake'), guards: [requireClient] },
     {
       group: 'portal',

@@ -24,6 +24,7 @@ describe('imports', () => {
       created_count: 1,
       skipped_count: 1,
       error_count: 1,
+      errors: [{ row: 4, reason: 'Enter a name or initials.' }],
     });
     expect((await call(lena, 'POST', '/patients/bulk-import', { csv: '' })).statusCode).toBe(400);
   });
@@ -104,7 +105,7 @@ describe('chart export ZIP migration', () => {
     const applied = await call(lena, 'POST', '/migration/simplepractice/apply', {
       clients: [{ first_name: 'Ava', last_name: 'Lindqvist', email: 'ava@example.test' }],
     });
-    expect(applied.json()).toEqual({ created_count: 1, skipped_count: 0, error_count: 0 });
+    expect(applied.json()).toEqual({ created_count: 1, skipped_count: 0, error_count: 0, errors: [] });
     expect((await call(lena, 'POST', '/migration/simplepractice/apply', { clients: [] })).json().error).toBe(
       'Select at least one client to import.',
     );

@@ -26,18 +26,46 @@ describe('importRows', () => {
       { first_name: ' ', email: 'nobody@example.test' },
       { display_name: 'Too Old', age: 400 },
     ]);
-    expect(result).toEqual({ created_count: 1, skipped_count: 3, error_count: 2 });
+    expect(result).toEqual({
+      created_count: 1,
+      skipped_count: 3,
+      error_count: 2,
+      errors: [
+        { row: 5, reason: 'Enter a name or initials.' },
+        { row: 6, reason: '"age" must be a whole number from 0 to 120.' },
+      ],
+    });
     expect(charts().map((c) => c.display_name)).toEqual(['Nia Holt', 'Someone Else']);
   });
 });
 
 describe('CSV imports', () => {
-  it('keeps a row whose birth date is not a real day, without the date', () => {
-    const csv = 'name,dob,client_type\nRae Lund,1990-02-30,robot\nOla Berg,1985-07-14,family\n';
-    expect(importCsv(db, me, csv)).toEqual({ created_count: 2, skipped_count: 0, error_count: 0 });
-    expect(charts().map((c) => [c.display_name, c.date_of_birth ?? null, c.client_type])).toEqual([
-      ['Rae Lund', null, 'individual'],
-      ['Ola Berg', '1985-07-14', 'family'],
+  it('refuses each row the add dialog would refuse, by row number and reason, and keeps the rest', () => {
+    const csv = [
+      'name,email,dob,client_type',
+      'Rae Lund,,1990-02-30,robot',
+      '"Berg, Anna",anna@example.test,1985-07-14,family',
+      'Kim Ode,kim@example,,',
+      ',nobody@example.test,,',
+      'Tove Dahl,,1985-13-45,',
+      'Ines Vale,,2999-01-01,',
+      '"Quinn ""Q"" Moss",q@example.test,2000-02-29,',
+    ].join('\n');
+    expect(importCsv(db, me, csv)).toEqual({
+      created_count: 2,
+      skipped_count: 0,
+      error_count: 5,
+      errors: [
+        { row: 2, reason: 'Enter a real date of birth, not in the future.' },
+        { row: 4, reason: "That email doesn't look right. Double-check and try again." },
+        { row: 5, reason: 'Enter a name or initials.' },
+        { row: 6, reason: 'Enter a real date of birth, not in the future.' },
+        { row: 7, reason: 'Enter a real date of birth, not in the future.' },
+      ],
+    });
+    expect(charts().map((c) => [c.display_name, c.first_name, c.last_name, c.date_of_birth, c.client_type])).toEqual([
+      ['Anna Berg', 'Anna', 'Berg', '1985-07-14', 'family'],
+      ['Quinn "Q" Moss', 'Quinn', '"Q" Moss', '2000-02-29', 'individual'],
     ]);
   });
 

@@ -7,6 +7,36 @@ export interface ImportResult {
   created_count: number;
   skipped_count: number;
   error_count: number;
+  /** Each refused row: its number as a spreadsheet shows it (the header is row 1) and why. */
+  errors: { row: number; reason: string }[];
+}
+
+// The add dialog's rules, in its words, so a row is refused for what the form would refuse.
+const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
+const localToday = () => {
+  const d = new Date();
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+};
+
+/** Why the add dialog would refuse this row, or null when it would save it. */
+export function rowProblem(row: Fields, today: string = localToday()): string | null {
+  const first = String(row.first_name ?? '').trim();
+  const last = String(row.last_name ?? '').trim();
+  if (!String(row.display_name ?? '').trim() && !first && !last) return 'Enter a name or initials.';
+  const email = String(row.email ?? '').trim();
+  if (email && !EMAIL.test(email)) return "That email doesn't look right. Double-check and try again.";
+  const dob = String(row.date_of_birth ?? '').trim();
+  // Calendar dates compare as text; a birth date after today is as wrong as a 13th month.
+  if (dob && (!isCalendarDate(dob) || dob > today)) return 'Enter a real date of birth, not in the future.';
+  return null;
+}
+
+/** "Berg, Anna" is a family name first; "Anna Berg" a given name first. */
+export function splitName(name: string): [string, string] {
+  const comma = name.indexOf(',');
+  if (comma > 0) return [name.slice(comma + 1).trim(), name.slice(0, comma).trim()];
+  const [first = '', ...rest] = name.trim().split(/\s+/);
+  return [first, rest.join(' ')];
 }
 
 /** Rows keyed by snake_cased header names; throws the parser's error on malformed text. */
@@ -47,16 +77,25 @@ function existingKeys(db: Db, therapistId: number): Set<string> {
   return keys;
 }
 
-export function importRows(db: Db, therapistId: number, rows: Fields[]): ImportResult {
+/** `firstRow` is the number the first of `rows` has in the caller's list (2 under a CSV header). */
+export function importRows(db: Db, therapistId: number, rows: Fields[], firstRow = 1): ImportResult {
   const seen = existingKeys(db, therapistId);
-  const result: ImportResult = { created_count: 0, skipped_count: 0, error_count: 0 };
+  const result: ImportResult = { created_count: 0, skipped_count: 0, error_count: 0, errors: [] };
+  const refuse = (index: number, reason: string) => {
+    result.error_count += 1;
+    result.errors.push({ row: index + firstRow, reason });
+  };
   db.transaction(() => {
-    for (const row of rows) {
+    for (const [index, row] of rows.entries()) {
+      const problem = rowProblem(row);
+      if (problem) {
+        refuse(index, problem);
+        continue;
+      }
       try {
         const first = String(row.first_name ?? '').trim();
         const last = String(row.last_name ?? '').trim();
         const name = String(row.display_name ?? '').trim() || [first, last].filter(Boolean).join(' ');
-        if (!name) throw new Error('no name');
         const email = String(row.email ?? '')
           .trim()
           .toLowerCase();
@@ -78,8 +117,8 @@ export function importRows(db: Db, therapistId: number, rows: Fields[]): ImportR
         seen.add(`name:${name.toLowerCase()}`);
         if (email) seen.add(`email:${email}`);
         result.created_count += 1;
-      } catch {
-        result.error_count += 1;
+      } catch (error) {
+        refuse(index, error instanceof Error && error.message ? error.message : 'This row could not be saved.');
       }
     }
   })();
@@ -94,19 +133,23 @@ export function importCsv(db: Db, therapistId: number, csv: string): ImportResul
     db,
     therapistId,
     readRows(csv).map((row) => {
-      const [first = '', ...rest] = (row.name ?? '').split(/\s+/);
+      const [first, last] = splitName(row.name ?? '');
       const type = (row.client_type ?? '').toLowerCase();
+      const given = row.first_name || first;
+      const family = row.last_name || last;
       return {
-        display_name: row.name ?? '',
-        first_name: row.first_name || first,
-        last_name: row.last_name || rest.join(' '),
+        // A "Last, First" name is shown the way it is spoken.
+        display_name: [given, family].filter(Boolean).join(' ') || (row.name ?? ''),
+        first_name: given,
+        last_name: family,
         email: row.email,
         phone: row.phone,
-        date_of_birth: isCalendarDate(row.dob ?? '') ? row.dob : null,
+        date_of_birth: row.dob || null,
         client_type: CLIENT_TYPES.has(type) ? type : 'individual',
         diagnoses: row.diagnosis,
       };
     }),
+    2,
   );
 }
 
@@ -128,7 +171,8 @@ export function importVendorCsv(db: Db, therapistId: number, csv: string, timezo
       display_name: row.preferred_name ?? '',
       email: row.email ?? row.email_address,
       phone: row.mobile_phone ?? row.phone ?? row.phone_number,
-      date_of_birth: isCalendarDate(row.date_of_birth ?? '') ? row.date_of_birth : null,
+      date_of_birth: row.date_of_birth || null,
     })),
+    2,
   );
 }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { Db } from '../db.js';
 import { emptyDb, refusal, makeClinician, makePatient } from '../testing.js';
-import { createLetter, updateLetter } from './store.js';
+import { createLetter, listLetters, updateLetter } from './store.js';
 
 let db: Db;
 let me: number;
@@ -36,5 +36,25 @@ describe('letters', () => {
     expect(() => updateLetter(db, me, letter.id, 'Later', undefined)).toThrow(
       refusal(400, 'This letter is finalized and can no longer change.'),
     );
+  });
+});
+
+describe('saved letters of a chart', () => {
+  it('lists drafts and finalized letters with their dates, latest change first, for the chart owner only', async () => {
+    const chart = makePatient(db, me, { display_name: 'Noor Patel' });
+    const other = makePatient(db, me, { display_name: 'Ola Berg' });
+    const first = createLetter(db, me, chart, 'attendance', {});
+    const second = createLetter(db, me, chart, 'esa', {});
+    createLetter(db, me, other, 'esa', {});
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    updateLetter(db, me, first.id, 'Final words', 'finalized');
+    const listed = listLetters(db, me, chart.id);
+    expect(listed.map((l) => [l.id, l.status, l.content.slice(0, 11)])).toEqual([
+      [first.id, 'finalized', 'Final words'],
+      [second.id, 'draft', 'To whom it '],
+    ]);
+    expect(listed.every((l) => typeof l.created_at === 'string' && l.updated_at >= l.created_at)).toBe(true);
+    expect(listLetters(db, makeClinician(db), chart.id)).toEqual([]);
+    expect(listLetters(db, me, makePatient(db, me).id)).toEqual([]);
   });
 });

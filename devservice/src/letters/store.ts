@@ -82,3 +82,22 @@ export function updateLetter(db: Db, therapistId: number, letterId: number, cont
   );
   return { id: letterId, title: row.title, content, status: status ?? row.status };
 }
+
+/** The chart's saved letters, newest change first, for the clinician who owns the chart. */
+export function listLetters(db: Db, therapistId: number, patientId: number) {
+  const rows = db
+    .prepare(
+      `SELECT l.* FROM patient_letters l JOIN patients p ON p.id = l.patient_id
+       WHERE l.patient_id = ? AND p.therapist_id = ? ORDER BY l.updated_at DESC, l.id DESC`,
+    )
+    .all(patientId, therapistId) as LetterRow[];
+  return rows.map((row) => ({
+    id: row.id,
+    template_id: row.template_id,
+    title: row.title,
+    content: row.content,
+    status: row.status,
+    created_at: row.created_at,
+    updated_at: row.updated_at,
+  }));
+}

@@ -2,10 +2,16 @@ import type { Fields } from '../http.js';
 
 const str = (value: unknown): string => (typeof value === 'string' ? value.trim() : '');
 
-/** The stand-in's own reading of a risk screening text; the real service has its own model. */
-export function riskWordOf(screening: unknown): 'none' | 'watch' | 'elevated' | 'acute' {
+/** Screening texts that say no screening took place: unknown, never a safe reading. */
+const UNSCREENED = /^(not assessed|not screened|unknown|n\/?a|pending|tbd|-+)\.?$/;
+
+/**
+ * The stand-in's own reading of a risk screening text; the real service has its own model.
+ * Without a screening the level is unknown ('not_assessed'): only a documented screening reads 'none'.
+ */
+export function riskWordOf(screening: unknown): 'not_assessed' | 'none' | 'watch' | 'elevated' | 'acute' {
   const text = str(screening).toLowerCase();
-  if (!text) return 'none';
+  if (!text || UNSCREENED.test(text)) return 'not_assessed';
   if (/\b(acute|imminent|plan and intent)\b/.test(text)) return 'acute';
   if (/\b(elevated|high|suicid\w*|homicid\w*|self[- ]?harm)\b/.test(text)) return 'elevated';
   if (/\b(moderate|passive|watch|history of)\b/.test(text)) return 'watch';
@@ -16,7 +22,9 @@ const LEVEL: Record<string, string> = { none: 'low', watch: 'moderate', elevated
 
 export function chartHeaderOf(record: Fields, sessions: Fields[]): Fields {
   const missing: string[] = [];
-  if (!str(record.date_of_birth)) missing.push('Date of birth');
+  // A couple or family has no birth date of its own; each member's chart carries one.
+  const isUnit = ['couple', 'family', 'group'].includes(str(record.client_type));
+  if (!isUnit && !str(record.date_of_birth)) missing.push('Date of birth');
   if (!str(record.icd10_codes)) missing.push('ICD-10 codes');
   if (!str(record.email) && !str(record.phone)) missing.push('Contact details');
   if (!str(record.insurance_payer_name)) missing.push('Insurance');
@@ -24,7 +32,7 @@ export function chartHeaderOf(record: Fields, sessions: Fields[]): Fields {
   const measure = record.latest_measure as Fields | null | undefined;
   return {
     primary_dx: str(record.diagnoses).slice(0, 120) || null,
-    risk_level: risk === 'none' && !str(record.risk_screening) ? null : { level: LEVEL[risk] },
+    risk_level: risk === 'not_assessed' ? null : { level: LEVEL[risk] },
     latest_measure: measure
       ? { name: String(measure.type ?? '').toUpperCase(), score: measure.score, trend: measure.trend }
       : null,

@@ -175,10 +175,70 @@ describe('chart', () => {
     }
   });
 
+  it('keeps one sample case per clinician unless another is asked for', async () => {
+    const sampleIds = async () =>
+      ((await call(lena, 'GET', '/patients')).json() as { id: number; is_sample: boolean }[])
+        .filter((r) => r.is_sample)
+        .map((r) => r.id);
+    const [seeded] = await sampleIds();
+    for (let i = 0; i < 3; i += 1) {
+      expect((await call(lena, 'POST', '/onboarding/sample-case')).json().patient.id).toBe(seeded);
+    }
+    const another = (await call(lena, 'POST', '/onboarding/sample-case', { another: true })).json().patient.id;
+    expect(another).not.toBe(seeded);
+    expect(await sampleIds()).toEqual(expect.arrayContaining([seeded, another]));
+    expect((await sampleIds()).length).toBe(2);
+  });
+
+  it('lists a couple’s members with their own charts, and does not ask the couple for a birth date', async () => {
+    const couple = ((await call(lena, 'GET', '/patients?search=Sarah%20and%20Alex')).json() as { id: number }[])[0]!;
+    const members = (await call(lena, 'GET', `/patients/${couple.id}/members`)).json().members as {
+      display_name: string;
+      relationship_type: string;
+      date_of_birth: string;
+    }[];
+    expect(members.map((m) => [m.display_name, m.relationship_type])).toEqual([
+      ['Sarah', 'partner'],
+      ['Alex', 'partner'],
+    ]);
+    expect(members.every((m) => /^\d{4}-\d{2}-\d{2}$/.test(m.date_of_birth))).toBe(true);
+    expect((await call(lena, 'GET', `/patients/${couple.id}/chart-header`)).json().missing).not.toContain(
+      'Date of birth',
+    );
+    expect((await call(amir, 'GET', `/patients/${couple.id}/members`)).statusCode).toBe(404);
+  });
+
+  it('reads an unscreened family as not assessed', async () => {
+    const family = ((await call(lena, 'GET', '/patients?search=garcia')).json() as { id: number }[])[0]!;
+    expect((await call(lena, 'GET', `/patients/${family.id}/chart-header`)).json().risk_level).toBeNull();
+    expect((await call(lena, 'GET', `/patients/${family.id}/case-intelligence`)).json().status.risk_level).toBe(
+      'not_assessed',
+    );
+  });
+
   it('promotes a sample case to a real one', async () => {
     const sample = (await call(lena, 'POST', '/onboarding/sample-case')).json().patient as { id: number };
     const promoted = (await call(lena, 'POST', `/patients/${sample.id}/promote-sample`)).json().patient;
     expect(promoted.is_sample).toBe(false);
     expect(promoted.client_id).toMatch(/^CLT-/);
+  });
+});
+
+describe('demo caseloads', () => {
+  it('are each clinician’s own, with ages that agree with birth dates and varied measures', async () => {
+    type Row = { display_name: string; date_of_birth?: string; age?: number; latest_measure?: { score: number } };
+    const lenas = (await call(lena, 'GET', '/patients')).json() as Row[];
+    const amirs = (await call(amir, 'GET', '/patients')).json() as Row[];
+    const names = new Set(lenas.map((r) => r.display_name));
+    expect(amirs.filter((r) => r.display_name !== 'Jamie Sample' && names.has(r.display_name))).toEqual([]);
+    const dated = lenas.filter((r) => r.date_of_birth && typeof r.age === 'number');
+    expect(new Set(dated.map((r) => r.date_of_birth!.slice(5))).size).toBeGreaterThan(dated.length * 0.8);
+    const today = new Date();
+    for (const row of dated) {
+      const [y, m, d] = row.date_of_birth!.split('-').map(Number) as [number, number, number];
+      const before = today.getMonth() + 1 < m || (today.getMonth() + 1 === m && today.getDate() < d);
+      expect(row.age, row.display_name).toBe(today.getFullYear() - y - (before ? 1 : 0));
+    }
+    expect(new Set(lenas.map((r) => r.latest_measure?.score).filter((s) => s !== undefined)).size).toBeGreaterThan(6);
   });
 });

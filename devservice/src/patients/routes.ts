@@ -15,6 +15,7 @@ import {
   listPatients,
   promoteSample,
   restorePatient,
+  unitMembers,
   updatePatient,
 } from './store.js';
 
@@ -116,6 +117,10 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     return { archived: true };
   });
 
+  app.get('/patients/:id/members', async (request) => ({
+    members: unitMembers(app.db, me(request), idParam(request)),
+  }));
+
   app.get('/patients/:id/chart-header', async (request) => {
     const therapistId = me(request);
     const id = idParam(request);
@@ -133,7 +138,9 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
   });
 
   app.post('/onboarding/sample-case', async (request) => {
-    const patient = createSampleCase(app.db, me(request));
+    // One sample per clinician: asking again opens the same one, unless "another" is asked for.
+    const another = bodyOf(request).another === true;
+    const patient = createSampleCase(app.db, me(request), another);
     return { patient: { id: patient.id } };
   });
 

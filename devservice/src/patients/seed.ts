@@ -3,8 +3,10 @@ import { DEMO_DOMAIN } from '../auth/seed.js';
 import type { Fields } from '../http.js';
 import type { Seeder } from '../seed.js';
 import { addSession } from '../sessions/store.js';
-import { createPatient, type PatientRecord } from './store.js';
+import { createPatient, getPatient, type PatientRecord } from './store.js';
 
+// Each demo clinician draws their own clients from these pools with a generator seeded by their
+// account, so caseloads differ from one another yet stay the same from one start to the next.
 const FIRST = [
   'Maya',
   'Jordan',
@@ -34,6 +36,28 @@ const FIRST = [
   'Owen',
   'Yara',
   'Felix',
+  'Amara',
+  'Theo',
+  'Ingrid',
+  'Jamal',
+  'Mei',
+  'Diego',
+  'Farah',
+  'Tomas',
+  'Keisha',
+  'Arjun',
+  'Lena',
+  'Malik',
+  'Rosalind',
+  'Sven',
+  'Adaeze',
+  'Wes',
+  'Camila',
+  'Hiro',
+  'Bianca',
+  'Emeka',
+  'Noor',
+  'Callum',
 ];
 const LAST = [
   'Brooks',
@@ -64,152 +88,398 @@ const LAST = [
   'Price',
   'Mansour',
   'Weber',
+  'Nakamura',
+  'Osei',
+  'Petrov',
+  'Quintero',
+  'Reyes',
+  'Sato',
+  'Thornton',
+  'Ueda',
+  'Vance',
+  'Whitaker',
+  'Yilmaz',
+  'Zhou',
+  'Abara',
+  'Bergstrom',
+  'Castillo',
+  'Delacroix',
 ];
-const CONCERNS = [
-  ['Generalized worry, trouble sleeping, tension headaches.', 'F41.1 Generalized anxiety disorder', 'F41.1'],
-  [
-    'Low mood after job loss, withdrawal from friends.',
-    'F32.1 Major depressive disorder, single episode, moderate',
-    'F32.1',
-  ],
-  ['Panic attacks on public transport.', 'F41.0 Panic disorder', 'F41.0'],
-  ['Intrusive memories after a car accident; avoidance of driving.', 'F43.10 Post-traumatic stress disorder', 'F43.10'],
-  [
-    'Adjustment after relocation; tearfulness, irritability.',
-    'F43.23 Adjustment disorder with mixed anxiety and depressed mood',
-    'F43.23',
-  ],
-  ['Perfectionism and burnout at work.', '', ''],
-  ['Grief after the death of a parent.', 'F43.21 Adjustment disorder with depressed mood', 'F43.21'],
-  ['Social anxiety; avoids meetings and calls.', 'F40.10 Social anxiety disorder', 'F40.10'],
+
+interface Concern {
+  concern: string;
+  dx: string;
+  icd: string;
+  measure: 'phq9' | 'gad7' | 'pcl5' | 'who5' | 'pswq' | null;
+  /** Typical first score and the scale's top. */
+  start: [number, number];
+  weeks: string[];
+  goals: string;
+}
+const CONCERNS: Concern[] = [
+  {
+    concern: 'Generalized worry, trouble sleeping, tension headaches.',
+    dx: 'F41.1 Generalized anxiety disorder',
+    icd: 'F41.1',
+    measure: 'gad7',
+    start: [15, 21],
+    weeks: ['Worry log shows fewer evening spirals.', 'Slept through four nights; headaches less frequent.'],
+    goals: 'Reduce daily worry to under an hour; regular sleep window',
+  },
+  {
+    concern: 'Low mood after job loss, withdrawal from friends.',
+    dx: 'F32.1 Major depressive disorder, single episode, moderate',
+    icd: 'F32.1',
+    measure: 'phq9',
+    start: [17, 27],
+    weeks: [
+      'Scheduled two activities and completed one.',
+      'Reached out to a former colleague; mood a little brighter.',
+    ],
+    goals: 'Rebuild daily routine; reconnect with two friends',
+  },
+  {
+    concern: 'Panic attacks on public transport.',
+    dx: 'F41.0 Panic disorder',
+    icd: 'F41.0',
+    measure: 'gad7',
+    start: [13, 21],
+    weeks: ['Rode the bus two stops with breathing practice.', 'One panic attack this week, shorter than before.'],
+    goals: 'Commute by train without escape planning',
+  },
+  {
+    concern: 'Intrusive memories after a car accident; avoidance of driving.',
+    dx: 'F43.10 Post-traumatic stress disorder',
+    icd: 'F43.10',
+    measure: 'pcl5',
+    start: [48, 80],
+    weeks: ['Nightmares down to twice a week.', 'Sat in the driver’s seat for ten minutes without leaving.'],
+    goals: 'Drive to work; fewer intrusive memories',
+  },
+  {
+    concern: 'Adjustment after relocation; tearfulness, irritability.',
+    dx: 'F43.23 Adjustment disorder with mixed anxiety and depressed mood',
+    icd: 'F43.23',
+    measure: 'phq9',
+    start: [11, 27],
+    weeks: ['Joined a climbing gym; met two neighbours.', 'Less irritable at home; still homesick on Sundays.'],
+    goals: 'Build a local support network',
+  },
+  {
+    concern: 'Perfectionism and burnout at work.',
+    dx: '',
+    icd: '',
+    measure: 'who5',
+    start: [32, 100],
+    weeks: ['Left work on time three days.', 'Delegated a report; anxious but it went fine.'],
+    goals: 'Sustainable hours; fewer self-critical thoughts',
+  },
+  {
+    concern: 'Grief after the death of a parent.',
+    dx: 'F43.21 Adjustment disorder with depressed mood',
+    icd: 'F43.21',
+    measure: 'phq9',
+    start: [14, 27],
+    weeks: ['Visited the grave with a sibling.', 'Sorted some of dad’s letters; cried, felt lighter after.'],
+    goals: 'Make room for grief alongside daily life',
+  },
+  {
+    concern: 'Social anxiety; avoids meetings and calls.',
+    dx: 'F40.10 Social anxiety disorder',
+    icd: 'F40.10',
+    measure: 'gad7',
+    start: [12, 21],
+    weeks: ['Spoke once in the team meeting.', 'Made a phone call to the pharmacy without a script.'],
+    goals: 'Speak up at work; answer the phone',
+  },
+  {
+    concern: 'Alcohol use to cope with stress; partner concerned.',
+    dx: 'F10.10 Alcohol use disorder, mild',
+    icd: 'F10.10',
+    measure: null,
+    start: [0, 0],
+    weeks: ['Four alcohol-free days; urges on Friday evening.', 'Tried the urge-surfing exercise twice.'],
+    goals: 'Drink within agreed limits; other ways to unwind',
+  },
+  {
+    concern: 'Attention difficulties at university; missed deadlines.',
+    dx: 'F90.0 ADHD, predominantly inattentive presentation',
+    icd: 'F90.0',
+    measure: 'who5',
+    start: [40, 100],
+    weeks: ['Used a planner for the whole week.', 'Submitted an essay on time for the first time this term.'],
+    goals: 'Keep a weekly plan; hand work in on time',
+  },
+  {
+    concern: 'Chronic worry about health; frequent checking.',
+    dx: 'F45.21 Illness anxiety disorder',
+    icd: 'F45.21',
+    measure: 'pswq',
+    start: [62, 80],
+    weeks: ['Cut body checks to twice a day.', 'Postponed an online symptom search by an hour.'],
+    goals: 'Less checking and reassurance seeking',
+  },
+  {
+    concern: 'Postpartum low mood and anxiety.',
+    dx: 'F53.0 Postpartum depression',
+    icd: 'F53.0',
+    measure: 'phq9',
+    start: [16, 27],
+    weeks: ['Slept while partner did a night feed.', 'Joined a new parents group; felt less alone.'],
+    goals: 'Rest and support; enjoy time with the baby',
+  },
 ];
+// Most screenings are documented; a few are still missing, as in a real caseload.
 const RISK = [
-  'None',
-  'Low',
-  'not assessed',
-  'Passive suicidal ideation last month, no plan; safety plan in place.',
-  'Elevated risk: recent self-harm (cutting), lives alone.',
+  'Denies SI/HI; protective factors: family, work.',
   'Denies SI/HI; no safety concerns.',
+  'Low: no current ideation; history reviewed.',
+  'Passive suicidal ideation last month, no plan; safety plan in place.',
+  'Denies SI/HI; no safety concerns.',
+  'Elevated risk: recent self-harm (cutting), lives alone.',
+  'History of passive ideation in college; none now.',
+  'not assessed',
   '',
+  'Denies SI/HI.',
 ];
-const GENDERS = ['Female', 'Male', 'Non-binary', 'Female', 'Male', 'Prefer not to say'];
-const MEASURES = [
-  { type: 'phq9', score: 14, trend: 'down' },
-  { type: 'gad7', score: 9, trend: 'up' },
-  { type: 'pcl5', score: 38 },
-  null,
-  { type: 'who5', score: 52, trend: 'up' },
-  null,
-];
+const GENDERS = ['Female', 'Male', 'Non-binary', 'Female', 'Male', 'Female', 'Male', 'Prefer not to say'];
+const PAYERS = ['Blue Harbor Health', 'Evergreen Mutual', 'Cascade Care', 'Self-pay', 'Northstar EAP'];
 const FORMATS = ['SOAP', 'BIRP', 'DAP', 'SOAP', 'GIRP'];
 
+/** A small seeded generator (mulberry32): the same account always gets the same caseload. */
+function generator(seed: string): () => number {
+  let a = 0;
+  for (const ch of seed) a = (Math.imul(a ^ ch.charCodeAt(0), 2654435761) + 1) >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+type Random = () => number;
+const between = (random: Random, low: number, high: number) => low + Math.floor(random() * (high - low + 1));
+const pick = <T>(random: Random, list: readonly T[]): T => list[Math.floor(random() * list.length)] as T;
+
+/** A calendar date in the local calendar, `days` before today (negative: after). */
 function daysAgo(days: number): string {
-  const date = new Date(Date.now() - days * 86_400_000);
-  return date.toISOString().slice(0, 10);
+  const date = new Date();
+  date.setHours(12, 0, 0, 0);
+  date.setDate(date.getDate() - days);
+  return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
+}
+
+/** Whole years from a calendar birth date to today, by the local calendar. */
+export function ageFrom(dateOfBirth: string, today: Date = new Date()): number {
+  const [y, m, d] = dateOfBirth.split('-').map(Number) as [number, number, number];
+  const before = today.getMonth() + 1 < m || (today.getMonth() + 1 === m && today.getDate() < d);
+  return today.getFullYear() - y - (before ? 1 : 0);
+}
+
+function birthDate(random: Random, age: number): string {
+  return daysAgo(age * 365 + Math.floor(age / 4) + between(random, 0, 364));
 }
 
 function addHistory(
   db: Db,
+  random: Random,
   patientId: number,
   count: number,
   newestDaysAgo: number,
-  signedUpTo: number,
-  concern: string,
+  unsigned: number,
+  concern: Concern,
 ): void {
+  const gap = random() < 0.3 ? 14 : 7;
   for (let i = count - 1; i >= 0; i -= 1) {
     const intake = i === count - 1;
+    const note = pick(random, concern.weeks);
     addSession(db, patientId, {
-      date: daysAgo(newestDaysAgo + i * 7),
-      format: intake ? 'INTAKE' : (FORMATS[i % FORMATS.length] ?? 'SOAP'),
-      signed: i >= count - signedUpTo,
+      date: daysAgo(newestDaysAgo + i * gap + (i > 0 && random() < 0.2 ? 1 : 0)),
+      format: intake ? 'INTAKE' : (FORMATS[(patientId + i) % FORMATS.length] ?? 'SOAP'),
+      signed: i >= unsigned,
       fields: {
-        subjective: intake
-          ? `Intake. Presenting: ${concern}`
-          : 'Client reports a steadier week with two difficult evenings.',
-        objective: 'Alert, oriented, engaged; affect congruent.',
+        subjective: intake ? `Intake. Presenting: ${concern.concern}` : note,
+        objective: pick(random, [
+          'Alert, oriented, engaged; affect congruent.',
+          'Arrived on time; tired but engaged.',
+          'Animated, good eye contact; affect brighter.',
+          'Quiet at first, opened up mid-session.',
+        ]),
         assessment: intake
           ? 'Symptoms consistent with the working diagnosis; good engagement.'
-          : 'Gradual improvement; coping skills used more often.',
-        plan: 'Continue weekly sessions; practise the breathing exercise daily.',
+          : pick(random, [
+              'Gradual improvement; coping skills used more often.',
+              'Mixed week; setback after a stressful event, skills partly used.',
+              'Steady; motivation good.',
+            ]),
+        plan: pick(random, [
+          'Continue weekly sessions; practise the breathing exercise daily.',
+          'Review the thought record next session.',
+          'Graded exposure: next step agreed.',
+          'Check in on sleep diary; continue behavioural activation.',
+        ]),
         generated_note_format: intake ? 'SOAP' : null,
-        ai_feedback: i % 3 === 0 ? 'Themes: avoidance is decreasing; consider exposure hierarchy next.' : null,
-        treatment_plan: i % 4 === 0 ? 'Goal 1: reduce worry to under an hour a day.' : null,
+        ai_feedback: i % 3 === 0 ? 'Themes: avoidance is decreasing; consider the next step of the plan.' : null,
+        treatment_plan: i % 4 === 0 ? `Goals: ${concern.goals}.` : null,
       },
     });
   }
 }
 
-interface CaseloadOptions {
-  /** How many individual charts to make; units, an archived chart and a sample come on top. */
-  individuals: number;
-  offset: number;
+/** The latest score of a measure taken over the course of care: better, worse or level. */
+function latestMeasure(random: Random, concern: Concern, sessions: number): Fields | null {
+  if (!concern.measure || sessions < 2) return null;
+  const [first, top] = concern.start;
+  const higherIsBetter = concern.measure === 'who5';
+  const course = random();
+  const step = Math.max(1, Math.round(top / 20));
+  const change = course < 0.6 ? -between(random, 1, 3) * step : course < 0.8 ? between(random, 1, 2) * step : 0;
+  const score = Math.min(top, Math.max(0, first + (higherIsBetter ? -change : change) + between(random, -2, 2)));
+  const trend = change === 0 ? undefined : change < 0 === !higherIsBetter ? 'down' : 'up';
+  return trend ? { type: concern.measure, score, trend } : { type: concern.measure, score };
 }
 
+interface Unit {
+  name: string;
+  kind: 'couple' | 'family';
+  members: [string, number, string][];
+  concern: string;
+  dx: string;
+  icd: string;
+  risk: string;
+  sessions: [number, number];
+}
+
+interface CaseloadOptions {
+  /** How many individual charts to make; units, archived charts and a sample come on top. */
+  individuals: number;
+  /** Ages of the clients this clinician sees. */
+  ages: [number, number];
+  units: Unit[];
+}
+
+const SARAH_AND_ALEX: Unit = {
+  name: 'Sarah and Alex',
+  kind: 'couple',
+  members: [
+    ['Sarah', 34, 'partner'],
+    ['Alex', 36, 'partner'],
+  ],
+  concern: 'Communication breakdown after the birth of their first child.',
+  dx: 'Z63.0 Relationship distress with spouse',
+  icd: 'Z63.0',
+  risk: 'Denies IPV; no safety concerns for either partner.',
+  sessions: [4, 6],
+};
+const GARCIAS: Unit = {
+  name: 'The Garcias',
+  kind: 'family',
+  members: [
+    ['Rosa', 44, 'family_member'],
+    ['Miguel', 46, 'family_member'],
+    ['Lucia', 15, 'family_member'],
+  ],
+  concern: 'Conflict around a teenager’s school refusal.',
+  dx: '',
+  icd: '',
+  // Never screened: the chart must say so rather than show a safe level.
+  risk: '',
+  sessions: [2, 40],
+};
+
 /** A varied caseload: recent and stale clients, new ones, couples and families, archived, a sample. */
-export function seedCaseload(db: Db, therapistId: number, { individuals, offset }: CaseloadOptions): void {
-  for (let i = 0; i < individuals; i += 1) {
-    const first = FIRST[(i + offset) % FIRST.length] ?? 'Alex';
-    const last = LAST[(i * 3 + offset) % LAST.length] ?? 'Doe';
-    const [concern = '', dx = '', icd = ''] = CONCERNS[i % CONCERNS.length] ?? [];
-    const birthYear = 1960 + ((i * 7) % 45);
+export function seedCaseload(db: Db, therapistId: number, seed: string, options: CaseloadOptions): void {
+  const random = generator(seed);
+  const used = new Set<string>();
+  for (let i = 0; i < options.individuals; i += 1) {
+    let first = pick(random, FIRST);
+    let last = pick(random, LAST);
+    while (used.has(`${first} ${last}`) || used.has(first)) {
+      first = pick(random, FIRST);
+      last = pick(random, LAST);
+    }
+    used.add(first);
+    used.add(`${first} ${last}`);
+    const concern = pick(random, CONCERNS);
+    const age = between(random, options.ages[0], options.ages[1]);
+    const dob = random() < 0.85 ? birthDate(random, age) : null;
+    const payer = pick(random, PAYERS);
     const fields: Fields = {
       first_name: first,
       last_name: last,
       display_name: `${first} ${last}`,
       client_type: 'individual',
       case_type: 'individual',
-      age: new Date().getUTCFullYear() - birthYear - 1,
-      gender: GENDERS[i % GENDERS.length],
-      date_of_birth:
-        i % 4 === 3
-          ? null
-          : `${birthYear}-${String((i % 12) + 1).padStart(2, '0')}-${String((i % 27) + 1).padStart(2, '0')}`,
-      email: i % 5 === 4 ? null : `${first}.${last}@example.test`.toLowerCase(),
-      phone: i % 3 === 2 ? null : `(555) 01${String(i).padStart(2, '0')}-${String(1000 + i * 37).slice(0, 4)}`,
-      sms_consent: i % 3 === 0 ? 1 : 0,
-      preferred_contact_method: i % 3 === 0 ? 'sms' : 'ask',
-      presenting_concerns: concern,
-      diagnoses: dx,
-      icd10_codes: icd,
-      risk_screening: RISK[i % RISK.length],
-      session_modality: i % 4 === 1 ? 'telehealth' : 'in-person',
-      session_duration: 50,
-      treatment_goals: 'Reduce worry and avoidance; improve sleep routine',
-      insurance_payer_name: i % 2 === 0 ? 'Blue Harbor Health' : null,
-      insurance_member_id: i % 2 === 0 ? `BHH${100200 + i}` : null,
+      age: dob ? ageFrom(dob) : age,
+      gender: pick(random, GENDERS),
+      date_of_birth: dob,
+      email: random() < 0.85 ? `${first}.${last}@example.test`.toLowerCase() : null,
+      phone: random() < 0.75 ? `(555) 01${String(between(random, 10, 99))}-${between(random, 1000, 9999)}` : null,
+      presenting_concerns: concern.concern,
+      diagnoses: concern.dx,
+      icd10_codes: concern.icd,
+      risk_screening: pick(random, RISK),
+      session_modality: pick(random, ['in-person', 'in-person', 'telehealth', 'hybrid']),
+      session_duration: pick(random, [50, 50, 53, 45, 60]),
+      treatment_goals: concern.goals,
+      insurance_payer_name: payer === 'Self-pay' ? null : payer,
+      insurance_member_id:
+        payer === 'Self-pay' ? null : `${payer.slice(0, 3).toUpperCase()}${between(random, 100000, 999999)}`,
     };
+    const sms = fields.phone !== null && random() < 0.5;
+    fields.sms_consent = sms ? 1 : 0;
+    fields.preferred_contact_method = sms ? 'sms' : fields.email && random() < 0.4 ? 'email' : 'ask';
+    // About one in six is new (intake still to come); others were last seen days to months ago.
+    const isNew = random() < 0.17;
+    const count = isNew ? 0 : between(random, 2, 8);
     const patient = createPatient(db, therapistId, fields, {
-      extras: { latest_measure: MEASURES[i % MEASURES.length], open_forms_count: i % 5 === 1 ? 2 : 0 },
-      createdAt: new Date(Date.now() - (200 - i) * 86_400_000).toISOString(),
+      extras: {
+        latest_measure: latestMeasure(random, concern, count),
+        open_forms_count: random() < 0.2 ? between(random, 1, 3) : 0,
+      },
+      createdAt: new Date(Date.now() - (count * 9 + between(random, 3, 30)) * 86_400_000).toISOString(),
     });
-    // Every fifth client is new (no sessions); others were last seen from days to months ago.
-    if (i % 5 === 2) continue;
-    const newest = [2, 5, 9, 16, 45, 70, 3, 12][i % 8] ?? 7;
-    addHistory(db, patient.id, 2 + (i % 6), newest, i % 4 === 0 ? 0 : 1 + (i % 3), concern);
+    if (isNew) continue;
+    const newest = pick(random, [1, 2, 3, 5, 6, 8, 9, 13, 16, 21, 34, 45, 70]);
+    const unsigned = random() < 0.35 ? between(random, 1, 2) : 0;
+    addHistory(db, random, patient.id, count, newest, Math.min(unsigned, count), concern);
   }
 
-  const couple = createPatient(db, therapistId, {
-    display_name: 'Sarah and Alex',
-    client_type: 'couple',
-    case_type: 'couple',
-    members: JSON.stringify(['Sarah', 'Alex']),
-    presenting_concerns: 'Communication breakdown after the birth of their first child.',
-    diagnoses: 'Z63.0 Relationship distress with spouse',
-    icd10_codes: 'Z63.0',
-    risk_screening: 'None',
-    session_modality: 'hybrid',
-  });
-  addHistory(db, couple.id, 4, 6, 2, 'Communication breakdown');
-  const family = createPatient(db, therapistId, {
-    display_name: 'The Garcias',
-    client_type: 'family',
-    case_type: 'family',
-    members: JSON.stringify(['Rosa', 'Miguel', 'Lucia']),
-    presenting_concerns: 'Conflict around a teenager’s school refusal.',
-    risk_screening: 'not assessed',
-    session_modality: 'in-person',
-  });
-  addHistory(db, family.id, 2, 40, 0, 'School refusal');
+  for (const unit of options.units) {
+    const created = createPatient(db, therapistId, {
+      display_name: unit.name,
+      client_type: unit.kind,
+      case_type: unit.kind,
+      members: JSON.stringify(unit.members.map(([name]) => name)),
+      presenting_concerns: unit.concern,
+      diagnoses: unit.dx || null,
+      icd10_codes: unit.icd || null,
+      risk_screening: unit.risk,
+      session_modality: unit.kind === 'couple' ? 'hybrid' : 'in-person',
+    });
+    // Each member has a linked chart of their own, as the unit-case call makes them.
+    for (const [name, age, relationship] of unit.members) {
+      createPatient(db, therapistId, {
+        display_name: name,
+        client_type: 'individual',
+        case_type: 'individual',
+        linked_unit_id: created.id,
+        relationship_type: relationship,
+        date_of_birth: birthDate(random, age),
+      });
+    }
+    const concern: Concern = {
+      ...CONCERNS[4]!,
+      concern: unit.concern,
+      weeks: [
+        'Practised the speaker-listener exercise twice.',
+        'A calmer week; one argument repaired the same evening.',
+      ],
+    };
+    addHistory(db, random, created.id, unit.sessions[0], unit.sessions[1], 0, concern);
+  }
   createPatient(
     db,
     therapistId,
@@ -218,6 +488,7 @@ export function seedCaseload(db: Db, therapistId: number, { individuals, offset 
       first_name: 'Robin',
       last_name: 'Hale',
       presenting_concerns: 'Completed treatment for insomnia.',
+      risk_screening: 'Denies SI/HI.',
     },
     { status: 'archived' },
   );
@@ -229,14 +500,28 @@ export function seedCaseload(db: Db, therapistId: number, { individuals, offset 
       first_name: 'Quinn',
       last_name: 'Archer',
       presenting_concerns: 'Moved out of state; care transferred.',
+      risk_screening: 'Denies SI/HI.',
     },
     { status: 'archived' },
   );
-  addHistory(db, archivedWithNotes.id, 3, 120, 3, 'Care transfer');
+  addHistory(db, random, archivedWithNotes.id, 3, 120, 0, CONCERNS[0]!);
   createSampleCase(db, therapistId);
 }
 
-export function createSampleCase(db: Db, therapistId: number): PatientRecord {
+/**
+ * The sample case: one per clinician. A clinician who already has one gets it back, unless they ask
+ * for another.
+ */
+export function createSampleCase(db: Db, therapistId: number, another = false): PatientRecord {
+  if (!another) {
+    const existing = db
+      .prepare(
+        `SELECT id FROM patients WHERE therapist_id = ? AND is_sample = 1 AND status != 'archived' ORDER BY id LIMIT 1`,
+      )
+      .pluck()
+      .get(therapistId) as number | undefined;
+    if (existing !== undefined) return getPatient(db, therapistId, existing);
+  }
   const taken = db
     .prepare(`SELECT COUNT(*) FROM patients WHERE therapist_id = ? AND client_id LIKE 'DEMO-%'`)
     .pluck()
@@ -254,20 +539,39 @@ export function createSampleCase(db: Db, therapistId: number): PatientRecord {
       presenting_concerns: 'Sample case: work stress and difficulty sleeping.',
       diagnoses: 'F43.23 Adjustment disorder with mixed anxiety and depressed mood',
       icd10_codes: 'F43.23',
-      risk_screening: 'Low',
+      risk_screening: 'Low: denies SI/HI; protective factors: partner, work.',
       session_modality: 'telehealth',
     },
     { clientId: `DEMO-${String(sampleCount).padStart(3, '0')}`, isSample: true },
   );
-  addHistory(db, patient.id, 3, 4, 0, 'Work stress');
+  addHistory(db, generator(`sample-${sampleCount}`), patient.id, 3, 4, 3, CONCERNS[4]!);
   return patient;
 }
 
 const CASELOADS: Record<string, CaseloadOptions> = {
-  [`licensed@${DEMO_DOMAIN}`]: { individuals: 28, offset: 0 },
-  [`associate@${DEMO_DOMAIN}`]: { individuals: 10, offset: 5 },
-  [`trainee@${DEMO_DOMAIN}`]: { individuals: 8, offset: 11 },
-  [`owner@${DEMO_DOMAIN}`]: { individuals: 6, offset: 17 },
+  [`licensed@${DEMO_DOMAIN}`]: { individuals: 28, ages: [19, 78], units: [SARAH_AND_ALEX, GARCIAS] },
+  // An associate in a college counselling placement: younger clients, one couple of their own.
+  [`associate@${DEMO_DOMAIN}`]: {
+    individuals: 12,
+    ages: [18, 34],
+    units: [
+      {
+        name: 'Dana and Chris',
+        kind: 'couple',
+        members: [
+          ['Dana', 27, 'partner'],
+          ['Chris', 29, 'partner'],
+        ],
+        concern: 'Deciding whether to move in together; recurring arguments about money.',
+        dx: 'Z63.0 Relationship distress with spouse or intimate partner',
+        icd: 'Z63.0',
+        risk: 'Denies IPV; no safety concerns.',
+        sessions: [3, 9],
+      },
+    ],
+  },
+  [`trainee@${DEMO_DOMAIN}`]: { individuals: 8, ages: [22, 60], units: [] },
+  [`owner@${DEMO_DOMAIN}`]: { individuals: 6, ages: [30, 70], units: [] },
 };
 
 /** The licensed clinician's charts come first, so their ids start at 1 (demo alerts rely on it). */
@@ -277,7 +581,7 @@ export const caseloadSeeder: Seeder = {
     const idOf = db.prepare('SELECT id FROM therapists WHERE email = ?').pluck();
     for (const [email, options] of Object.entries(CASELOADS)) {
       const therapistId = idOf.get(email) as number | undefined;
-      if (therapistId !== undefined) seedCaseload(db, therapistId, options);
+      if (therapistId !== undefined) seedCaseload(db, therapistId, email, options);
     }
   },
 };

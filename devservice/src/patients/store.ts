@@ -348,3 +348,21 @@ export function deletePermanently(
   if (createdInError && !reason) throw badRequest('Give the reason this chart was created in error.');
   db.prepare('DELETE FROM patients WHERE id = ? AND therapist_id = ?').run(id, therapistId);
 }
+
+/** The linked charts of a unit's members, in the order they were added. */
+export function unitMembers(db: Db, therapistId: number, unitId: number): Fields[] {
+  getPatient(db, therapistId, unitId);
+  const rows = db
+    .prepare(
+      `SELECT * FROM patients WHERE therapist_id = ? AND json_extract(fields, '$.linked_unit_id') = ? ORDER BY id`,
+    )
+    .all(therapistId, unitId) as PatientRow[];
+  return rows.map(toRecord).map((m) => ({
+    id: m.id,
+    client_id: m.client_id,
+    display_name: m.display_name ?? null,
+    relationship_type: m.relationship_type ?? null,
+    date_of_birth: m.date_of_birth ?? null,
+    status: m.status,
+  }));
+}

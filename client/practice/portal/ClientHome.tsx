@@ -1,0 +1,42 @@
+import { Anchor, Badge, Group, Paper, SimpleGrid, Stack, Text, Title } from '@mantine/core';
+import { Link } from 'react-router';
+import { useClientAuth } from '../../core/auth/ClientAuthProvider';
+import { translate } from '../../core/i18n';
+import { PORTAL_SECTIONS } from './sections';
+
+/** "/client/home": a greeting and the portal's sections, saying plainly which ones are ready. */
+export function ClientHome() {
+  const { client } = useClientAuth();
+  const name = client?.full_name?.trim();
+  const sections = PORTAL_SECTIONS.filter((s) => s.path !== '/client/home');
+  return (
+    <Stack gap="lg" maw={960}>
+      <div>
+        <Title order={1} size="h2">
+          {name ? translate('Welcome, {name}', { name }) : translate('Your portal')}
+        </Title>
+        <Text c="dimmed" size="sm">
+          {translate('Your therapist shares messages, check-ins, documents and appointments with you here.')}
+        </Text>
+      </div>
+      <SimpleGrid cols={{ base: 1, sm: 2, lg: 3 }} spacing="sm">
+        {sections.map((section) => (
+          <Paper key={section.path} withBorder radius="md" p="md">
+            <Group justify="space-between" wrap="nowrap">
+              <Anchor component={Link} to={section.path} fw={600}>
+                {translate(section.label)}
+              </Anchor>
+              {!section.ready && (
+                <Badge variant="light" color="gray">
+                  {translate('Coming')}
+                </Badge>
+              )}
+            </Group>
+          </Paper>
+        ))}
+      </SimpleGrid>
+    </Stack>
+  );
+}
+
+export default ClientHome;
