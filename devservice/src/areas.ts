@@ -18,5 +18,7 @@ export const areas: readonly Area[] = (
     import('./imports/area.js'),
     import('./telehealth/area.js'),
     import('./alerts/area.js'),
+    import('./idempotency.js'),
+    import('./hours/area.js'),
   ])
 ).map((module) => module.area);
