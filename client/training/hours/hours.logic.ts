@@ -163,3 +163,89 @@ export function monthlySeries(entries: { entry_date: string; category_id: number
 export function shareUrl(origin: string, token: string): string {
   return `${origin}/hours-share/${encodeURIComponent(token)}`;
 }
+
+const NUMBER_WORDS: Record<string, number> = {
+  a: 1,
+  an: 1,
+  one: 1,
+  two: 2,
+  three: 3,
+  four: 4,
+  five: 5,
+  six: 6,
+  seven: 7,
+  eight: 8,
+  nine: 9,
+  ten: 10,
+};
+const WEEKDAYS = ['sunday', 'monday', 'tuesday', 'wednesday', 'thursday', 'friday', 'saturday'];
+const BUCKET_WORDS: [Bucket, RegExp][] = [
+  ['relational', /\b(couples?|famil(y|ies)|group therapy|groups?|parent)\b/],
+  ['live_supervision', /\b(live|individual|triadic) supervision\b|\bsupervision\b/],
+  ['case_supervision', /\b(case[- ]report|case consultation|group supervision)\b/],
+  ['training', /\b(training|workshop|ce|ceu|seminar|conference|webinar)\b/],
+  ['advocacy', /\b(advocacy|iep|referral|coordination)\b/],
+  ['other', /\b(paperwork|notes|documentation|admin|indirect)\b/],
+  ['direct', /\b(session|client|therapy|intake|counseling|assessment)\b/],
+];
+
+export interface SpokenEntry {
+  entry_date: string;
+  hours: number | null;
+  category_id: number | null;
+  title: string;
+}
+
+/**
+ * One spoken (or typed) sentence as a proposed entry: "two hours of couples therapy yesterday".
+ * Whatever cannot be heard stays empty for the clinician to fill in before saving.
+ */
+export function parseSpokenEntry(text: string, categories: HoursCategory[], today: string): SpokenEntry {
+  const said = ` ${text.toLowerCase().replace(/[,.!?]/g, ' ')} `;
+  let hours: number | null = null;
+  const number = `(\\d+(?:\\.\\d+)?|${Object.keys(NUMBER_WORDS).join('|')})`;
+  const hourMatch = new RegExp(`${number}\\s*(?:and a half\\s*)?(?:hours?|hrs?)\\b(\\s*and a half)?`).exec(said);
+  const minuteMatch = new RegExp(`${number}\\s*(?:minutes?|mins?)\\b`).exec(said);
+  const value = (word: string) => NUMBER_WORDS[word] ?? Number(word);
+  if (/\bhalf an? hour\b/.test(said)) hours = 0.5;
+  else if (hourMatch?.[1]) hours = value(hourMatch[1]) + (/and a half/.test(hourMatch[0]) ? 0.5 : 0);
+  if (minuteMatch?.[1]) hours = Math.round(((hours ?? 0) + value(minuteMatch[1]) / 60) * 100) / 100;
+  if (hours !== null && !(hours > 0 && hours <= 24)) hours = null;
+
+  let date = dayjs(today);
+  if (/\byesterday\b/.test(said)) date = date.subtract(1, 'day');
+  else {
+    const weekday = WEEKDAYS.findIndex((name) => said.includes(` ${name} `));
+    if (weekday >= 0) {
+      const back = (date.day() - weekday + 7) % 7 || 7;
+      date = date.subtract(back, 'day');
+    }
+  }
+  const iso = /\b(\d{4}-\d{2}-\d{2})\b/.exec(said);
+  const entry_date = iso?.[1] && dayjs(iso[1]).isValid() ? iso[1] : date.format('YYYY-MM-DD');
+
+  const ordered = [...categories].sort((a, b) => a.sort_order - b.sort_order);
+  const byName = ordered.find((category) => said.includes(` ${category.name.toLowerCase()} `));
+  const bucket = BUCKET_WORDS.find(([, words]) => words.test(said))?.[0];
+  const category = byName ?? (bucket ? ordered.find((entry) => entry.bucket === bucket) : undefined);
+  return { entry_date, hours, category_id: category?.id ?? null, title: text.trim().slice(0, 200) };
+}
+
+/**
+ * The associate ledger: all hours against the total goal (3000 without one), direct against 1750,
+ * relational against 500, and weeks with supervision against 104.
+ */
+export function ledgerOf(profile: Pick<HoursProfile, 'totals' | 'categories'>, entries: { entry_date: string; category_id: number }[]) {
+  const allTime = profile.totals.all_time?.perBucket ?? [];
+  const bucket = (name: Bucket) => allTime.find((row) => row.bucket === name)?.logged ?? 0;
+  const total = Math.round(allTime.reduce((sum, row) => sum + row.logged, 0) * 100) / 100;
+  const supervision = new Set(profile.categories.filter((c) => c.bucket === 'live_supervision' || c.bucket === 'case_supervision').map((c) => c.id));
+  const weeks = new Set(entries.filter((entry) => supervision.has(entry.category_id)).map((entry) => dayjs(entry.entry_date).startOf('week').format('YYYY-MM-DD'))).size;
+  const row = (label: string, value: number, goal: number) => ({ label, value, goal, percent: Math.min(100, Math.round((value / goal) * 100)) });
+  return [
+    row(phrase('Total hours'), total, 3000),
+    row(phrase('Direct hours'), bucket('direct'), 1750),
+    row(phrase('Relational hours'), bucket('relational'), 500),
+    row(phrase('Supervision weeks'), weeks, 104),
+  ];
+}

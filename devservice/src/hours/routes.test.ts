@@ -162,6 +162,17 @@ describe('hours log', () => {
     expect(csv.body.split('\r\n')[0]).toBe('date,category,hours,start,end,title,note,provider,source');
   });
 
+  it('prints the summary with every stored text escaped', async () => {
+    const { categories } = await profile();
+    await app.inject({ method: 'PATCH', url: `/api/hours/categories/${categories[0].id}`, headers, payload: { name: '<img src=x onerror=alert(1)>', goal_hours: 10, goal_type: 'min' } });
+    await app.inject({ method: 'POST', url: '/api/hours/entries', headers, payload: { entry_date: '2026-03-16', category_id: categories[0].id, hours: 2 } });
+    const html = await app.inject({ method: 'GET', url: '/api/hours/export.html?today=2026-03-16', headers });
+    expect(html.headers['content-type']).toContain('text/html');
+    expect(html.body).toContain('&lt;img src=x onerror=alert(1)&gt;');
+    expect(html.body).not.toContain('<img');
+    expect(html.body).toContain('<th>2026-03</th>');
+  });
+
   it('tops up only the missing hours from a totals summary', async () => {
     const { categories } = await profile();
     const apply = await app.inject({

@@ -18,6 +18,7 @@ import {
   revokeShareLink,
   SHARE_DAYS,
   shareOwner,
+  summaryHtml,
   totalsOf,
   updateEntry,
 } from './store.js';
@@ -212,6 +213,25 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
       .type('text/csv; charset=utf-8')
       .header('Content-Disposition', 'attachment; filename="hours-log.csv"')
       .send(csv);
+  });
+
+  app.get('/hours/export.html', async (request, reply) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const owner = db.prepare('SELECT first_name, last_name FROM therapists WHERE id = ?').get(therapistId) as {
+      first_name: string;
+      last_name: string;
+    };
+    const html = summaryHtml(
+      `${owner.first_name} ${owner.last_name}`,
+      listCategories(db, therapistId),
+      listEntries(db, therapistId, 1_000_000),
+      todayOf(queryOf(request)),
+    );
+    return reply
+      .type('text/html; charset=utf-8')
+      .header('Content-Disposition', 'attachment; filename="hours-summary.html"')
+      .header('Content-Security-Policy', "default-src 'none'; style-src 'unsafe-inline'")
+      .send(html);
   });
 
   // Public: the token is the only key, and the answer holds totals only, no notes or clients.
