@@ -1,7 +1,13 @@
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
-import { buildInfoPlugin, phraseTablesPlugin, resolvePublicWebOrigin, resolveServiceOrigin, scriptNoncePlugin } from './build/nuvo-plugins.ts';
+import {
+  buildInfoPlugin,
+  phraseTablesPlugin,
+  resolvePublicWebOrigin,
+  resolveServiceOrigin,
+  scriptNoncePlugin,
+} from './build/nuvo-plugins.ts';
 
 const root = fileURLToPath(new URL('.', import.meta.url));
 

@@ -19,18 +19,28 @@ export function CalendarTab({ today, onPickDay }: { today: string; onPickDay(day
   const total = days.reduce((sum, day) => sum + (hours.get(day) ?? 0), 0);
   const logged = days.filter((day) => (hours.get(day) ?? 0) > 0).length;
   const gaps = days.filter((day) => day < today && !(hours.get(day) ?? 0)).length;
-  const weekdays = Array.from({ length: 7 }, (_, index) => formatCalendarDate(dayjs('2024-01-01').add(index, 'day').format('YYYY-MM-DD'), { weekday: 'short' }));
+  const weekdays = Array.from({ length: 7 }, (_, index) =>
+    formatCalendarDate(dayjs('2024-01-01').add(index, 'day').format('YYYY-MM-DD'), { weekday: 'short' }),
+  );
 
   return (
     <Paper withBorder p="md" radius="md">
       <Group justify="space-between" mb="sm">
-        <ActionIcon variant="subtle" onClick={() => setMonth(first.subtract(1, 'month').format('YYYY-MM'))} aria-label={translate('Previous month')}>
+        <ActionIcon
+          variant="subtle"
+          onClick={() => setMonth(first.subtract(1, 'month').format('YYYY-MM'))}
+          aria-label={translate('Previous month')}
+        >
           <IconChevronLeft size={18} />
         </ActionIcon>
         <Stack gap={0} align="center">
           <Text fw={600}>{formatCalendarDate(`${month}-01`, { month: 'long', year: 'numeric' })}</Text>
           <Text size="xs" c="dimmed">
-            {translate('{hours} hrs · {days} days logged · {gaps} gaps', { hours: formatHours(Math.round(total * 100) / 100), days: logged, gaps })}
+            {translate('{hours} hrs · {days} days logged · {gaps} gaps', {
+              hours: formatHours(Math.round(total * 100) / 100),
+              days: logged,
+              gaps,
+            })}
           </Text>
         </Stack>
         <ActionIcon variant="subtle" onClick={() => setMonth(first.add(1, 'month').format('YYYY-MM'))} aria-label={translate('Next month')}>
@@ -59,13 +69,13 @@ export function CalendarTab({ today, onPickDay }: { today: string; onPickDay(day
                 borderRadius: 6,
                 padding: 6,
                 minHeight: 48,
-                background: value > 0 ? 'var(--mantine-color-teal-1)' : gap ? 'var(--mantine-color-yellow-1)' : undefined,
+                background: value > 0 ? 'var(--mantine-color-teal-light)' : gap ? 'var(--mantine-color-yellow-light)' : undefined,
                 outline: day === today ? '2px solid var(--mantine-color-blue-5)' : undefined,
               }}
             >
               <Text size="xs">{Number(day.slice(8))}</Text>
               {value > 0 && (
-                <Text size="sm" fw={600} c="teal.9">
+                <Text size="sm" fw={600} c="var(--mantine-color-teal-light-color)">
                   {formatHours(value)}
                 </Text>
               )}

@@ -15,7 +15,19 @@ interface Row {
 }
 
 /** "Catch me up": the past days without entries, filled in one go. */
-export function CatchUpDialog({ opened, today, categories, onClose, onSaved }: { opened: boolean; today: string; categories: HoursCategory[]; onClose(): void; onSaved(): void }) {
+export function CatchUpDialog({
+  opened,
+  today,
+  categories,
+  onClose,
+  onSaved,
+}: {
+  opened: boolean;
+  today: string;
+  categories: HoursCategory[];
+  onClose(): void;
+  onSaved(): void;
+}) {
   const [rows, setRows] = useState<Row[] | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
@@ -36,7 +48,8 @@ export function CatchUpDialog({ opened, today, categories, onClose, onSaved }: {
     return () => controller.abort();
   }, [opened, today, first]);
 
-  const update = (index: number, change: Partial<Row>) => setRows((current) => current?.map((row, at) => (at === index ? { ...row, ...change } : row)) ?? null);
+  const update = (index: number, change: Partial<Row>) =>
+    setRows((current) => current?.map((row, at) => (at === index ? { ...row, ...change } : row)) ?? null);
 
   const save = async () => {
     const filled = (rows ?? []).filter((row) => row.category_id && row.hours !== '' && Number(row.hours) > 0);
@@ -47,7 +60,12 @@ export function CatchUpDialog({ opened, today, categories, onClose, onSaved }: {
     setSaving(true);
     try {
       await addEntries(
-        filled.map((row) => ({ entry_date: row.date, category_id: Number(row.category_id), hours: Number(row.hours), title: row.title.trim() })),
+        filled.map((row) => ({
+          entry_date: row.date,
+          category_id: Number(row.category_id),
+          hours: Number(row.hours),
+          title: row.title.trim(),
+        })),
         phrase('Save failed.'),
       );
       onSaved();
@@ -81,7 +99,12 @@ export function CatchUpDialog({ opened, today, categories, onClose, onSaved }: {
                 <Table.Tr key={row.date}>
                   <Table.Td>{formatCalendarDate(row.date, { weekday: 'short', month: 'short', day: 'numeric' })}</Table.Td>
                   <Table.Td>
-                    <Select data={groups} value={row.category_id} onChange={(value) => update(index, { category_id: value })} aria-label={translate('Category')} />
+                    <Select
+                      data={groups}
+                      value={row.category_id}
+                      onChange={(value) => update(index, { category_id: value })}
+                      aria-label={translate('Category')}
+                    />
                   </Table.Td>
                   <Table.Td>
                     <NumberInput
@@ -96,7 +119,11 @@ export function CatchUpDialog({ opened, today, categories, onClose, onSaved }: {
                     />
                   </Table.Td>
                   <Table.Td>
-                    <TextInput value={row.title} onChange={(event) => update(index, { title: event.currentTarget.value })} aria-label={translate('Title')} />
+                    <TextInput
+                      value={row.title}
+                      onChange={(event) => update(index, { title: event.currentTarget.value })}
+                      aria-label={translate('Title')}
+                    />
                   </Table.Td>
                 </Table.Tr>
               ))}

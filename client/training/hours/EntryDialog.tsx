@@ -108,7 +108,13 @@ export function EntryDialog({ opened, editing, initial, categories, onClose, onS
     <Modal opened={opened} onClose={onClose} title={editing ? translate('Edit entry') : translate('Log hours')} size="lg">
       <Stack gap="sm">
         <SimpleGrid cols={{ base: 1, sm: 2 }}>
-          <TextInput type="date" label={translate('Date')} value={draft.entry_date} onChange={(event) => set({ entry_date: event.currentTarget.value })} required />
+          <TextInput
+            type="date"
+            label={translate('Date')}
+            value={draft.entry_date}
+            onChange={(event) => set({ entry_date: event.currentTarget.value })}
+            required
+          />
           <Select
             label={translate('Category')}
             data={groups}
@@ -120,8 +126,18 @@ export function EntryDialog({ opened, editing, initial, categories, onClose, onS
           />
         </SimpleGrid>
         <SimpleGrid cols={{ base: 3 }}>
-          <TextInput type="time" label={translate('Start')} value={draft.start_time} onChange={(event) => setTime({ start_time: event.currentTarget.value })} />
-          <TextInput type="time" label={translate('End')} value={draft.end_time} onChange={(event) => setTime({ end_time: event.currentTarget.value })} />
+          <TextInput
+            type="time"
+            label={translate('Start')}
+            value={draft.start_time}
+            onChange={(event) => setTime({ start_time: event.currentTarget.value })}
+          />
+          <TextInput
+            type="time"
+            label={translate('End')}
+            value={draft.end_time}
+            onChange={(event) => setTime({ end_time: event.currentTarget.value })}
+          />
           <NumberInput
             label={translate('Hours')}
             min={0.25}
@@ -141,7 +157,12 @@ export function EntryDialog({ opened, editing, initial, categories, onClose, onS
             {translate('Auto-filled from your start + end time. Edit if needed.')}
           </Text>
         )}
-        <TextInput label={translate('Title')} value={draft.title} onChange={(event) => set({ title: event.currentTarget.value })} maxLength={200} />
+        <TextInput
+          label={translate('Title')}
+          value={draft.title}
+          onChange={(event) => set({ title: event.currentTarget.value })}
+          maxLength={200}
+        />
         {category?.bucket === 'training' && (
           <TextInput
             label={translate('Provider')}
@@ -151,7 +172,14 @@ export function EntryDialog({ opened, editing, initial, categories, onClose, onS
             maxLength={200}
           />
         )}
-        <Textarea label={translate('Note')} value={draft.note} onChange={(event) => set({ note: event.currentTarget.value })} autosize minRows={2} maxLength={4000} />
+        <Textarea
+          label={translate('Note')}
+          value={draft.note}
+          onChange={(event) => set({ note: event.currentTarget.value })}
+          autosize
+          minRows={2}
+          maxLength={4000}
+        />
         {error && (
           <Alert color="red" role="alert">
             {error}

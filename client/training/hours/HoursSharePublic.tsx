@@ -46,7 +46,10 @@ export default function HoursSharePublic() {
               <Card key={bucket.bucket} withBorder radius="md" padding="md">
                 <Text fw={600}>{BUCKET_LABELS[bucket.bucket] ? translate(BUCKET_LABELS[bucket.bucket].label) : bucket.bucket}</Text>
                 <Text size="sm" c="dimmed">
-                  {translate('{all} hrs all time · {month} hrs this month', { all: formatHours(bucket.all_time), month: formatHours(bucket.this_month) })}
+                  {translate('{all} hrs all time · {month} hrs this month', {
+                    all: formatHours(bucket.all_time),
+                    month: formatHours(bucket.this_month),
+                  })}
                 </Text>
                 <Stack gap="xs" mt="sm">
                   {bucket.categories.map((category) => {
@@ -59,7 +62,14 @@ export default function HoursSharePublic() {
                             {progress.bar ? progress.bar.text : formatHours(category.logged)}
                           </Text>
                         </Group>
-                        {progress.bar && <Progress value={progress.bar.width} color={BAR_COLORS[progress.bar.color]} size="sm" aria-label={category.name} />}
+                        {progress.bar && (
+                          <Progress
+                            value={progress.bar.width}
+                            color={BAR_COLORS[progress.bar.color]}
+                            size="sm"
+                            aria-label={category.name}
+                          />
+                        )}
                       </Stack>
                     );
                   })}

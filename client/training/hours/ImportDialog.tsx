@@ -7,13 +7,33 @@ import { categoryGroups } from './EntryDialog';
 import { formatHours, reconcileRows } from './hours.logic';
 import type { HoursCategory, ImportResult, ImportSummaryRow } from './types';
 
-type LogRow = { entry_date: string; hours: number; title: string; note: string; found: string; category_id: string | null; included: boolean };
+type LogRow = {
+  entry_date: string;
+  hours: number;
+  title: string;
+  note: string;
+  found: string;
+  category_id: string | null;
+  included: boolean;
+};
 type SummaryRow = ImportSummaryRow & { category_id: number | null; hours: number; included: boolean };
 
 const MAX_FILE_BYTES = 2 * 1024 * 1024;
 
 /** "Import from ELC / Tevera / Time2Track": a dated log added as entries, or a totals summary reconciled. */
-export function ImportDialog({ opened, today, categories, onClose, onSaved }: { opened: boolean; today: string; categories: HoursCategory[]; onClose(): void; onSaved(): void }) {
+export function ImportDialog({
+  opened,
+  today,
+  categories,
+  onClose,
+  onSaved,
+}: {
+  opened: boolean;
+  today: string;
+  categories: HoursCategory[];
+  onClose(): void;
+  onSaved(): void;
+}) {
   const [text, setText] = useState('');
   const [result, setResult] = useState<ImportResult | null>(null);
   const [logRows, setLogRows] = useState<LogRow[]>([]);
@@ -41,11 +61,26 @@ export function ImportDialog({ opened, today, categories, onClose, onSaved }: { 
         setLogRows(
           parsed.rows.map((row) => {
             const category = row.suggested_category_id ?? first;
-            return { entry_date: row.entry_date, hours: row.hours, title: row.title, note: row.note, found: row.suggested_category_name, category_id: category === null ? null : String(category), included: category !== null };
+            return {
+              entry_date: row.entry_date,
+              hours: row.hours,
+              title: row.title,
+              note: row.note,
+              found: row.suggested_category_name,
+              category_id: category === null ? null : String(category),
+              included: category !== null,
+            };
           }),
         );
       } else {
-        setSummaryRows(parsed.rows.map((row) => ({ ...row, category_id: row.suggested_category_id, hours: row.delta, included: row.suggested_category_id !== null && row.delta > 0 })));
+        setSummaryRows(
+          parsed.rows.map((row) => ({
+            ...row,
+            category_id: row.suggested_category_id,
+            hours: row.delta,
+            included: row.suggested_category_id !== null && row.delta > 0,
+          })),
+        );
       }
     } catch (failure) {
       setError(failure instanceof Error ? failure.message : translate('Could not read that table.'));
@@ -74,7 +109,13 @@ export function ImportDialog({ opened, today, categories, onClose, onSaved }: { 
     setBusy(true);
     try {
       await addEntries(
-        chosen.map((row) => ({ entry_date: row.entry_date, category_id: Number(row.category_id), hours: row.hours, title: row.title, note: row.note })),
+        chosen.map((row) => ({
+          entry_date: row.entry_date,
+          category_id: Number(row.category_id),
+          hours: row.hours,
+          title: row.title,
+          note: row.note,
+        })),
         phrase('Could not import these hours.'),
       );
       onSaved();
@@ -111,9 +152,19 @@ export function ImportDialog({ opened, today, categories, onClose, onSaved }: { 
         {result === null && (
           <>
             <Text size="sm" c="dimmed">
-              {translate('Upload a CSV or text export, or paste the table. A dated log adds entries; a totals summary adds only what is missing.')}
+              {translate(
+                'Upload a CSV or text export, or paste the table. A dated log adds entries; a totals summary adds only what is missing.',
+              )}
             </Text>
-            <Textarea value={text} onChange={(event) => setText(event.currentTarget.value)} minRows={6} autosize maxRows={14} placeholder="Date,Category,Hours,Activity" aria-label={translate('Table text')} />
+            <Textarea
+              value={text}
+              onChange={(event) => setText(event.currentTarget.value)}
+              minRows={6}
+              autosize
+              maxRows={14}
+              placeholder="Date,Category,Hours,Activity"
+              aria-label={translate('Table text')}
+            />
             <Group justify="space-between">
               <FileButton onChange={(file) => void upload(file)} accept=".csv,.tsv,.txt,text/csv,text/plain">
                 {(props) => (
@@ -136,12 +187,23 @@ export function ImportDialog({ opened, today, categories, onClose, onSaved }: { 
                 {logRows.map((row, index) => (
                   <Table.Tr key={`${row.entry_date}-${index}`}>
                     <Table.Td>
-                      <Checkbox checked={row.included} onChange={(event) => setLogRows((rows) => rows.map((r, at) => (at === index ? { ...r, included: event.currentTarget.checked } : r)))} aria-label={translate('Include')} />
+                      <Checkbox
+                        checked={row.included}
+                        onChange={(event) =>
+                          setLogRows((rows) => rows.map((r, at) => (at === index ? { ...r, included: event.currentTarget.checked } : r)))
+                        }
+                        aria-label={translate('Include')}
+                      />
                     </Table.Td>
                     <Table.Td>{formatCalendarDate(row.entry_date)}</Table.Td>
                     <Table.Td>{formatHours(row.hours)}</Table.Td>
                     <Table.Td>
-                      <Select data={groups} value={row.category_id} onChange={(value) => setLogRows((rows) => rows.map((r, at) => (at === index ? { ...r, category_id: value } : r)))} aria-label={translate('Category')} />
+                      <Select
+                        data={groups}
+                        value={row.category_id}
+                        onChange={(value) => setLogRows((rows) => rows.map((r, at) => (at === index ? { ...r, category_id: value } : r)))}
+                        aria-label={translate('Category')}
+                      />
                       {row.found && (
                         <Text size="xs" c="dimmed">
                           {translate('In the file: {name}', { name: row.found })}
@@ -171,7 +233,11 @@ export function ImportDialog({ opened, today, categories, onClose, onSaved }: { 
         )}
         {result?.mode === 'summary' && (
           <>
-            <Text size="sm">{translate('Totals as of {date}. Only the difference is added, so importing the same report later adds new hours only.', { date: formatCalendarDate(result.as_of_date) })}</Text>
+            <Text size="sm">
+              {translate('Totals as of {date}. Only the difference is added, so importing the same report later adds new hours only.', {
+                date: formatCalendarDate(result.as_of_date),
+              })}
+            </Text>
             <Table>
               <Table.Thead>
                 <Table.Tr>
@@ -187,16 +253,43 @@ export function ImportDialog({ opened, today, categories, onClose, onSaved }: { 
                 {summaryRows.map((row, index) => (
                   <Table.Tr key={row.source_category}>
                     <Table.Td>
-                      <Checkbox checked={row.included} onChange={(event) => setSummaryRows((rows) => rows.map((r, at) => (at === index ? { ...r, included: event.currentTarget.checked } : r)))} aria-label={translate('Include')} />
+                      <Checkbox
+                        checked={row.included}
+                        onChange={(event) =>
+                          setSummaryRows((rows) =>
+                            rows.map((r, at) => (at === index ? { ...r, included: event.currentTarget.checked } : r)),
+                          )
+                        }
+                        aria-label={translate('Include')}
+                      />
                     </Table.Td>
                     <Table.Td>{row.source_category}</Table.Td>
                     <Table.Td>{formatHours(row.source_total)}</Table.Td>
                     <Table.Td>{formatHours(row.already_logged)}</Table.Td>
                     <Table.Td>
-                      <Select data={groups} value={row.category_id === null ? null : String(row.category_id)} onChange={(value) => setSummaryRows((rows) => rows.map((r, at) => (at === index ? { ...r, category_id: value ? Number(value) : null } : r)))} aria-label={translate('Log category')} />
+                      <Select
+                        data={groups}
+                        value={row.category_id === null ? null : String(row.category_id)}
+                        onChange={(value) =>
+                          setSummaryRows((rows) =>
+                            rows.map((r, at) => (at === index ? { ...r, category_id: value ? Number(value) : null } : r)),
+                          )
+                        }
+                        aria-label={translate('Log category')}
+                      />
                     </Table.Td>
                     <Table.Td>
-                      <NumberInput min={0} step={0.25} decimalScale={2} w={90} value={row.hours} onChange={(value) => setSummaryRows((rows) => rows.map((r, at) => (at === index ? { ...r, hours: Number(value) || 0 } : r)))} aria-label={translate('To add')} />
+                      <NumberInput
+                        min={0}
+                        step={0.25}
+                        decimalScale={2}
+                        w={90}
+                        value={row.hours}
+                        onChange={(value) =>
+                          setSummaryRows((rows) => rows.map((r, at) => (at === index ? { ...r, hours: Number(value) || 0 } : r)))
+                        }
+                        aria-label={translate('To add')}
+                      />
                     </Table.Td>
                   </Table.Tr>
                 ))}

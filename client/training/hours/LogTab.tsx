@@ -9,7 +9,19 @@ import { formatClock, formatHours } from './hours.logic';
 import type { HoursCategory, HoursEntry } from './types';
 
 /** Every entry, newest first, with edit, delete and undoing a totals import. */
-export function LogTab({ entries, categories, loading, onEdit, onChanged }: { entries: HoursEntry[]; categories: HoursCategory[]; loading: boolean; onEdit(entry: HoursEntry): void; onChanged(): void }) {
+export function LogTab({
+  entries,
+  categories,
+  loading,
+  onEdit,
+  onChanged,
+}: {
+  entries: HoursEntry[];
+  categories: HoursCategory[];
+  loading: boolean;
+  onEdit(entry: HoursEntry): void;
+  onChanged(): void;
+}) {
   const { confirm, dialogs } = useDialogs();
   const [filter, setFilter] = useState<string | null>(null);
   const [notice, setNotice] = useState<{ tone: 'red' | 'teal'; text: string } | null>(null);
@@ -18,7 +30,15 @@ export function LogTab({ entries, categories, loading, onEdit, onChanged }: { en
   const imported = entries.filter((entry) => entry.source === 'import_summary');
 
   const remove = async (entry: HoursEntry) => {
-    if (!(await confirm({ title: translate('Delete'), message: translate('Delete this entry?'), confirmLabel: translate('Delete'), danger: true }))) return;
+    if (
+      !(await confirm({
+        title: translate('Delete'),
+        message: translate('Delete this entry?'),
+        confirmLabel: translate('Delete'),
+        danger: true,
+      }))
+    )
+      return;
     try {
       await deleteEntry(entry.id);
       onChanged();
@@ -28,7 +48,9 @@ export function LogTab({ entries, categories, loading, onEdit, onChanged }: { en
   };
 
   const undoImport = async () => {
-    const message = translate('Remove all hours that came from a totals-summary import? Your manually logged and signed-session hours stay. You can re-import right after.');
+    const message = translate(
+      'Remove all hours that came from a totals-summary import? Your manually logged and signed-session hours stay. You can re-import right after.',
+    );
     if (!(await confirm({ title: translate('Undo import'), message, danger: true }))) return;
     try {
       const result = await clearImports();
@@ -36,8 +58,13 @@ export function LogTab({ entries, categories, loading, onEdit, onChanged }: { en
         tone: 'teal',
         text:
           result.deleted === 1
-            ? translate('Removed 1 imported entry ({hours} hrs). You can re-import now with the corrected mapping.', { hours: formatHours(result.hours) })
-            : translate('Removed {n} imported entries ({hours} hrs). You can re-import now with the corrected mapping.', { n: result.deleted, hours: formatHours(result.hours) }),
+            ? translate('Removed 1 imported entry ({hours} hrs). You can re-import now with the corrected mapping.', {
+                hours: formatHours(result.hours),
+              })
+            : translate('Removed {n} imported entries ({hours} hrs). You can re-import now with the corrected mapping.', {
+                n: result.deleted,
+                hours: formatHours(result.hours),
+              }),
       });
       onChanged();
     } catch (failure) {

@@ -8,7 +8,19 @@ import type { EntryFields } from './types';
 const fieldsOf = (item: OutboxItem) => (item.body ?? {}) as Partial<EntryFields>;
 
 /** What waits on this device: entries saved offline, and those the service refused, to edit or discard. */
-export function OutboxPanel({ pending, couldNotSync, needsSignIn, onEdit, onDiscard }: { pending: OutboxItem[]; couldNotSync: OutboxItem[]; needsSignIn: boolean; onEdit(item: OutboxItem): void; onDiscard(item: OutboxItem): void }) {
+export function OutboxPanel({
+  pending,
+  couldNotSync,
+  needsSignIn,
+  onEdit,
+  onDiscard,
+}: {
+  pending: OutboxItem[];
+  couldNotSync: OutboxItem[];
+  needsSignIn: boolean;
+  onEdit(item: OutboxItem): void;
+  onDiscard(item: OutboxItem): void;
+}) {
   if (pending.length === 0 && couldNotSync.length === 0) return null;
   return (
     <Stack gap="xs">

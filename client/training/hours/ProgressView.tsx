@@ -41,7 +41,7 @@ export function ProgressCards({ totals }: { totals: PeriodTotals | undefined }) 
                 <Text fw={600}>{category.name}</Text>
               </Stack>
               {progress.percent !== null && (
-                <Badge variant="light" color={progress.bar ? BAR_COLORS[progress.bar.color] : 'gray'}>
+                <Badge variant="light" color={progress.bar ? BAR_COLORS[progress.bar.color] : 'gray'} style={{ flexShrink: 0 }}>
                   {progress.percent}%
                 </Badge>
               )}
@@ -79,7 +79,13 @@ export function ProgressCards({ totals }: { totals: PeriodTotals | undefined }) 
 /** Hours per month by bucket over the last six months. */
 export function MonthlyChart({ entries, categories, today }: { entries: HoursEntry[]; categories: HoursCategory[]; today: string }) {
   const data = useMemo(
-    () => monthlySeries(entries, categories, 6, today).map((row) => ({ ...row, label: dayjs(`${String(row.month)}-01`).isValid() ? formatCalendarDate(`${String(row.month)}-01`, { month: 'short', year: '2-digit' }) : String(row.month) })),
+    () =>
+      monthlySeries(entries, categories, 6, today).map((row) => ({
+        ...row,
+        label: dayjs(`${String(row.month)}-01`).isValid()
+          ? formatCalendarDate(`${String(row.month)}-01`, { month: 'short', year: '2-digit' })
+          : String(row.month),
+      })),
     [entries, categories, today],
   );
   const series = BUCKETS.filter((bucket) => data.some((row) => Number((row as Record<string, unknown>)[bucket]) > 0)).map((bucket) => ({
@@ -95,7 +101,17 @@ export function MonthlyChart({ entries, categories, today }: { entries: HoursEnt
       {series.length === 0 ? (
         <Text c="dimmed">{translate('Log hours to see your months here.')}</Text>
       ) : (
-        <BarChart h={260} data={data} dataKey="label" type="stacked" series={series} withLegend legendProps={{ verticalAlign: 'bottom' }} valueFormatter={(value) => formatHours(value)} data-testid="hours-month-chart" />
+        <BarChart
+          h={260}
+          data={data}
+          dataKey="label"
+          type="stacked"
+          series={series}
+          withLegend
+          legendProps={{ verticalAlign: 'bottom' }}
+          valueFormatter={(value) => formatHours(value)}
+          data-testid="hours-month-chart"
+        />
       )}
     </Paper>
   );

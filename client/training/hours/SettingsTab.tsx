@@ -17,7 +17,11 @@ function CategoryRow({ category, onChanged, onError }: { category: HoursCategory
 
   const save = async () => {
     try {
-      await updateCategory(category.id, { name: name.trim(), goal_hours: goal === '' ? null : goal, goal_type: type === 'min' || type === 'max' ? type : null });
+      await updateCategory(category.id, {
+        name: name.trim(),
+        goal_hours: goal === '' ? null : goal,
+        goal_type: type === 'min' || type === 'max' ? type : null,
+      });
       onChanged();
     } catch (failure) {
       onError(failure instanceof Error ? failure.message : translate('Could not save this category.'));
@@ -25,7 +29,12 @@ function CategoryRow({ category, onChanged, onError }: { category: HoursCategory
   };
 
   const archive = async () => {
-    const ok = await confirm({ title: translate('Archive'), message: translate('Archive "{name}"? Existing entries are kept.', { name: category.name }), confirmLabel: translate('Archive'), danger: true });
+    const ok = await confirm({
+      title: translate('Archive'),
+      message: translate('Archive "{name}"? Existing entries are kept.', { name: category.name }),
+      confirmLabel: translate('Archive'),
+      danger: true,
+    });
     if (!ok) return;
     try {
       await archiveCategory(category.id);
@@ -36,11 +45,20 @@ function CategoryRow({ category, onChanged, onError }: { category: HoursCategory
   };
 
   return (
-    <Group gap="xs" wrap="nowrap" align="flex-end">
-      <TextInput label={translate('Name')} value={name} onChange={(event) => setName(event.currentTarget.value)} style={{ flex: 1 }} />
-      <NumberInput label={translate('Goal (hours)')} value={goal} min={0} step={1} allowDecimal={false} onChange={(value) => setGoal(value === '' ? '' : Number(value))} w={120} />
+    <Group gap="xs" wrap="nowrap">
+      <TextInput aria-label={translate('Name')} value={name} onChange={(event) => setName(event.currentTarget.value)} style={{ flex: 1 }} />
+      <NumberInput
+        aria-label={translate('Goal (hours)')}
+        placeholder={translate('Goal (hours)')}
+        value={goal}
+        min={0}
+        step={1}
+        allowDecimal={false}
+        onChange={(value) => setGoal(value === '' ? '' : Number(value))}
+        w={120}
+      />
       <Select
-        label={translate('Goal type')}
+        aria-label={translate('Goal type')}
         value={type}
         onChange={(value) => setType(value ?? 'none')}
         data={[
@@ -62,7 +80,17 @@ function CategoryRow({ category, onChanged, onError }: { category: HoursCategory
 }
 
 /** Categories and goals, share links, and export. */
-export function SettingsTab({ categories, shareLinks, onChanged, showShare }: { categories: HoursCategory[]; shareLinks: ShareLink[]; onChanged(): void; showShare: boolean }) {
+export function SettingsTab({
+  categories,
+  shareLinks,
+  onChanged,
+  showShare,
+}: {
+  categories: HoursCategory[];
+  shareLinks: ShareLink[];
+  onChanged(): void;
+  showShare: boolean;
+}) {
   const { prompt, dialogs } = useDialogs();
   const [error, setError] = useState<string | null>(null);
 
@@ -96,7 +124,12 @@ export function SettingsTab({ categories, shareLinks, onChanged, showShare }: { 
                   {translate(BUCKET_LABELS[bucket].label)}
                 </Text>
                 {rows.map((category) => (
-                  <CategoryRow key={`${category.id}-${category.name}-${category.goal_hours}-${category.goal_type}`} category={category} onChanged={onChanged} onError={setError} />
+                  <CategoryRow
+                    key={`${category.id}-${category.name}-${category.goal_hours}-${category.goal_type}`}
+                    category={category}
+                    onChanged={onChanged}
+                    onError={setError}
+                  />
                 ))}
               </Stack>
             );
@@ -108,7 +141,11 @@ export function SettingsTab({ categories, shareLinks, onChanged, showShare }: { 
           </Alert>
         )}
       </Paper>
-      {showShare ? <ShareLinks links={shareLinks} onChanged={onChanged} /> : <Text c="dimmed">{translate('Supervisor share links live in desktop Settings.')}</Text>}
+      {showShare ? (
+        <ShareLinks links={shareLinks} onChanged={onChanged} />
+      ) : (
+        <Text c="dimmed">{translate('Supervisor share links live in desktop Settings.')}</Text>
+      )}
       <ExportPanel />
       {dialogs}
     </Stack>
@@ -131,13 +168,23 @@ export function ExportPanel() {
       </Title>
       <Stack gap="sm">
         <Group justify="space-between" wrap="nowrap">
-          <Text size="sm">{translate('Styled month, by, month with subtotals + per-category goals. The shape supervisors recognize from spreadsheet trackers.')}</Text>
-          <Button variant="default" onClick={() => void save('/hours/export.html', 'hours-summary.html')} loading={busy === '/hours/export.html'}>
+          <Text size="sm">
+            {translate(
+              'Styled month, by, month with subtotals + per-category goals. The shape supervisors recognize from spreadsheet trackers.',
+            )}
+          </Text>
+          <Button
+            variant="default"
+            onClick={() => void save('/hours/export.html', 'hours-summary.html')}
+            loading={busy === '/hours/export.html'}
+          >
             {translate('Printable summary')}
           </Button>
         </Group>
         <Group justify="space-between" wrap="nowrap">
-          <Text size="sm">{translate('Full data export for Excel or Google Sheets. Every entry with category, site, date, hours, title, note.')}</Text>
+          <Text size="sm">
+            {translate('Full data export for Excel or Google Sheets. Every entry with category, site, date, hours, title, note.')}
+          </Text>
           <Button variant="default" onClick={() => void save('/hours/export.csv', 'hours-log.csv')} loading={busy === '/hours/export.csv'}>
             CSV
           </Button>

@@ -16,7 +16,11 @@ export function ShareLinks({ links, onChanged }: { links: ShareLink[]; onChanged
   const [busy, setBusy] = useState(false);
 
   const create = async () => {
-    const label = await prompt({ title: translate('Supervisor share link'), label: translate('Label (optional)'), message: translate('The link shows your totals, never notes or client details, for 30 days.') });
+    const label = await prompt({
+      title: translate('Supervisor share link'),
+      label: translate('Label (optional)'),
+      message: translate('The link shows your totals, never notes or client details, for 30 days.'),
+    });
     if (label === null) return;
     setBusy(true);
     setError(null);
@@ -31,7 +35,15 @@ export function ShareLinks({ links, onChanged }: { links: ShareLink[]; onChanged
   };
 
   const revoke = async (link: ShareLink) => {
-    if (!(await confirm({ title: translate('Revoke'), message: translate('Revoke this share link?'), confirmLabel: translate('Revoke'), danger: true }))) return;
+    if (
+      !(await confirm({
+        title: translate('Revoke'),
+        message: translate('Revoke this share link?'),
+        confirmLabel: translate('Revoke'),
+        danger: true,
+      }))
+    )
+      return;
     try {
       await revokeShareLink(link.id);
       onChanged();

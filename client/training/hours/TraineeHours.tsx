@@ -80,7 +80,14 @@ export default function TraineeHours() {
 
   const queue = (fields: EntryFields, id: string): string | null => {
     try {
-      outbox.outbox.enqueue({ id, kind: 'hours', url: '/hours/entries', method: 'POST', body: { ...fields, source: 'offline_queue', source_ref: id }, meta: { entry_date: fields.entry_date } });
+      outbox.outbox.enqueue({
+        id,
+        kind: 'hours',
+        url: '/hours/entries',
+        method: 'POST',
+        body: { ...fields, source: 'offline_queue', source_ref: id },
+        meta: { entry_date: fields.entry_date },
+      });
       outbox.refresh();
       setNotice({ tone: 'blue', text: translate('Saved offline — will sync when you reconnect.') });
       return null;
@@ -157,7 +164,12 @@ export default function TraineeHours() {
       {FIGURES.map((figure) => {
         const selectable = figure.period !== 'this_day';
         const body = (
-          <Card withBorder padding="sm" radius="md" style={{ borderColor: selectable && period === figure.period ? 'var(--mantine-color-blue-5)' : undefined }}>
+          <Card
+            withBorder
+            padding="sm"
+            radius="md"
+            style={{ borderColor: selectable && period === figure.period ? 'var(--mantine-color-blue-5)' : undefined }}
+          >
             <Text size="xs" c="dimmed">
               {translate(figure.label)}
             </Text>
@@ -206,11 +218,13 @@ export default function TraineeHours() {
       <Group justify="space-between" align="flex-start">
         <Stack gap={2}>
           <Group gap="xs">
-            <Title order={2}>{associate ? translate('Licensure Ledger') : translate('Hours')}</Title>
+            <Title order={2}>{translate('Hours')}</Title>
             <OfflinePill offline={!online} />
           </Group>
           <Text size="sm" c="dimmed" maw={720}>
-            {translate("Your personal copy of your supervised-experience hours. Your program's tracker (ELC, Tevera, Time2Track) stays the official record, this is the customizable backup your professors recommend keeping.")}
+            {translate(
+              "Your personal copy of your supervised-experience hours. Your program's tracker (ELC, Tevera, Time2Track) stays the official record, this is the customizable backup your professors recommend keeping.",
+            )}
           </Text>
         </Stack>
       </Group>
@@ -260,7 +274,21 @@ export default function TraineeHours() {
             entries={entries.data ?? []}
             categories={categories}
             loading={entries.isPending}
-            onEdit={(entry: HoursEntry) => setEditing({ draft: draftOf({ entry_date: entry.entry_date, category_id: entry.category_id, hours: entry.hours, title: entry.title, note: entry.note, provider: entry.provider, start_time: entry.start_time ?? undefined, end_time: entry.end_time ?? undefined }), entryId: entry.id })}
+            onEdit={(entry: HoursEntry) =>
+              setEditing({
+                draft: draftOf({
+                  entry_date: entry.entry_date,
+                  category_id: entry.category_id,
+                  hours: entry.hours,
+                  title: entry.title,
+                  note: entry.note,
+                  provider: entry.provider,
+                  start_time: entry.start_time ?? undefined,
+                  end_time: entry.end_time ?? undefined,
+                }),
+                entryId: entry.id,
+              })
+            }
             onChanged={reload}
           />
         </Tabs.Panel>
@@ -279,8 +307,20 @@ export default function TraineeHours() {
         onClose={() => setEditing(null)}
         onSave={save}
       />
-      <CatchUpDialog opened={dialog === 'catchup'} today={today} categories={categories} onClose={() => setDialog(null)} onSaved={afterChange} />
-      <ImportDialog opened={dialog === 'import'} today={today} categories={categories} onClose={() => setDialog(null)} onSaved={afterChange} />
+      <CatchUpDialog
+        opened={dialog === 'catchup'}
+        today={today}
+        categories={categories}
+        onClose={() => setDialog(null)}
+        onSaved={afterChange}
+      />
+      <ImportDialog
+        opened={dialog === 'import'}
+        today={today}
+        categories={categories}
+        onClose={() => setDialog(null)}
+        onSaved={afterChange}
+      />
       <VoiceLogDialog
         opened={dialog === 'voice'}
         today={today}
@@ -288,7 +328,11 @@ export default function TraineeHours() {
         onClose={() => setDialog(null)}
         onProposed={(spoken) => {
           setDialog(null);
-          openNew(spoken.entry_date, { category_id: spoken.category_id ?? rememberedCategory(categories), hours: spoken.hours ?? '', title: spoken.title }, 'voice');
+          openNew(
+            spoken.entry_date,
+            { category_id: spoken.category_id ?? rememberedCategory(categories), hours: spoken.hours ?? '', title: spoken.title },
+            'voice',
+          );
         }}
       />
     </Stack>

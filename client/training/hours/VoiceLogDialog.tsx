@@ -28,7 +28,19 @@ function speechRecognition(): RecognitionConstructor | null {
  * Voice log: one sentence naming hours, category and day, heard by the browser's speech input
  * (or typed where there is none), proposed as an entry the clinician confirms in the log form.
  */
-export function VoiceLogDialog({ opened, today, categories, onClose, onProposed }: { opened: boolean; today: string; categories: HoursCategory[]; onClose(): void; onProposed(entry: SpokenEntry): void }) {
+export function VoiceLogDialog({
+  opened,
+  today,
+  categories,
+  onClose,
+  onProposed,
+}: {
+  opened: boolean;
+  today: string;
+  categories: HoursCategory[];
+  onClose(): void;
+  onProposed(entry: SpokenEntry): void;
+}) {
   const [text, setText] = useState('');
   const [listening, setListening] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -75,16 +87,30 @@ export function VoiceLogDialog({ opened, today, categories, onClose, onProposed 
     <Modal opened={opened} onClose={onClose} title={translate('Voice log')}>
       <Stack gap="sm">
         <Text size="sm" c="dimmed">
-          {translate('Say one sentence with the hours, the kind of work and the day, for example: "Two hours of couples therapy yesterday".')}
+          {translate(
+            'Say one sentence with the hours, the kind of work and the day, for example: "Two hours of couples therapy yesterday".',
+          )}
         </Text>
         {Speech ? (
-          <Button leftSection={listening ? <IconPlayerStop size={16} /> : <IconMicrophone size={16} />} variant={listening ? 'filled' : 'light'} color={listening ? 'red' : undefined} onClick={() => (listening ? recognition.current?.stop() : listen())}>
+          <Button
+            leftSection={listening ? <IconPlayerStop size={16} /> : <IconMicrophone size={16} />}
+            variant={listening ? 'filled' : 'light'}
+            color={listening ? 'red' : undefined}
+            onClick={() => (listening ? recognition.current?.stop() : listen())}
+          >
             {listening ? translate('Stop') : translate('Speak')}
           </Button>
         ) : (
           <Text size="sm">{translate('Speech input is not available in this browser; type the sentence instead.')}</Text>
         )}
-        <Textarea label={translate('What you did')} value={text} onChange={(event) => setText(event.currentTarget.value)} autosize minRows={2} maxLength={400} />
+        <Textarea
+          label={translate('What you did')}
+          value={text}
+          onChange={(event) => setText(event.currentTarget.value)}
+          autosize
+          minRows={2}
+          maxLength={400}
+        />
         {error && (
           <Alert color="red" role="alert">
             {error}

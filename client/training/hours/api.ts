@@ -13,7 +13,10 @@ export const hoursKeys = {
 
 /** Periods are counted from the clinician's own day, sent with the call. */
 export function fetchProfile(today: string, signal?: AbortSignal): Promise<HoursProfile> {
-  return getJson<HoursProfile>(`/hours/profile?today=${encodeURIComponent(today)}`, { fallback: phrase('Could not load your hours.'), signal });
+  return getJson<HoursProfile>(`/hours/profile?today=${encodeURIComponent(today)}`, {
+    fallback: phrase('Could not load your hours.'),
+    signal,
+  });
 }
 
 export async function fetchEntries(limit: number, signal?: AbortSignal): Promise<HoursEntry[]> {

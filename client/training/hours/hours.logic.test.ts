@@ -51,7 +51,13 @@ describe('goals', () => {
     ['max goal exceeded', { goal_hours: 40, goal_type: 'max' as const }, 45, 100, { width: 100, color: 'red', text: '45 / 40 (max)' }],
     ['max goal under', { goal_hours: 40, goal_type: 'max' as const }, 10, 25, { width: 25, color: 'yellow', text: '10 / 40 (max)' }],
     ['min goal met', { goal_hours: 300, goal_type: 'min' as const }, 312.5, 100, { width: 100, color: 'green', text: '312.5 / 300 (min)' }],
-    ['min goal on the way', { goal_hours: 300, goal_type: 'min' as const }, 100, 33, { width: 33, color: 'brand', text: '100 / 300 (min)' }],
+    [
+      'min goal on the way',
+      { goal_hours: 300, goal_type: 'min' as const },
+      100,
+      33,
+      { width: 33, color: 'brand', text: '100 / 300 (min)' },
+    ],
     ['plain target: percent, no bar', { goal_hours: 50, goal_type: null }, 5, 10, null],
     ['no goal', { goal_hours: null, goal_type: null }, 5, null, null],
     ['goal of 0', { goal_hours: 0, goal_type: 'min' as const }, 5, null, null],
@@ -63,7 +69,15 @@ describe('goals', () => {
 
   it('sums a period over its buckets', () => {
     const profile = {
-      totals: { this_week: { perBucket: [{ bucket: 'direct', logged: 1.25 }, { bucket: 'other', logged: 0.5 }], perCategory: [] } },
+      totals: {
+        this_week: {
+          perBucket: [
+            { bucket: 'direct', logged: 1.25 },
+            { bucket: 'other', logged: 0.5 },
+          ],
+          perCategory: [],
+        },
+      },
     } as unknown as HoursProfile;
     expect(periodTotal(profile, 'this_week')).toBe(1.75);
     expect(periodTotal(undefined, 'all_time')).toBe(0);
@@ -96,7 +110,12 @@ describe('dates are the clinician calendar day', () => {
 
   it('keeps the days without hours', () => {
     const days = catchUpDays('2026-03-03', 4);
-    expect(gapDays(days, [{ date: '2026-02-28', hours: 2 }, { date: '2026-03-02', hours: 0 }])).toEqual(['2026-02-27', '2026-03-01', '2026-03-02']);
+    expect(
+      gapDays(days, [
+        { date: '2026-02-28', hours: 2 },
+        { date: '2026-03-02', hours: 0 },
+      ]),
+    ).toEqual(['2026-02-27', '2026-03-01', '2026-03-02']);
   });
 });
 
@@ -148,7 +167,11 @@ describe('one-click log after a signed note', () => {
   });
 
   it('falls back to the session id, and to the first category', () => {
-    const entry = sessionEntry([category(7, 'training')], { clientId: null, sessionId: 9, date: null, minutes: 60, relational: true }, '2026-03-17');
+    const entry = sessionEntry(
+      [category(7, 'training')],
+      { clientId: null, sessionId: 9, date: null, minutes: 60, relational: true },
+      '2026-03-17',
+    );
     expect(entry).toMatchObject({ category_id: 7, entry_date: '2026-03-17', source_ref: 'session-9', hours: 1 });
     expect(sessionEntry([], { clientId: 1, sessionId: 1, date: null, minutes: 1, relational: false }, '2026-03-17')).toBeNull();
   });
@@ -162,7 +185,15 @@ describe('a spoken entry', () => {
   const categories: HoursCategory[] = [
     { id: 1, name: 'Direct client contact', bucket: 'direct', goal_hours: null, goal_type: null, rollup: false, sort_order: 1 },
     { id: 2, name: 'Relational', bucket: 'relational', goal_hours: null, goal_type: null, rollup: false, sort_order: 2 },
-    { id: 3, name: 'Live or video supervision', bucket: 'live_supervision', goal_hours: null, goal_type: null, rollup: false, sort_order: 3 },
+    {
+      id: 3,
+      name: 'Live or video supervision',
+      bucket: 'live_supervision',
+      goal_hours: null,
+      goal_type: null,
+      rollup: false,
+      sort_order: 3,
+    },
     { id: 4, name: 'Trainings & CEs', bucket: 'training', goal_hours: null, goal_type: null, rollup: false, sort_order: 4 },
   ];
   // 2026-03-18 is a Wednesday.

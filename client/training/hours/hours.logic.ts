@@ -80,7 +80,11 @@ export function progressOf(category: Pick<HoursCategory, 'goal_hours' | 'goal_ty
     };
   }
   const caption =
-    category.goal_type === 'min' ? phrase('Minimum requirement') : category.goal_type === 'max' ? phrase('Maximum allowed') : phrase('Target');
+    category.goal_type === 'min'
+      ? phrase('Minimum requirement')
+      : category.goal_type === 'max'
+        ? phrase('Maximum allowed')
+        : phrase('Target');
   return { percent, bar, caption };
 }
 
@@ -145,7 +149,12 @@ export function sessionEntry(categories: HoursCategory[], session: SignedSession
 }
 
 /** Hours per month and bucket for the progress chart, oldest month first. */
-export function monthlySeries(entries: { entry_date: string; category_id: number; hours: number }[], categories: HoursCategory[], months = 6, today: string) {
+export function monthlySeries(
+  entries: { entry_date: string; category_id: number; hours: number }[],
+  categories: HoursCategory[],
+  months = 6,
+  today: string,
+) {
   const bucketOf = new Map(categories.map((category) => [category.id, category.bucket]));
   const end = dayjs(today).startOf('month');
   const keys = Array.from({ length: months }, (_, index) => end.subtract(months - 1 - index, 'month').format('YYYY-MM'));
@@ -239,9 +248,20 @@ export function ledgerOf(profile: Pick<HoursProfile, 'totals' | 'categories'>, e
   const allTime = profile.totals.all_time?.perBucket ?? [];
   const bucket = (name: Bucket) => allTime.find((row) => row.bucket === name)?.logged ?? 0;
   const total = Math.round(allTime.reduce((sum, row) => sum + row.logged, 0) * 100) / 100;
-  const supervision = new Set(profile.categories.filter((c) => c.bucket === 'live_supervision' || c.bucket === 'case_supervision').map((c) => c.id));
-  const weeks = new Set(entries.filter((entry) => supervision.has(entry.category_id)).map((entry) => dayjs(entry.entry_date).startOf('week').format('YYYY-MM-DD'))).size;
-  const row = (label: string, value: number, goal: number) => ({ label, value, goal, percent: Math.min(100, Math.round((value / goal) * 100)) });
+  const supervision = new Set(
+    profile.categories.filter((c) => c.bucket === 'live_supervision' || c.bucket === 'case_supervision').map((c) => c.id),
+  );
+  const weeks = new Set(
+    entries
+      .filter((entry) => supervision.has(entry.category_id))
+      .map((entry) => dayjs(entry.entry_date).startOf('week').format('YYYY-MM-DD')),
+  ).size;
+  const row = (label: string, value: number, goal: number) => ({
+    label,
+    value,
+    goal,
+    percent: Math.min(100, Math.round((value / goal) * 100)),
+  });
   return [
     row(phrase('Total hours'), total, 3000),
     row(phrase('Direct hours'), bucket('direct'), 1750),
