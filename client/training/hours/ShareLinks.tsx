@@ -20,6 +20,7 @@ export function ShareLinks({ links, onChanged }: { links: ShareLink[]; onChanged
       title: translate('Supervisor share link'),
       label: translate('Label (optional)'),
       message: translate('The link shows your totals, never notes or client details, for 30 days.'),
+      confirmLabel: translate('Create link'),
     });
     if (label === null) return;
     setBusy(true);
