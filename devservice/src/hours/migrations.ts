@@ -46,4 +46,34 @@ export const migrations: readonly Migration[] = [
     ) STRICT;
     `,
   },
+  {
+    version: 42,
+    name: 'hours calls and submission reminders',
+    up: `
+    CREATE TABLE hours_call_settings (
+      therapist_id INTEGER PRIMARY KEY REFERENCES therapists (id) ON DELETE CASCADE,
+      threshold_minutes INTEGER NOT NULL
+    ) STRICT;
+    CREATE TABLE hours_calls (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      call_date TEXT NOT NULL,
+      minutes INTEGER NOT NULL,
+      direction TEXT NOT NULL CHECK (direction IN ('outbound', 'inbound')),
+      note TEXT NOT NULL DEFAULT '',
+      client_label TEXT NOT NULL DEFAULT '',
+      created_at TEXT NOT NULL
+    ) STRICT;
+    CREATE TABLE hours_submissions (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      label TEXT NOT NULL,
+      cadence_type TEXT NOT NULL CHECK (cadence_type IN ('monthly_end', 'interval')),
+      interval_days INTEGER NOT NULL,
+      reminder_lead_days INTEGER NOT NULL,
+      next_due TEXT NOT NULL,
+      last_submitted_at TEXT
+    ) STRICT;
+    `,
+  },
 ];

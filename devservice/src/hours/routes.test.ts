@@ -164,8 +164,18 @@ describe('hours log', () => {
 
   it('prints the summary with every stored text escaped', async () => {
     const { categories } = await profile();
-    await app.inject({ method: 'PATCH', url: `/api/hours/categories/${categories[0].id}`, headers, payload: { name: '<img src=x onerror=alert(1)>', goal_hours: 10, goal_type: 'min' } });
-    await app.inject({ method: 'POST', url: '/api/hours/entries', headers, payload: { entry_date: '2026-03-16', category_id: categories[0].id, hours: 2 } });
+    await app.inject({
+      method: 'PATCH',
+      url: `/api/hours/categories/${categories[0].id}`,
+      headers,
+      payload: { name: '<img src=x onerror=alert(1)>', goal_hours: 10, goal_type: 'min' },
+    });
+    await app.inject({
+      method: 'POST',
+      url: '/api/hours/entries',
+      headers,
+      payload: { entry_date: '2026-03-16', category_id: categories[0].id, hours: 2 },
+    });
     const html = await app.inject({ method: 'GET', url: '/api/hours/export.html?today=2026-03-16', headers });
     expect(html.headers['content-type']).toContain('text/html');
     expect(html.body).toContain('&lt;img src=x onerror=alert(1)&gt;');
@@ -195,6 +205,69 @@ describe('hours log', () => {
       payload: { sources: ['import_summary'] },
     });
     expect(cleared.json()).toEqual({ deleted: 1, hours: 20 });
+  });
+});
+
+describe('client calls and submission reminders', () => {
+  it('counts a call as direct hours from the threshold on, and follows threshold changes', async () => {
+    const call = (minutes: number) =>
+      app.inject({
+        method: 'POST',
+        url: '/api/hours/calls',
+        headers,
+        payload: { call_date: '2026-03-16', minutes, client_label: 'J.R.' },
+      });
+    expect((await call(14)).statusCode).toBe(201);
+    expect((await call(15)).statusCode).toBe(201);
+    expect((await call(0)).json().error).toBe('Enter how many minutes the call lasted.');
+    const calls = (await app.inject({ method: 'GET', url: '/api/hours/calls', headers })).json();
+    expect(calls).toMatchObject({
+      threshold: 15,
+      counted_hours: 0.25,
+      counted_count: 1,
+      uncounted_minutes: 14,
+      uncounted_count: 1,
+    });
+    const direct = (p: { totals: { all_time: { perBucket: { bucket: string; logged: number }[] } } }) =>
+      p.totals.all_time.perBucket.find((b) => b.bucket === 'direct')?.logged;
+    expect(direct(await profile())).toBe(0.25);
+    await app.inject({ method: 'POST', url: '/api/hours/calls/threshold', headers, payload: { minutes: 10 } });
+    expect(direct(await profile())).toBe(0.48);
+    await app.inject({ method: 'DELETE', url: `/api/hours/calls/${calls.calls[0].id}`, headers });
+    expect((await app.inject({ method: 'GET', url: '/api/hours/calls', headers })).json().calls).toHaveLength(1);
+  });
+
+  it('reminds before a submission is due and moves the due date once submitted', async () => {
+    const added = await app.inject({
+      method: 'POST',
+      url: '/api/hours/submissions?today=2026-03-16',
+      headers,
+      payload: { label: 'Practicum site', cadence_type: 'interval', interval_days: 2 },
+    });
+    const id = added.json().id;
+    expect((await profile('2026-03-16')).submissions[0]).toMatchObject({
+      label: 'Practicum site',
+      next_due: '2026-03-18',
+      days_until_due: 2,
+      urgency: 'soon',
+    });
+    expect((await profile('2026-03-20')).submissions[0]).toMatchObject({ days_until_due: -2, urgency: 'overdue' });
+    await app.inject({
+      method: 'POST',
+      url: `/api/hours/submissions/${id}/mark-submitted?today=2026-03-20`,
+      headers,
+      payload: {},
+    });
+    expect((await profile('2026-03-20')).submissions[0]).toMatchObject({ next_due: '2026-03-22' });
+    await app.inject({
+      method: 'POST',
+      url: '/api/hours/submissions?today=2026-03-16',
+      headers,
+      payload: { label: 'University', cadence_type: 'monthly_end' },
+    });
+    expect(
+      (await profile('2026-03-16')).submissions.find((s: { label: string }) => s.label === 'University').next_due,
+    ).toBe('2026-03-31');
   });
 });
 

@@ -2,6 +2,16 @@ import type { FastifyPluginAsync } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import { badRequest, bodyOf, dateField, idParam, isCalendarDate, queryOf, text } from '../http.js';
 import { idempotent } from '../idempotency.js';
+import {
+  addCall,
+  addSubmission,
+  callsOf,
+  deleteCall,
+  markSubmitted,
+  setThreshold,
+  submissionsOf,
+  updateCall,
+} from './calls.js';
 import { parseImport } from './importParse.js';
 import {
   activeShareLinks,
@@ -49,7 +59,7 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
       sites: [],
       totals: { ...totalsOf(categories, entries, today), entry_count: entries.length },
       recent: entries.slice(0, 10),
-      submissions: [],
+      submissions: submissionsOf(db, therapistId, today),
       insights: [],
       share_links: activeShareLinks(db, therapistId),
       target_completion_date: null,
@@ -101,6 +111,53 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
   app.delete('/hours/entries/:id', async (request) => {
     const therapistId = requireAccount(request, 'clinician');
     deleteEntry(db, therapistId, idParam(request));
+    return { ok: true };
+  });
+
+  app.get('/hours/calls', async (request) => callsOf(db, requireAccount(request, 'clinician')));
+
+  app.post('/hours/calls', async (request, reply) => {
+    const therapistId = requireAccount(request, 'clinician');
+    return idempotent(db, request, reply, therapistId, () => {
+      const id = db.transaction(() => addCall(db, therapistId, bodyOf(request)))();
+      reply.code(201);
+      return { id };
+    });
+  });
+
+  app.put('/hours/calls/:id', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    db.transaction(() => updateCall(db, therapistId, idParam(request), bodyOf(request)))();
+    return { ok: true };
+  });
+
+  app.delete('/hours/calls/:id', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    db.transaction(() => deleteCall(db, therapistId, idParam(request)))();
+    return { ok: true };
+  });
+
+  app.post('/hours/calls/threshold', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    db.transaction(() => setThreshold(db, therapistId, bodyOf(request).minutes))();
+    return { ok: true };
+  });
+
+  app.post('/hours/submissions', async (request, reply) => {
+    const therapistId = requireAccount(request, 'clinician');
+    reply.code(201);
+    return { id: addSubmission(db, therapistId, bodyOf(request), todayOf(queryOf(request))) };
+  });
+
+  app.delete('/hours/submissions/:id', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    db.prepare('DELETE FROM hours_submissions WHERE id = ? AND therapist_id = ?').run(idParam(request), therapistId);
+    return { ok: true };
+  });
+
+  app.post('/hours/submissions/:id/mark-submitted', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    markSubmitted(db, therapistId, idParam(request), todayOf(queryOf(request)));
     return { ok: true };
   });
 

@@ -1,6 +1,7 @@
 import { DEMO_DOMAIN } from '../auth/seed.js';
 import type { Db } from '../db.js';
 import type { Seeder } from '../seed.js';
+import { addCall, addSubmission } from './calls.js';
 import { addEntry, listCategories, type Bucket } from './store.js';
 
 /** What a week of fieldwork holds, by bucket: typical titles and hour amounts. */
@@ -93,5 +94,29 @@ export const hoursSeeder: Seeder = {
   run(db) {
     seedLog(db, `trainee@${DEMO_DOMAIN}`, 120, 3, 7, [2, 3, 9, 16]);
     seedLog(db, `associate@${DEMO_DOMAIN}`, 200, 5, 11, [4, 11]);
+    const trainee = db.prepare('SELECT id FROM therapists WHERE email = ?').get(`trainee@${DEMO_DOMAIN}`) as
+      { id: number } | undefined;
+    if (!trainee) return;
+    const today = localDay(new Date());
+    const daysAgo = (n: number) => {
+      const date = new Date();
+      date.setDate(date.getDate() - n);
+      return localDay(date);
+    };
+    for (const [back, minutes, label, direction] of [
+      [1, 25, 'M.K.', 'outbound'],
+      [4, 10, 'D.L.', 'inbound'],
+      [8, 40, 'Garcia family', 'outbound'],
+    ] as const) {
+      addCall(db, trainee.id, { call_date: daysAgo(back), minutes, client_label: label, direction, note: '' });
+    }
+    // Due in two days, so the reminder shows on the page.
+    addSubmission(
+      db,
+      trainee.id,
+      { label: 'Practicum site supervisor', cadence_type: 'interval', interval_days: 2 },
+      today,
+    );
+    addSubmission(db, trainee.id, { label: 'University field office', cadence_type: 'monthly_end' }, today);
   },
 };
