@@ -11,6 +11,7 @@ import { readStorage, writeStorage } from '../../core/lib/storage';
 import { useOutboxReplay } from '../../core/lib/useOutbox';
 import { addEntry, addEntryOnce, fetchEntries, fetchProfile, hoursKeys, updateEntry } from './api';
 import { CalendarTab } from './CalendarTab';
+import { CallsTab } from './CallsTab';
 import { CatchUpDialog } from './CatchUpDialog';
 import { draftOf, EntryDialog, emptyDraft, type EntryDraft } from './EntryDialog';
 import { formatHours, LAST_CATEGORY_KEY, localToday, periodTotal } from './hours.logic';
@@ -19,6 +20,7 @@ import { LicensureLedger } from './LicensureLedger';
 import { LogTab } from './LogTab';
 import { OfflinePill, OutboxPanel } from './OutboxPanel';
 import { MonthlyChart, ProgressCards } from './ProgressView';
+import { Reminders } from './Reminders';
 import { SettingsTab } from './SettingsTab';
 import type { EntryFields, HoursCategory, HoursEntry, Period } from './types';
 import { VoiceLogDialog } from './VoiceLogDialog';
@@ -243,6 +245,7 @@ export default function TraineeHours() {
           outbox.refresh();
         }}
       />
+      <Reminders submissions={data.submissions ?? []} today={today} onChanged={reload} />
       {figures}
       {actions}
       {associate && <LicensureLedger profile={data} entries={entries.data ?? []} />}
@@ -250,6 +253,7 @@ export default function TraineeHours() {
         <Tabs.List>
           <Tabs.Tab value="progress">{translate('Progress')}</Tabs.Tab>
           <Tabs.Tab value="log">{translate('Log')}</Tabs.Tab>
+          <Tabs.Tab value="calls">{translate('Calls')}</Tabs.Tab>
           <Tabs.Tab value="calendar">{translate('Calendar')}</Tabs.Tab>
           <Tabs.Tab value="settings">{translate('Settings')}</Tabs.Tab>
         </Tabs.List>
@@ -291,6 +295,9 @@ export default function TraineeHours() {
             }
             onChanged={reload}
           />
+        </Tabs.Panel>
+        <Tabs.Panel value="calls" pt="md">
+          <CallsTab today={today} onChanged={reload} />
         </Tabs.Panel>
         <Tabs.Panel value="calendar" pt="md">
           <CalendarTab today={today} onPickDay={(day) => openNew(day)} />

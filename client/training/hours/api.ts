@@ -1,7 +1,7 @@
 import { apiBase, getJson, readBody, request, RequestError, sendJson } from '../../core/api';
 import { IDEMPOTENCY_HEADER } from '../../core/lib/outbox';
 import { phrase, translate } from '../../core/i18n';
-import type { EntryFields, HoursEntry, HoursProfile, ImportResult, PublicShare, ShareLink } from './types';
+import type { CallsAnswer, EntryFields, HoursEntry, HoursProfile, ImportResult, PublicShare, ShareLink } from './types';
 
 export const hoursKeys = {
   all: ['hours'] as const,
@@ -114,4 +114,27 @@ export async function fetchPublicShare(token: string, signal?: AbortSignal): Pro
         ? translate('This share link has expired.')
         : translate('This share link is no longer available.');
   throw new RequestError(sentence, response.status, body);
+}
+
+export const callKeys = { list: ['hours', 'calls'] as const };
+
+export function fetchCalls(signal?: AbortSignal): Promise<CallsAnswer> {
+  return getJson<CallsAnswer>('/hours/calls', { fallback: phrase('Could not load your calls.'), signal });
+}
+
+export function addCall(fields: { call_date: string; minutes: number; direction: string; client_label: string; note: string }) {
+  return sendJson('POST', '/hours/calls', fields, { fallback: phrase('Could not log the call.') });
+}
+
+export function deleteCall(id: number) {
+  return sendJson('DELETE', `/hours/calls/${id}`, undefined, { fallback: phrase('Could not delete the call.') });
+}
+
+export function markSubmitted(id: number, today: string) {
+  return sendJson(
+    'POST',
+    `/hours/submissions/${id}/mark-submitted?today=${today}`,
+    {},
+    { fallback: phrase('Could not mark this submitted.') },
+  );
 }

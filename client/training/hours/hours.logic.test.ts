@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  callVerdict,
   catchUpDays,
   formatClock,
   formatHours,
@@ -208,5 +209,16 @@ describe('a spoken entry', () => {
     ['30 hours of therapy', '2026-03-18', null, 1],
   ])('%j', (text, date, hours, category) => {
     expect(parseSpokenEntry(text, categories, '2026-03-18')).toEqual({ entry_date: date, hours, category_id: category, title: text });
+  });
+});
+
+describe('a phone call', () => {
+  it.each([
+    [14, 15, { counts: false, hours: '0.23' }],
+    [15, 15, { counts: true, hours: '0.25' }],
+    [14.6, 15, { counts: true, hours: '0.25' }],
+    [90, 15, { counts: true, hours: '1.5' }],
+  ])('%d minutes with a %d-minute minimum', (minutes, threshold, verdict) => {
+    expect(callVerdict(minutes, threshold)).toEqual(verdict);
   });
 });

@@ -269,3 +269,9 @@ export function ledgerOf(profile: Pick<HoursProfile, 'totals' | 'categories'>, e
     row(phrase('Supervision weeks'), weeks, 104),
   ];
 }
+
+/** The sentence under the minutes field: what the call adds, or why it does not count. */
+export function callVerdict(minutes: number, threshold: number): { counts: boolean; hours: string } {
+  const whole = Math.round(minutes);
+  return { counts: whole >= threshold, hours: formatHours(Math.round((whole / 60) * 100) / 100) };
+}

@@ -44,7 +44,7 @@ export interface HoursProfile {
   totals: Record<Period, PeriodTotals> & { entry_count: number };
   recent: HoursEntry[];
   share_links: ShareLink[];
-  submissions?: unknown[];
+  submissions?: Submission[];
   insights?: { kind: string; message: string; projected_finish?: string; per_day?: number }[];
 }
 
@@ -94,4 +94,32 @@ export interface PublicShare {
     this_month: number;
     categories: { id: number; name: string; goal_hours: number | null; goal_type: 'min' | 'max' | null; logged: number }[];
   }[];
+}
+
+export interface HoursCall {
+  id: number;
+  call_date: string;
+  minutes: number;
+  direction: 'outbound' | 'inbound';
+  note: string;
+  client_label: string;
+  counts: boolean;
+}
+
+export interface CallsAnswer {
+  threshold?: number;
+  calls: HoursCall[];
+  counted_hours: number;
+  counted_count: number;
+  uncounted_minutes: number;
+  uncounted_count: number;
+}
+
+export interface Submission {
+  id: number;
+  label: string;
+  cadence_label: string;
+  next_due: string;
+  days_until_due: number;
+  urgency: string;
 }
