@@ -90,8 +90,8 @@ export default function TraineeHours() {
         body: { ...fields, source: 'offline_queue', source_ref: id },
         meta: { entry_date: fields.entry_date },
       });
+      // The outbox panel lists it as saved offline.
       outbox.refresh();
-      setNotice({ tone: 'blue', text: translate('Saved offline — will sync when you reconnect.') });
       return null;
     } catch (error) {
       if (error instanceof OutboxUnavailable) return translate('Could not save offline. Try again.');
