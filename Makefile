@@ -5,6 +5,9 @@ SHELL := /bin/bash
 # The remote service the client and the host's policy point at; devservice by default.
 SERVICE_ORIGIN ?= http://127.0.0.1:8787
 export NUVO_SERVICE_ORIGIN := $(SERVICE_ORIGIN)
+# Where people outside the app open the web edition (share links); the service serves it by default.
+PUBLIC_WEB_ORIGIN ?= $(SERVICE_ORIGIN)
+export NUVO_PUBLIC_WEB_ORIGIN := $(PUBLIC_WEB_ORIGIN)
 
 HOST_BUILD      := build/host
 HOST_TEST_BUILD := build/host-test

@@ -103,19 +103,31 @@ export function stampServiceWorker(source: string, commit: string): string {
 }
 
 /** Accepts an http(s) origin, with or without a trailing slash; anything else fails the build. */
-export function resolveServiceOrigin(env: NodeJS.ProcessEnv): string {
-  const raw = env.NUVO_SERVICE_ORIGIN?.trim() || DEFAULT_SERVICE_ORIGIN;
+function resolveOrigin(name: string, value: string | undefined, fallback: string): string {
+  const raw = value?.trim() || fallback;
   let url: URL;
   try {
     url = new URL(raw);
   } catch {
-    throw new Error(`NUVO_SERVICE_ORIGIN is not a URL: ${JSON.stringify(raw)}`);
+    throw new Error(`${name} is not a URL: ${JSON.stringify(raw)}`);
   }
   const bare = url.pathname === '/' && !url.search && !url.hash && !url.username && !url.password;
   if ((url.protocol !== 'http:' && url.protocol !== 'https:') || !bare) {
-    throw new Error(`NUVO_SERVICE_ORIGIN must be an http(s) origin such as ${DEFAULT_SERVICE_ORIGIN}; got ${JSON.stringify(raw)}`);
+    throw new Error(`${name} must be an http(s) origin such as ${DEFAULT_SERVICE_ORIGIN}; got ${JSON.stringify(raw)}`);
   }
   return url.origin;
+}
+
+export function resolveServiceOrigin(env: NodeJS.ProcessEnv): string {
+  return resolveOrigin('NUVO_SERVICE_ORIGIN', env.NUVO_SERVICE_ORIGIN, DEFAULT_SERVICE_ORIGIN);
+}
+
+/**
+ * Where people outside the app open the web edition (links handed to supervisors, clients):
+ * NUVO_PUBLIC_WEB_ORIGIN, else the service's origin, which serves the web edition itself.
+ */
+export function resolvePublicWebOrigin(env: NodeJS.ProcessEnv): string {
+  return resolveOrigin('NUVO_PUBLIC_WEB_ORIGIN', env.NUVO_PUBLIC_WEB_ORIGIN, resolveServiceOrigin(env));
 }
 
 function listFiles(dir: string): string[] {

@@ -19,5 +19,7 @@ export const areas: readonly Area[] = (
     import('./telehealth/area.js'),
     import('./alerts/area.js'),
     import('./schedule/area.js'),
+    import('./idempotency.js'),
+    import('./hours/area.js'),
   ])
 ).map((module) => module.area);

@@ -1,14 +1,14 @@
 import { phrase } from '../../core/i18n';
 import { IconClipboardList } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { page, type FeatureManifest } from '../../core/features/manifest';
 import { associateArea, traineeArea } from '../../core/routes/wraps';
 
 /** Hours toward licensure, and the log shared by link. */
 export const hoursFeature: FeatureManifest = {
   name: 'hours',
   pages: {
-    TraineeHours: unbuilt('Hours'),
-    HoursSharePublic: unbuilt('Shared hours log'),
+    TraineeHours: page(() => import('./TraineeHours')),
+    HoursSharePublic: page(() => import('./HoursSharePublic')),
   },
   routes: [
     { group: 'public', path: '/hours-share/:token', page: 'HoursSharePublic' },

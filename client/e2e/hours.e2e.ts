@@ -1,0 +1,103 @@
+import { expect, test, type Page } from '@playwright/test';
+import { signIn } from './support';
+
+async function figure(page: Page, period: string): Promise<number> {
+  return Number(await page.getByTestId(`hours-figure-${period}`).innerText());
+}
+
+async function logHours(page: Page, hours: string, title: string) {
+  await page.getByRole('button', { name: 'Log hours' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Log hours' });
+  await dialog.getByRole('textbox', { name: 'Hours' }).fill(hours);
+  await dialog.getByRole('textbox', { name: 'Title' }).fill(title);
+  await dialog.getByRole('button', { name: 'Save' }).click();
+  await expect(dialog).toBeHidden();
+}
+
+test('a trainee logs hours, shares the totals with a supervisor and revokes the link', async ({ page, browser, baseURL }) => {
+  await signIn(page, 'trainee@demo.nuvo.test');
+  await expect(page).toHaveURL(/\/t\/dashboard$/);
+  await page.goto('/t/hours');
+  await expect(page.getByTestId('hours-month-chart')).toBeVisible();
+  const before = await figure(page, 'all_time');
+  const todayBefore = await figure(page, 'this_day');
+
+  await logHours(page, '1.5', 'Evening intake');
+  await expect.poll(() => figure(page, 'all_time')).toBe(before + 1.5);
+  expect(await figure(page, 'this_day')).toBe(todayBefore + 1.5);
+
+  await page.getByRole('tab', { name: 'Settings' }).click();
+  await page.getByRole('button', { name: 'Supervisor share link' }).click();
+  await page.getByRole('dialog').getByRole('textbox').fill('Dr. Rivera');
+  await page.getByRole('dialog').getByRole('button', { name: 'Create link' }).click();
+  const link = page.getByTestId('share-link').filter({ hasText: 'Dr. Rivera' });
+  await expect(link).toBeVisible();
+  const url = await link.getByTestId('share-url').inputValue();
+  // Built on the public web origin fixed at build time; this run's service listens elsewhere.
+  const shared = new URL(url);
+  expect(shared.pathname).toMatch(/^\/hours-share\/[A-Za-z0-9_-]{32}$/);
+
+  const outsider = await browser.newContext({ baseURL });
+  const supervisor = await outsider.newPage();
+  await supervisor.goto(shared.pathname);
+  await expect(supervisor.getByRole('heading', { name: 'Tess Nguyen' })).toBeVisible();
+  await expect(supervisor.getByText('Dr. Rivera')).toBeVisible();
+  await expect(supervisor.getByText('Evening intake')).toHaveCount(0);
+
+  await link.getByRole('button', { name: 'Revoke' }).click();
+  await page.getByRole('dialog').getByRole('button', { name: 'Revoke' }).click();
+  await expect(link).toBeHidden();
+  await supervisor.reload();
+  await expect(supervisor.getByTestId('share-error')).toContainText('This share link has expired.');
+  await outsider.close();
+});
+
+test('an entry saved offline on the phone survives a reload and syncs exactly once, even when the first answer is lost', async ({
+  page,
+  context,
+}) => {
+  await page.setViewportSize({ width: 390, height: 844 });
+  await signIn(page, 'associate@demo.nuvo.test');
+  await expect(page).toHaveURL(/\/a\/dashboard$/);
+  await page.goto('/m/hours');
+  await expect(page.getByTestId('hours-figure-all_time')).toBeVisible();
+  const title = `Offline session ${Date.now()}`;
+
+  await context.setOffline(true);
+  await expect(page.getByTestId('offline-pill')).toBeVisible();
+  await logHours(page, '0.75', title);
+  await expect(page.getByTestId('outbox-pending')).toBeVisible();
+
+  // Back online, but the service cannot be reached yet: the reload keeps the queued entry.
+  await context.setOffline(false);
+  await page.route('**/api/hours/entries', (route) =>
+    route.request().method() === 'POST' ? route.abort('internetdisconnected') : route.continue(),
+  );
+  await page.reload();
+  await expect(page.getByTestId('outbox-pending')).toBeVisible();
+
+  // The service stores the entry but its answer never arrives.
+  let deliveries = 0;
+  await page.unroute('**/api/hours/entries');
+  await page.route('**/api/hours/entries', async (route) => {
+    if (route.request().method() !== 'POST') return route.continue();
+    deliveries += 1;
+    expect(route.request().headers()['idempotency-key']).toBeTruthy();
+    await route.fetch();
+    return route.abort('connectionreset');
+  });
+  await page.evaluate(() => window.dispatchEvent(new Event('nuvo:app-resumed')));
+  await expect.poll(() => deliveries).toBe(1);
+  await expect(page.getByTestId('outbox-pending')).toBeVisible();
+
+  await page.unroute('**/api/hours/entries');
+  await page.evaluate(() => window.dispatchEvent(new Event('online')));
+  await expect(page.getByTestId('outbox-pending')).toBeHidden();
+
+  const entries = (await (await page.request.get('/api/hours/entries?limit=5000')).json()) as {
+    entries: { title: string; source: string }[];
+  };
+  const saved = entries.entries.filter((entry) => entry.title === title);
+  expect(saved).toHaveLength(1);
+  expect(saved[0]?.source).toBe('offline_queue');
+});

@@ -1,0 +1,149 @@
+import { Alert, Button, Group, Loader, Modal, NumberInput, Select, Stack, Table, Text, TextInput } from '@mantine/core';
+import { useEffect, useMemo, useState } from 'react';
+import { phrase, translate } from '../../core/i18n';
+import { formatCalendarDate } from '../../core/lib/dates';
+import { addEntries, fetchMonth } from './api';
+import { categoryGroups } from './EntryDialog';
+import { catchUpDays, gapDays, monthsOf } from './hours.logic';
+import type { HoursCategory } from './types';
+
+interface Row {
+  date: string;
+  category_id: string | null;
+  hours: number | '';
+  title: string;
+}
+
+/** "Catch me up": the past days without entries, filled in one go. */
+export function CatchUpDialog({
+  opened,
+  today,
+  categories,
+  onClose,
+  onSaved,
+}: {
+  opened: boolean;
+  today: string;
+  categories: HoursCategory[];
+  onClose(): void;
+  onSaved(): void;
+}) {
+  const [rows, setRows] = useState<Row[] | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const groups = useMemo(() => categoryGroups(categories), [categories]);
+  const first = categories[0] ? String(categories[0].id) : null;
+
+  useEffect(() => {
+    if (!opened) return;
+    const controller = new AbortController();
+    setRows(null);
+    setError(null);
+    const days = catchUpDays(today);
+    Promise.all(monthsOf(days).map((month) => fetchMonth(month, controller.signal)))
+      .then((months) => setRows(gapDays(days, months.flat()).map((date) => ({ date, category_id: first, hours: '', title: '' }))))
+      .catch(() => {
+        if (!controller.signal.aborted) setError(translate('Could not load gap days.'));
+      });
+    return () => controller.abort();
+  }, [opened, today, first]);
+
+  const update = (index: number, change: Partial<Row>) =>
+    setRows((current) => current?.map((row, at) => (at === index ? { ...row, ...change } : row)) ?? null);
+
+  const save = async () => {
+    const filled = (rows ?? []).filter((row) => row.category_id && row.hours !== '' && Number(row.hours) > 0);
+    if (filled.length === 0) {
+      setError(translate('Add hours to at least one day before saving.'));
+      return;
+    }
+    setSaving(true);
+    try {
+      await addEntries(
+        filled.map((row) => ({
+          entry_date: row.date,
+          category_id: Number(row.category_id),
+          hours: Number(row.hours),
+          title: row.title.trim(),
+        })),
+        phrase('Save failed.'),
+      );
+      onSaved();
+    } catch (failure) {
+      setError(failure instanceof Error ? failure.message : translate('Save failed.'));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Modal opened={opened} onClose={onClose} title={translate('Catch me up')} size="xl">
+      <Stack gap="sm">
+        <Text size="sm" c="dimmed">
+          {translate('Quick-fill any past days you forgot to log. We list days in the range with no entries.')}
+        </Text>
+        {rows === null && !error && <Loader size="sm" />}
+        {rows !== null && rows.length === 0 && <Text>{translate('No gaps in the last 14 days. Nice work.')}</Text>}
+        {rows !== null && rows.length > 0 && (
+          <Table>
+            <Table.Thead>
+              <Table.Tr>
+                <Table.Th>{translate('Date')}</Table.Th>
+                <Table.Th>{translate('Category')}</Table.Th>
+                <Table.Th>{translate('Hours')}</Table.Th>
+                <Table.Th>{translate('Title')}</Table.Th>
+              </Table.Tr>
+            </Table.Thead>
+            <Table.Tbody>
+              {rows.map((row, index) => (
+                <Table.Tr key={row.date}>
+                  <Table.Td>{formatCalendarDate(row.date, { weekday: 'short', month: 'short', day: 'numeric' })}</Table.Td>
+                  <Table.Td>
+                    <Select
+                      data={groups}
+                      value={row.category_id}
+                      onChange={(value) => update(index, { category_id: value })}
+                      aria-label={translate('Category')}
+                    />
+                  </Table.Td>
+                  <Table.Td>
+                    <NumberInput
+                      min={0}
+                      max={24}
+                      step={0.25}
+                      decimalScale={2}
+                      value={row.hours}
+                      onChange={(value) => update(index, { hours: value === '' ? '' : Number(value) })}
+                      aria-label={translate('Hours')}
+                      w={90}
+                    />
+                  </Table.Td>
+                  <Table.Td>
+                    <TextInput
+                      value={row.title}
+                      onChange={(event) => update(index, { title: event.currentTarget.value })}
+                      aria-label={translate('Title')}
+                    />
+                  </Table.Td>
+                </Table.Tr>
+              ))}
+            </Table.Tbody>
+          </Table>
+        )}
+        {error && (
+          <Alert color="red" role="alert">
+            {error}
+          </Alert>
+        )}
+        <Group justify="flex-end">
+          <Button variant="default" onClick={onClose}>
+            {translate('Cancel')}
+          </Button>
+          <Button onClick={() => void save()} loading={saving} disabled={!rows || rows.length === 0}>
+            {translate('Save')}
+          </Button>
+        </Group>
+      </Stack>
+    </Modal>
+  );
+}

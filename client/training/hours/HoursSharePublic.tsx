@@ -1,0 +1,84 @@
+import { Alert, Card, Container, Group, Loader, Progress, SimpleGrid, Stack, Text, Title } from '@mantine/core';
+import { useQuery } from '@tanstack/react-query';
+import { useParams } from 'react-router';
+import { translate } from '../../core/i18n';
+import { formatInstant } from '../../core/lib/dates';
+import { fetchPublicShare, hoursKeys } from './api';
+import { BUCKET_LABELS, formatHours, progressOf } from './hours.logic';
+
+const BAR_COLORS = { red: 'red', yellow: 'yellow', green: 'teal', brand: 'blue' } as const;
+
+/** What a supervisor sees behind a share link: totals only, no notes and no client details. */
+export default function HoursSharePublic() {
+  const { token = '' } = useParams();
+  const query = useQuery({ queryKey: hoursKeys.share(token), queryFn: ({ signal }) => fetchPublicShare(token, signal), retry: false });
+
+  return (
+    <Container size="md" py="xl">
+      {query.isPending && (
+        <Group gap="sm">
+          <Loader size="sm" />
+          <Text>{translate('Loading…')}</Text>
+        </Group>
+      )}
+      {query.isError && (
+        <Alert color="red" title={translate('Shared hours log')} data-testid="share-error">
+          {query.error instanceof Error ? query.error.message : translate('This share link is no longer available.')}
+        </Alert>
+      )}
+      {query.data && (
+        <Stack gap="md">
+          <Stack gap={2}>
+            <Title order={2}>{query.data.therapist_name}</Title>
+            {query.data.label && <Text fw={600}>{query.data.label}</Text>}
+            <Text size="sm" c="dimmed">
+              {translate('Generated {generated} · link expires {expires}', {
+                generated: formatInstant(query.data.generated_at),
+                expires: formatInstant(query.data.expires_at, { dateStyle: 'medium' }),
+              })}
+            </Text>
+            <Text size="sm" c="dimmed">
+              {translate("This is the clinician's personal copy of their hours. Their program's tracker remains the official record.")}
+            </Text>
+          </Stack>
+          <SimpleGrid cols={{ base: 1, sm: 2 }}>
+            {query.data.totals.map((bucket) => (
+              <Card key={bucket.bucket} withBorder radius="md" padding="md">
+                <Text fw={600}>{BUCKET_LABELS[bucket.bucket] ? translate(BUCKET_LABELS[bucket.bucket].label) : bucket.bucket}</Text>
+                <Text size="sm" c="dimmed">
+                  {translate('{all} hrs all time · {month} hrs this month', {
+                    all: formatHours(bucket.all_time),
+                    month: formatHours(bucket.this_month),
+                  })}
+                </Text>
+                <Stack gap="xs" mt="sm">
+                  {bucket.categories.map((category) => {
+                    const progress = progressOf(category, category.logged);
+                    return (
+                      <Stack key={category.id} gap={2}>
+                        <Group justify="space-between">
+                          <Text size="sm">{category.name}</Text>
+                          <Text size="sm" fw={600}>
+                            {progress.bar ? progress.bar.text : formatHours(category.logged)}
+                          </Text>
+                        </Group>
+                        {progress.bar && (
+                          <Progress
+                            value={progress.bar.width}
+                            color={BAR_COLORS[progress.bar.color]}
+                            size="sm"
+                            aria-label={category.name}
+                          />
+                        )}
+                      </Stack>
+                    );
+                  })}
+                </Stack>
+              </Card>
+            ))}
+          </SimpleGrid>
+        </Stack>
+      )}
+    </Container>
+  );
+}

@@ -1,0 +1,128 @@
+import { Alert, Badge, Button, Group, Paper, Select, Stack, Text } from '@mantine/core';
+import { useMemo, useState } from 'react';
+import { translate } from '../../core/i18n';
+import { formatCalendarDate } from '../../core/lib/dates';
+import { useDialogs } from '../../core/lib/dialogs';
+import { clearImports, deleteEntry } from './api';
+import { categoryGroups } from './EntryDialog';
+import { formatClock, formatHours } from './hours.logic';
+import type { HoursCategory, HoursEntry } from './types';
+
+/** Every entry, newest first, with edit, delete and undoing a totals import. */
+export function LogTab({
+  entries,
+  categories,
+  loading,
+  onEdit,
+  onChanged,
+}: {
+  entries: HoursEntry[];
+  categories: HoursCategory[];
+  loading: boolean;
+  onEdit(entry: HoursEntry): void;
+  onChanged(): void;
+}) {
+  const { confirm, dialogs } = useDialogs();
+  const [filter, setFilter] = useState<string | null>(null);
+  const [notice, setNotice] = useState<{ tone: 'red' | 'teal'; text: string } | null>(null);
+  const names = useMemo(() => new Map(categories.map((category) => [category.id, category.name])), [categories]);
+  const shown = filter ? entries.filter((entry) => String(entry.category_id) === filter) : entries;
+  const imported = entries.filter((entry) => entry.source === 'import_summary');
+
+  const remove = async (entry: HoursEntry) => {
+    if (
+      !(await confirm({
+        title: translate('Delete'),
+        message: translate('Delete this entry?'),
+        confirmLabel: translate('Delete'),
+        danger: true,
+      }))
+    )
+      return;
+    try {
+      await deleteEntry(entry.id);
+      onChanged();
+    } catch (failure) {
+      setNotice({ tone: 'red', text: failure instanceof Error ? failure.message : translate('Could not delete the entry.') });
+    }
+  };
+
+  const undoImport = async () => {
+    const message = translate(
+      'Remove all hours that came from a totals-summary import? Your manually logged and signed-session hours stay. You can re-import right after.',
+    );
+    if (!(await confirm({ title: translate('Undo import'), message, danger: true }))) return;
+    try {
+      const result = await clearImports();
+      setNotice({
+        tone: 'teal',
+        text:
+          result.deleted === 1
+            ? translate('Removed 1 imported entry ({hours} hrs). You can re-import now with the corrected mapping.', {
+                hours: formatHours(result.hours),
+              })
+            : translate('Removed {n} imported entries ({hours} hrs). You can re-import now with the corrected mapping.', {
+                n: result.deleted,
+                hours: formatHours(result.hours),
+              }),
+      });
+      onChanged();
+    } catch (failure) {
+      setNotice({ tone: 'red', text: failure instanceof Error ? failure.message : translate('Could not undo the import.') });
+    }
+  };
+
+  return (
+    <Stack gap="sm">
+      <Group justify="space-between">
+        <Select
+          data={[{ group: '', items: [{ value: '', label: translate('All categories') }] }, ...categoryGroups(categories)]}
+          value={filter ?? ''}
+          onChange={(value) => setFilter(value || null)}
+          aria-label={translate('Category')}
+          w={280}
+        />
+        {imported.length > 0 && (
+          <Button variant="light" color="orange" size="xs" onClick={() => void undoImport()}>
+            {translate('Undo import ({n})', { n: imported.length })}
+          </Button>
+        )}
+      </Group>
+      {notice && <Alert color={notice.tone}>{notice.text}</Alert>}
+      {loading && <Text c="dimmed">{translate('Loading your hours…')}</Text>}
+      {!loading && shown.length === 0 && <Text c="dimmed">{translate('No entries yet. Use "Log hours" to add your first.')}</Text>}
+      {shown.map((entry) => (
+        <Paper key={entry.id} withBorder p="sm" radius="md" data-testid="hours-entry">
+          <Group justify="space-between" wrap="nowrap" align="flex-start">
+            <Stack gap={2} style={{ minWidth: 0 }}>
+              <Group gap="xs">
+                <Text fw={600}>{formatHours(entry.hours)} h</Text>
+                <Text>{names.get(entry.category_id) ?? translate('(deleted)')}</Text>
+                {entry.provider && <Badge variant="light">{entry.provider}</Badge>}
+                {entry.source === 'import_summary' && (
+                  <Badge variant="light" color="orange">
+                    {translate('Imported')}
+                  </Badge>
+                )}
+              </Group>
+              <Text size="sm" c="dimmed">
+                {formatCalendarDate(entry.entry_date)}
+                {entry.start_time && entry.end_time ? ` · ${formatClock(entry.start_time)} – ${formatClock(entry.end_time)}` : ''}
+              </Text>
+              {(entry.title || entry.note) && <Text size="sm">{entry.title || entry.note}</Text>}
+            </Stack>
+            <Group gap="xs" wrap="nowrap">
+              <Button size="xs" variant="subtle" onClick={() => onEdit(entry)}>
+                {translate('Edit')}
+              </Button>
+              <Button size="xs" variant="subtle" color="red" onClick={() => void remove(entry)}>
+                {translate('Delete')}
+              </Button>
+            </Group>
+          </Group>
+        </Paper>
+      ))}
+      {dialogs}
+    </Stack>
+  );
+}

@@ -1,0 +1,140 @@
+import { apiBase, getJson, readBody, request, RequestError, sendJson } from '../../core/api';
+import { IDEMPOTENCY_HEADER } from '../../core/lib/outbox';
+import { phrase, translate } from '../../core/i18n';
+import type { CallsAnswer, EntryFields, HoursEntry, HoursProfile, ImportResult, PublicShare, ShareLink } from './types';
+
+export const hoursKeys = {
+  all: ['hours'] as const,
+  profile: (today: string) => ['hours', 'profile', today] as const,
+  entries: (limit: number) => ['hours', 'entries', limit] as const,
+  calendar: (month: string) => ['hours', 'calendar', month] as const,
+  share: (token: string) => ['hours', 'share', token] as const,
+};
+
+/** Periods are counted from the clinician's own day, sent with the call. */
+export function fetchProfile(today: string, signal?: AbortSignal): Promise<HoursProfile> {
+  return getJson<HoursProfile>(`/hours/profile?today=${encodeURIComponent(today)}`, {
+    fallback: phrase('Could not load your hours.'),
+    signal,
+  });
+}
+
+export async function fetchEntries(limit: number, signal?: AbortSignal): Promise<HoursEntry[]> {
+  const body = await getJson<{ entries?: HoursEntry[] }>(`/hours/entries?limit=${limit}`, {
+    fallback: phrase('Could not load your hours.'),
+    signal,
+  });
+  return body?.entries ?? [];
+}
+
+export function addEntry(fields: EntryFields): Promise<{ entry: HoursEntry }> {
+  return sendJson('POST', '/hours/entries', fields, { fallback: phrase('Could not save the entry.') });
+}
+
+/**
+ * A new entry sent with a key of its own: when the answer is lost and the entry goes to the
+ * outbox under the same key, the replay gets this answer instead of adding the entry twice.
+ */
+export async function addEntryOnce(fields: EntryFields, key: string): Promise<{ entry: HoursEntry }> {
+  const response = await request(
+    '/hours/entries',
+    { method: 'POST', body: JSON.stringify(fields), headers: { [IDEMPOTENCY_HEADER]: key } },
+    { fallback: phrase('Could not save the entry.') },
+  );
+  return (await readBody(response)) as { entry: HoursEntry };
+}
+
+export function updateEntry(id: number, fields: EntryFields): Promise<{ entry: HoursEntry }> {
+  return sendJson('PATCH', `/hours/entries/${id}`, fields, { fallback: phrase('Could not save the entry.') });
+}
+
+export function deleteEntry(id: number): Promise<unknown> {
+  return sendJson('DELETE', `/hours/entries/${id}`, undefined, { fallback: phrase('Could not delete the entry.') });
+}
+
+export function addEntries(entries: EntryFields[], fallback: string): Promise<unknown> {
+  return sendJson('POST', '/hours/entries/bulk', { entries }, { fallback });
+}
+
+export async function fetchMonth(month: string, signal?: AbortSignal): Promise<{ date: string; hours: number }[]> {
+  const body = await getJson<{ days?: { date: string; hours: number }[] }>(`/hours/calendar?month=${month}`, {
+    fallback: phrase('Could not load gap days.'),
+    signal,
+  });
+  return body?.days ?? [];
+}
+
+export function updateCategory(id: number, fields: { name: string; goal_hours: number | null; goal_type: 'min' | 'max' | null }) {
+  return sendJson('PATCH', `/hours/categories/${id}`, fields, { fallback: phrase('Could not save this category.') });
+}
+
+export function addCategory(name: string) {
+  return sendJson('POST', '/hours/categories', { name, bucket: 'other' }, { fallback: phrase('Could not save this category.') });
+}
+
+export function archiveCategory(id: number) {
+  return sendJson('DELETE', `/hours/categories/${id}`, undefined, { fallback: phrase('Could not save this category.') });
+}
+
+export function parseImport(text: string, today: string): Promise<ImportResult> {
+  return sendJson('POST', `/hours/import-parse?today=${today}`, { text }, { fallback: phrase('Could not read that table.') });
+}
+
+export function applySummary(asOf: string, rows: { category_id: number; hours: number }[]) {
+  return sendJson('POST', '/hours/import-summary-apply', { as_of_date: asOf, rows }, { fallback: phrase('Could not import these hours.') });
+}
+
+export function clearImports(): Promise<{ deleted: number; hours: number }> {
+  return sendJson('POST', '/hours/imports/clear', { sources: ['import_summary'] }, { fallback: phrase('Could not undo the import.') });
+}
+
+export function createShareLink(label: string): Promise<ShareLink> {
+  return sendJson('POST', '/hours/share', { label, expires_in_days: 30 }, { fallback: phrase('Could not create a share link.') });
+}
+
+export function revokeShareLink(id: number) {
+  return sendJson('DELETE', `/hours/share/${id}`, undefined, { fallback: phrase('Could not revoke the share link.') });
+}
+
+/** The public summary: no credentials; the token is the only key. */
+export async function fetchPublicShare(token: string, signal?: AbortSignal): Promise<PublicShare> {
+  let response: Response;
+  try {
+    response = await fetch(`${apiBase()}/hours-share/${encodeURIComponent(token)}`, { credentials: 'omit', signal });
+  } catch (error) {
+    if (error instanceof DOMException && error.name === 'AbortError') throw error;
+    throw new RequestError(translate('Could not reach the server. Try again in a moment.'), 0, null);
+  }
+  const body = await readBody(response);
+  if (response.ok) return body as PublicShare;
+  const sentence =
+    body && typeof body === 'object' && typeof (body as { error?: unknown }).error === 'string'
+      ? (body as { error: string }).error
+      : response.status === 410
+        ? translate('This share link has expired.')
+        : translate('This share link is no longer available.');
+  throw new RequestError(sentence, response.status, body);
+}
+
+export const callKeys = { list: ['hours', 'calls'] as const };
+
+export function fetchCalls(signal?: AbortSignal): Promise<CallsAnswer> {
+  return getJson<CallsAnswer>('/hours/calls', { fallback: phrase('Could not load your calls.'), signal });
+}
+
+export function addCall(fields: { call_date: string; minutes: number; direction: string; client_label: string; note: string }) {
+  return sendJson('POST', '/hours/calls', fields, { fallback: phrase('Could not log the call.') });
+}
+
+export function deleteCall(id: number) {
+  return sendJson('DELETE', `/hours/calls/${id}`, undefined, { fallback: phrase('Could not delete the call.') });
+}
+
+export function markSubmitted(id: number, today: string) {
+  return sendJson(
+    'POST',
+    `/hours/submissions/${id}/mark-submitted?today=${today}`,
+    {},
+    { fallback: phrase('Could not mark this submitted.') },
+  );
+}

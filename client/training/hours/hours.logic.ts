@@ -1,0 +1,277 @@
+import dayjs from 'dayjs';
+import { phrase } from '../../core/i18n';
+import type { Bucket, EntryFields, HoursCategory, HoursProfile, ImportSummaryRow, Period } from './types';
+
+export const BUCKET_LABELS: Record<Bucket, { label: string; short: string }> = {
+  direct: { label: phrase('Direct service'), short: phrase('Direct service') },
+  relational: { label: phrase('Relational (couples / families / groups)'), short: phrase('Relational') },
+  advocacy: { label: phrase('Client-centered advocacy'), short: phrase('Advocacy') },
+  live_supervision: { label: phrase('Live supervision'), short: phrase('Live sup') },
+  case_supervision: { label: phrase('Case-report supervision'), short: phrase('Case-report sup') },
+  training: { label: phrase('Trainings & CEs'), short: phrase('Trainings') },
+  other: { label: phrase('Other (paperwork, indirect)'), short: phrase('Other') },
+};
+
+/** Remembered on the device: the category the clinician logged last. */
+export const LAST_CATEGORY_KEY = 'nuvo.hours.lastCategoryId';
+
+/** An integer as is; otherwise at most two decimals, trailing zeros dropped (1.5, 0.25). */
+export function formatHours(value: number): string {
+  if (!Number.isFinite(value)) return '0';
+  if (Number.isInteger(value)) return String(value);
+  return value.toFixed(2).replace(/0+$/, '').replace(/\.$/, '');
+}
+
+/** "HH:MM" on a 12-hour clock ("00:30" → "12:30 AM"); anything else is returned unchanged. */
+export function formatClock(value: string): string {
+  const match = /^(\d{1,2}):(\d{2})$/.exec(value);
+  if (!match) return value;
+  const hour = Number(match[1]);
+  if (hour > 23) return value;
+  return `${hour % 12 === 0 ? 12 : hour % 12}:${match[2]} ${hour < 12 ? 'AM' : 'PM'}`;
+}
+
+const minutesOf = (value: string): number | null => {
+  const match = /^([01]?\d|2[0-3]):([0-5]\d)$/.exec(value.trim());
+  return match ? Number(match[1]) * 60 + Number(match[2]) : null;
+};
+
+/** Hours between two clock times, over midnight when the end is earlier; null when not fillable. */
+export function hoursFromTimes(start: string, end: string): number | null {
+  const from = minutesOf(start);
+  const to = minutesOf(end);
+  if (from === null || to === null) return null;
+  let span = to - from;
+  if (span < 0) span += 1440;
+  const hours = Math.round((span / 60) * 100) / 100;
+  return hours > 0 && hours <= 24 ? hours : null;
+}
+
+/** The clinician's own calendar day, never a UTC date taken from an instant. */
+export function localToday(now: Date = new Date()): string {
+  return dayjs(now).format('YYYY-MM-DD');
+}
+
+export function periodTotal(profile: HoursProfile | undefined, period: Period): number {
+  const rows = profile?.totals[period]?.perBucket ?? [];
+  return Math.round(rows.reduce((sum, row) => sum + row.logged, 0) * 100) / 100;
+}
+
+export interface Progress {
+  /** Shown whenever the goal is above 0. */
+  percent: number | null;
+  /** A bar only with both a goal and a goal type. */
+  bar: { width: number; color: 'red' | 'yellow' | 'green' | 'brand'; text: string } | null;
+  caption: string;
+}
+
+export function progressOf(category: Pick<HoursCategory, 'goal_hours' | 'goal_type'>, logged: number): Progress {
+  const goal = category.goal_hours;
+  const percent = goal !== null && goal > 0 ? Math.min(100, Math.round((logged / goal) * 100)) : null;
+  let bar: Progress['bar'] = null;
+  if (goal !== null && goal > 0 && category.goal_type) {
+    const ratio = Math.round((logged / goal) * 100);
+    const isMax = category.goal_type === 'max';
+    const color = isMax ? (logged > goal ? 'red' : 'yellow') : ratio >= 100 ? 'green' : 'brand';
+    bar = {
+      width: Math.max(0, Math.min(100, ratio)),
+      color,
+      text: `${formatHours(logged)} / ${formatHours(goal)} ${isMax ? '(max)' : '(min)'}`,
+    };
+  }
+  const caption =
+    category.goal_type === 'min'
+      ? phrase('Minimum requirement')
+      : category.goal_type === 'max'
+        ? phrase('Maximum allowed')
+        : phrase('Target');
+  return { percent, bar, caption };
+}
+
+/** The days a catch-up offers: `days` calendar days ending the day before `today`. */
+export function catchUpDays(today: string, days = 14): string[] {
+  const end = dayjs(today).subtract(1, 'day');
+  return Array.from({ length: days }, (_, index) => end.subtract(days - 1 - index, 'day').format('YYYY-MM-DD'));
+}
+
+/** Every month ("YYYY-MM") a list of days touches, in order. */
+export function monthsOf(days: string[]): string[] {
+  return [...new Set(days.map((day) => day.slice(0, 7)))].sort();
+}
+
+/** Days of the range without logged hours, sorted. */
+export function gapDays(days: string[], logged: { date: string; hours: number }[]): string[] {
+  const hours = new Map(logged.map((day) => [day.date, day.hours]));
+  return days.filter((day) => !(hours.get(day) ?? 0)).sort();
+}
+
+/** Totals-summary rows that would add hours: mapped to a category, with more than 0 missing. */
+export function reconcileRows(rows: (ImportSummaryRow & { category_id: number | null; hours: number; included: boolean })[]) {
+  return rows
+    .filter((row) => row.included && row.category_id !== null && row.hours > 0)
+    .map((row) => ({ category_id: row.category_id as number, hours: row.hours }));
+}
+
+export interface SignedSession {
+  clientId: number | null;
+  sessionId: number | null;
+  /** "YYYY-MM-DD" */
+  date: string | null;
+  minutes: number | null;
+  /** Couples and families log to the relational bucket. */
+  relational: boolean;
+}
+
+/**
+ * The entry logged in one click after a note is signed: the relational category for couples and
+ * families, else direct, else the first; hours from the session's minutes, else 1; a source
+ * reference the service recognises when the same session is logged again.
+ */
+export function sessionEntry(categories: HoursCategory[], session: SignedSession, today: string): EntryFields | null {
+  const ordered = [...categories].sort((a, b) => a.sort_order - b.sort_order);
+  const category =
+    (session.relational ? ordered.find((c) => c.bucket === 'relational') : undefined) ??
+    ordered.find((c) => c.bucket === 'direct') ??
+    ordered[0];
+  if (!category) return null;
+  const hours = session.minutes && session.minutes > 0 ? Number(formatHours(Math.round((session.minutes / 60) * 100) / 100)) : 1;
+  const date = session.date ?? today;
+  const source_ref =
+    session.clientId !== null && session.date ? `session-day-${session.clientId}-${session.date}` : `session-${session.sessionId ?? date}`;
+  return {
+    entry_date: date,
+    category_id: category.id,
+    hours,
+    title: 'Auto-logged from signed session',
+    source: 'session_auto',
+    source_ref,
+  };
+}
+
+/** Hours per month and bucket for the progress chart, oldest month first. */
+export function monthlySeries(
+  entries: { entry_date: string; category_id: number; hours: number }[],
+  categories: HoursCategory[],
+  months = 6,
+  today: string,
+) {
+  const bucketOf = new Map(categories.map((category) => [category.id, category.bucket]));
+  const end = dayjs(today).startOf('month');
+  const keys = Array.from({ length: months }, (_, index) => end.subtract(months - 1 - index, 'month').format('YYYY-MM'));
+  const rows = new Map(keys.map((key) => [key, { month: key } as Record<string, number | string>]));
+  for (const entry of entries) {
+    const row = rows.get(entry.entry_date.slice(0, 7));
+    const bucket = bucketOf.get(entry.category_id);
+    if (!row || !bucket) continue;
+    row[bucket] = Math.round(((Number(row[bucket]) || 0) + entry.hours) * 100) / 100;
+  }
+  return keys.map((key) => rows.get(key) as Record<string, number | string>);
+}
+
+/** The link a supervisor opens: on the public web origin, never the page's own (nuvo://localhost in the desktop host). */
+export function shareUrl(origin: string, token: string): string {
+  return `${origin}/hours-share/${encodeURIComponent(token)}`;
+}
+
+const NUMBER_WORDS: Record<string, number> = {
+  a: 1,
+  an: 1,
+  one: 1,
+  two: 2,
+  three: 3,
+  four: 4,
+  five: 5,
+  six: 6,
+  seven: 7,
+  eight: 8,
+  nine: 9,
+  ten: 10,
+};
+const WEEKDAYS = ['sunday', 'monday', 'tuesday', 'wednesday', 'thursday', 'friday', 'saturday'];
+const BUCKET_WORDS: [Bucket, RegExp][] = [
+  ['relational', /\b(couples?|famil(y|ies)|group therapy|groups?|parent)\b/],
+  ['live_supervision', /\b(live|individual|triadic) supervision\b|\bsupervision\b/],
+  ['case_supervision', /\b(case[- ]report|case consultation|group supervision)\b/],
+  ['training', /\b(training|workshop|ce|ceu|seminar|conference|webinar)\b/],
+  ['advocacy', /\b(advocacy|iep|referral|coordination)\b/],
+  ['other', /\b(paperwork|notes|documentation|admin|indirect)\b/],
+  ['direct', /\b(session|client|therapy|intake|counseling|assessment)\b/],
+];
+
+export interface SpokenEntry {
+  entry_date: string;
+  hours: number | null;
+  category_id: number | null;
+  title: string;
+}
+
+/**
+ * One spoken (or typed) sentence as a proposed entry: "two hours of couples therapy yesterday".
+ * Whatever cannot be heard stays empty for the clinician to fill in before saving.
+ */
+export function parseSpokenEntry(text: string, categories: HoursCategory[], today: string): SpokenEntry {
+  const said = ` ${text.toLowerCase().replace(/[,.!?]/g, ' ')} `;
+  let hours: number | null = null;
+  const number = `(\\d+(?:\\.\\d+)?|${Object.keys(NUMBER_WORDS).join('|')})`;
+  const hourMatch = new RegExp(`${number}\\s*(?:and a half\\s*)?(?:hours?|hrs?)\\b(\\s*and a half)?`).exec(said);
+  const minuteMatch = new RegExp(`${number}\\s*(?:minutes?|mins?)\\b`).exec(said);
+  const value = (word: string) => NUMBER_WORDS[word] ?? Number(word);
+  if (/\bhalf an? hour\b/.test(said)) hours = 0.5;
+  else if (hourMatch?.[1]) hours = value(hourMatch[1]) + (/and a half/.test(hourMatch[0]) ? 0.5 : 0);
+  if (minuteMatch?.[1]) hours = Math.round(((hours ?? 0) + value(minuteMatch[1]) / 60) * 100) / 100;
+  if (hours !== null && !(hours > 0 && hours <= 24)) hours = null;
+
+  let date = dayjs(today);
+  if (/\byesterday\b/.test(said)) date = date.subtract(1, 'day');
+  else {
+    const weekday = WEEKDAYS.findIndex((name) => said.includes(` ${name} `));
+    if (weekday >= 0) {
+      const back = (date.day() - weekday + 7) % 7 || 7;
+      date = date.subtract(back, 'day');
+    }
+  }
+  const iso = /\b(\d{4}-\d{2}-\d{2})\b/.exec(said);
+  const entry_date = iso?.[1] && dayjs(iso[1]).isValid() ? iso[1] : date.format('YYYY-MM-DD');
+
+  const ordered = [...categories].sort((a, b) => a.sort_order - b.sort_order);
+  const byName = ordered.find((category) => said.includes(` ${category.name.toLowerCase()} `));
+  const bucket = BUCKET_WORDS.find(([, words]) => words.test(said))?.[0];
+  const category = byName ?? (bucket ? ordered.find((entry) => entry.bucket === bucket) : undefined);
+  return { entry_date, hours, category_id: category?.id ?? null, title: text.trim().slice(0, 200) };
+}
+
+/**
+ * The associate ledger: all hours against the total goal (3000 without one), direct against 1750,
+ * relational against 500, and weeks with supervision against 104.
+ */
+export function ledgerOf(profile: Pick<HoursProfile, 'totals' | 'categories'>, entries: { entry_date: string; category_id: number }[]) {
+  const allTime = profile.totals.all_time?.perBucket ?? [];
+  const bucket = (name: Bucket) => allTime.find((row) => row.bucket === name)?.logged ?? 0;
+  const total = Math.round(allTime.reduce((sum, row) => sum + row.logged, 0) * 100) / 100;
+  const supervision = new Set(
+    profile.categories.filter((c) => c.bucket === 'live_supervision' || c.bucket === 'case_supervision').map((c) => c.id),
+  );
+  const weeks = new Set(
+    entries
+      .filter((entry) => supervision.has(entry.category_id))
+      .map((entry) => dayjs(entry.entry_date).startOf('week').format('YYYY-MM-DD')),
+  ).size;
+  const row = (label: string, value: number, goal: number) => ({
+    label,
+    value,
+    goal,
+    percent: Math.min(100, Math.round((value / goal) * 100)),
+  });
+  return [
+    row(phrase('Total hours'), total, 3000),
+    row(phrase('Direct hours'), bucket('direct'), 1750),
+    row(phrase('Relational hours'), bucket('relational'), 500),
+    row(phrase('Supervision weeks'), weeks, 104),
+  ];
+}
+
+/** The sentence under the minutes field: what the call adds, or why it does not count. */
+export function callVerdict(minutes: number, threshold: number): { counts: boolean; hours: string } {
+  const whole = Math.round(minutes);
+  return { counts: whole >= threshold, hours: formatHours(Math.round((whole / 60) * 100) / 100) };
+}

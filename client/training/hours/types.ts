@@ -1,0 +1,125 @@
+export const BUCKETS = ['direct', 'relational', 'advocacy', 'live_supervision', 'case_supervision', 'training', 'other'] as const;
+export type Bucket = (typeof BUCKETS)[number];
+export type Period = 'this_day' | 'this_week' | 'this_month' | 'this_year' | 'all_time';
+
+export interface HoursCategory {
+  id: number;
+  name: string;
+  bucket: Bucket;
+  goal_hours: number | null;
+  goal_type: 'min' | 'max' | null;
+  rollup: boolean;
+  sort_order: number;
+}
+
+export interface PeriodTotals {
+  perBucket: { bucket: Bucket; logged: number }[];
+  perCategory: (HoursCategory & { logged: number })[];
+}
+
+export interface ShareLink {
+  id: number;
+  label: string;
+  token: string;
+  expires_at: string;
+}
+
+export interface HoursEntry {
+  id: number;
+  entry_date: string;
+  category_id: number;
+  hours: number;
+  title: string;
+  note: string;
+  provider: string;
+  start_time: string | null;
+  end_time: string | null;
+  source: string | null;
+  source_ref: string | null;
+}
+
+export interface HoursProfile {
+  today?: string;
+  categories: HoursCategory[];
+  totals: Record<Period, PeriodTotals> & { entry_count: number };
+  recent: HoursEntry[];
+  share_links: ShareLink[];
+  submissions?: Submission[];
+  insights?: { kind: string; message: string; projected_finish?: string; per_day?: number }[];
+}
+
+/** What a new entry sends. */
+export interface EntryFields {
+  entry_date: string;
+  category_id: number;
+  hours: number;
+  title?: string;
+  note?: string;
+  provider?: string;
+  start_time?: string;
+  end_time?: string;
+  source?: string;
+  source_ref?: string;
+}
+
+export interface ImportLogRow {
+  entry_date: string;
+  hours: number;
+  title: string;
+  note: string;
+  suggested_category_id: number | null;
+  suggested_category_name: string;
+}
+
+export interface ImportSummaryRow {
+  source_category: string;
+  source_total: number;
+  already_logged: number;
+  suggested_category_id: number | null;
+  delta: number;
+}
+
+export type ImportResult =
+  | { mode: 'log'; rows: ImportLogRow[]; skipped: { line: number; text: string; reason: string }[]; delimiter?: string }
+  | { mode: 'summary'; as_of_date: string; rows: ImportSummaryRow[] };
+
+export interface PublicShare {
+  therapist_name: string;
+  label: string;
+  generated_at: string;
+  expires_at: string;
+  totals: {
+    bucket: Bucket;
+    all_time: number;
+    this_month: number;
+    categories: { id: number; name: string; goal_hours: number | null; goal_type: 'min' | 'max' | null; logged: number }[];
+  }[];
+}
+
+export interface HoursCall {
+  id: number;
+  call_date: string;
+  minutes: number;
+  direction: 'outbound' | 'inbound';
+  note: string;
+  client_label: string;
+  counts: boolean;
+}
+
+export interface CallsAnswer {
+  threshold?: number;
+  calls: HoursCall[];
+  counted_hours: number;
+  counted_count: number;
+  uncounted_minutes: number;
+  uncounted_count: number;
+}
+
+export interface Submission {
+  id: number;
+  label: string;
+  cadence_label: string;
+  next_due: string;
+  days_until_due: number;
+  urgency: string;
+}

@@ -1,0 +1,290 @@
+import type { FastifyInstance } from 'fastify';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { buildServer } from '../server.js';
+import { bearerOf, makeClinician, testConfig } from '../testing.js';
+
+let app: FastifyInstance;
+let headers: Record<string, string>;
+let therapistId: number;
+beforeEach(() => {
+  app = buildServer(testConfig());
+  therapistId = makeClinician(app.db, { credential_type: 'trainee' });
+  headers = bearerOf(app, therapistId);
+});
+afterEach(() => app.close());
+
+async function profile(today = '2026-03-16') {
+  return (await app.inject({ method: 'GET', url: `/api/hours/profile?today=${today}`, headers })).json();
+}
+
+describe('hours log', () => {
+  it('adds an entry on the clinician day sent, and the totals move', async () => {
+    const { categories } = await profile();
+    const direct = categories.find((c: { bucket: string }) => c.bucket === 'direct');
+    const added = await app.inject({
+      method: 'POST',
+      url: '/api/hours/entries',
+      headers,
+      payload: { entry_date: '2026-03-16', category_id: direct.id, hours: 1.5, title: 'Evening session' },
+    });
+    expect(added.statusCode).toBe(201);
+    const after = await profile();
+    expect(after.totals.this_day.perBucket.find((b: { bucket: string }) => b.bucket === 'direct').logged).toBe(1.5);
+    expect(after.totals.entry_count).toBe(1);
+    // The next day's profile no longer counts it as today.
+    expect((await profile('2026-03-17')).totals.this_day.perBucket[0].logged).toBe(0);
+  });
+
+  it.each([
+    [{ entry_date: '2026-03-16', hours: 0 }, 'Hours must be more than 0 and at most 24.'],
+    [{ entry_date: '2026-03-16', hours: 25 }, 'Hours must be more than 0 and at most 24.'],
+    [{ entry_date: '16/03/2026', hours: 1 }, 'The date must be a day (YYYY-MM-DD).'],
+    [{ entry_date: '2026-03-16', hours: 1, category_id: 99999 }, 'That category is not in your log.'],
+    [{ entry_date: '2026-03-16', hours: 1, start_time: '25:00' }, '"start_time" must be a time (HH:MM).'],
+  ])('refuses %j', async (fields, sentence) => {
+    const { categories } = await profile();
+    const response = await app.inject({
+      method: 'POST',
+      url: '/api/hours/entries',
+      headers,
+      payload: { category_id: categories[0].id, ...fields },
+    });
+    expect(response.statusCode).toBe(400);
+    expect(response.json().error).toBe(sentence);
+  });
+
+  it('answers a repeated idempotency key with the first answer and stores the entry once', async () => {
+    const { categories } = await profile();
+    const send = (key: string, hours = 1) =>
+      app.inject({
+        method: 'POST',
+        url: '/api/hours/entries',
+        headers: { ...headers, 'idempotency-key': key },
+        payload: { entry_date: '2026-03-16', category_id: categories[0].id, hours, source: 'offline_queue' },
+      });
+    const first = await send('q_abc_12345678');
+    const again = await send('q_abc_12345678');
+    expect(again.statusCode).toBe(first.statusCode);
+    expect(again.json()).toEqual(first.json());
+    expect(again.headers['idempotent-replayed']).toBe('true');
+    expect((await profile()).totals.entry_count).toBe(1);
+    // Another account's key space is its own.
+    const other = bearerOf(app, makeClinician(app.db));
+    const theirs = await app.inject({
+      method: 'POST',
+      url: '/api/hours/entries/bulk',
+      headers: { ...other, 'idempotency-key': 'q_abc_12345678' },
+      payload: { entries: [] },
+    });
+    expect(theirs.statusCode).toBe(400);
+    // A refused call is not remembered: corrected, the same key goes through.
+    expect((await send('k-2', 30)).statusCode).toBe(400);
+    expect((await send('k-2', 3)).statusCode).toBe(201);
+    expect((await send('bad key!')).statusCode).toBe(400);
+  });
+
+  it('answers an entry with a known source reference with the stored one', async () => {
+    const { categories } = await profile();
+    const payload = {
+      entry_date: '2026-03-16',
+      category_id: categories[0].id,
+      hours: 1,
+      source: 'session_auto',
+      source_ref: 'session-day-4-2026-03-16',
+    };
+    expect((await app.inject({ method: 'POST', url: '/api/hours/entries', headers, payload })).statusCode).toBe(201);
+    const again = await app.inject({ method: 'POST', url: '/api/hours/entries', headers, payload });
+    expect(again.statusCode).toBe(200);
+    expect(again.json().created).toBe(false);
+  });
+
+  it('saves many entries at once, or none when one row is bad', async () => {
+    const { categories } = await profile();
+    const row = (entry_date: string, hours: number) => ({ entry_date, hours, category_id: categories[0].id });
+    const bad = await app.inject({
+      method: 'POST',
+      url: '/api/hours/entries/bulk',
+      headers,
+      payload: { entries: [row('2026-03-01', 1), row('2026-03-02', 0)] },
+    });
+    expect(bad.statusCode).toBe(400);
+    expect(bad.json().error).toBe('Row 2: Hours must be more than 0 and at most 24.');
+    const good = await app.inject({
+      method: 'POST',
+      url: '/api/hours/entries/bulk',
+      headers,
+      payload: { entries: [row('2026-02-28', 1), row('2026-03-01', 2)] },
+    });
+    expect(good.statusCode).toBe(201);
+    const march = await app.inject({ method: 'GET', url: '/api/hours/calendar?month=2026-03', headers });
+    expect(march.json().days).toEqual([{ date: '2026-03-01', hours: 2 }]);
+  });
+
+  it('shares a totals summary by link until it is revoked or expires', async () => {
+    const { categories } = await profile();
+    await app.inject({
+      method: 'POST',
+      url: '/api/hours/entries',
+      headers,
+      payload: { entry_date: '2026-03-16', category_id: categories[0].id, hours: 2, note: 'Client J. disclosed…' },
+    });
+    const link = (
+      await app.inject({
+        method: 'POST',
+        url: '/api/hours/share',
+        headers,
+        payload: { label: 'Dr. Patel', expires_in_days: 30 },
+      })
+    ).json();
+    expect(link.token).toMatch(/^[A-Za-z0-9_-]{32}$/);
+    expect((await profile()).share_links).toEqual([expect.objectContaining({ id: link.id, label: 'Dr. Patel' })]);
+
+    const shared = await app.inject({ method: 'GET', url: `/api/hours-share/${link.token}` });
+    expect(shared.statusCode).toBe(200);
+    expect(shared.json()).toMatchObject({ therapist_name: expect.stringContaining('Test'), label: 'Dr. Patel' });
+    expect(shared.body).not.toContain('disclosed');
+
+    expect((await app.inject({ method: 'DELETE', url: `/api/hours/share/${link.id}`, headers })).statusCode).toBe(200);
+    const revoked = await app.inject({ method: 'GET', url: `/api/hours-share/${link.token}` });
+    expect(revoked.statusCode).toBe(410);
+    expect(revoked.json().error).toBe('This share link has expired.');
+
+    const old = (await app.inject({ method: 'POST', url: '/api/hours/share', headers, payload: {} })).json();
+    app.db.prepare("UPDATE hours_share_links SET expires_at = '2000-01-01T00:00:00.000Z' WHERE id = ?").run(old.id);
+    expect((await app.inject({ method: 'GET', url: `/api/hours-share/${old.token}` })).statusCode).toBe(410);
+    expect((await app.inject({ method: 'GET', url: '/api/hours-share/unknown' })).statusCode).toBe(404);
+  });
+
+  it('exports the log as CSV only to its owner', async () => {
+    expect((await app.inject({ method: 'GET', url: '/api/hours/export.csv' })).statusCode).toBe(401);
+    const csv = await app.inject({ method: 'GET', url: '/api/hours/export.csv', headers });
+    expect(csv.headers['content-type']).toContain('text/csv');
+    expect(csv.body.split('\r\n')[0]).toBe('date,category,hours,start,end,title,note,provider,source');
+  });
+
+  it('prints the summary with every stored text escaped', async () => {
+    const { categories } = await profile();
+    await app.inject({
+      method: 'PATCH',
+      url: `/api/hours/categories/${categories[0].id}`,
+      headers,
+      payload: { name: '<img src=x onerror=alert(1)>', goal_hours: 10, goal_type: 'min' },
+    });
+    await app.inject({
+      method: 'POST',
+      url: '/api/hours/entries',
+      headers,
+      payload: { entry_date: '2026-03-16', category_id: categories[0].id, hours: 2 },
+    });
+    const html = await app.inject({ method: 'GET', url: '/api/hours/export.html?today=2026-03-16', headers });
+    expect(html.headers['content-type']).toContain('text/html');
+    expect(html.body).toContain('&lt;img src=x onerror=alert(1)&gt;');
+    expect(html.body).not.toContain('<img');
+    expect(html.body).toContain('<th>2026-03</th>');
+  });
+
+  it('tops up only the missing hours from a totals summary', async () => {
+    const { categories } = await profile();
+    const apply = await app.inject({
+      method: 'POST',
+      url: '/api/hours/import-summary-apply',
+      headers,
+      payload: {
+        as_of_date: '2026-03-01',
+        rows: [
+          { category_id: categories[0].id, hours: 20 },
+          { category_id: categories[1].id, hours: 0 },
+        ],
+      },
+    });
+    expect(apply.json()).toEqual({ added: 1 });
+    const cleared = await app.inject({
+      method: 'POST',
+      url: '/api/hours/imports/clear',
+      headers,
+      payload: { sources: ['import_summary'] },
+    });
+    expect(cleared.json()).toEqual({ deleted: 1, hours: 20 });
+  });
+});
+
+describe('client calls and submission reminders', () => {
+  it('counts a call as direct hours from the threshold on, and follows threshold changes', async () => {
+    const call = (minutes: number) =>
+      app.inject({
+        method: 'POST',
+        url: '/api/hours/calls',
+        headers,
+        payload: { call_date: '2026-03-16', minutes, client_label: 'J.R.' },
+      });
+    expect((await call(14)).statusCode).toBe(201);
+    expect((await call(15)).statusCode).toBe(201);
+    expect((await call(0)).json().error).toBe('Enter how many minutes the call lasted.');
+    const calls = (await app.inject({ method: 'GET', url: '/api/hours/calls', headers })).json();
+    expect(calls).toMatchObject({
+      threshold: 15,
+      counted_hours: 0.25,
+      counted_count: 1,
+      uncounted_minutes: 14,
+      uncounted_count: 1,
+    });
+    const direct = (p: { totals: { all_time: { perBucket: { bucket: string; logged: number }[] } } }) =>
+      p.totals.all_time.perBucket.find((b) => b.bucket === 'direct')?.logged;
+    expect(direct(await profile())).toBe(0.25);
+    await app.inject({ method: 'POST', url: '/api/hours/calls/threshold', headers, payload: { minutes: 10 } });
+    expect(direct(await profile())).toBe(0.48);
+    await app.inject({ method: 'DELETE', url: `/api/hours/calls/${calls.calls[0].id}`, headers });
+    expect((await app.inject({ method: 'GET', url: '/api/hours/calls', headers })).json().calls).toHaveLength(1);
+  });
+
+  it('reminds before a submission is due and moves the due date once submitted', async () => {
+    const added = await app.inject({
+      method: 'POST',
+      url: '/api/hours/submissions?today=2026-03-16',
+      headers,
+      payload: { label: 'Practicum site', cadence_type: 'interval', interval_days: 2 },
+    });
+    const id = added.json().id;
+    expect((await profile('2026-03-16')).submissions[0]).toMatchObject({
+      label: 'Practicum site',
+      next_due: '2026-03-18',
+      days_until_due: 2,
+      urgency: 'soon',
+    });
+    expect((await profile('2026-03-20')).submissions[0]).toMatchObject({ days_until_due: -2, urgency: 'overdue' });
+    await app.inject({
+      method: 'POST',
+      url: `/api/hours/submissions/${id}/mark-submitted?today=2026-03-20`,
+      headers,
+      payload: {},
+    });
+    expect((await profile('2026-03-20')).submissions[0]).toMatchObject({ next_due: '2026-03-22' });
+    await app.inject({
+      method: 'POST',
+      url: '/api/hours/submissions?today=2026-03-16',
+      headers,
+      payload: { label: 'University', cadence_type: 'monthly_end' },
+    });
+    expect(
+      (await profile('2026-03-16')).submissions.find((s: { label: string }) => s.label === 'University').next_due,
+    ).toBe('2026-03-31');
+  });
+});
+
+describe('hours demo logs', () => {
+  it('gives the trainee and the associate months of entries', async () => {
+    const demo = buildServer(testConfig({ demo: true }));
+    try {
+      for (const email of ['trainee@demo.nuvo.test', 'associate@demo.nuvo.test']) {
+        const row = demo.db
+          .prepare(
+            'SELECT COUNT(*) AS n, MIN(entry_date) AS first FROM hours_entries e JOIN therapists t ON t.id = e.therapist_id WHERE t.email = ?',
+          )
+          .get(email) as { n: number; first: string };
+        expect(row.n).toBeGreaterThan(100);
+      }
+    } finally {
+      await demo.close();
+    }
+  });
+});

@@ -1,0 +1,317 @@
+import type { FastifyPluginAsync } from 'fastify';
+import { requireAccount } from '../auth/sessions.js';
+import { badRequest, bodyOf, dateField, idParam, isCalendarDate, queryOf, text } from '../http.js';
+import { idempotent } from '../idempotency.js';
+import {
+  addCall,
+  addSubmission,
+  callsOf,
+  deleteCall,
+  markSubmitted,
+  setThreshold,
+  submissionsOf,
+  updateCall,
+} from './calls.js';
+import { parseImport } from './importParse.js';
+import {
+  activeShareLinks,
+  addEntry,
+  applySummary,
+  BUCKETS,
+  createShareLink,
+  deleteEntry,
+  entriesCsv,
+  listCategories,
+  listEntries,
+  monthDays,
+  readEntry,
+  revokeShareLink,
+  SHARE_DAYS,
+  shareOwner,
+  summaryHtml,
+  totalsOf,
+  updateEntry,
+} from './store.js';
+
+/** The day the clinician calls today: their own calendar day when they send it, else the service's. */
+function todayOf(query: Record<string, string>): string {
+  const sent = query.today ?? '';
+  if (isCalendarDate(sent)) return sent;
+  const now = new Date();
+  const pad = (n: number) => String(n).padStart(2, '0');
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+}
+
+const MAX_BULK = 500;
+
+/** Each clinician's own hours log, and the read-only summary behind a share link. */
+export const hoursRoutes: FastifyPluginAsync = async (app) => {
+  const db = app.db;
+
+  app.get('/hours/profile', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const today = todayOf(queryOf(request));
+    const categories = listCategories(db, therapistId);
+    const entries = listEntries(db, therapistId, 1_000_000);
+    return {
+      today,
+      categories,
+      sites: [],
+      totals: { ...totalsOf(categories, entries, today), entry_count: entries.length },
+      recent: entries.slice(0, 10),
+      submissions: submissionsOf(db, therapistId, today),
+      insights: [],
+      share_links: activeShareLinks(db, therapistId),
+      target_completion_date: null,
+    };
+  });
+
+  app.get('/hours/entries', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const limit = Math.min(5000, Math.max(1, Number(queryOf(request).limit) || 2000));
+    return { entries: listEntries(db, therapistId, limit) };
+  });
+
+  app.post('/hours/entries', async (request, reply) => {
+    const therapistId = requireAccount(request, 'clinician');
+    return idempotent(db, request, reply, therapistId, () => {
+      const { entry, created } = addEntry(db, therapistId, readEntry(db, therapistId, bodyOf(request)));
+      reply.code(created ? 201 : 200);
+      return { entry, created };
+    });
+  });
+
+  app.post('/hours/entries/bulk', async (request, reply) => {
+    const therapistId = requireAccount(request, 'clinician');
+    return idempotent(db, request, reply, therapistId, () => {
+      const list = bodyOf(request).entries;
+      if (!Array.isArray(list) || list.length === 0) throw badRequest('Add hours to at least one day before saving.');
+      if (list.length > MAX_BULK) throw badRequest(`At most ${MAX_BULK} entries can be saved at once.`);
+      // Every row is checked before any is stored, so a bad row leaves the log as it was.
+      const entries = list.map((fields, index) => {
+        if (typeof fields !== 'object' || fields === null || Array.isArray(fields))
+          throw badRequest(`Row ${index + 1} is not an entry.`);
+        try {
+          return readEntry(db, therapistId, fields as Record<string, unknown>);
+        } catch (error) {
+          throw badRequest(`Row ${index + 1}: ${(error as Error).message}`);
+        }
+      });
+      const saved = db.transaction(() => entries.map((entry) => addEntry(db, therapistId, entry).entry))();
+      reply.code(201);
+      return { created: saved.length, entries: saved };
+    });
+  });
+
+  app.patch('/hours/entries/:id', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    return { entry: updateEntry(db, therapistId, idParam(request), readEntry(db, therapistId, bodyOf(request))) };
+  });
+
+  app.delete('/hours/entries/:id', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    deleteEntry(db, therapistId, idParam(request));
+    return { ok: true };
+  });
+
+  app.get('/hours/calls', async (request) => callsOf(db, requireAccount(request, 'clinician')));
+
+  app.post('/hours/calls', async (request, reply) => {
+    const therapistId = requireAccount(request, 'clinician');
+    return idempotent(db, request, reply, therapistId, () => {
+      const id = db.transaction(() => addCall(db, therapistId, bodyOf(request)))();
+      reply.code(201);
+      return { id };
+    });
+  });
+
+  app.put('/hours/calls/:id', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    db.transaction(() => updateCall(db, therapistId, idParam(request), bodyOf(request)))();
+    return { ok: true };
+  });
+
+  app.delete('/hours/calls/:id', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    db.transaction(() => deleteCall(db, therapistId, idParam(request)))();
+    return { ok: true };
+  });
+
+  app.post('/hours/calls/threshold', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    db.transaction(() => setThreshold(db, therapistId, bodyOf(request).minutes))();
+    return { ok: true };
+  });
+
+  app.post('/hours/submissions', async (request, reply) => {
+    const therapistId = requireAccount(request, 'clinician');
+    reply.code(201);
+    return { id: addSubmission(db, therapistId, bodyOf(request), todayOf(queryOf(request))) };
+  });
+
+  app.delete('/hours/submissions/:id', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    db.prepare('DELETE FROM hours_submissions WHERE id = ? AND therapist_id = ?').run(idParam(request), therapistId);
+    return { ok: true };
+  });
+
+  app.post('/hours/submissions/:id/mark-submitted', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    markSubmitted(db, therapistId, idParam(request), todayOf(queryOf(request)));
+    return { ok: true };
+  });
+
+  app.get('/hours/calendar', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const month = queryOf(request).month ?? '';
+    if (!/^\d{4}-(0[1-9]|1[0-2])$/.test(month)) throw badRequest('"month" must be a month (YYYY-MM).');
+    return { month, days: monthDays(db, therapistId, month) };
+  });
+
+  app.patch('/hours/categories/:id', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const fields = bodyOf(request);
+    const name = text(fields, 'name', { max: 120 });
+    if (name === '') throw badRequest('A category needs a name.');
+    const goal =
+      fields.goal_hours === '' || fields.goal_hours === undefined || fields.goal_hours === null
+        ? null
+        : Number(fields.goal_hours);
+    if (goal !== null && (!Number.isInteger(goal) || goal < 0)) throw badRequest('A goal is a whole number of hours.');
+    const type = fields.goal_type === 'min' || fields.goal_type === 'max' ? fields.goal_type : null;
+    const result = db
+      .prepare(
+        'UPDATE hours_categories SET name = ?, goal_hours = ?, goal_type = ? WHERE id = ? AND therapist_id = ? AND archived_at IS NULL',
+      )
+      .run(name, goal, type, idParam(request), therapistId);
+    if (result.changes === 0) throw badRequest('That category is not in your log.');
+    return { ok: true };
+  });
+
+  app.post('/hours/categories', async (request, reply) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const name = text(bodyOf(request), 'name', { max: 120 });
+    if (name === '') throw badRequest('A category needs a name.');
+    listCategories(db, therapistId);
+    const { n } = db
+      .prepare('SELECT COALESCE(MAX(sort_order), 0) AS n FROM hours_categories WHERE therapist_id = ?')
+      .get(therapistId) as { n: number };
+    const result = db
+      .prepare("INSERT INTO hours_categories (therapist_id, name, bucket, sort_order) VALUES (?, ?, 'other', ?)")
+      .run(therapistId, name, n + 1);
+    reply.code(201);
+    return { id: Number(result.lastInsertRowid) };
+  });
+
+  app.delete('/hours/categories/:id', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    db.prepare('UPDATE hours_categories SET archived_at = ? WHERE id = ? AND therapist_id = ?').run(
+      new Date().toISOString(),
+      idParam(request),
+      therapistId,
+    );
+    return { ok: true };
+  });
+
+  app.post('/hours/import-parse', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const pasted = text(bodyOf(request), 'text', { max: 500_000, trim: false });
+    if (pasted.trim() === '') throw badRequest('Paste the table from your tracker first.');
+    const categories = listCategories(db, therapistId);
+    const today = todayOf(queryOf(request));
+    const allTime = totalsOf(categories, listEntries(db, therapistId, 1_000_000), today).all_time.perCategory;
+    return parseImport(pasted, categories, new Map(allTime.map((row) => [row.id, row.logged])), today);
+  });
+
+  app.post('/hours/import-summary-apply', async (request, reply) => {
+    const therapistId = requireAccount(request, 'clinician');
+    return idempotent(db, request, reply, therapistId, () => {
+      const fields = bodyOf(request);
+      const asOf = dateField(fields, 'as_of_date');
+      if (!asOf) throw badRequest('"as_of_date" is missing.');
+      const rows = Array.isArray(fields.rows) ? (fields.rows as { category_id: unknown; hours: unknown }[]) : [];
+      const added = db.transaction(() => applySummary(db, therapistId, asOf, rows))();
+      if (added === 0) throw badRequest('Nothing to add. Every category is already up to date or unmapped.');
+      return { added };
+    });
+  });
+
+  app.post('/hours/imports/clear', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const row = db
+      .prepare(
+        "SELECT COUNT(*) AS n, COALESCE(SUM(hours), 0) AS h FROM hours_entries WHERE therapist_id = ? AND source = 'import_summary'",
+      )
+      .get(therapistId) as { n: number; h: number };
+    db.prepare("DELETE FROM hours_entries WHERE therapist_id = ? AND source = 'import_summary'").run(therapistId);
+    return { deleted: row.n, hours: Math.round(row.h * 100) / 100 };
+  });
+
+  app.post('/hours/share', async (request, reply) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const fields = bodyOf(request);
+    const days = fields.expires_in_days === undefined ? SHARE_DAYS : Number(fields.expires_in_days);
+    if (!Number.isInteger(days) || days < 1 || days > SHARE_DAYS)
+      throw badRequest(`A share link lasts 1 to ${SHARE_DAYS} days.`);
+    reply.code(201);
+    return createShareLink(db, therapistId, text(fields, 'label', { max: 120 }), days);
+  });
+
+  app.delete('/hours/share/:id', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    revokeShareLink(db, therapistId, idParam(request));
+    return { ok: true };
+  });
+
+  app.get('/hours/export.csv', async (request, reply) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const csv = entriesCsv(listCategories(db, therapistId), listEntries(db, therapistId, 1_000_000));
+    return reply
+      .type('text/csv; charset=utf-8')
+      .header('Content-Disposition', 'attachment; filename="hours-log.csv"')
+      .send(csv);
+  });
+
+  app.get('/hours/export.html', async (request, reply) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const owner = db.prepare('SELECT first_name, last_name FROM therapists WHERE id = ?').get(therapistId) as {
+      first_name: string;
+      last_name: string;
+    };
+    const html = summaryHtml(
+      `${owner.first_name} ${owner.last_name}`,
+      listCategories(db, therapistId),
+      listEntries(db, therapistId, 1_000_000),
+      todayOf(queryOf(request)),
+    );
+    return reply
+      .type('text/html; charset=utf-8')
+      .header('Content-Disposition', 'attachment; filename="hours-summary.html"')
+      .header('Content-Security-Policy', "default-src 'none'; style-src 'unsafe-inline'")
+      .send(html);
+  });
+
+  // Public: the token is the only key, and the answer holds totals only, no notes or clients.
+  app.get('/hours-share/:token', async (request, reply) => {
+    const token = (request.params as { token: string }).token;
+    const owner = shareOwner(db, token);
+    const today = todayOf({});
+    const categories = listCategories(db, owner.therapist_id);
+    const totals = totalsOf(categories, listEntries(db, owner.therapist_id, 1_000_000), today);
+    reply.header('Cache-Control', 'no-store');
+    return {
+      therapist_name: `${owner.first_name} ${owner.last_name}`.trim(),
+      label: owner.label,
+      generated_at: new Date().toISOString(),
+      expires_at: owner.expires_at,
+      totals: BUCKETS.map((bucket) => ({
+        bucket,
+        all_time: totals.all_time.perBucket.find((row) => row.bucket === bucket)?.logged ?? 0,
+        this_month: totals.this_month.perBucket.find((row) => row.bucket === bucket)?.logged ?? 0,
+        categories: totals.all_time.perCategory
+          .filter((category) => category.bucket === bucket)
+          .map(({ id, name, goal_hours, goal_type, logged }) => ({ id, name, goal_hours, goal_type, logged })),
+      })),
+    };
+  });
+};
