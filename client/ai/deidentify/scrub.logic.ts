@@ -168,8 +168,10 @@ export const RULES: readonly Rule[] = [
     '[ACCOUNT-NUMBER]',
     'ACCOUNT-NUMBER',
   ),
+  // "license plate" is a vehicle, left for the plate rule below rather than taken as a licence
+  // whose number is the word "plate", which would leave the plate itself in the text.
   rule(
-    `\\b(?:(?:driver(?:'s)?\\s+)?licen[sc]e|DEA|certificate|certification|credential)\\s*(?:(?:no\\.?|number|num\\.?|#)\\s*)?(?:[:#]\\s*)?[A-Z0-9][\\w-]{4,}`,
+    `\\b(?:(?:driver(?:'s)?\\s+)?licen[sc]e|DEA|certificate|certification|credential)\\s*(?:(?:no\\.?|number|num\\.?|#)\\s*)?(?:[:#]\\s*)?(?!plate\\b)[A-Z0-9][\\w-]{4,}`,
     'i',
     '[LICENSE-NUMBER]',
     'LICENSE-NUMBER',
