@@ -1,10 +1,4 @@
-import {
-  ENTITY_REPEAT,
-  PLACEHOLDER_PATTERN,
-  collapseRepeats,
-  scrubIdentifiers,
-  type ScrubResult,
-} from './scrub.logic';
+import { ENTITY_REPEAT, PLACEHOLDER_PATTERN, collapseRepeats, scrubIdentifiers, type ScrubResult } from './scrub.logic';
 
 /**
  * The second, smarter pass: a small token-classification model finds the names, places and

@@ -1,10 +1,4 @@
-export {
-  PLACEHOLDERS,
-  countIdentifiers,
-  scrubIdentifiers,
-  type Placeholder,
-  type ScrubResult,
-} from './scrub.logic';
+export { PLACEHOLDERS, countIdentifiers, scrubIdentifiers, type Placeholder, type ScrubResult } from './scrub.logic';
 export {
   configureEntityModel,
   deidentifyText,

@@ -5,20 +5,7 @@
 
 const CLIENT_NAME_LINE = /\b(?:client|patient)\s*name\b/i;
 const NAME_LABEL = /name\s*[:#-]/gi;
-const NOT_A_NAME = new Set([
-  'date',
-  'birth',
-  'month',
-  'day',
-  'year',
-  'name',
-  'client',
-  'patient',
-  'dob',
-  'gender',
-  'select',
-  'one',
-]);
+const NOT_A_NAME = new Set(['date', 'birth', 'month', 'day', 'year', 'name', 'client', 'patient', 'dob', 'gender', 'select', 'one']);
 
 const initialsOf = (first = '', last = '') =>
   !first || !last || NOT_A_NAME.has(first.toLowerCase()) || NOT_A_NAME.has(last.toLowerCase())

@@ -1,11 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import {
-  collapseRepeats,
-  countIdentifiers,
-  firstNamePairPass,
-  scrubIdentifiers,
-  singleFirstNamePass,
-} from './scrub.logic';
+import { collapseRepeats, countIdentifiers, firstNamePairPass, scrubIdentifiers, singleFirstNamePass } from './scrub.logic';
 import { commonFirstNames } from './firstNames';
 
 const scrub = (text: string) => scrubIdentifiers(text).text;
@@ -201,7 +195,6 @@ describe('first-name passes', () => {
   ])('single pass: %j', (input, output) => {
     expect(singleFirstNamePass(input)).toBe(output);
   });
-
 });
 
 describe('collapse', () => {

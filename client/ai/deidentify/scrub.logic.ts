@@ -92,7 +92,7 @@ const rule = (source: string, flags: string, replace: Replacement, label: string
 });
 
 const NAME_LABEL_TARGETS =
-  'name\\s+of\\s+(?:the\\s+)?(?:insured|patient|client|member|subscriber|guarantor|employee|spouse|child|student|claimant)|(?:insured|subscriber|guarantor|member|policy\\s*holder|responsible\\s+party|emergency\\s+contact|account\\s+holder|claimant)(?:\'s)?\\s+name';
+  "name\\s+of\\s+(?:the\\s+)?(?:insured|patient|client|member|subscriber|guarantor|employee|spouse|child|student|claimant)|(?:insured|subscriber|guarantor|member|policy\\s*holder|responsible\\s+party|emergency\\s+contact|account\\s+holder|claimant)(?:'s)?\\s+name";
 
 /** The pattern rules, in the order they run; each sees the output of the ones before it. */
 export const RULES: readonly Rule[] = [
@@ -140,12 +140,7 @@ export const RULES: readonly Rule[] = [
   // position of a long run would be quadratic.
   rule('(?<![a-zA-Z0-9._%+-])[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}', '', '[EMAIL]', 'EMAIL'),
   rule('https?:\\/\\/[^\\s,;)\\]\'"]+', 'i', '[URL]', 'URL'),
-  rule(
-    '\\b(?:(?:25[0-5]|2[0-4]\\d|[01]?\\d\\d?)\\.){3}(?:25[0-5]|2[0-4]\\d|[01]?\\d\\d?)\\b',
-    '',
-    '[IP-ADDRESS]',
-    'IP-ADDRESS',
-  ),
+  rule('\\b(?:(?:25[0-5]|2[0-4]\\d|[01]?\\d\\d?)\\.){3}(?:25[0-5]|2[0-4]\\d|[01]?\\d\\d?)\\b', '', '[IP-ADDRESS]', 'IP-ADDRESS'),
   // 18-19 postal codes; after a state code only the digits go
   rule(`\\b(?:zip(?:\\s+code)?|postal\\s+code)${SEP}\\d{5}(?:-\\d{4})?\\b`, 'i', '[ZIP]', 'ZIP'),
   rule(
@@ -176,37 +171,12 @@ export const RULES: readonly Rule[] = [
     '[LICENSE-NUMBER]',
     'LICENSE-NUMBER',
   ),
-  rule(
-    `\\b(?:LMFT|LCSW|MFC|LPC|LPCC|LMHC|PSY|PhD|PsyD|MSW|RN|MD)${SEP}\\d[\\w-]{3,}`,
-    'i',
-    '[LICENSE-NUMBER]',
-    'LICENSE-NUMBER',
-  ),
+  rule(`\\b(?:LMFT|LCSW|MFC|LPC|LPCC|LMHC|PSY|PhD|PsyD|MSW|RN|MD)${SEP}\\d[\\w-]{3,}`, 'i', '[LICENSE-NUMBER]', 'LICENSE-NUMBER'),
   rule('\\b(?:\\d{4}[-\\s]?){3}\\d{4}\\b', '', '[PAYMENT-INFO]', 'PAYMENT-INFO'),
-  rule(
-    `\\b(?:VIN|vehicle\\s+(?:identification\\s+number|id))${SEP}[A-HJ-NPR-Z0-9]{17}\\b`,
-    'i',
-    '[VEHICLE-ID]',
-    'VEHICLE-ID',
-  ),
-  rule(
-    `\\b(?:license\\s+plate|plate\\s+(?:number|no\\.?|#))${SEP}[A-Z0-9]{2,8}\\b`,
-    'i',
-    '[VEHICLE-ID]',
-    'VEHICLE-ID',
-  ),
-  rule(
-    `\\b(?:IMEI|serial\\s+(?:number|no\\.?|#)|device\\s+id)${SEP}[\\d-]{10,}`,
-    'i',
-    '[DEVICE-ID]',
-    'DEVICE-ID',
-  ),
-  rule(
-    '\\b(?:fingerprint|retinal|iris|voice\\s+print|biometric)\\s*(?:scan|id|identifier|data)\\b',
-    'i',
-    '[BIOMETRIC-ID]',
-    'BIOMETRIC-ID',
-  ),
+  rule(`\\b(?:VIN|vehicle\\s+(?:identification\\s+number|id))${SEP}[A-HJ-NPR-Z0-9]{17}\\b`, 'i', '[VEHICLE-ID]', 'VEHICLE-ID'),
+  rule(`\\b(?:license\\s+plate|plate\\s+(?:number|no\\.?|#))${SEP}[A-Z0-9]{2,8}\\b`, 'i', '[VEHICLE-ID]', 'VEHICLE-ID'),
+  rule(`\\b(?:IMEI|serial\\s+(?:number|no\\.?|#)|device\\s+id)${SEP}[\\d-]{10,}`, 'i', '[DEVICE-ID]', 'DEVICE-ID'),
+  rule('\\b(?:fingerprint|retinal|iris|voice\\s+print|biometric)\\s*(?:scan|id|identifier|data)\\b', 'i', '[BIOMETRIC-ID]', 'BIOMETRIC-ID'),
   // 30 street addresses
   rule(
     '\\b\\d+\\s+[A-Z][a-z]+(?:\\s+[A-Za-z]+)*\\s+(?:Street|St|Avenue|Ave|Boulevard|Blvd|Drive|Dr|Road|Rd|Lane|Ln|Way|Court|Ct|Place|Pl|Circle|Cir|Highway|Hwy|Parkway|Pkwy|Square|Sq|Trail|Tr|Terrace|Ter)\\b(?:\\.?,?\\s*(?:Apt|Apartment|Suite|Ste|Unit|Floor|Fl|Bldg|Building|Rm|Room)\\.?\\s*[\\w-]+)?',
@@ -333,10 +303,7 @@ export function collapseRepeats(text: string, repeat: RegExp = PATTERN_REPEAT): 
 }
 
 /** Collapsing after the entity pass, whose list is written out placeholder by placeholder. */
-export const ENTITY_REPEAT = new RegExp(
-  `(${alternation(PLACEHOLDERS.filter((p) => p !== '[AGE]'))})\\s*\\1`,
-  'g',
-);
+export const ENTITY_REPEAT = new RegExp(`(${alternation(PLACEHOLDERS.filter((p) => p !== '[AGE]'))})\\s*\\1`, 'g');
 
 /** The pattern rules, then the two first-name passes, then the collapse of repeats. */
 export function scrubIdentifiers(text: string): ScrubResult {
