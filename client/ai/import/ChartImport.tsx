@@ -101,7 +101,7 @@ export function ChartImport() {
       {mode === 'scrubbed' && input.trim() !== '' && (
         <Paper withBorder radius="md" p="md" aria-label={translate('Preview')}>
           <Stack gap="xs">
-            <Group justify="space-between" align="flex-start" wrap="nowrap">
+            <Group justify="space-between" align="flex-start" gap="xs">
               <Text fw={600} size="sm">
                 {heading}
               </Text>
