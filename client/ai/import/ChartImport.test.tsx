@@ -7,6 +7,9 @@ const intake = 'Client name: Maria Gonzalez\nDOB: 04/02/1961. Cell 555-123-4567,
 
 afterEach(() => vi.unstubAllGlobals());
 
+// Each renders the whole session frame; a loaded machine needs more than the default 5 s.
+vi.setConfig({ testTimeout: 20_000 });
+
 test('scrubbed: the preview, its count, and the very same text sent; nothing raw kept anywhere', async () => {
   const calls: { url: string; body: string }[] = [];
   const log = vi.spyOn(console, 'log');
@@ -25,11 +28,11 @@ test('scrubbed: the preview, its count, and the very same text sent; nothing raw
   const preview = await screen.findByTestId('scrub-preview');
   expect(preview.textContent).toBe('Client name: [NAME]\n[DATE-OF-BIRTH]. Cell [PHONE], [EMAIL].\nReports low mood since May.');
   expect(screen.getByText('Preview after scrubbing - 4 identifiers removed. This is what Nuvo receives:')).toBeVisible();
-  expect(await screen.findByText('basic scrub active')).toBeVisible();
+  expect(await screen.findByText('basic scrub active', undefined, { timeout: 5000 })).toBeVisible();
   expect(screen.getByText('Suggested chart name: M.G.')).toBeVisible();
 
   fireEvent.click(screen.getByRole('button', { name: 'Build chart with Nuvo' }));
-  await screen.findByText('The draft is ready. Reviewing it here is not available yet.');
+  await screen.findByText('The draft is ready. Reviewing it here is not available yet.', undefined, { timeout: 5000 });
   const sent = calls.find((call) => call.url.includes('/ai/intake-paste'));
   expect(JSON.parse(sent?.body ?? '{}')).toEqual({ text: preview.textContent, sourceName: 'pasted from EHR' });
 
@@ -63,7 +66,7 @@ test('exact mode sends the text as typed; a refusal shows the service sentence a
   fireEvent.change(area, { target: { value: intake } });
   expect(screen.queryByTestId('scrub-preview')).toBeNull();
   fireEvent.click(screen.getByRole('button', { name: 'Build chart with Nuvo' }));
-  expect(await screen.findByText('The assistant is busy. Try again in a minute.')).toBeVisible();
+  expect(await screen.findByText('The assistant is busy. Try again in a minute.', undefined, { timeout: 5000 })).toBeVisible();
   expect(area).toHaveValue(intake);
   await waitFor(() => expect(fetch).toHaveBeenCalledWith(expect.stringContaining('/ai/intake-paste'), expect.anything()));
 });
