@@ -1,10 +1,11 @@
 import { phrase } from '../../core/i18n';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { pending, type FeatureManifest } from '../../core/features/manifest';
 
 /** Bringing a client in from another record system. */
 export const importFeature: FeatureManifest = {
   name: 'import',
-  pages: { ChartImport: unbuilt('Bring a client in from your EHR') },
+  // Pasting and the live scrub preview work; documents and the review of the draft are to come.
+  pages: { ChartImport: pending(() => import('./ChartImport')) },
   routes: [{ phone: '/m/paste', page: 'ChartImport' }],
   titles: { paste: phrase('Import a client') },
 };

@@ -1,0 +1,189 @@
+import { ENTITY_REPEAT, PLACEHOLDER_PATTERN, collapseRepeats, scrubIdentifiers, type ScrubResult } from './scrub.logic';
+
+/**
+ * The second, smarter pass: a small token-classification model finds the names, places and
+ * organisations the patterns miss. It is optional by design: when the model cannot be had, the
+ * pattern result is the answer and the caller says "basic scrub active", never an error.
+ */
+
+export interface DeidentifyResult extends ScrubResult {
+  /** The entity model ran over the whole text. */
+  nerApplied: boolean;
+  /** The model could not be used; the text is the pattern result. */
+  nerUnavailable: boolean;
+}
+
+/** One entity as token-classification runtimes report it; any field may be missing. */
+export interface RawEntity {
+  entity_group?: string;
+  entity?: string;
+  start?: number | null;
+  end?: number | null;
+  index?: number;
+  score?: number;
+  word?: string;
+}
+
+/** A loaded model: given a chunk of text, the entities found in it, offsets relative to the chunk. */
+export type EntityModel = (text: string) => Promise<RawEntity[]>;
+
+export const ENTITY_MODEL = {
+  model: 'Xenova/bert-base-NER',
+  task: 'token-classification',
+  quantized: true,
+  logLevel: 'error',
+  minScore: 0.6,
+  chunkSize: 1400,
+} as const;
+
+const TYPE_TO_PLACEHOLDER: Record<string, string> = {
+  PER: '[NAME]',
+  PERSON: '[NAME]',
+  LOC: '[ADDRESS]',
+  LOCATION: '[ADDRESS]',
+  ORG: '[ORGANIZATION]',
+};
+
+/**
+ * How the model is obtained. The desktop build plugs in its runtime with the model read from the
+ * machine; no loader means no model, and the pattern pass stands alone.
+ */
+export type EntityModelLoader = () => Promise<EntityModel>;
+
+let loader: EntityModelLoader | null = null;
+let pending: Promise<EntityModel> | null = null;
+let failed = false;
+
+/** Sets how the model is loaded; takes effect for a page that has not tried to load it yet. */
+export function configureEntityModel(next: EntityModelLoader | null): void {
+  loader = next;
+}
+
+/** Back to "not loaded" with no loader, as on a fresh page. For tests. */
+export function resetEntityModel(): void {
+  loader = null;
+  pending = null;
+  failed = false;
+}
+
+function loadModel(): Promise<EntityModel> {
+  // One failed load per page: trying again on every keystroke would only repeat the wait.
+  if (failed) return Promise.reject(new Error('NER model unavailable: an earlier load failed'));
+  if (pending) return pending;
+  const start = loader;
+  const attempt = (async () => {
+    if (!start) throw new Error('no local model is configured');
+    return start();
+  })();
+  pending = attempt.catch((cause: unknown) => {
+    failed = true;
+    pending = null;
+    throw new Error(`NER model unavailable: ${cause instanceof Error ? cause.message : String(cause)}`);
+  });
+  return pending;
+}
+
+/** Starts loading the model; true once it is ready, false when it cannot be loaded. */
+export async function preloadNameModel(): Promise<boolean> {
+  try {
+    await loadModel();
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Chunks of at most `size` characters, cut in their last 15% at a paragraph break, else a line
+ * break, else a sentence end, so the model sees whole sentences where it can.
+ */
+export function chunkText(text: string, size: number = ENTITY_MODEL.chunkSize): string[] {
+  if (text.length <= size) return [text];
+  const chunks: string[] = [];
+  let start = 0;
+  while (start < text.length) {
+    const hardEnd = start + size;
+    if (hardEnd >= text.length) {
+      chunks.push(text.slice(start));
+      break;
+    }
+    const from = start + Math.max(Math.floor(size * 0.85), 1);
+    const window = text.slice(from, hardEnd);
+    let cut = hardEnd;
+    const blank = window.indexOf('\n\n');
+    const line = window.indexOf('\n');
+    const sentence = window.search(/[.!?]\s/);
+    if (blank >= 0) cut = from + blank + 1;
+    else if (line >= 0) cut = from + line + 1;
+    else if (sentence >= 0) cut = from + sentence + 2;
+    chunks.push(text.slice(start, cut));
+    start = cut;
+  }
+  return chunks;
+}
+
+interface Entity {
+  placeholder: string;
+  start: number;
+  end: number;
+}
+
+/** The model's entities worth replacing: known types, sound offsets, confident enough, no overlaps. */
+export function keptEntities(raw: readonly RawEntity[], chunk: string): Entity[] {
+  const found: Entity[] = [];
+  for (const item of raw) {
+    if (!item || typeof item !== 'object') continue;
+    const type = item.entity_group ?? item.entity?.replace(/^[BI]-/, '');
+    const start = item.start ?? item.index;
+    const end = item.end;
+    const score = item.score ?? 0;
+    if (!type || typeof start !== 'number' || typeof end !== 'number' || !(end > start)) continue;
+    const placeholder = TYPE_TO_PLACEHOLDER[type];
+    if (!placeholder || !(score >= ENTITY_MODEL.minScore)) continue;
+    found.push({ placeholder, start, end });
+  }
+  found.sort((a, b) => a.start - b.start || b.end - b.start - (a.end - a.start));
+  const kept: Entity[] = [];
+  for (const entity of found) {
+    const last = kept.at(-1);
+    if (!last || entity.start >= last.end) kept.push(entity);
+  }
+  // Text the patterns already replaced is never touched again, not even in part.
+  const spans = [...chunk.matchAll(PLACEHOLDER_PATTERN)].map((m) => ({ from: m.index, to: m.index + m[0].length }));
+  return kept.filter((e) => !spans.some(({ from, to }) => e.start < to && e.end > from));
+}
+
+/** The pattern pass, then the entity model over its output; never fails. */
+export async function deidentifyText(text: string): Promise<DeidentifyResult> {
+  const pattern = scrubIdentifiers(text);
+  if (pattern.text.trim() === '') return { ...pattern, nerApplied: false, nerUnavailable: false };
+  const unavailable = { ...pattern, nerApplied: false, nerUnavailable: true };
+  let model: EntityModel;
+  try {
+    model = await loadModel();
+  } catch {
+    return unavailable;
+  }
+  try {
+    const labels: string[] = [];
+    const outputs: string[] = [];
+    for (const chunk of chunkText(pattern.text)) {
+      const raw = await model(chunk);
+      let out = chunk;
+      for (const entity of keptEntities(Array.isArray(raw) ? raw : [], chunk).reverse()) {
+        out = out.slice(0, entity.start) + entity.placeholder + out.slice(entity.end);
+        labels.push(entity.placeholder.slice(1, -1));
+      }
+      outputs.push(out);
+    }
+    return {
+      text: collapseRepeats(outputs.join(''), ENTITY_REPEAT),
+      redacted: [...pattern.redacted, ...labels],
+      nerApplied: true,
+      nerUnavailable: false,
+    };
+  } catch {
+    // A half-finished run would mix model and pattern output; the pattern result is whole.
+    return unavailable;
+  }
+}
