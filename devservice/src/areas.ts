@@ -18,5 +18,7 @@ export const areas: readonly Area[] = (
     import('./imports/area.js'),
     import('./telehealth/area.js'),
     import('./alerts/area.js'),
+    import('./assessments/area.js'),
+    import('./outcomes/area.js'),
   ])
 ).map((module) => module.area);

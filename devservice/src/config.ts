@@ -24,6 +24,11 @@ export interface Config {
   outboxDir: string | null;
   /** Passwords and the two-step secret of the seeded demo accounts. */
   demoAccounts: DemoAccountSettings;
+  /**
+   * Origin of the web client that people outside the app open (assessment and check-in links).
+   * Absent: this service's own address, which serves the browser edition.
+   */
+  publicOrigin?: string;
 }
 
 export interface DemoAccountSettings {
@@ -87,6 +92,8 @@ export const USAGE = `Usage: npm start -- [options]
   --log-level LEVEL      ${LOG_LEVELS.join(', ')} (env NUVO_DEV_LOG_LEVEL; default info)
   --access-ttl SECONDS   access token lifetime (env NUVO_DEV_ACCESS_TTL; default ${DEFAULT_ACCESS_TTL_SECONDS})
   --refresh-ttl SECONDS  refresh token lifetime (env NUVO_DEV_REFRESH_TTL; default ${DEFAULT_REFRESH_TTL_SECONDS})
+  --public-origin ORIG   web origin put in links sent to clients (env NUVO_DEV_PUBLIC_ORIGIN;
+                         default this service's own address)
   --outbox DIR           folder for sent emails (env NUVO_DEV_OUTBOX; default outbox/ beside the
                          database file; none for ":memory:")
 
@@ -134,6 +141,7 @@ export function parseConfig(
         'access-ttl': { type: 'string' },
         'refresh-ttl': { type: 'string' },
         outbox: { type: 'string' },
+        'public-origin': { type: 'string' },
         help: { type: 'boolean', short: 'h' },
       },
     }));
@@ -198,6 +206,11 @@ export function parseConfig(
         ? null
         : path.join(path.dirname(dbPath), 'outbox');
 
+  const publicOrigin = pick(values['public-origin'], 'NUVO_DEV_PUBLIC_ORIGIN');
+  if (publicOrigin !== undefined && !/^https?:\/\/[^/\s?#]+$/i.test(publicOrigin)) {
+    throw new ConfigError(`The public origin "${publicOrigin}" is not a web origin like https://app.example.com.`);
+  }
+
   return {
     kind: 'run',
     config: {
@@ -212,6 +225,7 @@ export function parseConfig(
       refreshTtlSeconds,
       outboxDir,
       demoAccounts: parseDemoAccounts(env),
+      ...(publicOrigin === undefined ? {} : { publicOrigin: publicOrigin.toLowerCase() }),
     },
   };
 }
