@@ -1,7 +1,13 @@
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
-import { buildInfoPlugin, phraseTablesPlugin, resolveServiceOrigin, scriptNoncePlugin } from './build/nuvo-plugins.ts';
+import {
+  buildInfoPlugin,
+  phraseTablesPlugin,
+  resolvePublicWebOrigin,
+  resolveServiceOrigin,
+  scriptNoncePlugin,
+} from './build/nuvo-plugins.ts';
 
 const root = fileURLToPath(new URL('.', import.meta.url));
 
@@ -10,6 +16,7 @@ export default defineConfig({
   plugins: [react(), scriptNoncePlugin(), buildInfoPlugin({ env: process.env, cwd: root }), phraseTablesPlugin(root)],
   define: {
     __NUVO_SERVICE_ORIGIN__: JSON.stringify(resolveServiceOrigin(process.env)),
+    __NUVO_PUBLIC_WEB_ORIGIN__: JSON.stringify(resolvePublicWebOrigin(process.env)),
   },
   server: {
     port: 3000,

@@ -5,6 +5,7 @@ import {
   checkEntryDocument,
   resolveBuildCommit,
   resolveBuildTime,
+  resolvePublicWebOrigin,
   resolveServiceOrigin,
   stampServiceWorker,
 } from './nuvo-plugins';
@@ -71,6 +72,17 @@ describe('build settings', () => {
       expect(() => resolveServiceOrigin({ NUVO_SERVICE_ORIGIN: value })).toThrow(/NUVO_SERVICE_ORIGIN/);
     },
   );
+
+  it.each([
+    [{ NUVO_SERVICE_ORIGIN: 'https://api.example.test' }, 'https://api.example.test'],
+    [{ NUVO_SERVICE_ORIGIN: 'https://api.example.test', NUVO_PUBLIC_WEB_ORIGIN: 'https://app.example.test/' }, 'https://app.example.test'],
+  ])('public web origin from %o is %s', (env, expected) => {
+    expect(resolvePublicWebOrigin(env)).toBe(expected);
+  });
+
+  it('rejects a public web origin that is not http(s)', () => {
+    expect(() => resolvePublicWebOrigin({ NUVO_PUBLIC_WEB_ORIGIN: 'nuvo://localhost' })).toThrow(/NUVO_PUBLIC_WEB_ORIGIN/);
+  });
 
   it('takes the commit from the environment, else git, else "dev"', () => {
     expect(resolveBuildCommit({ NUVO_BUILD_COMMIT: 'a1b2c3' }, '/')).toBe('a1b2c3');

@@ -104,16 +104,29 @@ export function stampServiceWorker(source: string, commit: string): string {
 
 /** Accepts an http(s) origin, with or without a trailing slash; anything else fails the build. */
 export function resolveServiceOrigin(env: NodeJS.ProcessEnv): string {
-  const raw = env.NUVO_SERVICE_ORIGIN?.trim() || DEFAULT_SERVICE_ORIGIN;
+  return bareOrigin(env.NUVO_SERVICE_ORIGIN?.trim() || DEFAULT_SERVICE_ORIGIN, 'NUVO_SERVICE_ORIGIN');
+}
+
+/**
+ * Origin of the web client that clients open from links sent to them (NUVO_PUBLIC_WEB_ORIGIN).
+ * By default the service's, which serves the browser edition; never the desktop window's own
+ * origin, which no one else can open.
+ */
+export function resolvePublicWebOrigin(env: NodeJS.ProcessEnv): string {
+  const raw = env.NUVO_PUBLIC_WEB_ORIGIN?.trim();
+  return raw ? bareOrigin(raw, 'NUVO_PUBLIC_WEB_ORIGIN') : resolveServiceOrigin(env);
+}
+
+function bareOrigin(raw: string, name: string): string {
   let url: URL;
   try {
     url = new URL(raw);
   } catch {
-    throw new Error(`NUVO_SERVICE_ORIGIN is not a URL: ${JSON.stringify(raw)}`);
+    throw new Error(`${name} is not a URL: ${JSON.stringify(raw)}`);
   }
   const bare = url.pathname === '/' && !url.search && !url.hash && !url.username && !url.password;
   if ((url.protocol !== 'http:' && url.protocol !== 'https:') || !bare) {
-    throw new Error(`NUVO_SERVICE_ORIGIN must be an http(s) origin such as ${DEFAULT_SERVICE_ORIGIN}; got ${JSON.stringify(raw)}`);
+    throw new Error(`${name} must be an http(s) origin such as ${DEFAULT_SERVICE_ORIGIN}; got ${JSON.stringify(raw)}`);
   }
   return url.origin;
 }

@@ -6,6 +6,13 @@
 export const SERVICE_ORIGIN: string = __NUVO_SERVICE_ORIGIN__;
 
 /**
+ * Origin of the web client as people outside the app open it (links sent to clients), fixed at
+ * build time (NUVO_PUBLIC_WEB_ORIGIN, default the service origin, which serves the browser
+ * edition). Never window.location.origin: inside the desktop host that is nuvo://localhost.
+ */
+export const PUBLIC_WEB_ORIGIN: string = __NUVO_PUBLIC_WEB_ORIGIN__;
+
+/**
  * The product's own web hosts: links to them opened on a phone are routed inside the app. The
  * service serves the browser edition too, so its host is the one known here.
  */

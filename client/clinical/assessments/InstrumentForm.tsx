@@ -14,15 +14,29 @@ interface Props {
   /** Extra fields shown above the submit button. */
   footer?: ReactNode;
   onSubmit: (responses: Response[]) => void;
-  /** Called on every answer (the public page scrolls to the next item). */
-  onAnswer?: (index: number) => void;
+  /** Called on every answer with the count answered (the public page scrolls to the next item). */
+  onAnswer?: (index: number, answered: number) => void;
+  /** The running score line (hidden on the public page). */
+  showScore?: boolean;
   /** Text of the submit button while items are unanswered (public page). */
   incompleteLabel?: (left: number) => string;
   incompleteMessage?: string;
 }
 
 /** An instrument rendered from its definition, scored live as it is answered. */
-export function InstrumentForm({ definition, submitLabel, busy, error, itemMark, footer, onSubmit, onAnswer, incompleteLabel, incompleteMessage }: Props) {
+export function InstrumentForm({
+  definition,
+  submitLabel,
+  busy,
+  error,
+  itemMark,
+  footer,
+  onSubmit,
+  onAnswer,
+  incompleteLabel,
+  incompleteMessage,
+  showScore = true,
+}: Props) {
   const [answers, setAnswers] = useState<(number | null)[]>(() => definition.questions.map(() => null));
   const [tried, setTried] = useState(false);
   const result = useMemo(() => scoreAnswers(definition, answers), [definition, answers]);
@@ -59,8 +73,9 @@ export function InstrumentForm({ definition, submitLabel, busy, error, itemMark,
             <Radio.Group
               value={answers[index] === null ? null : String(answers[index])}
               onChange={(value) => {
-                setAnswers((current) => current.map((v, i) => (i === index ? Number(value) : v)));
-                onAnswer?.(index);
+                const next = answers.map((v, i) => (i === index ? Number(value) : v));
+                setAnswers(next);
+                onAnswer?.(index, next.filter((v) => v !== null).length);
               }}
               aria-label={question.text}
             >
@@ -79,19 +94,21 @@ export function InstrumentForm({ definition, submitLabel, busy, error, itemMark,
           </Stack>
         );
       })}
-      <Group gap="xs" data-testid="running-score">
-        <Text size="sm" c="dimmed">
-          {translate('{n}/{m} answered', { n: result.answered, m: result.itemCount })}
-        </Text>
-        <Text size="sm" fw={600}>
-          {translate('Score: {score}', { score: result.display })}
-        </Text>
-        {result.level && (
-          <Badge color={result.level.color} variant="filled" autoContrast>
-            {result.complete ? result.level.label : translate('{level} · so far', { level: result.level.label })}
-          </Badge>
-        )}
-      </Group>
+      {showScore && (
+        <Group gap="xs" data-testid="running-score">
+          <Text size="sm" c="dimmed">
+            {translate('{n}/{m} answered', { n: result.answered, m: result.itemCount })}
+          </Text>
+          <Text size="sm" fw={600}>
+            {translate('Score: {score}', { score: result.display })}
+          </Text>
+          {result.level && (
+            <Badge color={result.level.color} variant="filled" autoContrast>
+              {result.complete ? result.level.label : translate('{level} · so far', { level: result.level.label })}
+            </Badge>
+          )}
+        </Group>
+      )}
       {footer}
       {tried && !result.complete && <Alert color="yellow">{incompleteMessage ?? translate('Please answer all questions.')}</Alert>}
       {error && <Alert color="red">{error}</Alert>}

@@ -30,7 +30,13 @@ export function administer(body: AdministerBody): Promise<AssessmentRecord> {
   return sendJson<AssessmentRecord>('POST', '/assessments', body, { fallback: phrase('Could not submit.') });
 }
 
-export function createLink(body: { patient_id: number; template_type: string; member_label?: string; expires_days: number; send_now?: boolean }): Promise<CreatedLink> {
+export function createLink(body: {
+  patient_id: number;
+  template_type: string;
+  member_label?: string;
+  expires_days: number;
+  send_now?: boolean;
+}): Promise<CreatedLink> {
   return sendJson<CreatedLink>('POST', '/assessments/links', body, { fallback: phrase('Unable to create link.') });
 }
 
@@ -39,8 +45,12 @@ export function fetchLinks(patientId: number, signal?: AbortSignal): Promise<Ass
 }
 
 export function revokeLink(token: string): Promise<unknown> {
-  return sendJson('DELETE', `/assessments/links/${encodeURIComponent(token)}`, undefined, { fallback: phrase('Unable to revoke the link.') });
+  return sendJson('DELETE', `/assessments/links/${encodeURIComponent(token)}`, undefined, {
+    fallback: phrase('Unable to revoke the link.'),
+  });
 }
+
+export const DEFAULT_CHECKIN_MESSAGE = 'How are you feeling today? A quick check-in from your clinician.';
 
 export function createCheckin(body: { patient_id: number; message: string; send_now: boolean }): Promise<CreatedLink> {
   return sendJson<CreatedLink>('POST', '/assessments/checkin', body, { fallback: phrase('Failed to send') });

@@ -18,7 +18,10 @@ export const fetchProgress = (patientId: number, signal?: AbortSignal) =>
   getJson<ClientProgress>(`/assessments/progress/${patientId}`, { ...load(phrase('Unable to load progress.')), signal });
 export const fetchPractice = () => getJson<PracticeStats>('/assessments/practice', load(phrase('Practice overview failed to load')));
 export const fetchPracticeTrend = () =>
-  getJson<{ trend: { label: string; phq9: number | null; gad7: number | null }[] }>('/assessments/practice-trend', load(phrase('Unable to load progress.')));
+  getJson<{ trend: { label: string; phq9: number | null; gad7: number | null }[] }>(
+    '/assessments/practice-trend',
+    load(phrase('Unable to load progress.')),
+  );
 export const fetchAdherence = () => getJson<Adherence>('/assessments/mbc-adherence', load(phrase('Unable to load progress.')));
 export const fetchAlerts = () => getJson<OutcomeAlert[]>('/assessments/alerts', load(phrase('Unable to load alerts.')));
 export const fetchOverdue = () => getJson<OverdueReminder[]>('/assessments/overdue', load(phrase('Unable to load alerts.')));
@@ -27,7 +30,10 @@ export const fetchOverdue = () => getJson<OverdueReminder[]>('/assessments/overd
 export async function fetchCaseload(): Promise<CaseloadRow[]> {
   const body = await getJson<unknown>('/assessments/caseload', load(phrase("Couldn't load outcomes.")));
   if (Array.isArray(body)) return body as CaseloadRow[];
-  const inner = body && typeof body === 'object' ? ((body as { caseload?: unknown; rows?: unknown }).caseload ?? (body as { rows?: unknown }).rows) : null;
+  const inner =
+    body && typeof body === 'object'
+      ? ((body as { caseload?: unknown; rows?: unknown }).caseload ?? (body as { rows?: unknown }).rows)
+      : null;
   return Array.isArray(inner) ? (inner as CaseloadRow[]) : [];
 }
 

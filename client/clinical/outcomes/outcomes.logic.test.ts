@@ -53,9 +53,18 @@ describe('chart card', () => {
 describe('overview narrative', () => {
   const base = { avgPhq9: null, remissionRate: null, nonResponders: [] as NonResponder[] };
   it.each([
-    [{ ...base, activeClients: 0, improvements: 0 }, 'No active clients with assessments yet. Once you administer a few measures, Nuvo will read your caseload here.'],
-    [{ ...base, activeClients: 8, improvements: 3 }, 'Across your 8 active clients, 3 are improving (38%). No one is off-track right now — your caseload looks stable.'],
-    [{ ...base, activeClients: 1, improvements: 1 }, 'Across your 1 active client, 1 is improving (100%). No one is off-track right now — your caseload looks stable.'],
+    [
+      { ...base, activeClients: 0, improvements: 0 },
+      'No active clients with assessments yet. Once you administer a few measures, Nuvo will read your caseload here.',
+    ],
+    [
+      { ...base, activeClients: 8, improvements: 3 },
+      'Across your 8 active clients, 3 are improving (38%). No one is off-track right now — your caseload looks stable.',
+    ],
+    [
+      { ...base, activeClients: 1, improvements: 1 },
+      'Across your 1 active client, 1 is improving (100%). No one is off-track right now — your caseload looks stable.',
+    ],
     [
       {
         activeClients: 5,
@@ -73,7 +82,14 @@ describe('overview narrative', () => {
     [5, '+5%', 'Declining'],
     [-8, '\u22128%', 'Stalled'],
   ])('a non-responder changed %d%% reads %s, %s', (change, shown, badge) => {
-    const line = nonResponderLine({ patient_id: 1, client_label: 'A', baseline_score: 12, latest_score: 12, percent_change: change, assessments_count: 4 });
+    const line = nonResponderLine({
+      patient_id: 1,
+      client_label: 'A',
+      baseline_score: 12,
+      latest_score: 12,
+      percent_change: change,
+      assessments_count: 4,
+    });
     expect(line.text).toBe(`PHQ-9 12 → 12 · ${shown}`);
     expect(line.badge).toBe(badge);
   });
@@ -106,7 +122,15 @@ describe('tables and charts', () => {
   ])('%j is %s', (row, word) => expect(caseloadAlert(row)).toBe(word));
 
   it('keeps dates without a score as gaps', () => {
-    expect(chartRows([{ date: 'd1', phq9: 9 }, { date: 'd2', gad7: 4 }], ['phq9', 'gad7'])).toEqual([
+    expect(
+      chartRows(
+        [
+          { date: 'd1', phq9: 9 },
+          { date: 'd2', gad7: 4 },
+        ],
+        ['phq9', 'gad7'],
+      ),
+    ).toEqual([
       { date: 'd1', phq9: 9, gad7: null },
       { date: 'd2', phq9: null, gad7: 4 },
     ]);

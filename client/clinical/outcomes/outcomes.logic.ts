@@ -48,17 +48,31 @@ export function improvementBar(baseline: number, current: number): number {
 }
 
 /** The overview's narrative sentence. */
-export function narrative(stats: Pick<PracticeStats, 'activeClients' | 'improvements' | 'avgPhq9' | 'remissionRate' | 'nonResponders'>): string {
+export function narrative(
+  stats: Pick<PracticeStats, 'activeClients' | 'improvements' | 'avgPhq9' | 'remissionRate' | 'nonResponders'>,
+): string {
   const n = stats.activeClients;
-  if (!n) return translate('No active clients with assessments yet. Once you administer a few measures, Nuvo will read your caseload here.');
+  if (!n)
+    return translate('No active clients with assessments yet. Once you administer a few measures, Nuvo will read your caseload here.');
   const m = stats.improvements;
   const pct = Math.round((m / n) * 100);
   let text =
     n === 1
-      ? translate('Across your {n} active client, {m} {verb} improving ({pct}%).', { n, m, pct, verb: m === 1 ? translate('is') : translate('are') })
-      : translate('Across your {n} active clients, {m} {verb} improving ({pct}%).', { n, m, pct, verb: m === 1 ? translate('is') : translate('are') });
+      ? translate('Across your {n} active client, {m} {verb} improving ({pct}%).', {
+          n,
+          m,
+          pct,
+          verb: m === 1 ? translate('is') : translate('are'),
+        })
+      : translate('Across your {n} active clients, {m} {verb} improving ({pct}%).', {
+          n,
+          m,
+          pct,
+          verb: m === 1 ? translate('is') : translate('are'),
+        });
   if (stats.avgPhq9 !== null && stats.avgPhq9 !== undefined) text += translate(' Average PHQ-9 is {avg}.', { avg: stats.avgPhq9 });
-  if (stats.remissionRate !== null && stats.remissionRate !== undefined) text += translate(' {rate}% have reached remission.', { rate: stats.remissionRate });
+  if (stats.remissionRate !== null && stats.remissionRate !== undefined)
+    text += translate(' {rate}% have reached remission.', { rate: stats.remissionRate });
   const k = stats.nonResponders.length;
   if (k > 0) {
     const labels = stats.nonResponders
