@@ -58,18 +58,12 @@ export function narrative(
   const pct = Math.round((m / n) * 100);
   let text =
     n === 1
-      ? translate('Across your {n} active client, {m} {verb} improving ({pct}%).', {
-          n,
-          m,
-          pct,
-          verb: m === 1 ? translate('is') : translate('are'),
-        })
-      : translate('Across your {n} active clients, {m} {verb} improving ({pct}%).', {
-          n,
-          m,
-          pct,
-          verb: m === 1 ? translate('is') : translate('are'),
-        });
+      ? m === 1
+        ? translate('Across your {n} active client, {m} is improving ({pct}%).', { n, m, pct })
+        : translate('Across your {n} active client, {m} are improving ({pct}%).', { n, m, pct })
+      : m === 1
+        ? translate('Across your {n} active clients, {m} is improving ({pct}%).', { n, m, pct })
+        : translate('Across your {n} active clients, {m} are improving ({pct}%).', { n, m, pct });
   if (stats.avgPhq9 !== null && stats.avgPhq9 !== undefined) text += translate(' Average PHQ-9 is {avg}.', { avg: stats.avgPhq9 });
   if (stats.remissionRate !== null && stats.remissionRate !== undefined)
     text += translate(' {rate}% have reached remission.', { rate: stats.remissionRate });
