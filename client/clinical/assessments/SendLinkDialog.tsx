@@ -1,6 +1,6 @@
 import { Alert, Badge, Button, Group, Modal, SegmentedControl, Select, Stack, Table, Text, TextInput } from '@mantine/core';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { PUBLIC_WEB_ORIGIN } from '../../core/config';
 import { translate } from '../../core/i18n';
 import { copyText } from '../../core/lib/clipboard';
@@ -32,6 +32,11 @@ export function SendLinkDialog({ opened, onClose, patient }: Props) {
     queryFn: ({ signal }) => fetchLinks(patient.id, signal),
     enabled: opened,
   });
+  const refetchLinks = links.refetch;
+  // A client may have answered since the list was last read.
+  useEffect(() => {
+    if (opened) void refetchLinks();
+  }, [opened, refetchLinks]);
   const kind = String(patient.client_type ?? patient.case_type ?? 'individual');
   const members = membersOf(patient.members);
   const isUnit = (kind === 'couple' || kind === 'family') && members.length > 0;
