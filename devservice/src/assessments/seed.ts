@@ -77,13 +77,20 @@ export function seedHistories(db: Db, therapistId: number): void {
     )
     .pluck()
     .all(therapistId, COURSES.length) as number[];
-  const sessionOn = db.prepare('SELECT id FROM patient_sessions WHERE patient_id = ? AND session_date = ?').pluck();
+  // Measures are mostly given in session: an administration moves to a session within three days.
+  const sessionNear = db.prepare(
+    `SELECT id, session_date FROM patient_sessions WHERE patient_id = ? AND session_date BETWEEN ? AND ?
+     ORDER BY abs(julianday(session_date) - julianday(?)) LIMIT 1`,
+  );
   patients.forEach((patientId, index) => {
     const course = COURSES[index] as Course;
     for (let step = 0; step < course.points; step += 1) {
       const daysAgo = course.lastDaysAgo + (course.points - 1 - step) * 14;
-      const when = at(daysAgo);
-      const sessionId = (sessionOn.get(patientId, when.slice(0, 10)) as number | undefined) ?? null;
+      const planned = at(daysAgo).slice(0, 10);
+      const near = sessionNear.get(patientId, at(daysAgo + 3).slice(0, 10), at(daysAgo - 3).slice(0, 10), planned) as
+        { id: number; session_date: string } | undefined;
+      const when = near ? `${near.session_date}T15:00:00.000Z` : `${planned}T15:00:00.000Z`;
+      const sessionId = near?.id ?? null;
       const newest = step === course.points - 1;
       const give = (type: string, range: [number, number] | null, every = 1) => {
         if (!range || step % every !== 0) return;
