@@ -8,16 +8,22 @@ export function CrisisResources() {
       <List spacing="xs">
         <List.Item>
           <Text fw={600} span>
-            <Anchor href="tel:988" c="inherit" fw={700} underline="always">{translate('Call or text 988')}</Anchor>
+            <Anchor href="tel:988" c="inherit" fw={700} underline="always">
+              {translate('Call or text 988')}
+            </Anchor>
           </Text>{' '}
           {translate('Suicide & Crisis Lifeline')}
         </List.Item>
         <List.Item>
-          <Anchor href="sms:741741?&body=HOME" c="inherit" fw={700} underline="always">{translate('Text HOME to 741741')}</Anchor>
+          <Anchor href="sms:741741?&body=HOME" c="inherit" fw={700} underline="always">
+            {translate('Text HOME to 741741')}
+          </Anchor>
         </List.Item>
         <List.Item>
           <Text fw={600} span>
-            <Anchor href="tel:911" c="inherit" fw={700} underline="always">{translate('Call 911')}</Anchor>
+            <Anchor href="tel:911" c="inherit" fw={700} underline="always">
+              {translate('Call 911')}
+            </Anchor>
           </Text>{' '}
           {translate('For emergencies')}
         </List.Item>
