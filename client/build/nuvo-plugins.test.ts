@@ -85,6 +85,10 @@ describe('build settings', () => {
     expect(() => resolvePublicWebOrigin({ NUVO_PUBLIC_WEB_ORIGIN: 'https://app.example.test/x' })).toThrow(/NUVO_PUBLIC_WEB_ORIGIN/);
   });
 
+  it('rejects a public web origin that is not http(s)', () => {
+    expect(() => resolvePublicWebOrigin({ NUVO_PUBLIC_WEB_ORIGIN: 'nuvo://localhost' })).toThrow(/NUVO_PUBLIC_WEB_ORIGIN/);
+  });
+
   it('takes the commit from the environment, else git, else "dev"', () => {
     expect(resolveBuildCommit({ NUVO_BUILD_COMMIT: 'a1b2c3' }, '/')).toBe('a1b2c3');
     expect(resolveBuildCommit({}, '/')).toBe('dev'); // "/" is no git work tree

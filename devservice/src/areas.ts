@@ -21,5 +21,7 @@ export const areas: readonly Area[] = (
     import('./schedule/area.js'),
     import('./idempotency.js'),
     import('./hours/area.js'),
+    import('./assessments/area.js'),
+    import('./outcomes/area.js'),
   ])
 ).map((module) => module.area);

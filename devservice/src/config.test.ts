@@ -55,6 +55,12 @@ describe('parseConfig', () => {
     ['empty env values count as unset', [], { NUVO_DEV_DEMO: '', NUVO_DEV_PORT: '' }, { demo: true, port: 8787 }],
     ['client dist resolves against the cwd', ['--client-dist', '../fixture'], {}, { clientDist: '/work/fixture' }],
     ['desktop origin', ['--desktop-origin', 'nuvo://app.local:9'], {}, { desktopOrigin: 'nuvo://app.local:9' }],
+    [
+      'public origin from env',
+      [],
+      { NUVO_DEV_PUBLIC_ORIGIN: 'https://App.Example' },
+      { publicOrigin: 'https://app.example' },
+    ],
     ['log level', ['--log-level=silent'], {}, { logLevel: 'silent' }],
     [
       'token lifetimes',
@@ -132,6 +138,7 @@ describe('parseConfig', () => {
     ['flag without its value', ['--port'], {}, /^The option --port needs a value\.$/],
     ['stray argument', ['serve'], {}, /^Unexpected argument serve\.$/],
     ['origin with a path', ['--desktop-origin', 'nuvo://localhost/app'], {}, /not an origin/],
+    ['public origin of the app scheme', ['--public-origin', 'nuvo://localhost'], {}, /not a web origin/],
     ['unknown log level', ['--log-level', 'loud'], {}, /log level must be one of/],
     ['empty host', ['--host', ' '], {}, /host must not be empty/],
     ['zero token lifetime', ['--access-ttl', '0'], {}, /--access-ttl must be a whole number of seconds/],

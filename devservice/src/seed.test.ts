@@ -55,7 +55,15 @@ describe('seeders of the areas', () => {
   it('opens a demo database seeded before the split without adding demo rows again', () => {
     const d = freshDb();
     const all = seedersOf(areas);
-    expect(seedDemoData(d, all, testConfig())).toEqual(['accounts', 'legal', 'caseload', 'alerts', 'schedule', 'hours demo logs']);
+    expect(seedDemoData(d, all, testConfig())).toEqual([
+      'accounts',
+      'legal',
+      'caseload',
+      'alerts',
+      'schedule',
+      'hours demo logs',
+      'assessment-histories',
+    ]);
     const counts = () =>
       d
         .prepare("SELECT (SELECT COUNT(*) FROM patient_alerts) || '/' || (SELECT COUNT(*) FROM legal_acceptances)")

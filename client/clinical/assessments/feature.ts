@@ -1,8 +1,8 @@
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { page, type FeatureManifest } from '../../core/features/manifest';
 
 /** Assessments, including the ones clients fill in from a link. */
 export const assessmentsFeature: FeatureManifest = {
   name: 'assessments',
-  pages: { PublicAssessment: unbuilt('Assessment') },
+  pages: { PublicAssessment: page(() => import('./PublicAssessment')) },
   routes: [{ group: 'public', path: '/assess/:token', page: 'PublicAssessment' }],
 };

@@ -1,13 +1,14 @@
 import { phrase } from '../../core/i18n';
 import { IconChartLine } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { page, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo } from '../../core/routes/wraps';
 
-/** Measured outcomes across the caseload. */
+/** Measured outcomes across the caseload, and the chart's outcome panel. */
 export const outcomesFeature: FeatureManifest = {
   name: 'outcomes',
-  pages: { Outcomes: unbuilt('Outcomes') },
+  pages: { Outcomes: page(() => import('./Outcomes')) },
   routes: [{ path: '/outcomes', phone: '/m/outcomes', page: 'Outcomes', guards: [mobileTo('/m/outcomes')] }],
   nav: [{ label: 'Outcomes', path: '/outcomes', icon: IconChartLine }],
   titles: { outcomes: phrase('Outcomes') },
+  slots: { 'chart.outcome-trend': () => import('./OutcomePanel') },
 };

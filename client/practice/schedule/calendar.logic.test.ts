@@ -47,7 +47,7 @@ describe('local day boundaries', () => {
   ])('weeks start on the local Sunday (%s, %s)', (zone, instant, sunday, heading) => {
     const day = DateTime.fromISO(instant, { zone });
     const days = weekDays(day);
-    expect(days[0].toISODate()).toBe(sunday);
+    expect(days[0]?.toISODate()).toBe(sunday);
     expect(days).toHaveLength(7);
     expect(weekHeading(day)).toBe(heading);
   });
@@ -133,7 +133,7 @@ describe('schedule contents', () => {
         at('2026-05-05T16:00:00Z', 50, { external: true, google_event_id: 'g2' }),
       ],
     );
-    expect(merged.map((item) => item.google_event_id ?? item.id)).toEqual(['g1', 'g2']);
+    expect(merged.map((item) => (item as { google_event_id?: string }).google_event_id ?? item.id)).toEqual(['g1', 'g2']);
     expect(merged[0]).toBe(kept);
   });
 

@@ -1,0 +1,138 @@
+import { translate } from '../../core/i18n';
+import { formatPercentChange } from '../assessments/scoring';
+import type { ClientProgress, NonResponder, OutcomeAlert, OverdueReminder, PracticeStats, TimelineEntry } from './types';
+
+export type MeasureKey = 'phq9' | 'gad7' | 'pcl5';
+export const MEASURES: readonly MeasureKey[] = ['phq9', 'gad7', 'pcl5'];
+export const MEASURE_NAMES: Record<MeasureKey, string> = { phq9: 'PHQ-9', gad7: 'GAD-7', pcl5: 'PCL-5' };
+export const TARGETS: Record<MeasureKey, number> = { phq9: 5, gad7: 5, pcl5: 33 };
+
+/** The measure the chart card shows: the one given most recently (ties keep PHQ-9, GAD-7, PCL-5 order). */
+export function cardMeasure(progress: ClientProgress | null | undefined): MeasureKey | null {
+  if (!progress) return null;
+  let best: MeasureKey | null = null;
+  let bestDate = '';
+  for (const key of MEASURES) {
+    if (!(progress[key]?.count > 0)) continue;
+    const last = [...progress.timeline].reverse().find((entry) => typeof entry[key] === 'number')?.date ?? '';
+    if (best === null || last > bestDate) {
+      best = key;
+      bestDate = last;
+    }
+  }
+  return best;
+}
+
+export interface Sparkline {
+  points: { x: number; y: number }[];
+  targetY: number;
+}
+
+/**
+ * Sparkline geometry, 260 × 64: the scores scaled to the largest, and the dashed target line on
+ * the same scale, so it sits at the target's value.
+ */
+export function sparkline(scores: readonly number[], target: number): Sparkline {
+  const max = Math.max(1, ...scores, target);
+  const scale = (value: number) => 62 - (value / max) * 60;
+  return {
+    points: scores.map((score, i) => ({ x: scores.length === 1 ? 130 : (i / (scores.length - 1)) * 260, y: scale(score) })),
+    targetY: scale(target),
+  };
+}
+
+/** Width of the baseline-to-current bar in percent: 6 to 100, 0 from a baseline of 0. */
+export function improvementBar(baseline: number, current: number): number {
+  if (baseline === 0) return 0;
+  return Math.min(100, Math.max(6, Math.round(((baseline - current) / baseline) * 100)));
+}
+
+/** The overview's narrative sentence. */
+export function narrative(
+  stats: Pick<PracticeStats, 'activeClients' | 'improvements' | 'avgPhq9' | 'remissionRate' | 'nonResponders'>,
+): string {
+  const n = stats.activeClients;
+  if (!n)
+    return translate('No active clients with assessments yet. Once you administer a few measures, Nuvo will read your caseload here.');
+  const m = stats.improvements;
+  const pct = Math.round((m / n) * 100);
+  let text =
+    n === 1
+      ? m === 1
+        ? translate('Across your {n} active client, {m} is improving ({pct}%).', { n, m, pct })
+        : translate('Across your {n} active client, {m} are improving ({pct}%).', { n, m, pct })
+      : m === 1
+        ? translate('Across your {n} active clients, {m} is improving ({pct}%).', { n, m, pct })
+        : translate('Across your {n} active clients, {m} are improving ({pct}%).', { n, m, pct });
+  if (stats.avgPhq9 !== null && stats.avgPhq9 !== undefined) text += translate(' Average PHQ-9 is {avg}.', { avg: stats.avgPhq9 });
+  if (stats.remissionRate !== null && stats.remissionRate !== undefined)
+    text += translate(' {rate}% have reached remission.', { rate: stats.remissionRate });
+  const k = stats.nonResponders.length;
+  if (k > 0) {
+    const labels = stats.nonResponders
+      .slice(0, 3)
+      .map((row) => row.client_label)
+      .filter(Boolean)
+      .join(', ');
+    text += labels ? translate(' {k} need a closer look: {labels}.', { k, labels }) : translate(' {k} need a closer look.', { k });
+  } else {
+    text += translate(' No one is off-track right now — your caseload looks stable.');
+  }
+  return text;
+}
+
+/** "PHQ-9 18 → 17 · −6%" with its badge word: declining above 0, else stalled. */
+export function nonResponderLine(row: NonResponder): { text: string; badge: 'Declining' | 'Stalled' } {
+  const change = row.percent_change ?? 0;
+  return {
+    text: `PHQ-9 ${row.baseline_score} → ${row.latest_score} · ${formatPercentChange(change)}`,
+    badge: change > 0 ? 'Declining' : 'Stalled',
+  };
+}
+
+export type AlertFilter = 'all' | 'unread' | 'critical';
+
+export function filterAlerts(alerts: readonly OutcomeAlert[], filter: AlertFilter): OutcomeAlert[] {
+  if (filter === 'unread') return alerts.filter((alert) => !alert.is_read);
+  if (filter === 'critical') return alerts.filter((alert) => alert.severity === 'CRITICAL');
+  return [...alerts];
+}
+
+export const SNOOZE_KEY = 'overdue_dismissed';
+export const SNOOZE_MINUTES = 10_080;
+
+/** The snooze list, or an empty one when the stored value is damaged. */
+export function readSnoozes(raw: string | null): Record<string, number> {
+  if (!raw) return {};
+  try {
+    const value: unknown = JSON.parse(raw);
+    if (!value || typeof value !== 'object' || Array.isArray(value)) return {};
+    return Object.fromEntries(Object.entries(value).filter((entry): entry is [string, number] => typeof entry[1] === 'number'));
+  } catch {
+    return {};
+  }
+}
+
+export function visibleOverdue(reminders: readonly OverdueReminder[], snoozes: Record<string, number>, now: number): OverdueReminder[] {
+  return reminders.filter((reminder) => !(now < (snoozes[String(reminder.patient_id)] ?? 0)));
+}
+
+export function snooze(snoozes: Record<string, number>, patientId: number, now: number): Record<string, number> {
+  return { ...snoozes, [String(patientId)]: now + SNOOZE_MINUTES * 60_000 };
+}
+
+/** The caseload table's alert word. */
+export function caseloadAlert(row: { has_critical_alert: boolean; days_since_assessment: number | null }): 'CRITICAL' | 'Overdue' | 'OK' {
+  if (row.has_critical_alert) return 'CRITICAL';
+  if ((row.days_since_assessment ?? 0) > 30) return 'Overdue';
+  return 'OK';
+}
+
+/** Chart rows: every date once, with null where a measure was not given, so lines show gaps. */
+export function chartRows(timeline: readonly TimelineEntry[], keys: readonly MeasureKey[]): Record<string, string | number | null>[] {
+  return timeline.map((entry) => {
+    const row: Record<string, string | number | null> = { date: entry.date };
+    for (const key of keys) row[key] = typeof entry[key] === 'number' ? (entry[key] as number) : null;
+    return row;
+  });
+}

@@ -1,0 +1,97 @@
+import type { Trend } from '../assessments/scoring';
+
+export interface MeasureProgress {
+  count: number;
+  baseline: number | null;
+  current: number | null;
+  severity: string | null;
+  color: string | null;
+  trend: Trend;
+  provisionalPtsd?: boolean;
+  clusters?: Record<string, number> | null;
+}
+
+export interface TimelineEntry {
+  date: string;
+  phq9?: number;
+  gad7?: number;
+  pcl5?: number;
+  phq9_severity?: string;
+  gad7_severity?: string;
+}
+
+export interface ClientProgress {
+  phq9: MeasureProgress;
+  gad7: MeasureProgress;
+  pcl5: MeasureProgress;
+  timeline: TimelineEntry[];
+  totalAssessments: number;
+  byMember: Record<string, Record<string, MeasureProgress & { timeline: { date: string; score: number }[] }>>;
+}
+
+export interface NonResponder {
+  patient_id: number;
+  client_label: string;
+  baseline_score: number;
+  latest_score: number;
+  percent_change: number | null;
+  assessments_count: number;
+}
+
+export interface PracticeStats {
+  activeClients: number;
+  improvements: number;
+  nonResponders: NonResponder[];
+  criticalAlerts: number;
+  totalAssessments: number;
+  avgPhq9: number | null;
+  avgGad7: number | null;
+  phq9Count: number;
+  gad7Count: number;
+  remissionRate: number | null;
+  avgSessionsToRemission: number | null;
+  phq9Distribution: Record<string, number>;
+}
+
+export interface OutcomeAlert {
+  id: number;
+  patient_id: number | null;
+  client_label?: string | null;
+  severity: string;
+  alert_type: string;
+  title: string;
+  description: string;
+  created_at: string;
+  is_read: boolean;
+}
+
+export interface OverdueReminder {
+  patient_id: number;
+  client_label?: string;
+  days_overdue: number | null;
+  template_types_overdue: string[];
+}
+
+export interface CaseloadRow {
+  patient_id: number;
+  client_label?: string;
+  phq9_latest: number | null;
+  phq9_severity: string | null;
+  phq9_color: string | null;
+  gad7_latest: number | null;
+  gad7_severity: string | null;
+  gad7_color: string | null;
+  last_assessed: string | null;
+  days_since_assessment: number | null;
+  has_critical_alert: boolean;
+  never_assessed: boolean;
+  trend: string | null;
+  risk_flags: number;
+  overdue_count: number;
+}
+
+export interface Adherence {
+  adherence_rate: number | null;
+  sessions_with_mbc: number;
+  total_sessions: number;
+}

@@ -1,0 +1,96 @@
+import { expect, test, type Locator, type Page } from '@playwright/test';
+import { signIn } from './support';
+
+const CLINICIAN = 'licensed@demo.nuvo.test';
+
+async function openChart(page: Page, id: number): Promise<Locator> {
+  await signIn(page, CLINICIAN);
+  await expect(page).not.toHaveURL(/\/login/);
+  await page.goto(`/patients/${id}`);
+  const panel = page.getByTestId('outcome-panel');
+  await expect(panel).toBeVisible();
+  return panel;
+}
+
+/** Answers every item with the option named, and item `special` (from 0) with another. */
+async function answerAll(scope: Locator, option: string, special?: { index: number; option: string }): Promise<void> {
+  const items = scope.getByTestId('instrument-item');
+  const count = await items.count();
+  for (let i = 0; i < count; i += 1) {
+    const name = special && special.index === i ? special.option : option;
+    await items.nth(i).getByRole('radio', { name, exact: true }).check();
+  }
+}
+
+test('administer a PHQ-9 in the chart: live band, risk alert on item 9, panel updated', async ({ page }) => {
+  // A new client without measures: the panel starts empty.
+  const panel = await openChart(page, 3);
+  await panel.getByRole('button', { name: '+ Administer Assessment' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Administer Assessment' });
+  await expect(dialog.getByTestId('instrument-item')).toHaveCount(9);
+  await dialog.getByTestId('instrument-item').first().getByRole('radio', { name: 'Nearly every day' }).check();
+  await expect(dialog.getByTestId('running-score')).toContainText('1/9 answered');
+  await expect(dialog.getByTestId('running-score')).toContainText('· so far');
+  await answerAll(dialog, 'Several days', { index: 8, option: 'Several days' });
+  await expect(dialog.getByTestId('running-score')).toContainText('Score: 9');
+  await expect(dialog.getByTestId('running-score')).toContainText('Mild');
+  await dialog.getByRole('button', { name: 'Submit' }).click();
+  await expect(dialog.getByText('Assessment saved')).toBeVisible();
+  await expect(dialog.getByText('Risk flag detected', { exact: false })).toBeVisible();
+  await dialog.getByRole('button', { name: 'Done' }).click();
+  await expect(panel.getByTestId('score-card-phq9')).toContainText('Mild');
+});
+
+test('send a link, answer it signed out with crisis resources, see it in the chart; a revoked link is refused', async ({
+  page,
+  browser,
+}) => {
+  const panel = await openChart(page, 2);
+  await panel.getByRole('button', { name: 'Link', exact: true }).click();
+  const dialog = page.getByRole('dialog', { name: 'Send assessment link' });
+  await dialog.getByRole('button', { name: 'Send', exact: true }).click();
+  const url = await dialog.getByRole('textbox', { name: 'Link' }).inputValue();
+  expect(url).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/assess\/[\w-]+$/);
+
+  const outsider = await browser.newContext();
+  const client = await outsider.newPage();
+  await client.goto(url);
+  await expect(client.getByText('A quick check-in from your clinician')).toBeVisible();
+  await client.getByRole('button', { name: 'Begin' }).click();
+  await expect(client.getByRole('button', { name: 'Answer 9 more to submit' })).toBeVisible();
+  await answerAll(client.locator('body'), 'More than half the days', { index: 8, option: 'Several days' });
+  await client.getByRole('button', { name: 'Submit' }).click();
+  await expect(client.getByText('Thank you')).toBeVisible();
+  const crisis = client.getByTestId('crisis-resources');
+  await expect(crisis).toContainText('988');
+  await expect(crisis.getByRole('link', { name: 'Call or text 988' })).toHaveAttribute('href', 'tel:988');
+  await client.goto(url);
+  await expect(client.getByText("This link can't be opened")).toBeVisible();
+
+  await page.keyboard.press('Escape');
+  await expect(panel.getByTestId('score-card-phq9')).toContainText('Mod. Severe');
+  await panel.getByRole('button', { name: 'Link', exact: true }).click();
+  await expect(dialog.getByTestId('assessment-link').first()).toContainText('completed');
+  await dialog.getByRole('button', { name: 'Send', exact: true }).click();
+  const second = await dialog.getByRole('textbox', { name: 'Link' }).inputValue();
+  const active = dialog.getByTestId('assessment-link').first();
+  await expect(active).toContainText('active');
+  await active.getByRole('button', { name: 'Revoke' }).click();
+  await expect(dialog.getByTestId('assessment-link')).toHaveCount(1);
+  await client.goto(second);
+  await expect(client.getByText("This link can't be opened")).toBeVisible();
+  await expect(client.getByText('no longer valid', { exact: false })).toBeVisible();
+  await outsider.close();
+});
+
+test('the Outcome Tracking page reads the caseload and lists overdue measures', async ({ page }) => {
+  await signIn(page, CLINICIAN);
+  await expect(page).not.toHaveURL(/\/login/);
+  await page.goto('/outcomes');
+  await expect(page.getByRole('heading', { name: 'Outcome Tracking' })).toBeVisible();
+  await expect(page.getByTestId('outcome-narrative')).toContainText('active clients');
+  await page.getByRole('tab', { name: 'Alerts' }).click();
+  await expect(page.getByTestId('overdue-row').first()).toBeVisible();
+  await page.getByRole('tab', { name: 'Caseload Risk' }).click();
+  await expect(page.getByTestId('caseload-row').first()).toBeVisible();
+});

@@ -1,0 +1,12 @@
+import type { Area } from '../area.js';
+import { migrations } from './migrations.js';
+import { assessmentRoutes } from './routes.js';
+import { assessmentHistorySeeder } from './seed.js';
+
+/** Measures: the instrument library, administrations, client links, check-ins and their alerts. */
+export const area: Area = {
+  name: 'assessments',
+  routes: assessmentRoutes,
+  migrations,
+  seeders: [assessmentHistorySeeder],
+};

@@ -1,0 +1,68 @@
+import type { Migration } from '../db.js';
+
+/** Administrations, links sent to clients, mood check-ins and the measurement alerts. */
+export const migrations: readonly Migration[] = [
+  {
+    version: 50,
+    name: 'assessments, links, check-ins and measurement alerts',
+    up: `
+    CREATE TABLE assessments (
+      id INTEGER PRIMARY KEY,
+      patient_id INTEGER NOT NULL REFERENCES patients (id) ON DELETE CASCADE,
+      template_type TEXT NOT NULL,
+      responses TEXT NOT NULL DEFAULT '[]',
+      -- A number for summed instruments, a word for rule-scored screens.
+      total_score ANY,
+      severity_level TEXT,
+      severity_color TEXT,
+      risk_flags TEXT NOT NULL DEFAULT '[]',
+      clusters TEXT,
+      member_label TEXT,
+      notes TEXT,
+      session_id INTEGER,
+      source TEXT NOT NULL DEFAULT 'clinician',
+      administered_at TEXT NOT NULL,
+      completed_at TEXT NOT NULL,
+      created_at TEXT NOT NULL
+    ) STRICT;
+    CREATE INDEX assessments_patient ON assessments (patient_id, template_type, administered_at);
+    CREATE TABLE assessment_links (
+      id INTEGER PRIMARY KEY,
+      token TEXT NOT NULL UNIQUE,
+      patient_id INTEGER NOT NULL REFERENCES patients (id) ON DELETE CASCADE,
+      template_type TEXT NOT NULL,
+      member_label TEXT,
+      expires_at TEXT NOT NULL,
+      completed_at TEXT,
+      revoked_at TEXT,
+      created_at TEXT NOT NULL
+    ) STRICT;
+    CREATE INDEX assessment_links_patient ON assessment_links (patient_id);
+    CREATE TABLE assessment_checkins (
+      id INTEGER PRIMARY KEY,
+      token TEXT NOT NULL UNIQUE,
+      patient_id INTEGER NOT NULL REFERENCES patients (id) ON DELETE CASCADE,
+      message TEXT NOT NULL,
+      expires_at TEXT NOT NULL,
+      completed_at TEXT,
+      mood_score INTEGER,
+      mood_notes TEXT,
+      dismissed_at TEXT,
+      created_at TEXT NOT NULL
+    ) STRICT;
+    CREATE INDEX assessment_checkins_patient ON assessment_checkins (patient_id);
+    CREATE TABLE assessment_alerts (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      patient_id INTEGER REFERENCES patients (id) ON DELETE CASCADE,
+      severity TEXT NOT NULL,
+      alert_type TEXT NOT NULL,
+      title TEXT NOT NULL,
+      description TEXT NOT NULL,
+      is_read INTEGER NOT NULL DEFAULT 0,
+      created_at TEXT NOT NULL
+    ) STRICT;
+    CREATE INDEX assessment_alerts_therapist ON assessment_alerts (therapist_id, is_read);
+    `,
+  },
+];

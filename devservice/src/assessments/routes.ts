@@ -1,0 +1,136 @@
+import type { FastifyInstance, FastifyPluginAsync, FastifyRequest } from 'fastify';
+import { requireAccount } from '../auth/sessions.js';
+import { badRequest, bodyOf, type Fields, idParam, publicOrigin, queryOf } from '../http.js';
+import type { PatientRecord } from '../patients/store.js';
+import { INSTRUMENTS } from './scoring.js';
+import {
+  administer,
+  createCheckin,
+  createLink,
+  deleteAlert,
+  dismissCheckin,
+  importAssessments,
+  listAlerts,
+  listAssessments,
+  listCheckins,
+  listLinks,
+  markAlertRead,
+  publicCheckinView,
+  publicLinkView,
+  revokeLink,
+  submitCheckin,
+  submitPublicLink,
+} from './store.js';
+
+function patientIdQuery(request: FastifyRequest): number {
+  const id = Number(queryOf(request).patient_id);
+  if (!Number.isInteger(id) || id <= 0) throw badRequest('Choose a client.');
+  return id;
+}
+
+type Delivery = { sent: boolean; sent_via: 'sms' | 'email' | null; delivery_error: string | null };
+
+/** Sends a link by the client's preferred channel; the message names no clinician and no measure. */
+function deliver(app: FastifyInstance, patient: PatientRecord, link: string, subject: string): Delivery {
+  const preference = String(patient.preferred_contact_method ?? 'ask');
+  const phone = typeof patient.phone === 'string' && patient.phone ? patient.phone : null;
+  const email = typeof patient.email === 'string' && patient.email ? patient.email : null;
+  if (preference === 'sms' && phone && Number(patient.sms_consent) === 1) {
+    app.outbox.send({ to: phone, subject: `SMS: ${subject}`, text: `${subject}: ${link}`, link });
+    return { sent: true, sent_via: 'sms', delivery_error: null };
+  }
+  if (preference === 'email' && email) {
+    app.outbox.send({ to: email, subject, text: `Hello,\n\n${subject}:\n${link}\n\nThe link works once.`, link });
+    return { sent: true, sent_via: 'email', delivery_error: null };
+  }
+  if (preference === 'sms' && phone) {
+    return { sent: false, sent_via: null, delivery_error: 'The client has not agreed to text messages.' };
+  }
+  return { sent: false, sent_via: null, delivery_error: null };
+}
+
+/** The measurement library, administrations, links, check-ins and alerts. */
+export const assessmentRoutes: FastifyPluginAsync = async (app) => {
+  const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
+
+  app.get('/assessments/templates', async (request) => {
+    me(request);
+    return INSTRUMENTS.map(({ key: _key, ...instrument }) => instrument);
+  });
+
+  app.post('/assessments', async (request) => {
+    const body = bodyOf(request);
+    const patientId = Number(body.patient_id);
+    if (!Number.isInteger(patientId)) throw badRequest('Choose a client.');
+    const { show_crisis_resources: _crisis, ...record } = administer(app.db, me(request), {
+      patientId,
+      templateType: body.template_type,
+      responses: body.responses,
+      notes: body.notes,
+      memberLabel: body.member_label,
+      sessionId: body.session_id,
+      source: body.session_id === undefined ? 'clinician' : 'note',
+    });
+    return record;
+  });
+
+  app.get('/assessments', async (request) => listAssessments(app.db, me(request), patientIdQuery(request)));
+  app.get('/assessments/client/:id', async (request) => listAssessments(app.db, me(request), idParam(request)));
+
+  app.post('/assessments/import', async (request) => {
+    const body = bodyOf(request);
+    const patientId = Number(body.patient_id);
+    if (!Number.isInteger(patientId)) throw badRequest('Choose a client.');
+    return importAssessments(app.db, me(request), patientId, body.assessments);
+  });
+
+  app.post('/assessments/links', async (request) => {
+    const body = bodyOf(request);
+    const link = createLink(app.db, me(request), body);
+    const url = `${publicOrigin(app)}/assess/${link.token}`;
+    const delivery: Delivery =
+      body.send_now === false
+        ? { sent: false, sent_via: null, delivery_error: null }
+        : deliver(app, link.patient, url, 'Your clinician has sent you a short questionnaire');
+    return { url, token: link.token, expires_at: link.expiresAt, ...delivery };
+  });
+  app.get('/assessments/links', async (request) => listLinks(app.db, me(request), patientIdQuery(request)));
+  app.delete('/assessments/links/:token', async (request) => {
+    revokeLink(app.db, me(request), (request.params as { token: string }).token);
+    return { revoked: true };
+  });
+
+  app.post('/assessments/checkin', async (request) => {
+    const body = bodyOf(request);
+    const { token, patient } = createCheckin(app.db, me(request), body);
+    const url = `${publicOrigin(app)}/checkin/${token}`;
+    const delivery: Delivery =
+      body.send_now === true && patient.phone
+        ? deliver(app, { ...patient, preferred_contact_method: 'sms' }, url, 'A quick check-in from your clinician')
+        : { sent: false, sent_via: null, delivery_error: null };
+    return { url, ...delivery };
+  });
+  app.get('/assessments/checkin', async (request) => listCheckins(app.db, me(request), patientIdQuery(request)));
+  app.patch('/assessments/checkin/:id/dismiss', async (request) =>
+    dismissCheckin(app.db, me(request), idParam(request), bodyOf(request).dismissed !== false),
+  );
+
+  app.get('/assessments/alerts', async (request) => listAlerts(app.db, me(request)));
+  app.patch('/assessments/alerts/:alertId/read', async (request) => {
+    markAlertRead(app.db, me(request), idParam(request, 'alertId'));
+    return { read: true };
+  });
+  app.delete('/assessments/alerts/:alertId', async (request) => {
+    deleteAlert(app.db, me(request), idParam(request, 'alertId'));
+    return { deleted: true };
+  });
+
+  // Answered by clients without signing in: the token is the only key.
+  const token = (request: FastifyRequest) => String((request.params as { token: string }).token).slice(0, 100);
+  app.get('/public/assess/:token', async (request) => publicLinkView(app.db, token(request)));
+  app.post('/public/assess/:token', async (request) =>
+    submitPublicLink(app.db, token(request), (bodyOf(request) as Fields).responses),
+  );
+  app.get('/public/checkin/:token', async (request) => publicCheckinView(app.db, token(request)));
+  app.post('/public/checkin/:token', async (request) => submitCheckin(app.db, token(request), bodyOf(request)));
+};
