@@ -138,7 +138,7 @@ describe('parseConfig', () => {
     ['flag without its value', ['--port'], {}, /^The option --port needs a value\.$/],
     ['stray argument', ['serve'], {}, /^Unexpected argument serve\.$/],
     ['origin with a path', ['--desktop-origin', 'nuvo://localhost/app'], {}, /not an origin/],
-    ['public origin of the app scheme', ['--public-origin', 'nuvo://localhost'], {}, /not a web origin/],
+    ['public origin of the app scheme', ['--public-origin', 'nuvo://localhost'], {}, /not an origin/],
     ['unknown log level', ['--log-level', 'loud'], {}, /log level must be one of/],
     ['empty host', ['--host', ' '], {}, /host must not be empty/],
     ['zero token lifetime', ['--access-ttl', '0'], {}, /--access-ttl must be a whole number of seconds/],

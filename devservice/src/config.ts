@@ -239,7 +239,9 @@ export function parseConfig(
         ? null
         : path.join(path.dirname(dbPath), 'outbox');
 
-  const publicOrigin = pick(values['public-origin'], 'NUVO_DEV_PUBLIC_ORIGIN')?.replace(/\/+$/, '') ?? null;
+  // Scheme and host name are case-blind; one spelling keeps links and origin checks comparable.
+  const publicOrigin =
+    pick(values['public-origin'], 'NUVO_DEV_PUBLIC_ORIGIN')?.replace(/\/+$/, '').toLowerCase() ?? null;
   if (publicOrigin !== null && !/^https?:\/\/[^/\s?#@]+$/i.test(publicOrigin)) {
     throw new ConfigError(`The public origin "${publicOrigin}" is not an origin like https://nuvo.example.`);
   }
