@@ -3,9 +3,17 @@ import { signIn } from './support';
 
 const CLINICIAN = 'licensed@demo.nuvo.test';
 
-async function openChart(page: Page, id: number): Promise<Locator> {
+async function openChart(page: Page, id: number | 'new'): Promise<Locator> {
   await signIn(page, CLINICIAN);
   await expect(page).not.toHaveURL(/\/login/);
+  if (id === 'new') {
+    const created = await page.request.post('/api/patients', {
+      headers: { origin: new URL(page.url()).origin },
+      data: { display_name: 'Nora Quinn', age: 41 },
+    });
+    expect(created.ok(), await created.text()).toBe(true);
+    id = ((await created.json()) as { id: number }).id;
+  }
   await page.goto(`/patients/${id}`);
   const panel = page.getByTestId('outcome-panel');
   await expect(panel).toBeVisible();
@@ -24,7 +32,7 @@ async function answerAll(scope: Locator, option: string, special?: { index: numb
 
 test('administer a PHQ-9 in the chart: live band, risk alert on item 9, panel updated', async ({ page }) => {
   // A new client without measures: the panel starts empty.
-  const panel = await openChart(page, 3);
+  const panel = await openChart(page, 'new');
   await panel.getByRole('button', { name: '+ Administer Assessment' }).click();
   const dialog = page.getByRole('dialog', { name: 'Administer Assessment' });
   await expect(dialog.getByTestId('instrument-item')).toHaveCount(9);

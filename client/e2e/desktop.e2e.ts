@@ -71,7 +71,8 @@ test('switching the language to Spanish reloads into Spanish and saves it on the
   await page.getByRole('button', { name: 'Continuar' }).click();
 
   await expect(page.getByRole('heading', { name: 'Idioma' })).toBeVisible();
-  await expect(page.getByText('Esta página aún no está disponible')).toBeVisible();
+  // The rest of the settings page follows the chosen language too.
+  await expect(page.getByRole('heading', { name: 'Apariencia' })).toBeVisible();
   expect(await page.evaluate(() => localStorage.getItem('nuvo_locale'))).toBe('es');
   // Access tokens live 4 s in this run: on a busy machine the page's session may need its refresh first.
   const settings = await page.evaluate(async () => {

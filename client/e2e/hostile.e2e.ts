@@ -62,11 +62,20 @@ const WALK: Stop[] = [
   { pages: ['PatientDetail'], path: '/m/clients/{chart}', as: 'clinician' },
   { pages: ['Settings'], path: '/settings', as: 'clinician' },
   { pages: ['MobileMore'], path: '/m/more', as: 'clinician' },
+  { pages: ['Landing'], path: '/', as: 'nobody' },
+  { pages: ['AdminLogin'], path: `/admin/login?reason=${q(PAYLOADS.script)}`, as: 'nobody' },
+  { pages: ['HoursSharePublic'], path: `/hours-share/${q(PAYLOADS.script)}`, as: 'nobody' },
+  { pages: ['ClientHome'], path: '/client', as: 'client' },
+  { pages: ['Schedule'], path: '/schedule', as: 'clinician' },
+  { pages: ['ScheduleSettings'], path: '/schedule/settings', as: 'clinician' },
+  { pages: ['Waitlist'], path: '/waitlist', as: 'clinician' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
 const NOT_WALKED: Record<string, string> = {
-  AdminLayout: 'the local service has no administrator sign-in, and every page inside it is unbuilt',
+  AdminLayout: 'inside the administrator realm, whose session the walk does not hold yet',
+  AdminOverview: 'inside the administrator realm, whose session the walk does not hold yet',
+  TraineeHours: 'a trainee page; the walk signs in one licensed clinician',
 };
 
 type Who = 'nobody' | 'clinician' | 'client';
@@ -77,6 +86,9 @@ interface Stop {
   /** What to do on the page once it has settled, before it is checked again. */
   then?: (page: Page) => Promise<void>;
 }
+
+/** A browser names its page's origin on every write; the service refuses cookie writes without one. */
+const headers = { origin: `http://127.0.0.1:${process.env.NUVO_E2E_PORT}` };
 
 function q(text: string): string {
   return encodeURIComponent(text);
@@ -104,8 +116,9 @@ function builtPages(): string[] {
 
 async function seed(request: APIRequestContext): Promise<{ email: string; chart: number }> {
   const email = await newVerifiedClinician(request, `Lena${PAYLOADS.bidi}`, `Ortiz ${PAYLOADS.image}`, DEMO_PASSWORD);
-  expect((await request.post('/api/auth/login', { data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
+  expect((await request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
   const created = await request.post('/api/patients', {
+    headers,
     data: {
       display_name: `${PAYLOADS.bidi} ${PAYLOADS.script}`,
       client_id: 'C-9\u202E',
@@ -123,16 +136,16 @@ async function seed(request: APIRequestContext): Promise<{ email: string; chart:
   expect(created.ok(), await created.text()).toBe(true);
   const chart = ((await created.json()) as { id: number }).id;
   // A second, plain row, so the caseload shows what the hostile one sits beside.
-  expect((await request.post('/api/patients', { data: { display_name: 'Maya Brooks', age: 34 } })).ok()).toBe(true);
+  expect((await request.post('/api/patients', { headers, data: { display_name: 'Maya Brooks', age: 34 } })).ok()).toBe(true);
   for (const [key, value] of Object.entries({
     signature: SHORT,
     display_title: PAYLOADS.script,
     website: PAYLOADS.link,
     note_footer: { text: PAYLOADS.mustache, html: PAYLOADS.image },
   })) {
-    expect((await request.post('/api/settings', { data: { key, value } })).ok()).toBe(true);
+    expect((await request.post('/api/settings', { headers, data: { key, value } })).ok()).toBe(true);
   }
-  await request.post('/api/auth/logout');
+  await request.post('/api/auth/logout', { headers });
   return { email, chart };
 }
 
@@ -203,10 +216,12 @@ test('every built page shows hostile content as plain text', async ({ page }) =>
     if (stop.as !== signedIn) {
       await page.context().clearCookies();
       if (stop.as === 'clinician') {
-        expect((await page.request.post('/api/auth/login', { data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
+        expect((await page.request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
       } else if (stop.as === 'client') {
         const password = process.env.NUVO_DEV_DEMO_CLIENT_PASSWORD || 'nuvo-demo-client';
-        expect((await page.request.post('/api/client-auth/login', { data: { email: 'client@demo.nuvo.test', password } })).ok()).toBe(true);
+        expect(
+          (await page.request.post('/api/client-auth/login', { headers, data: { email: 'client@demo.nuvo.test', password } })).ok(),
+        ).toBe(true);
       }
       signedIn = stop.as;
     }
@@ -225,7 +240,7 @@ test('every built page shows hostile content as plain text', async ({ page }) =>
 
 test('a name with a direction override cannot reorder the age beside it', async ({ page }) => {
   const { email, chart } = await seed(page.request);
-  expect((await page.request.post('/api/auth/login', { data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
+  expect((await page.request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
   await page.goto(`/patients/${chart}`);
   const line = page.getByText(/C-9.*·.*40/);
   await expect(line).toBeVisible();

@@ -52,7 +52,7 @@ test('"/goals" redirects home without leaving itself in the history', async ({ p
   await signIn(page, 'licensed@demo.nuvo.test');
   await expectSignedInAs(page, 'Lena Ortiz');
   await page.goto('/outcomes');
-  await expect(page.getByRole('heading', { level: 1, name: 'Outcomes' })).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Outcome Tracking' })).toBeVisible();
   await page.goto('/goals');
   await expect(page).toHaveURL(/\/dashboard$/);
   await page.goBack();

@@ -40,7 +40,8 @@ TEST(SidecarServer, LoadsItsRememberedModelAndThePageHearsItReady) {
   std::string sha256 = run("sha256sum " + (seed / "tiny.gguf").string()).substr(0, 64);
   std::ofstream(seed / "selection.json") << R"({"key": "tiny", "name": "Tiny", "tagline": "", "size_bytes": )"
                                          << fs::file_size(seed / "tiny.gguf")
-                                         << R"(, "url": "http://127.0.0.1:9/tiny.gguf", "sha256": ")" << sha256 << "\"}";
+                                         << R"(, "url": "http://127.0.0.1:9/tiny.gguf", "sha256": ")" << sha256
+                                         << "\"}";
 
   // Beside the program: the real server, on a free port, once the page listens ("go").
   write_script(box.root / "app" / "nuvo-llm-server",
@@ -48,8 +49,10 @@ TEST(SidecarServer, LoadsItsRememberedModelAndThePageHearsItReady) {
                "echo $$ > \"$FAKE_SIDECAR_DIR/pid\"\n"
                "mkdir -p \"$6\" && cp \"$FAKE_SIDECAR_DIR\"/seed/* \"$6\"/\n"
                "while [ ! -e \"$FAKE_SIDECAR_DIR/go\" ]; do sleep 0.1; done\n"
-               "exec " + server.string() + " --port 0 \"$3\" \"$4\" \"$5\" \"$6\" \"$7\" \"$8\""
-               " --catalogue-url http://127.0.0.1:9/catalogue.json\n");
+               "exec " +
+                   server.string() +
+                   " --port 0 \"$3\" \"$4\" \"$5\" \"$6\" \"$7\" \"$8\""
+                   " --catalogue-url http://127.0.0.1:9/catalogue.json\n");
 
   Program program;
   program.start(box.program(), box.env());
@@ -61,11 +64,13 @@ TEST(SidecarServer, LoadsItsRememberedModelAndThePageHearsItReady) {
             "\"listening\"");
   std::ofstream(box.root / "go").close();
 
-  ASSERT_TRUE(program.wait_for("[sidecar] [nuvo-llm] model loaded: tiny\n", std::chrono::seconds(60))) << program.output;
+  ASSERT_TRUE(program.wait_for("[sidecar] [nuvo-llm] model loaded: tiny\n", std::chrono::seconds(60)))
+      << program.output;
   EXPECT_NE(program.output.find("[sidecar] [nuvo-llm] listening on http://127.0.0.1:"), std::string::npos);
   std::string heard;
-  program.wait_until([&] { return (heard = program.eval("return window.heard;")).find("sidecar-ready") != std::string::npos; },
-                     std::chrono::seconds(10));
+  program.wait_until(
+      [&] { return (heard = program.eval("return window.heard;")).find("sidecar-ready") != std::string::npos; },
+      std::chrono::seconds(10));
   EXPECT_EQ(heard, R"([["sidecar-ready",null]])");
 
   Window w = the_window(display);
