@@ -1,4 +1,5 @@
 import { apiFetch, apiUpload, getJson, readBody, refusal, RequestError, sendJson } from '../../core/api';
+import { plainDirection } from '../../core/lib/bidi';
 import { phrase, translate } from '../../core/i18n';
 import { fetchPatients } from '../../clinical/patients/api';
 import type { Appointment, ClientOption, ExternalEvent, OverlapMember, ScheduleProfile, WaitlistEntry } from './types';
@@ -29,9 +30,17 @@ export function browserZone(): string {
   return Intl.DateTimeFormat().resolvedOptions().timeZone || 'UTC';
 }
 
+/**
+ * Names on the calendar come from the service and sit in tight blocks beside times: direction
+ * controls in them could reorder what is drawn around them, so they are dropped once, here.
+ */
+function plainNames<T extends { display_name?: string | null }>(rows: T[]): T[] {
+  return rows.map((row) => (typeof row.display_name === 'string' ? { ...row, display_name: plainDirection(row.display_name) } : row));
+}
+
 export async function fetchAppointments(signal?: AbortSignal): Promise<Appointment[]> {
   const rows = await getJson<unknown>('/agent/appointments', { fallback: phrase('Could not load the schedule.'), signal });
-  return Array.isArray(rows) ? (rows as Appointment[]) : [];
+  return Array.isArray(rows) ? plainNames(rows as Appointment[]) : [];
 }
 
 /** Outside events from 120 days back to 240 ahead; any failure counts as none. */
@@ -57,14 +66,14 @@ export async function fetchClients(): Promise<ClientOption[]> {
       [row.first_name, row.last_name].filter((part) => typeof part === 'string' && part).join(' ') ||
       row.client_id;
     const concerns = [row.presenting_concerns, row.diagnoses].filter((part) => typeof part === 'string').join(' ');
-    return { id: row.id, name: String(name), concerns };
+    return { id: row.id, name: plainDirection(String(name)), concerns };
   });
 }
 
 export async function fetchConflicts(): Promise<OverlapMember[][]> {
   try {
     const body = await getJson<{ conflicts?: OverlapMember[][] }>('/agent/appointments/conflicts', { fallback: phrase('Could not load') });
-    return Array.isArray(body?.conflicts) ? body.conflicts : [];
+    return Array.isArray(body?.conflicts) ? body.conflicts.map((group) => plainNames(group)) : [];
   } catch {
     return [];
   }
@@ -73,7 +82,7 @@ export async function fetchConflicts(): Promise<OverlapMember[][]> {
 export async function fetchUnconfirmed(): Promise<Appointment[]> {
   try {
     const body = await getJson<{ appointments?: Appointment[] }>('/agent/appointments/unconfirmed', { fallback: phrase('Could not load') });
-    return Array.isArray(body?.appointments) ? body.appointments : [];
+    return Array.isArray(body?.appointments) ? plainNames(body.appointments) : [];
   } catch {
     return [];
   }
