@@ -19,6 +19,11 @@ function saveBlob(blob: Blob, fileName: string): void {
   setTimeout(() => URL.revokeObjectURL(url), 1000);
 }
 
+/** Bytes made on this machine (a PDF, an export) saved as a file. */
+export function downloadBytes(fileName: string, bytes: Uint8Array, type: string): void {
+  saveBlob(new Blob([bytes as Uint8Array<ArrayBuffer>], { type }), fileName);
+}
+
 export function downloadText(fileName: string, text: string, type = 'text/plain;charset=utf-8'): void {
   saveBlob(new Blob([text], { type }), fileName);
 }
