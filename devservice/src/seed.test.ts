@@ -59,6 +59,7 @@ describe('seeders of the areas', () => {
       'accounts',
       'legal',
       'caseload',
+      'session-notes',
       'alerts',
       'schedule',
       'hours demo logs',

@@ -132,8 +132,8 @@ export function makeSession(
   db: Db,
   patientId: number,
   session: { date?: string; signed?: boolean; fields?: Fields } = {},
-): void {
-  addSession(db, patientId, {
+): number {
+  return addSession(db, patientId, {
     date: session.date ?? new Date().toISOString().slice(0, 10),
     format: 'SOAP',
     fields: session.fields ?? {},

@@ -52,7 +52,7 @@ describe('sessions', () => {
       'Session not found.',
     );
     expect(((await call('GET', `/patients/${chart.id}/sessions`)).json() as unknown[]).length).toBe(1);
-    expect((await call('GET', `/patients/${chart.id}/sessions/x`)).statusCode).toBe(404);
+    expect((await call('GET', `/patients/${chart.id}/sessions/x`)).statusCode).toBe(400);
     expect((await call('GET', '/patients/0/sessions')).json().error).toBe('That is not a valid record id.');
   });
 });

@@ -1,10 +1,14 @@
+import { DateTime } from 'luxon';
 import type { Db } from '../db.js';
-import { ApiError, type Fields, notFound } from '../http.js';
+import { ApiError, badRequest, dateField, type Fields, integerField, notFound } from '../http.js';
 import { getPatient, parseFields } from '../patients/store.js';
+import { checkNotesJson, hasContent, MAX_SECTION, RECORD_FORMATS, sectionsOf } from './notes.js';
 
 /**
  * A chart's sessions and their notes (table patient_sessions, created with the caseload by
- * migration 10). Every call checks the chart belongs to the clinician first.
+ * migration 10; signing and co-signing columns from migration 30). Every call checks the chart
+ * belongs to the clinician first. A signed note never changes again: later words go into
+ * amendments, each with its author and time.
  */
 export interface SessionRow {
   id: number;
@@ -15,6 +19,78 @@ export interface SessionRow {
   signed_at: string | null;
   created_at: string;
   updated_at: string;
+  cosign_status: string;
+  cosign_note: string | null;
+  cosigner_id: number | null;
+  cosigned_at: string | null;
+  signed_by_id: number | null;
+}
+
+export const LOCKED_SIGNED = 'This note is signed and locked. Add an amendment instead.';
+export const LOCKED_PENDING = 'This note is locked while it awaits co-signature.';
+export const NO_CONTENT = 'Only notes with content can be signed here.';
+
+const nowIso = () => new Date().toISOString();
+
+function nameOf(db: Db, therapistId: number | null): string | null {
+  if (therapistId === null) return null;
+  const row = db.prepare('SELECT first_name, last_name FROM therapists WHERE id = ?').get(therapistId) as
+    { first_name: string; last_name: string } | undefined;
+  return row ? `${row.first_name} ${row.last_name}`.trim() : null;
+}
+
+export function isLocked(row: Pick<SessionRow, 'signed_at' | 'cosign_status'>): boolean {
+  return row.signed_at !== null || row.cosign_status === 'pending' || row.cosign_status === 'cosigned';
+}
+
+function amendmentsOf(db: Db, sessionIds: number[]): Map<number, Fields[]> {
+  const map = new Map<number, Fields[]>();
+  if (!sessionIds.length) return map;
+  const rows = db
+    .prepare(
+      `SELECT id, session_id, author_name, created_at, reason, amendment_text FROM session_amendments
+       WHERE session_id IN (SELECT value FROM json_each(?)) ORDER BY id`,
+    )
+    .all(JSON.stringify(sessionIds)) as (Fields & { session_id: number })[];
+  for (const { session_id, ...amendment } of rows) map.set(session_id, [...(map.get(session_id) ?? []), amendment]);
+  return map;
+}
+
+function toRecord(db: Db, row: SessionRow, amendments: Fields[]): Fields {
+  const fields = parseFields(row.fields);
+  return {
+    duration_minutes: 50,
+    cpt_code: '',
+    icd10_codes: '',
+    client_visible: false,
+    ...fields,
+    id: row.id,
+    patient_id: row.patient_id,
+    session_date: row.session_date,
+    note_format: row.note_format,
+    signed_at: row.signed_at,
+    is_signed: row.signed_at !== null,
+    cosign_status: row.cosign_status,
+    cosign_note: row.cosign_note,
+    cosign_required: row.cosigner_id !== null || row.cosign_status !== 'none',
+    pending_cosigner_name: row.cosign_status === 'pending' ? (nameOf(db, row.cosigner_id) ?? null) : null,
+    cosigned_by_name: row.cosign_status === 'cosigned' ? nameOf(db, row.cosigner_id) : null,
+    cosigned_at: row.cosigned_at,
+    amendments,
+    created_at: row.created_at,
+    updated_at: row.updated_at,
+  };
+}
+
+function rowOf(db: Db, patientId: number, sessionId: number): SessionRow {
+  const row = db.prepare('SELECT * FROM patient_sessions WHERE id = ? AND patient_id = ?').get(sessionId, patientId) as
+    SessionRow | undefined;
+  if (!row) throw notFound('Session not found.');
+  return row;
+}
+
+function recordOf(db: Db, row: SessionRow): Fields {
+  return toRecord(db, row, amendmentsOf(db, [row.id]).get(row.id) ?? []);
 }
 
 export function listSessions(db: Db, therapistId: number, patientId: number): Fields[] {
@@ -22,45 +98,410 @@ export function listSessions(db: Db, therapistId: number, patientId: number): Fi
   const rows = db
     .prepare('SELECT * FROM patient_sessions WHERE patient_id = ? ORDER BY session_date DESC, id DESC')
     .all(patientId) as SessionRow[];
-  return rows.map((row) => ({
-    ...parseFields(row.fields),
-    id: row.id,
-    patient_id: row.patient_id,
-    session_date: row.session_date,
-    note_format: row.note_format,
-    signed_at: row.signed_at,
-    is_signed: row.signed_at !== null,
-    created_at: row.created_at,
-    updated_at: row.updated_at,
-  }));
+  const amendments = amendmentsOf(
+    db,
+    rows.map((row) => row.id),
+  );
+  return rows.map((row) => toRecord(db, row, amendments.get(row.id) ?? []));
 }
 
+export function getSession(db: Db, therapistId: number, patientId: number, sessionId: number): Fields {
+  getPatient(db, therapistId, patientId);
+  return recordOf(db, rowOf(db, patientId, sessionId));
+}
+
+/** Today as the clinician's own calendar shows it (their time zone, else the service's). */
+export function clinicianToday(db: Db, therapistId: number, now: Date = new Date()): string {
+  const row = db.prepare('SELECT preferred_timezone FROM therapists WHERE id = ?').get(therapistId) as
+    { preferred_timezone: string | null } | undefined;
+  const zoned = DateTime.fromJSDate(now).setZone(row?.preferred_timezone || 'system');
+  return (zoned.isValid ? zoned : DateTime.fromJSDate(now)).toISODate()!;
+}
+
+const TEXTS: Record<string, number> = {
+  subjective: MAX_SECTION,
+  objective: MAX_SECTION,
+  assessment: MAX_SECTION,
+  plan: MAX_SECTION,
+  full_note: MAX_SECTION * 6,
+  ai_feedback: 100_000,
+  treatment_plan: 100_000,
+  icd10_codes: 500,
+  copied_to_ehr_name: 120,
+  supervision_question: 20_000,
+  copy_to_ehr_checklist_json: 2_000,
+};
+const STAMPS = [
+  'draft_completed_at',
+  'reviewed_by_trainee_at',
+  'risk_safety_checked_at',
+  'copied_to_ehr_at',
+  'discussed_in_supervision_at',
+  'follow_up_completed_at',
+];
+const TRAINEE_STATUSES = ['Draft', 'Ready for Review', 'Discuss in Supervision', 'Copied to Agency EHR'];
+const MODALITIES = ['eft_couples', 'family_systems', ''];
+/** Fields that are not the note itself: AI side panels may still be written on a locked note. */
+const SIDE_PANELS = new Set(['ai_feedback', 'treatment_plan']);
+
+interface Payload {
+  fields: Fields;
+  date: string | null;
+  format: string | null;
+  sign: boolean;
+}
+
+/** The writable part of a save payload; anything of the wrong shape is refused by name. */
+export function readPayload(body: Fields): Payload {
+  const fields: Fields = {};
+  for (const [key, max] of Object.entries(TEXTS)) {
+    const value = body[key];
+    if (value === undefined) continue;
+    if (value !== null && typeof value !== 'string') throw badRequest(`"${key}" must be text.`);
+    if (typeof value === 'string' && value.length > max) throw badRequest(`"${key}" is too long.`);
+    fields[key] = value === null ? null : value.normalize('NFC');
+  }
+  if (body.cpt_code !== undefined) {
+    const cpt = typeof body.cpt_code === 'string' ? body.cpt_code.trim() : null;
+    if (cpt === null || !/^[0-9A-Z]{0,5}$/.test(cpt)) throw badRequest('"cpt_code" must be a five-character code.');
+    fields.cpt_code = cpt;
+  }
+  if (body.duration_minutes !== undefined)
+    fields.duration_minutes = integerField(body, 'duration_minutes', 1, 600) ?? 50;
+  if (body.notes_json !== undefined) fields.notes_json = checkNotesJson(body.notes_json);
+  if (body.client_visible !== undefined) fields.client_visible = body.client_visible === true;
+  if (body.needs_supervision !== undefined) fields.needs_supervision = body.needs_supervision ? 1 : 0;
+  if (body.relational_modality !== undefined) {
+    const modality = body.relational_modality ?? '';
+    if (typeof modality !== 'string' || !MODALITIES.includes(modality)) {
+      throw badRequest('"relational_modality" must be eft_couples, family_systems or empty.');
+    }
+    fields.relational_modality = modality;
+  }
+  if (body.trainee_note_status !== undefined && body.trainee_note_status !== null) {
+    if (typeof body.trainee_note_status !== 'string' || !TRAINEE_STATUSES.includes(body.trainee_note_status)) {
+      throw badRequest('"trainee_note_status" is not a known status.');
+    }
+    fields.trainee_note_status = body.trainee_note_status;
+  }
+  for (const key of STAMPS) {
+    const value = body[key];
+    if (value === undefined) continue;
+    if (value !== null && (typeof value !== 'string' || Number.isNaN(Date.parse(value)))) {
+      throw badRequest(`"${key}" must be a time.`);
+    }
+    fields[key] = value;
+  }
+  if (body.present_member_ids !== undefined) {
+    const ids = body.present_member_ids ?? [];
+    if (!Array.isArray(ids) || !ids.every((id) => Number.isSafeInteger(id) && (id as number) > 0) || ids.length > 20) {
+      throw badRequest('"present_member_ids" must be a list of record ids.');
+    }
+    fields.present_member_ids_json = JSON.stringify(ids);
+  }
+  if (body.speaker_map !== undefined) {
+    const map = body.speaker_map ?? {};
+    if (typeof map !== 'object' || Array.isArray(map) || JSON.stringify(map).length > 4000) {
+      throw badRequest('"speaker_map" must be an object.');
+    }
+    fields.speaker_map_json = JSON.stringify(map);
+  }
+  let format: string | null = null;
+  if (body.note_format !== undefined && body.note_format !== null) {
+    format = typeof body.note_format === 'string' ? body.note_format.toUpperCase() : '';
+    if (!RECORD_FORMATS.includes(format))
+      throw badRequest('"note_format" must be SOAP, BIRP, DAP, GIRP, DMH_SIR or INTAKE.');
+  }
+  return { fields, date: dateField(body, 'session_date'), format, sign: Boolean(body.signed_at) };
+}
+
+function supervisorOf(db: Db, therapistId: number): number | null {
+  const row = db.prepare('SELECT supervisor_id FROM supervision_links WHERE supervisee_id = ?').get(therapistId) as
+    { supervisor_id: number } | undefined;
+  return row?.supervisor_id ?? null;
+}
+
+function signRow(db: Db, therapistId: number, row: SessionRow, at: string): void {
+  if (!hasContent(recordOf(db, row))) throw new ApiError(422, NO_CONTENT);
+  const supervisor = supervisorOf(db, therapistId);
+  db.prepare(
+    `UPDATE patient_sessions SET signed_at = ?, signed_by_id = ?, cosign_status = ?, cosigner_id = ?, cosign_note = NULL,
+       cosigned_at = NULL, updated_at = ? WHERE id = ?`,
+  ).run(at, therapistId, supervisor === null ? 'none' : 'pending', supervisor, at, row.id);
+}
+
+export function createSession(db: Db, therapistId: number, patientId: number, body: Fields): Fields {
+  getPatient(db, therapistId, patientId);
+  const payload = readPayload(body);
+  return db.transaction(() => {
+    const at = nowIso();
+    const result = db
+      .prepare(
+        `INSERT INTO patient_sessions (patient_id, session_date, note_format, fields, signed_at, created_at, updated_at)
+         VALUES (?, ?, ?, ?, NULL, ?, ?)`,
+      )
+      .run(
+        patientId,
+        payload.date ?? clinicianToday(db, therapistId),
+        payload.format ?? 'SOAP',
+        JSON.stringify(payload.fields),
+        at,
+        at,
+      );
+    const row = rowOf(db, patientId, Number(result.lastInsertRowid));
+    if (payload.sign) signRow(db, therapistId, row, at);
+    return recordOf(db, rowOf(db, patientId, row.id));
+  })();
+}
+
+export function updateSession(db: Db, therapistId: number, patientId: number, sessionId: number, body: Fields): Fields {
+  getPatient(db, therapistId, patientId);
+  const payload = readPayload(body);
+  return db.transaction(() => {
+    const row = rowOf(db, patientId, sessionId);
+    const sidePanelsOnly =
+      !payload.sign &&
+      payload.date === null &&
+      payload.format === null &&
+      Object.keys(payload.fields).every((key) => SIDE_PANELS.has(key));
+    if (isLocked(row) && !sidePanelsOnly) {
+      throw new ApiError(423, row.cosign_status === 'pending' ? LOCKED_PENDING : LOCKED_SIGNED);
+    }
+    const at = nowIso();
+    const fields = { ...parseFields(row.fields), ...payload.fields };
+    db.prepare(
+      'UPDATE patient_sessions SET session_date = ?, note_format = ?, fields = ?, updated_at = ? WHERE id = ?',
+    ).run(payload.date ?? row.session_date, payload.format ?? row.note_format, JSON.stringify(fields), at, row.id);
+    if (payload.sign) signRow(db, therapistId, rowOf(db, patientId, row.id), at);
+    return recordOf(db, rowOf(db, patientId, row.id));
+  })();
+}
+
+export function addAmendment(
+  db: Db,
+  therapistId: number,
+  patientId: number,
+  sessionId: number,
+  input: { text: string; reason: string },
+): Fields {
+  getPatient(db, therapistId, patientId);
+  const row = rowOf(db, patientId, sessionId);
+  if (row.cosign_status === 'pending') throw new ApiError(423, LOCKED_PENDING);
+  if (row.signed_at === null)
+    throw new ApiError(409, 'Only a signed note takes amendments; edit the draft instead.', { code: 'not_signed' });
+  if (!input.text.trim()) throw badRequest('Amendment text is required.');
+  const at = nowIso();
+  const result = db
+    .prepare(
+      'INSERT INTO session_amendments (session_id, author_id, author_name, reason, amendment_text, created_at) VALUES (?, ?, ?, ?, ?, ?)',
+    )
+    .run(row.id, therapistId, nameOf(db, therapistId) ?? 'Clinician', input.reason.trim(), input.text.trim(), at);
+  return db
+    .prepare('SELECT id, author_name, created_at, reason, amendment_text FROM session_amendments WHERE id = ?')
+    .get(result.lastInsertRowid) as Fields;
+}
+
+export function setShared(db: Db, therapistId: number, patientId: number, sessionId: number, visible: boolean): Fields {
+  getPatient(db, therapistId, patientId);
+  const row = rowOf(db, patientId, sessionId);
+  const fields = { ...parseFields(row.fields), client_visible: visible };
+  db.prepare('UPDATE patient_sessions SET fields = ?, updated_at = ? WHERE id = ?').run(
+    JSON.stringify(fields),
+    nowIso(),
+    row.id,
+  );
+  return { client_visible: visible };
+}
+
+function preview(record: Fields): string {
+  const { sections } = sectionsOf(record);
+  return Object.values(sections)
+    .filter((value): value is string => typeof value === 'string' && value.trim() !== '')
+    .join(' ')
+    .replace(/\s+/g, ' ')
+    .trim()
+    .slice(0, 160);
+}
+
+interface ListedRow extends SessionRow {
+  patient_fields: string;
+  client_id: string;
+  therapist_id: number;
+}
+
+function listed(db: Db, row: ListedRow, extra: Fields = {}): Fields {
+  const record = toRecord(db, row, []);
+  const patient = parseFields(row.patient_fields);
+  return {
+    id: row.id,
+    patient_id: row.patient_id,
+    display_name: typeof patient.display_name === 'string' ? patient.display_name : '',
+    client_id: row.client_id,
+    note_format: row.note_format,
+    preview: preview(record),
+    session_date: row.session_date,
+    created_at: row.created_at,
+    cosign_status: row.cosign_status,
+    cosign_required: record.cosign_required,
+    cosign_note: row.cosign_note,
+    ...extra,
+  };
+}
+
+/** The documentation backlog: every unsigned note of the clinician's active charts. */
+export function unsignedSessions(db: Db, therapistId: number): Fields[] {
+  const rows = db
+    .prepare(
+      `SELECT s.*, p.fields AS patient_fields, p.client_id, p.therapist_id FROM patient_sessions s
+       JOIN patients p ON p.id = s.patient_id
+       WHERE p.therapist_id = ? AND p.status <> 'archived' AND s.signed_at IS NULL AND s.cosign_status <> 'pending'
+       ORDER BY s.session_date DESC, s.id DESC`,
+    )
+    .all(therapistId) as ListedRow[];
+  return rows.map((row) => listed(db, row));
+}
+
+/**
+ * Signs each listed note on its own: one that cannot be signed is named with its reason and
+ * the others are still signed, so the backlog shows exactly what is left.
+ */
+export function bulkSign(db: Db, therapistId: number, ids: number[]): Fields {
+  const signed: number[] = [];
+  const failed: Fields[] = [];
+  const at = nowIso();
+  for (const id of [...new Set(ids)]) {
+    const row = db
+      .prepare(
+        `SELECT s.* FROM patient_sessions s JOIN patients p ON p.id = s.patient_id WHERE s.id = ? AND p.therapist_id = ?`,
+      )
+      .get(id, therapistId) as SessionRow | undefined;
+    if (!row) {
+      failed.push({ id, error: 'Session not found.' });
+    } else if (isLocked(row)) {
+      failed.push({ id, error: row.cosign_status === 'pending' ? LOCKED_PENDING : 'This note is already signed.' });
+    } else {
+      try {
+        db.transaction(() => signRow(db, therapistId, row, at))();
+        signed.push(id);
+      } catch (error) {
+        if (!(error instanceof ApiError)) throw error;
+        failed.push({ id, error: error.message });
+      }
+    }
+  }
+  return { signed: signed.length, session_ids: signed, failed };
+}
+
+/** The notes of supervisees waiting for this clinician's co-signature. */
+export function pendingCosigns(db: Db, supervisorId: number): Fields[] {
+  const rows = db
+    .prepare(
+      `SELECT s.*, p.fields AS patient_fields, p.client_id, p.therapist_id FROM patient_sessions s
+       JOIN patients p ON p.id = s.patient_id
+       WHERE s.cosigner_id = ? AND s.cosign_status = 'pending' ORDER BY s.signed_at, s.id`,
+    )
+    .all(supervisorId) as ListedRow[];
+  return rows.map((row) =>
+    listed(db, row, {
+      session_id: row.id,
+      signed_at: row.signed_at,
+      clinician_name: nameOf(db, row.therapist_id),
+    }),
+  );
+}
+
+function cosignRow(db: Db, supervisorId: number, sessionId: number): SessionRow {
+  const row = db
+    .prepare('SELECT * FROM patient_sessions WHERE id = ? AND cosigner_id = ?')
+    .get(sessionId, supervisorId) as SessionRow | undefined;
+  if (!row) throw notFound('Session not found.');
+  return row;
+}
+
+/** The full note for the co-signer to read before deciding. */
+export function cosignSession(db: Db, supervisorId: number, sessionId: number): Fields {
+  return recordOf(db, cosignRow(db, supervisorId, sessionId));
+}
+
+export function decideCosign(
+  db: Db,
+  supervisorId: number,
+  sessionId: number,
+  decision: { approve: boolean; note: string },
+): Fields {
+  return db.transaction(() => {
+    const row = cosignRow(db, supervisorId, sessionId);
+    if (row.cosign_status !== 'pending') {
+      throw new ApiError(409, 'This note is not waiting for your co-signature.', { code: 'not_pending' });
+    }
+    const at = nowIso();
+    if (decision.approve) {
+      db.prepare(
+        "UPDATE patient_sessions SET cosign_status = 'cosigned', cosigned_at = ?, cosign_note = NULL, updated_at = ? WHERE id = ?",
+      ).run(at, at, row.id);
+    } else {
+      if (!decision.note.trim()) throw badRequest('A return note is required.');
+      // Returned for changes: the supervisee's signature is cleared so the draft can be edited.
+      db.prepare(
+        "UPDATE patient_sessions SET cosign_status = 'rejected', cosign_note = ?, signed_at = NULL, signed_by_id = NULL, updated_at = ? WHERE id = ?",
+      ).run(decision.note.trim(), at, row.id);
+    }
+    return recordOf(db, rowOf(db, row.patient_id, row.id));
+  })();
+}
+
+export function setSupervisor(db: Db, superviseeId: number, supervisorId: number | null): void {
+  db.prepare('DELETE FROM supervision_links WHERE supervisee_id = ?').run(superviseeId);
+  if (supervisorId !== null) {
+    db.prepare('INSERT INTO supervision_links (supervisee_id, supervisor_id, created_at) VALUES (?, ?, ?)').run(
+      superviseeId,
+      supervisorId,
+      nowIso(),
+    );
+  }
+}
+
+/** Sessions for an export, newest first, optionally one, or those within a date range (inclusive). */
+export function sessionsForExport(
+  db: Db,
+  therapistId: number,
+  patientId: number,
+  filter: { sessionId?: number; from?: string | null; to?: string | null },
+): Fields[] {
+  return listSessions(db, therapistId, patientId).filter((record) => {
+    if (filter.sessionId !== undefined) return record.id === filter.sessionId;
+    const date = String(record.session_date);
+    return (!filter.from || date >= filter.from) && (!filter.to || date <= filter.to);
+  });
+}
+
+/** Kept for the demo caseload and test factories: a stored note, signed or not. */
 export function addSession(
   db: Db,
   patientId: number,
   session: { date: string; format: string; fields: Fields; signed?: boolean },
-): void {
+): number {
   const stamp = `${session.date}T18:00:00.000Z`;
-  db.prepare(
-    `INSERT INTO patient_sessions (patient_id, session_date, note_format, fields, signed_at, created_at, updated_at)
-     VALUES (?, ?, ?, ?, ?, ?, ?)`,
-  ).run(
-    patientId,
-    session.date,
-    session.format,
-    JSON.stringify(session.fields),
-    session.signed ? stamp : null,
-    stamp,
-    stamp,
-  );
+  const result = db
+    .prepare(
+      `INSERT INTO patient_sessions (patient_id, session_date, note_format, fields, signed_at, created_at, updated_at)
+       VALUES (?, ?, ?, ?, ?, ?, ?)`,
+    )
+    .run(
+      patientId,
+      session.date,
+      session.format,
+      JSON.stringify(session.fields),
+      session.signed ? stamp : null,
+      stamp,
+      stamp,
+    );
+  return Number(result.lastInsertRowid);
 }
 
 export function deleteSession(db: Db, therapistId: number, patientId: number, sessionId: number): void {
   getPatient(db, therapistId, patientId);
-  const row = db
-    .prepare('SELECT signed_at FROM patient_sessions WHERE id = ? AND patient_id = ?')
-    .get(sessionId, patientId) as { signed_at: string | null } | undefined;
-  if (!row) throw notFound('Session not found.');
-  if (row.signed_at) throw new ApiError(423, 'A signed note is part of the clinical record and cannot be deleted.');
+  const row = rowOf(db, patientId, sessionId);
+  if (isLocked(row)) throw new ApiError(423, 'A signed note is part of the clinical record and cannot be deleted.');
   db.prepare('DELETE FROM patient_sessions WHERE id = ?').run(sessionId);
 }
