@@ -28,7 +28,7 @@ describe('CORS for the desktop origin', () => {
     expect(response.headers['access-control-allow-origin']).toBe(DESKTOP);
     expect(response.headers['access-control-allow-methods']).toBe('GET, POST, PUT, PATCH, DELETE, OPTIONS');
     expect(response.headers['access-control-allow-headers']).toBe(
-      'Authorization, Content-Type, X-Refresh-Token, X-Nuvo-Active-Patient',
+      'Authorization, Content-Type, X-Refresh-Token, X-Nuvo-Active-Patient, Idempotency-Key',
     );
     expect(response.headers['access-control-allow-credentials']).toBeUndefined();
     expect(response.headers.vary).toContain('Origin');
@@ -39,7 +39,7 @@ describe('CORS for the desktop origin', () => {
     expect(response.statusCode).toBe(200);
     expect(response.headers['access-control-allow-origin']).toBe(DESKTOP);
     expect(response.headers['access-control-allow-credentials']).toBeUndefined();
-    expect(response.headers['access-control-expose-headers']).toBe('Retry-After');
+    expect(response.headers['access-control-expose-headers']).toBe('Retry-After, Idempotent-Replayed');
   });
 
   it.each([

@@ -2,7 +2,13 @@ import cors from '@fastify/cors';
 import type { FastifyInstance } from 'fastify';
 
 export const CORS_METHODS = ['GET', 'POST', 'PUT', 'PATCH', 'DELETE', 'OPTIONS'];
-export const CORS_HEADERS = ['Authorization', 'Content-Type', 'X-Refresh-Token', 'X-Nuvo-Active-Patient'];
+export const CORS_HEADERS = [
+  'Authorization',
+  'Content-Type',
+  'X-Refresh-Token',
+  'X-Nuvo-Active-Patient',
+  'Idempotency-Key',
+];
 
 /**
  * Cross-origin calls come only from the desktop host, which uses bearer tokens (token mode).
@@ -15,8 +21,9 @@ export function registerCors(app: FastifyInstance, desktopOrigin: string): void 
     methods: CORS_METHODS,
     allowedHeaders: CORS_HEADERS,
     credentials: false,
-    // The desktop reads how long a throttled sign-in must wait; script sees only listed headers.
-    exposedHeaders: ['Retry-After'],
+    // The desktop reads how long a throttled sign-in must wait, and whether a queued save was a
+    // replay; script sees only listed headers.
+    exposedHeaders: ['Retry-After', 'Idempotent-Replayed'],
     // An OPTIONS from the desktop origin without a request method is answered, not refused as text.
     strictPreflight: false,
   });

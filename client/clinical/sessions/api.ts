@@ -1,6 +1,97 @@
-import { apiFetch } from '../../core/api';
+import { apiFetch, getJson, readBody, sendJson } from '../../core/api';
+import { phrase } from '../../core/i18n';
+import type { PatientRecord } from '../patients/types';
+import type { Amendment, BulkSignResult, CodeSuggestion, RiskHit, SessionRecord, UnsignedRow } from './types';
+
+export const sessionKeys = {
+  editor: (patientId: number, sessionId: number | null) => ['sessions', 'editor', patientId, sessionId ?? 'new'] as const,
+  unsigned: ['sessions', 'unsigned'] as const,
+  cosigns: ['sessions', 'cosigns'] as const,
+};
 
 /** A refused delete throws the service's sentence (a DELETE always does). */
 export async function deleteSession(patientId: number, sessionId: number): Promise<void> {
   await apiFetch(`/patients/${patientId}/sessions/${sessionId}`, { method: 'DELETE' });
+}
+
+export interface EditorData {
+  patient: PatientRecord | null;
+  session: SessionRecord | null;
+  /** The sentence when the client or session could not be loaded. */
+  error: string | null;
+}
+
+/** The client and, for an existing note, the session, requested together. */
+export async function fetchEditor(patientId: number, sessionId: number | null, signal?: AbortSignal): Promise<EditorData> {
+  const [patient, session] = await Promise.all([
+    getJson<PatientRecord>(`/patients/${patientId}`, { fallback: phrase('Error loading patient'), signal }).catch((e: Error) => e),
+    sessionId === null
+      ? Promise.resolve(null)
+      : getJson<SessionRecord>(`/patients/${patientId}/sessions/${sessionId}`, { fallback: phrase('Error loading patient'), signal }).catch(
+          (e: Error) => e,
+        ),
+  ]);
+  const failed = [patient, session].find((value): value is Error => value instanceof Error);
+  return {
+    patient: patient instanceof Error ? null : patient,
+    session: session instanceof Error ? null : session,
+    error: failed ? failed.message : null,
+  };
+}
+
+export function saveSession(patientId: number, sessionId: number | null, payload: Record<string, unknown>, signing: boolean) {
+  const fallback = signing ? phrase('Sign failed') : phrase('Save failed');
+  return sessionId === null
+    ? sendJson<SessionRecord>('POST', `/patients/${patientId}/sessions`, payload, { fallback })
+    : sendJson<SessionRecord>('PUT', `/patients/${patientId}/sessions/${sessionId}`, payload, { fallback });
+}
+
+export function addAmendment(patientId: number, sessionId: number, body: { amendment_text: string; reason: string }) {
+  return sendJson<Amendment>('POST', `/patients/${patientId}/sessions/${sessionId}/amendments`, body, {
+    fallback: phrase('Could not add amendment'),
+  });
+}
+
+export function setSharing(patientId: number, sessionId: number, visible: boolean) {
+  return sendJson<{ client_visible: boolean }>('POST', `/patients/${patientId}/sessions/${sessionId}/share`, { visible }, {
+    fallback: phrase('Could not update sharing'),
+  });
+}
+
+export function suggestCodes(body: { noteText: string; clientType: string; durationMinutes: number; noteFormat: string }) {
+  return sendJson<CodeSuggestion>('POST', '/ai/suggest-codes', body, { fallback: phrase('Could not suggest codes') });
+}
+
+/** Ghost text; a failure is silent (empty). */
+export async function fetchCompletion(body: { textBefore: string; fieldLabel: string }, signal: AbortSignal): Promise<string> {
+  const response = await apiFetch('/ai/autocomplete', { method: 'POST', body: JSON.stringify(body), signal });
+  if (!response.ok) return '';
+  const answer = (await readBody(response)) as { suggestion?: unknown } | null;
+  return typeof answer?.suggestion === 'string' ? answer.suggestion : '';
+}
+
+/** The live risk scan; a failure is silent (no risks shown, none claimed absent). */
+export async function fetchRiskScan(body: { text: string; patient_id: number }, signal: AbortSignal): Promise<RiskHit[] | null> {
+  const response = await apiFetch('/ai/risk-scan', { method: 'POST', body: JSON.stringify(body), signal });
+  if (!response.ok) return null;
+  const answer = (await readBody(response)) as { risks?: unknown } | null;
+  return Array.isArray(answer?.risks) ? (answer.risks as RiskHit[]) : null;
+}
+
+export function fetchUnsigned(signal?: AbortSignal) {
+  return getJson<{ sessions: UnsignedRow[] }>('/sessions/unsigned', { fallback: phrase('Could not load unsigned notes.'), signal });
+}
+
+export function bulkSign(ids: number[]) {
+  return sendJson<BulkSignResult>('POST', '/sessions/bulk-sign', { session_ids: ids }, { fallback: phrase('Could not sign the selected notes.') });
+}
+
+export function fetchCosigns(signal?: AbortSignal) {
+  return getJson<{ pending: UnsignedRow[] }>('/practice/cosigns', { fallback: phrase('Could not load notes awaiting co-signature.'), signal });
+}
+
+export function decideCosign(sessionId: number, approve: boolean, note: string) {
+  return sendJson<SessionRecord>('POST', `/practice/cosigns/${sessionId}/${approve ? 'cosign' : 'reject'}`, { note }, {
+    fallback: phrase('Could not record the decision.'),
+  });
 }

@@ -1,13 +1,13 @@
 import { phrase } from '../../core/i18n';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { page, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo, sessionMobile } from '../../core/routes/wraps';
 
 /** Sessions and their notes: the chart's Sessions tab, the note editor, the unsigned list. */
 export const sessionsFeature: FeatureManifest = {
   name: 'sessions',
   pages: {
-    SessionNote: unbuilt('Session note'),
-    UnsignedSessions: unbuilt('Unsigned notes'),
+    SessionNote: page(() => import('./SessionNote')),
+    UnsignedSessions: page(() => import('./UnsignedSessions')),
   },
   routes: [
     {

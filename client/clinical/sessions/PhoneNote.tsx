@@ -1,0 +1,209 @@
+import { Alert, Anchor, Badge, Button, Group, Loader, SegmentedControl, Select, Stack, Text, Textarea, TextInput, Title } from '@mantine/core';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Link, useNavigate } from 'react-router';
+import { translate } from '../../core/i18n';
+import { formatInstant } from '../../core/lib/dates';
+import { newOutboxId } from '../../core/lib/outbox';
+import { APP_RESUMED_EVENT } from '../../core/lib/useOutbox';
+import { ServiceText } from '../../core/ui/ServiceText';
+import { addAmendment, saveSession } from './api';
+import { buildPayload, canAmend, DURATIONS, formatLabel, PHONE_FORMATS, SECTIONS, suggestCpt, type NoteFormat } from './note.logic';
+import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
+import { NOTE_DELIVERED_EVENT, openNoteOutbox, OUTBOX_KIND, savePhoneDraft, type DeliveredDetail } from './phoneSave';
+import { useNoteEditor } from './useNoteEditor';
+
+const str = (value: unknown) => (typeof value === 'string' ? value : '');
+
+/** The compact editor for phones: three formats, the same save and sign, and saves that wait offline. */
+export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId: number; sessionId: number | null }) {
+  const [sessionId, setSessionId] = useState(routeSessionId);
+  const editor = useNoteEditor({ patientId, sessionId: routeSessionId, surface: 'session-note', formats: PHONE_FORMATS });
+  const { therapist, patient, record, notes, activeFormat, meta, locked, state } = editor;
+  const navigate = useNavigate();
+  const outbox = useMemo(() => openNoteOutbox(therapist?.id), [therapist?.id]);
+  // One key per note being written: a queued copy and a later save can never both create it.
+  const key = useRef<string>(
+    outbox.pending().find((item) => item.kind === OUTBOX_KIND && item.meta.stashKey === editor.stashKey)?.id ?? newOutboxId(),
+  );
+  const [busy, setBusy] = useState<'save' | 'sign' | null>(null);
+  const [message, setMessage] = useState<{ tone: 'ok' | 'error' | 'offline'; text: string } | null>(null);
+  const [amending, setAmending] = useState(false);
+  const [queued, setQueued] = useState(() => outbox.pending().filter((item) => item.kind === OUTBOX_KIND).length);
+
+  const replay = useCallback(async () => {
+    await outbox.replay();
+    setQueued(outbox.pending().filter((item) => item.kind === OUTBOX_KIND).length);
+  }, [outbox]);
+
+  useEffect(() => {
+    void replay();
+    const trigger = () => void replay();
+    const delivered = (event: Event) => {
+      const detail = (event as CustomEvent<DeliveredDetail>).detail;
+      if (detail?.stashKey === editor.stashKey && sessionId === null) setSessionId(detail.sessionId);
+    };
+    window.addEventListener('online', trigger);
+    window.addEventListener(APP_RESUMED_EVENT, trigger);
+    window.addEventListener(NOTE_DELIVERED_EVENT, delivered);
+    return () => {
+      window.removeEventListener('online', trigger);
+      window.removeEventListener(APP_RESUMED_EVENT, trigger);
+      window.removeEventListener(NOTE_DELIVERED_EVENT, delivered);
+    };
+  }, [replay, editor.stashKey, sessionId]);
+
+  const payload = (sign: boolean) =>
+    buildPayload({
+      notes,
+      activeFormat,
+      intake: editor.intake,
+      workspace: editor.workspace,
+      meta,
+      relational: editor.relational,
+      sign: sign ? new Date().toISOString() : null,
+    });
+
+  const saveDraft = async () => {
+    setBusy('save');
+    setMessage(null);
+    const result = await savePhoneDraft({ outbox, key: key.current, patientId, sessionId, payload: payload(false), stashKey: editor.stashKey });
+    setBusy(null);
+    if (result.kind === 'saved') {
+      editor.confirmed(result.record);
+      setSessionId(result.record.id);
+      setMessage({ tone: 'ok', text: translate('Draft saved.') });
+    } else if (result.kind === 'queued') {
+      editor.stashNow();
+      setQueued(outbox.pending().filter((item) => item.kind === OUTBOX_KIND).length);
+      setMessage({ tone: 'offline', text: translate('Saved offline. It will be sent when you are back online.') });
+    } else setMessage({ tone: 'error', text: result.message });
+  };
+
+  const sign = async () => {
+    setBusy('sign');
+    setMessage(null);
+    try {
+      const saved = await saveSession(patientId, sessionId, payload(true), true);
+      outbox.discard(key.current);
+      editor.confirmed(saved);
+      setSessionId(saved.id);
+      if (routeSessionId === null) void navigate(`/m/clients/${patientId}/session/${saved.id}`, { replace: true });
+    } catch (e) {
+      setMessage({ tone: 'error', text: e instanceof Error ? e.message : translate('Sign failed') });
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  if (editor.load.isPending) {
+    return (
+      <Group p="md">
+        <Loader size="sm" />
+        <Text>{translate('Loading note...')}</Text>
+      </Group>
+    );
+  }
+  const loadError = editor.load.data?.error ?? null;
+  const name = str(patient?.display_name) || str(patient?.client_id);
+  const suggested = suggestCpt({ intake: editor.intake, caseType: editor.caseType, duration: meta.duration_minutes });
+
+  return (
+    <Stack gap="sm" p="md" maw={640} mx="auto">
+      <Anchor component={Link} to={`/m/clients/${patientId}`} size="sm">
+        ← {translate('Back')}
+      </Anchor>
+      <Title order={3}>{loadError && !patient ? translate('Error loading patient') : <ServiceText>{name}</ServiceText>}</Title>
+      {loadError && (
+        <Alert color="red" variant="light" role="alert">
+          {loadError}
+        </Alert>
+      )}
+      {queued > 0 && (
+        <Badge color="yellow" variant="light" data-testid="queued-notes">
+          {translate('{n} note(s) waiting to sync', { n: queued })}
+        </Badge>
+      )}
+      {editor.stashOffer && (
+        <Alert color="blue" variant="light" title={translate('Unsaved note recovered')} data-testid="stash-offer">
+          <Text size="sm">{translate('You have unsaved edits from {date}.', { date: formatInstant(new Date(editor.stashOffer.ts).toISOString()) })}</Text>
+          <Group gap="xs" mt="xs">
+            <Button size="xs" onClick={editor.restore}>
+              {translate('Restore')}
+            </Button>
+            <Button size="xs" variant="default" onClick={editor.discard}>
+              {translate('Discard')}
+            </Button>
+          </Group>
+        </Alert>
+      )}
+      <LockBanner state={state} record={record} onAmend={() => setAmending(true)} />
+      <SegmentedControl
+        fullWidth
+        value={activeFormat}
+        onChange={(value) => editor.chooseFormat(value as NoteFormat)}
+        data={PHONE_FORMATS.map((format) => ({ value: format, label: formatLabel(format) }))}
+        disabled={locked}
+      />
+      <Group grow>
+        <TextInput type="date" label={translate('Session date')} value={meta.session_date} readOnly={locked} onChange={(e) => editor.setMeta({ session_date: e.currentTarget.value })} />
+        <Select
+          label={translate('Duration')}
+          data={DURATIONS.map((n) => ({ value: String(n), label: translate('{n} min', { n }) }))}
+          value={String(meta.duration_minutes)}
+          onChange={(value) => value && editor.setMeta({ duration_minutes: Number(value) })}
+          readOnly={locked}
+          allowDeselect={false}
+        />
+      </Group>
+      <Group grow>
+        <TextInput
+          label={translate('CPT code')}
+          placeholder={translate('Suggest {code}', { code: suggested })}
+          value={meta.cpt_code}
+          readOnly={locked}
+          onChange={(e) => editor.setMeta({ cpt_code: e.currentTarget.value.toUpperCase().slice(0, 5) })}
+        />
+        <TextInput label={translate('ICD-10 codes')} value={meta.icd10_codes} readOnly={locked} onChange={(e) => editor.setMeta({ icd10_codes: e.currentTarget.value })} />
+      </Group>
+      {SECTIONS[activeFormat].map((section) => (
+        <Textarea
+          key={`${activeFormat}-${section.key}`}
+          label={translate(section.label)}
+          placeholder={locked ? undefined : translate(section.short)}
+          value={notes[activeFormat][section.key] ?? ''}
+          readOnly={locked}
+          autosize
+          minRows={3}
+          onChange={(e) => editor.setSection(activeFormat, section.key, e.currentTarget.value)}
+          styles={{ input: { unicodeBidi: 'plaintext' } }}
+          data-testid={`phone-section-${section.key}`}
+        />
+      ))}
+      {message && (
+        <Alert color={message.tone === 'error' ? 'red' : message.tone === 'offline' ? 'yellow' : 'teal'} variant="light" role="status" data-testid="phone-message">
+          {message.text}
+        </Alert>
+      )}
+      {!locked && (
+        <Group grow>
+          <Button variant="default" onClick={() => void saveDraft()} loading={busy === 'save'} disabled={busy !== null}>
+            {translate('Save Draft')}
+          </Button>
+          <Button onClick={() => void sign()} loading={busy === 'sign'} disabled={busy !== null}>
+            {translate('Sign & Lock')}
+          </Button>
+        </Group>
+      )}
+      <AmendmentList amendments={record?.amendments ?? []} />
+      <AmendmentDialog
+        opened={amending && canAmend(state)}
+        onClose={() => setAmending(false)}
+        onSubmit={async (body) => {
+          if (!record) return;
+          const amendment = await addAmendment(patientId, record.id, body);
+          editor.setRecord({ ...record, amendments: [...(record.amendments ?? []), amendment] });
+        }}
+      />
+    </Stack>
+  );
+}

@@ -1,0 +1,278 @@
+import { Alert, Avatar, Badge, Button, Card, Checkbox, Container, Group, Loader, Modal, Paper, Stack, Text, Textarea, Title } from '@mantine/core';
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useState } from 'react';
+import { Link } from 'react-router';
+import { getJson } from '../../core/api';
+import { phrase, translate } from '../../core/i18n';
+import { formatCalendarDate, formatInstant } from '../../core/lib/dates';
+import { useDialogs } from '../../core/lib/dialogs';
+import { ServiceText } from '../../core/ui/ServiceText';
+import { bulkSign, decideCosign, fetchCosigns, fetchUnsigned, sessionKeys } from './api';
+import { formatLabel, openRecord, SECTIONS, isNoteFormat } from './note.logic';
+import { bulkOutcome, initials } from './unsigned.logic';
+import type { SessionRecord, UnsignedRow } from './types';
+
+const when = (row: UnsignedRow) =>
+  row.session_date
+    ? formatCalendarDate(row.session_date, { weekday: 'short', year: 'numeric', month: 'short', day: 'numeric' })
+    : formatInstant(row.created_at, { weekday: 'short', year: 'numeric', month: 'short', day: 'numeric' });
+
+function CosignReview({ row, onClose }: { row: UnsignedRow; onClose: () => void }) {
+  const queryClient = useQueryClient();
+  const note = useQuery({
+    queryKey: ['sessions', 'cosign', row.id],
+    queryFn: ({ signal }) => getJson<SessionRecord>(`/practice/cosigns/${row.id}`, { fallback: phrase('Could not load the note.'), signal }),
+  });
+  const [returning, setReturning] = useState(false);
+  const [returnNote, setReturnNote] = useState('');
+  const [error, setError] = useState<string | null>(null);
+  const decide = useMutation({
+    mutationFn: (approve: boolean) => decideCosign(row.id, approve, approve ? '' : returnNote),
+    onSuccess: () => {
+      void queryClient.invalidateQueries({ queryKey: sessionKeys.cosigns });
+      onClose();
+    },
+    onError: (e) => setError(e.message),
+  });
+  const opened = note.data ? openRecord(note.data) : null;
+  return (
+    <Modal opened onClose={onClose} size="xl" title={translate('Review for co-signature')}>
+      <Stack>
+        <Text fw={600}>
+          <ServiceText>{row.display_name}</ServiceText> · {when(row)} · <ServiceText>{row.clinician_name}</ServiceText>
+        </Text>
+        {note.isPending && <Loader size="sm" />}
+        {note.error && <Alert color="red">{note.error.message}</Alert>}
+        {opened &&
+          SECTIONS[opened.activeFormat].map((section) => (
+            <div key={section.key}>
+              <Text size="sm" fw={600}>
+                {translate(section.label)}
+              </Text>
+              <Text size="sm" style={{ whiteSpace: 'pre-wrap', unicodeBidi: 'plaintext' }} c={opened.notes[opened.activeFormat][section.key] ? undefined : 'dimmed'}>
+                {opened.notes[opened.activeFormat][section.key] || '—'}
+              </Text>
+            </div>
+          ))}
+        {returning && (
+          <Textarea
+            label={translate('What should be changed?')}
+            autosize
+            minRows={3}
+            value={returnNote}
+            onChange={(e) => setReturnNote(e.currentTarget.value)}
+            data-testid="return-note"
+          />
+        )}
+        {error && (
+          <Alert color="red" variant="light" role="alert">
+            {error}
+          </Alert>
+        )}
+        <Group justify="flex-end">
+          {returning ? (
+            <Button
+              color="orange"
+              loading={decide.isPending}
+              onClick={() => {
+                if (!returnNote.trim()) setError(translate('A return note is required.'));
+                else decide.mutate(false);
+              }}
+            >
+              {translate('Return for changes')}
+            </Button>
+          ) : (
+            <Button variant="default" onClick={() => setReturning(true)}>
+              {translate('Return for changes')}
+            </Button>
+          )}
+          <Button onClick={() => decide.mutate(true)} loading={decide.isPending} disabled={!note.data}>
+            {translate('Co-sign')}
+          </Button>
+        </Group>
+      </Stack>
+    </Modal>
+  );
+}
+
+function CosignQueue() {
+  const cosigns = useQuery({ queryKey: sessionKeys.cosigns, queryFn: ({ signal }) => fetchCosigns(signal) });
+  const [review, setReview] = useState<UnsignedRow | null>(null);
+  const rows = cosigns.data?.pending ?? [];
+  if (!rows.length) return null;
+  return (
+    <Card withBorder radius="md" padding="md" data-testid="cosign-queue">
+      <Stack gap="xs">
+        <Title order={3} size="h4">
+          {translate('Awaiting your co-signature ({n})', { n: rows.length })}
+        </Title>
+        {rows.map((row) => (
+          <Group key={row.id} justify="space-between" wrap="nowrap">
+            <div>
+              <Text size="sm" fw={600}>
+                <ServiceText>{row.display_name}</ServiceText> · {when(row)}
+              </Text>
+              <Text size="xs" c="dimmed">
+                <ServiceText>{row.clinician_name}</ServiceText> · {formatLabel(String(row.note_format ?? ''))}
+              </Text>
+            </div>
+            <Button size="xs" variant="light" onClick={() => setReview(row)}>
+              {translate('Review')}
+            </Button>
+          </Group>
+        ))}
+      </Stack>
+      {review && <CosignReview row={review} onClose={() => setReview(null)} />}
+    </Card>
+  );
+}
+
+/** The documentation backlog: every unsigned note, signed here in bulk. */
+export default function UnsignedSessions() {
+  const queryClient = useQueryClient();
+  const { confirm, dialogs } = useDialogs();
+  const list = useQuery({ queryKey: sessionKeys.unsigned, queryFn: ({ signal }) => fetchUnsigned(signal) });
+  const [selected, setSelected] = useState<ReadonlySet<number>>(new Set());
+  const [report, setReport] = useState<ReturnType<typeof bulkOutcome> | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const rows = list.data?.sessions ?? [];
+  const sign = useMutation({
+    mutationFn: (ids: number[]) => bulkSign(ids),
+    onSuccess: (result, ids) => {
+      const outcome = bulkOutcome(rows, ids, result);
+      setReport(outcome);
+      setSelected(new Set(outcome.failed.map((f) => f.id)));
+      queryClient.setQueryData(sessionKeys.unsigned, { sessions: outcome.remaining });
+      void queryClient.invalidateQueries({ queryKey: sessionKeys.unsigned });
+    },
+    onError: (e) => setError(e.message),
+  });
+
+  const toggle = (id: number) =>
+    setSelected((current) => {
+      const next = new Set(current);
+      if (next.has(id)) next.delete(id);
+      else next.add(id);
+      return next;
+    });
+  const allSelected = rows.length > 0 && rows.every((row) => selected.has(row.id));
+
+  const signSelected = async () => {
+    const ids = rows.filter((row) => selected.has(row.id)).map((row) => row.id);
+    if (!ids.length) return;
+    const ok = await confirm({
+      title: translate('Sign selected ({n})', { n: ids.length }),
+      message: translate('Sign and lock {n} note(s)? Signed notes become part of the permanent record. Later corrections are added as dated amendments.', {
+        n: ids.length,
+      }),
+      confirmLabel: translate('Sign & Lock'),
+    });
+    if (!ok) return;
+    setError(null);
+    setReport(null);
+    sign.mutate(ids);
+  };
+
+  return (
+    <Container size="lg" py="lg">
+      <Stack gap="md">
+        <Group justify="space-between">
+          <Title order={2}>{translate('Unsigned session notes')}</Title>
+          {rows.length > 0 && (
+            <Group gap="sm">
+              <Checkbox
+                label={translate('Select all')}
+                checked={allSelected}
+                indeterminate={!allSelected && selected.size > 0}
+                onChange={() => setSelected(allSelected ? new Set() : new Set(rows.map((row) => row.id)))}
+              />
+              <Button onClick={() => void signSelected()} disabled={selected.size === 0} loading={sign.isPending} data-testid="bulk-sign">
+                {translate('Sign selected ({n})', { n: rows.filter((row) => selected.has(row.id)).length })}
+              </Button>
+            </Group>
+          )}
+        </Group>
+        <CosignQueue />
+        {report && report.signed > 0 && (
+          <Alert color="teal" variant="light" role="status" data-testid="bulk-report">
+            {translate('{n} note(s) signed.', { n: report.signed })}
+          </Alert>
+        )}
+        {report && report.failed.length > 0 && (
+          <Alert color="red" variant="light" role="alert" title={translate('Not signed')} data-testid="bulk-failures">
+            <Stack gap={4}>
+              {report.failed.map((failure) => (
+                <Text size="sm" key={failure.id}>
+                  <ServiceText>{failure.name || translate('Session {id}', { id: failure.id })}</ServiceText>
+                  {failure.date ? ` · ${failure.date}` : ''}: <ServiceText>{failure.error}</ServiceText>
+                </Text>
+              ))}
+            </Stack>
+          </Alert>
+        )}
+        {error && (
+          <Alert color="red" variant="light" role="alert">
+            {error || translate('Could not sign the selected notes.')}
+          </Alert>
+        )}
+        {list.isPending ? (
+          <Group>
+            <Loader size="sm" />
+            <Text>{translate('Loading unsigned notes...')}</Text>
+          </Group>
+        ) : list.error ? (
+          <Alert color="red" variant="light" role="alert">
+            {translate("Couldn't load unsigned notes, {message}", { message: list.error.message })}
+          </Alert>
+        ) : rows.length === 0 ? (
+          <Paper withBorder radius="md" p="xl" data-testid="all-caught-up">
+            <Stack align="center" gap={4}>
+              <Title order={3} size="h4">
+                {translate('All caught up')}
+              </Title>
+              <Text c="dimmed">{translate('Every session note in your caseload is signed.')}</Text>
+            </Stack>
+          </Paper>
+        ) : (
+          <Stack gap="xs">
+            {rows.map((row) => (
+              <Paper key={row.id} withBorder radius="md" p="sm" data-testid="unsigned-row">
+                <Group wrap="nowrap" align="flex-start">
+                  <Checkbox checked={selected.has(row.id)} onChange={() => toggle(row.id)} aria-label={translate('Select')} mt={8} />
+                  <Avatar radius="xl" color="indigo">
+                    {initials(row.display_name)}
+                  </Avatar>
+                  <Stack gap={2} style={{ flex: 1, minWidth: 0 }}>
+                    <Group gap="xs">
+                      <Text fw={600} component={Link} to={`/patients/${row.patient_id}/sessions/${row.id}`}>
+                        <ServiceText>{row.display_name || row.client_id}</ServiceText>
+                      </Text>
+                      <Badge size="sm" variant="light" color="gray">
+                        {isNoteFormat(row.note_format) ? formatLabel(row.note_format) : row.note_format === 'INTAKE' ? translate('Intake') : String(row.note_format ?? '')}
+                      </Badge>
+                      <Badge size="sm" variant="light" color="yellow">
+                        {translate('Unsigned')}
+                      </Badge>
+                      {row.cosign_status === 'rejected' && (
+                        <Badge size="sm" variant="light" color="orange">
+                          {translate('Changes requested')}
+                        </Badge>
+                      )}
+                    </Group>
+                    <Text size="sm" c={row.preview ? undefined : 'dimmed'} lineClamp={2}>
+                      {row.preview ? <ServiceText>{row.preview}</ServiceText> : translate('No text yet')}
+                    </Text>
+                  </Stack>
+                  <Text size="sm" c="dimmed" style={{ whiteSpace: 'nowrap' }}>
+                    {when(row)}
+                  </Text>
+                </Group>
+              </Paper>
+            ))}
+          </Stack>
+        )}
+      </Stack>
+      {dialogs}
+    </Container>
+  );
+}
