@@ -68,6 +68,8 @@ const WALK: Stop[] = [
   { pages: ['ClientHome'], path: '/client', as: 'client' },
   { pages: ['ScheduleSettings'], path: '/schedule/settings', as: 'clinician' },
   { pages: ['Waitlist'], path: '/waitlist', as: 'clinician' },
+  { pages: ['SessionNote'], path: '/patients/{chart}/sessions/new', as: 'clinician' },
+  { pages: ['UnsignedSessions'], path: '/unsigned', as: 'clinician' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */

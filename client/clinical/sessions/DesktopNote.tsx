@@ -59,7 +59,11 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
   const [notice, setNotice] = useState<string | null>(null);
   const [amending, setAmending] = useState(false);
   const [signedNow, setSignedNow] = useState<SessionRecord | null>(null);
-  const [codes, setCodes] = useState<{ busy: boolean; result: CodeSuggestion | null; error: string | null }>({ busy: false, result: null, error: null });
+  const [codes, setCodes] = useState<{ busy: boolean; result: CodeSuggestion | null; error: string | null }>({
+    busy: false,
+    result: null,
+    error: null,
+  });
 
   const sections = notes[activeFormat];
   const text = useMemo(() => scanText(sections), [sections]);
@@ -128,9 +132,14 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
         amendments: record?.amendments ?? [],
       });
       downloadBytes(exportFileName(name, meta.session_date, 'pdf'), pdf.bytes, 'application/pdf');
-      if (pdf.missingCharacters.length) setNotice(translate('Some characters could not be drawn in the PDF; the text export keeps every character.'));
+      if (pdf.missingCharacters.length)
+        setNotice(translate('Some characters could not be drawn in the PDF; the text export keeps every character.'));
     } catch (e) {
-      setError(translate('Failed to export session note: {message}', { message: e instanceof Error && e.message ? e.message : translate('Unknown error') }));
+      setError(
+        translate('Failed to export session note: {message}', {
+          message: e instanceof Error && e.message ? e.message : translate('Unknown error'),
+        }),
+      );
     }
   };
 
@@ -207,7 +216,9 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
         {editor.stashOffer && (
           <Alert color="blue" variant="light" title={translate('Unsaved note recovered')} data-testid="stash-offer">
             <Group justify="space-between">
-              <Text size="sm">{translate('You have unsaved edits from {date}.', { date: formatInstant(new Date(editor.stashOffer.ts).toISOString()) })}</Text>
+              <Text size="sm">
+                {translate('You have unsaved edits from {date}.', { date: formatInstant(new Date(editor.stashOffer.ts).toISOString()) })}
+              </Text>
               <Group gap="xs">
                 <Button size="xs" onClick={editor.restore}>
                   {translate('Restore')}
@@ -300,7 +311,15 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
                   {translate('{n} words across {format} fields', { n: words, format: formatLabel(activeFormat) })}
                   {words < 30 && !locked ? ` · ${translate('Add more detail for better results')}` : ''}
                 </Text>
-                {!locked && <RiskPanel risks={risk.risks} scanning={risk.scanning} onDismiss={risk.dismiss} patientId={patientId} showTools={record === null} />}
+                {!locked && (
+                  <RiskPanel
+                    risks={risk.risks}
+                    scanning={risk.scanning}
+                    onDismiss={risk.dismiss}
+                    patientId={patientId}
+                    showTools={record === null}
+                  />
+                )}
                 {error && (
                   <Alert color="red" variant="light" role="alert" data-testid="editor-error">
                     {error}
@@ -343,7 +362,12 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
                     <Button variant="light" onClick={() => void exportPdf()}>
                       {translate('Export PDF')}
                     </Button>
-                    <Button variant="light" onClick={() => void exportText()} disabled={!record} title={record ? undefined : translate('Save the note first.')}>
+                    <Button
+                      variant="light"
+                      onClick={() => void exportText()}
+                      disabled={!record}
+                      title={record ? undefined : translate('Save the note first.')}
+                    >
                       {translate('Export text')}
                     </Button>
                   </Group>

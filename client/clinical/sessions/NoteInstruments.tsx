@@ -5,7 +5,15 @@ import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { administer, assessmentKeys, fetchAssessments, type AdministerBody } from '../assessments/api';
 import { InstrumentForm } from '../assessments/InstrumentForm';
-import { BUILTIN_IDS, builtinInstrument, instrumentName, NOTE_ALERT_TEXT, noteAlert, scoreAnswers, type BuiltinId } from '../assessments/scoring';
+import {
+  BUILTIN_IDS,
+  builtinInstrument,
+  instrumentName,
+  NOTE_ALERT_TEXT,
+  noteAlert,
+  scoreAnswers,
+  type BuiltinId,
+} from '../assessments/scoring';
 import type { Response } from '../assessments/types';
 
 interface Outcome {
@@ -32,7 +40,12 @@ export function NoteInstruments({ patientId, sessionId }: { patientId: number; s
   const [outcome, setOutcome] = useState<Outcome | null>(null);
   const submit = useMutation({
     mutationFn: async ({ id, responses }: { id: BuiltinId; responses: Response[] }) => {
-      const body: AdministerBody & { session_id: number | null } = { patient_id: patientId, template_type: id, responses, session_id: sessionId };
+      const body: AdministerBody & { session_id: number | null } = {
+        patient_id: patientId,
+        template_type: id,
+        responses,
+        session_id: sessionId,
+      };
       const record = await administer(body);
       return gradeBuiltin(id, responses, record.risk_flags ?? []);
     },

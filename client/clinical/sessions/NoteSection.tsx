@@ -18,7 +18,17 @@ interface Props {
 const DISCARD_KEYS = new Set(['Escape', 'ArrowLeft', 'ArrowUp', 'Home', 'PageUp']);
 
 /** One section's text area, with its character count and the greyed ghost text after it. */
-export const NoteSection = memo(function NoteSection({ id, label, placeholder, value, readOnly, ghost, onText, onDiscardGhost, minRows = 4 }: Props) {
+export const NoteSection = memo(function NoteSection({
+  id,
+  label,
+  placeholder,
+  value,
+  readOnly,
+  ghost,
+  onText,
+  onDiscardGhost,
+  minRows = 4,
+}: Props) {
   const shown = ghost && ghost.field === id && ghost.forText === value ? ghost.suggestion : null;
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if (!shown) return;
@@ -52,7 +62,13 @@ export const NoteSection = memo(function NoteSection({ id, label, placeholder, v
       />
       <Group justify="space-between" mt={4} gap="xs" wrap="nowrap">
         {shown ? (
-          <Text size="sm" c="dimmed" fs="italic" data-testid="ghost-text" style={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
+          <Text
+            size="sm"
+            c="dimmed"
+            fs="italic"
+            data-testid="ghost-text"
+            style={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
+          >
             <Kbd size="xs">Tab</Kbd> …{shown}
           </Text>
         ) : (

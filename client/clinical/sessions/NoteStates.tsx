@@ -11,7 +11,12 @@ export function LockBanner({ state, record, onAmend }: { state: LockState; recor
   if (!record) return null;
   if (state === 'pending') {
     return (
-      <Alert color="yellow" variant="light" title={translate('Awaiting co-sign from {name}', { name: record.pending_cosigner_name || translate('your supervisor') })} data-testid="lock-banner">
+      <Alert
+        color="yellow"
+        variant="light"
+        title={translate('Awaiting co-sign from {name}', { name: record.pending_cosigner_name || translate('your supervisor') })}
+        data-testid="lock-banner"
+      >
         <Text size="sm">{translate('This note is locked while it awaits co-signature.')}</Text>
         <Text size="sm" c="dimmed">
           {translate('You can add an amendment after it is co-signed, or edit it if your supervisor returns it for changes.')}
@@ -126,7 +131,14 @@ export function AmendmentDialog({
         <Text size="sm" c="dimmed">
           {translate('The original signed note is preserved. This adds a dated, attributed addendum to the record.')}
         </Text>
-        <Textarea label={translate('Amendment')} autosize minRows={4} value={text} onChange={(e) => setText(e.currentTarget.value)} data-testid="amendment-text" />
+        <Textarea
+          label={translate('Amendment')}
+          autosize
+          minRows={4}
+          value={text}
+          onChange={(e) => setText(e.currentTarget.value)}
+          data-testid="amendment-text"
+        />
         <TextInput label={translate('Reason (optional)')} value={reason} onChange={(e) => setReason(e.currentTarget.value)} />
         {error && (
           <Alert color="red" variant="light" role="alert">

@@ -1,4 +1,18 @@
-import { Alert, Anchor, Badge, Button, Group, Loader, SegmentedControl, Select, Stack, Text, Textarea, TextInput, Title } from '@mantine/core';
+import {
+  Alert,
+  Anchor,
+  Badge,
+  Button,
+  Group,
+  Loader,
+  SegmentedControl,
+  Select,
+  Stack,
+  Text,
+  Textarea,
+  TextInput,
+  Title,
+} from '@mantine/core';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { translate } from '../../core/i18n';
@@ -66,7 +80,14 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
   const saveDraft = async () => {
     setBusy('save');
     setMessage(null);
-    const result = await savePhoneDraft({ outbox, key: key.current, patientId, sessionId, payload: payload(false), stashKey: editor.stashKey });
+    const result = await savePhoneDraft({
+      outbox,
+      key: key.current,
+      patientId,
+      sessionId,
+      payload: payload(false),
+      stashKey: editor.stashKey,
+    });
     setBusy(null);
     if (result.kind === 'saved') {
       editor.confirmed(result.record);
@@ -108,7 +129,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
   const suggested = suggestCpt({ intake: editor.intake, caseType: editor.caseType, duration: meta.duration_minutes });
 
   return (
-    <Stack gap="sm" p="md" maw={640} mx="auto">
+    <Stack gap="sm" p="md" pb={120} maw={640} mx="auto">
       <Anchor component={Link} to={`/m/clients/${patientId}`} size="sm">
         ← {translate('Back')}
       </Anchor>
@@ -125,7 +146,9 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
       )}
       {editor.stashOffer && (
         <Alert color="blue" variant="light" title={translate('Unsaved note recovered')} data-testid="stash-offer">
-          <Text size="sm">{translate('You have unsaved edits from {date}.', { date: formatInstant(new Date(editor.stashOffer.ts).toISOString()) })}</Text>
+          <Text size="sm">
+            {translate('You have unsaved edits from {date}.', { date: formatInstant(new Date(editor.stashOffer.ts).toISOString()) })}
+          </Text>
           <Group gap="xs" mt="xs">
             <Button size="xs" onClick={editor.restore}>
               {translate('Restore')}
@@ -145,7 +168,13 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
         disabled={locked}
       />
       <Group grow>
-        <TextInput type="date" label={translate('Session date')} value={meta.session_date} readOnly={locked} onChange={(e) => editor.setMeta({ session_date: e.currentTarget.value })} />
+        <TextInput
+          type="date"
+          label={translate('Session date')}
+          value={meta.session_date}
+          readOnly={locked}
+          onChange={(e) => editor.setMeta({ session_date: e.currentTarget.value })}
+        />
         <Select
           label={translate('Duration')}
           data={DURATIONS.map((n) => ({ value: String(n), label: translate('{n} min', { n }) }))}
@@ -163,7 +192,12 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
           readOnly={locked}
           onChange={(e) => editor.setMeta({ cpt_code: e.currentTarget.value.toUpperCase().slice(0, 5) })}
         />
-        <TextInput label={translate('ICD-10 codes')} value={meta.icd10_codes} readOnly={locked} onChange={(e) => editor.setMeta({ icd10_codes: e.currentTarget.value })} />
+        <TextInput
+          label={translate('ICD-10 codes')}
+          value={meta.icd10_codes}
+          readOnly={locked}
+          onChange={(e) => editor.setMeta({ icd10_codes: e.currentTarget.value })}
+        />
       </Group>
       {SECTIONS[activeFormat].map((section) => (
         <Textarea
@@ -180,7 +214,12 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
         />
       ))}
       {message && (
-        <Alert color={message.tone === 'error' ? 'red' : message.tone === 'offline' ? 'yellow' : 'teal'} variant="light" role="status" data-testid="phone-message">
+        <Alert
+          color={message.tone === 'error' ? 'red' : message.tone === 'offline' ? 'yellow' : 'teal'}
+          variant="light"
+          role="status"
+          data-testid="phone-message"
+        >
           {message.text}
         </Alert>
       )}

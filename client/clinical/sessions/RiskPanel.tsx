@@ -82,7 +82,13 @@ export function RiskPanel({
       {showTools && (
         <Group gap="xs">
           {TOOLS.map(([id, label]) => (
-            <Button key={id} size="xs" variant={risks.length ? 'light' : 'default'} color={risks.length ? 'red' : undefined} onClick={() => setTool(id)}>
+            <Button
+              key={id}
+              size="xs"
+              variant={risks.length ? 'light' : 'default'}
+              color={risks.length ? 'red' : undefined}
+              onClick={() => setTool(id)}
+            >
               {translate(label)}
             </Button>
           ))}

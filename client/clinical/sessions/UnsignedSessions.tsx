@@ -1,4 +1,20 @@
-import { Alert, Avatar, Badge, Button, Card, Checkbox, Container, Group, Loader, Modal, Paper, Stack, Text, Textarea, Title } from '@mantine/core';
+import {
+  Alert,
+  Avatar,
+  Badge,
+  Button,
+  Card,
+  Checkbox,
+  Container,
+  Group,
+  Loader,
+  Modal,
+  Paper,
+  Stack,
+  Text,
+  Textarea,
+  Title,
+} from '@mantine/core';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { Link } from 'react-router';
@@ -21,7 +37,8 @@ function CosignReview({ row, onClose }: { row: UnsignedRow; onClose: () => void 
   const queryClient = useQueryClient();
   const note = useQuery({
     queryKey: ['sessions', 'cosign', row.id],
-    queryFn: ({ signal }) => getJson<SessionRecord>(`/practice/cosigns/${row.id}`, { fallback: phrase('Could not load the note.'), signal }),
+    queryFn: ({ signal }) =>
+      getJson<SessionRecord>(`/practice/cosigns/${row.id}`, { fallback: phrase('Could not load the note.'), signal }),
   });
   const [returning, setReturning] = useState(false);
   const [returnNote, setReturnNote] = useState('');
@@ -49,7 +66,11 @@ function CosignReview({ row, onClose }: { row: UnsignedRow; onClose: () => void 
               <Text size="sm" fw={600}>
                 {translate(section.label)}
               </Text>
-              <Text size="sm" style={{ whiteSpace: 'pre-wrap', unicodeBidi: 'plaintext' }} c={opened.notes[opened.activeFormat][section.key] ? undefined : 'dimmed'}>
+              <Text
+                size="sm"
+                style={{ whiteSpace: 'pre-wrap', unicodeBidi: 'plaintext' }}
+                c={opened.notes[opened.activeFormat][section.key] ? undefined : 'dimmed'}
+              >
                 {opened.notes[opened.activeFormat][section.key] || '—'}
               </Text>
             </div>
@@ -107,7 +128,7 @@ function CosignQueue() {
           {translate('Awaiting your co-signature ({n})', { n: rows.length })}
         </Title>
         {rows.map((row) => (
-          <Group key={row.id} justify="space-between" wrap="nowrap">
+          <Group key={row.id} justify="space-between" wrap="nowrap" data-testid="cosign-row">
             <div>
               <Text size="sm" fw={600}>
                 <ServiceText>{row.display_name}</ServiceText> · {when(row)}
@@ -162,9 +183,12 @@ export default function UnsignedSessions() {
     if (!ids.length) return;
     const ok = await confirm({
       title: translate('Sign selected ({n})', { n: ids.length }),
-      message: translate('Sign and lock {n} note(s)? Signed notes become part of the permanent record. Later corrections are added as dated amendments.', {
-        n: ids.length,
-      }),
+      message: translate(
+        'Sign and lock {n} note(s)? Signed notes become part of the permanent record. Later corrections are added as dated amendments.',
+        {
+          n: ids.length,
+        },
+      ),
       confirmLabel: translate('Sign & Lock'),
     });
     if (!ok) return;
@@ -248,7 +272,11 @@ export default function UnsignedSessions() {
                         <ServiceText>{row.display_name || row.client_id}</ServiceText>
                       </Text>
                       <Badge size="sm" variant="light" color="gray">
-                        {isNoteFormat(row.note_format) ? formatLabel(row.note_format) : row.note_format === 'INTAKE' ? translate('Intake') : String(row.note_format ?? '')}
+                        {isNoteFormat(row.note_format)
+                          ? formatLabel(row.note_format)
+                          : row.note_format === 'INTAKE'
+                            ? translate('Intake')
+                            : String(row.note_format ?? '')}
                       </Badge>
                       <Badge size="sm" variant="light" color="yellow">
                         {translate('Unsigned')}

@@ -53,9 +53,14 @@ export function addAmendment(patientId: number, sessionId: number, body: { amend
 }
 
 export function setSharing(patientId: number, sessionId: number, visible: boolean) {
-  return sendJson<{ client_visible: boolean }>('POST', `/patients/${patientId}/sessions/${sessionId}/share`, { visible }, {
-    fallback: phrase('Could not update sharing'),
-  });
+  return sendJson<{ client_visible: boolean }>(
+    'POST',
+    `/patients/${patientId}/sessions/${sessionId}/share`,
+    { visible },
+    {
+      fallback: phrase('Could not update sharing'),
+    },
+  );
 }
 
 export function suggestCodes(body: { noteText: string; clientType: string; durationMinutes: number; noteFormat: string }) {
@@ -83,15 +88,28 @@ export function fetchUnsigned(signal?: AbortSignal) {
 }
 
 export function bulkSign(ids: number[]) {
-  return sendJson<BulkSignResult>('POST', '/sessions/bulk-sign', { session_ids: ids }, { fallback: phrase('Could not sign the selected notes.') });
+  return sendJson<BulkSignResult>(
+    'POST',
+    '/sessions/bulk-sign',
+    { session_ids: ids },
+    { fallback: phrase('Could not sign the selected notes.') },
+  );
 }
 
 export function fetchCosigns(signal?: AbortSignal) {
-  return getJson<{ pending: UnsignedRow[] }>('/practice/cosigns', { fallback: phrase('Could not load notes awaiting co-signature.'), signal });
+  return getJson<{ pending: UnsignedRow[] }>('/practice/cosigns', {
+    fallback: phrase('Could not load notes awaiting co-signature.'),
+    signal,
+  });
 }
 
 export function decideCosign(sessionId: number, approve: boolean, note: string) {
-  return sendJson<SessionRecord>('POST', `/practice/cosigns/${sessionId}/${approve ? 'cosign' : 'reject'}`, { note }, {
-    fallback: phrase('Could not record the decision.'),
-  });
+  return sendJson<SessionRecord>(
+    'POST',
+    `/practice/cosigns/${sessionId}/${approve ? 'cosign' : 'reject'}`,
+    { note },
+    {
+      fallback: phrase('Could not record the decision.'),
+    },
+  );
 }

@@ -26,7 +26,9 @@ export function notePdf(input: NoteExport): Promise<TextPdfResult> {
   const blocks = SECTIONS[input.format]
     .filter((section) => input.sections[section.key]?.trim())
     .map((section) => ({ heading: translate(section.label), text: input.sections[section.key]!.trim() }));
-  const codes = [input.icd10.trim() && `ICD-10: ${input.icd10.trim()}`, input.cpt.trim() && `CPT: ${input.cpt.trim()}`].filter(Boolean).join('   ');
+  const codes = [input.icd10.trim() && `ICD-10: ${input.icd10.trim()}`, input.cpt.trim() && `CPT: ${input.cpt.trim()}`]
+    .filter(Boolean)
+    .join('   ');
   if (codes) blocks.push({ heading: translate('Codes'), text: codes });
   for (const amendment of input.amendments) {
     blocks.push({
@@ -34,7 +36,9 @@ export function notePdf(input: NoteExport): Promise<TextPdfResult> {
         date: formatInstant(amendment.created_at),
         name: amendment.author_name || translate('Clinician'),
       }),
-      text: [amendment.reason ? `${translate('Reason')}: ${amendment.reason}` : '', amendment.amendment_text ?? ''].filter(Boolean).join('\n'),
+      text: [amendment.reason ? `${translate('Reason')}: ${amendment.reason}` : '', amendment.amendment_text ?? '']
+        .filter(Boolean)
+        .join('\n'),
     });
   }
   return buildTextPdf({

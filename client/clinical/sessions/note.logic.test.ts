@@ -27,7 +27,11 @@ const meta: NoteMeta = {
 
 describe('format payloads', () => {
   it.each([
-    ['SOAP', { subjective: 's', objective: 'o', assessment: 'a', plan: 'p' }, { subjective: 's', objective: 'o', assessment: 'a', plan: 'p' }],
+    [
+      'SOAP',
+      { subjective: 's', objective: 'o', assessment: 'a', plan: 'p' },
+      { subjective: 's', objective: 'o', assessment: 'a', plan: 'p' },
+    ],
     ['DAP', { subjective: 'd', assessment: 'a', plan: 'p' }, { subjective: 'd', objective: '', assessment: 'a', plan: 'p' }],
     ['GIRP', { goals: 'g', intervention: 'i', response: 'r', plan: 'p' }, { subjective: 'g', objective: 'i', assessment: 'r', plan: 'p' }],
     [
@@ -39,7 +43,14 @@ describe('format payloads', () => {
     const notes = emptyNotes();
     notes[format] = { ...notes[format], ...sections };
     notes.SOAP.plan ||= 'kept from another format';
-    const payload = buildPayload({ notes, activeFormat: format, intake: false, workspace: { customTemplate: 'x' }, meta, relational: false });
+    const payload = buildPayload({
+      notes,
+      activeFormat: format,
+      intake: false,
+      workspace: { customTemplate: 'x' },
+      meta,
+      relational: false,
+    });
     expect(payload).toMatchObject({ ...flat, note_format: format, session_date: '2026-03-04', duration_minutes: 45 });
     const stored = JSON.parse(payload.notes_json as string);
     expect(Object.keys(stored)).toEqual(['SOAP', 'BIRP', 'DAP', 'GIRP', 'DMH_SIR', 'WORKSPACE']);
@@ -57,7 +68,12 @@ describe('format payloads', () => {
     ['letters', 'SOAP', { S: 'a', o: 'b' }, { subjective: 'a', objective: 'b', assessment: '', plan: '' }],
     ['BIRP words', 'BIRP', { behavior: 'b', Intervention: 'i', R: 'r' }, { subjective: 'b', objective: 'i', assessment: 'r', plan: '' }],
     ['DAP data', 'DAP', { data: 'd' }, { subjective: 'd', assessment: '', plan: '' }],
-    ['GIRP from SOAP keys', 'GIRP', { subjective: 'g', objective: 'i', assessment: 'r', plan: 'p' }, { goals: 'g', intervention: 'i', response: 'r', plan: 'p' }],
+    [
+      'GIRP from SOAP keys',
+      'GIRP',
+      { subjective: 'g', objective: 'i', assessment: 'r', plan: 'p' },
+      { goals: 'g', intervention: 'i', response: 'r', plan: 'p' },
+    ],
     [
       'DMH SIR camel case',
       'DMH_SIR',
@@ -86,9 +102,27 @@ describe('opening a note', () => {
   });
 
   it.each([
-    ['notes_json under lower case without underscore', { note_format: 'DMH_SIR', notes_json: JSON.stringify({ dmhsir: { situation: 'x' } }) }, 'DMH_SIR', 'situation', 'x'],
-    ['flat columns when its own format has no text', { note_format: 'BIRP', subjective: 'flat', notes_json: JSON.stringify({ BIRP: {} }) }, 'BIRP', 'subjective', 'flat'],
-    ['the first format with text otherwise', { note_format: 'SOAP', notes_json: JSON.stringify({ GIRP: { goals: 'g' } }) }, 'GIRP', 'goals', 'g'],
+    [
+      'notes_json under lower case without underscore',
+      { note_format: 'DMH_SIR', notes_json: JSON.stringify({ dmhsir: { situation: 'x' } }) },
+      'DMH_SIR',
+      'situation',
+      'x',
+    ],
+    [
+      'flat columns when its own format has no text',
+      { note_format: 'BIRP', subjective: 'flat', notes_json: JSON.stringify({ BIRP: {} }) },
+      'BIRP',
+      'subjective',
+      'flat',
+    ],
+    [
+      'the first format with text otherwise',
+      { note_format: 'SOAP', notes_json: JSON.stringify({ GIRP: { goals: 'g' } }) },
+      'GIRP',
+      'goals',
+      'g',
+    ],
     ['flat columns without notes_json', { note_format: 'GIRP', subjective: 'goal' }, 'GIRP', 'goals', 'goal'],
   ])('reads %s', (_label, record, active, key, text) => {
     const opened = openRecord({ id: 1, ...record });
@@ -158,7 +192,11 @@ describe('live aids', () => {
 
 describe('the unsaved-edit stash', () => {
   const key = stashKey('session-note-desktop', 7, 12, null);
-  const data = { notes: { SOAP: { subjective: 'words', objective: '', assessment: '', plan: '' } }, activeFormat: 'SOAP' as const, meta: {} };
+  const data = {
+    notes: { SOAP: { subjective: 'words', objective: '', assessment: '', plan: '' } },
+    activeFormat: 'SOAP' as const,
+    meta: {},
+  };
 
   it('is keyed by clinician, client and session', () => {
     expect(key).toBe('nuvo_stash:7:session-note-desktop:12:new');

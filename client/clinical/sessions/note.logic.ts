@@ -23,7 +23,9 @@ export const SECTIONS: Record<NoteFormat, readonly SectionDef[]> = {
     sec(
       'subjective',
       phrase('S, Subjective'),
-      phrase("Client's self-report: What did the client say? How did they describe their week, symptoms, mood? Direct quotes when relevant."),
+      phrase(
+        "Client's self-report: What did the client say? How did they describe their week, symptoms, mood? Direct quotes when relevant.",
+      ),
       phrase('What the client reported, in their words.'),
     ),
     sec(
@@ -38,33 +40,105 @@ export const SECTIONS: Record<NoteFormat, readonly SectionDef[]> = {
       phrase('Your clinical impression: progress toward goals, risk, diagnosis and what changed since last session.'),
       phrase('Your clinical impression and risk.'),
     ),
-    sec('plan', phrase('P, Plan'), phrase('Next steps: homework, interventions planned, referrals, next session date and frequency.'), phrase('Next steps and next session.')),
+    sec(
+      'plan',
+      phrase('P, Plan'),
+      phrase('Next steps: homework, interventions planned, referrals, next session date and frequency.'),
+      phrase('Next steps and next session.'),
+    ),
   ],
   BIRP: [
-    sec('subjective', phrase('B, Behavior'), phrase("The client's presentation and what they reported: behaviours, symptoms, statements."), phrase('Presentation and behaviours.')),
-    sec('objective', phrase('I, Intervention'), phrase('What you did: techniques, modalities, psychoeducation, skills practised.'), phrase('What you did in session.')),
-    sec('assessment', phrase('R, Response'), phrase('How the client responded to the interventions, in session and in their own words.'), phrase('How the client responded.')),
-    sec('plan', phrase('P, Plan'), phrase('Next steps: homework, interventions planned, referrals, next session date and frequency.'), phrase('Next steps and next session.')),
+    sec(
+      'subjective',
+      phrase('B, Behavior'),
+      phrase("The client's presentation and what they reported: behaviours, symptoms, statements."),
+      phrase('Presentation and behaviours.'),
+    ),
+    sec(
+      'objective',
+      phrase('I, Intervention'),
+      phrase('What you did: techniques, modalities, psychoeducation, skills practised.'),
+      phrase('What you did in session.'),
+    ),
+    sec(
+      'assessment',
+      phrase('R, Response'),
+      phrase('How the client responded to the interventions, in session and in their own words.'),
+      phrase('How the client responded.'),
+    ),
+    sec(
+      'plan',
+      phrase('P, Plan'),
+      phrase('Next steps: homework, interventions planned, referrals, next session date and frequency.'),
+      phrase('Next steps and next session.'),
+    ),
   ],
   DAP: [
-    sec('subjective', phrase('D, Data'), phrase('What was said and observed: self-report, observations, measures with scores.'), phrase('What was said and observed.')),
-    sec('assessment', phrase('A, Assessment'), phrase('Your clinical impression: progress toward goals, risk, diagnosis and what changed since last session.'), phrase('Your clinical impression and risk.')),
-    sec('plan', phrase('P, Plan'), phrase('Next steps: homework, interventions planned, referrals, next session date and frequency.'), phrase('Next steps and next session.')),
+    sec(
+      'subjective',
+      phrase('D, Data'),
+      phrase('What was said and observed: self-report, observations, measures with scores.'),
+      phrase('What was said and observed.'),
+    ),
+    sec(
+      'assessment',
+      phrase('A, Assessment'),
+      phrase('Your clinical impression: progress toward goals, risk, diagnosis and what changed since last session.'),
+      phrase('Your clinical impression and risk.'),
+    ),
+    sec(
+      'plan',
+      phrase('P, Plan'),
+      phrase('Next steps: homework, interventions planned, referrals, next session date and frequency.'),
+      phrase('Next steps and next session.'),
+    ),
   ],
   GIRP: [
     sec('goals', phrase('G, Goals'), phrase('The treatment-plan goals this session addressed.'), phrase('Goals addressed.')),
-    sec('intervention', phrase('I, Intervention'), phrase('What you did: techniques, modalities, psychoeducation, skills practised.'), phrase('What you did in session.')),
-    sec('response', phrase('R, Response'), phrase('How the client responded to the interventions, in session and in their own words.'), phrase('How the client responded.')),
-    sec('plan', phrase('P, Plan'), phrase('Next steps: homework, interventions planned, referrals, next session date and frequency.'), phrase('Next steps and next session.')),
+    sec(
+      'intervention',
+      phrase('I, Intervention'),
+      phrase('What you did: techniques, modalities, psychoeducation, skills practised.'),
+      phrase('What you did in session.'),
+    ),
+    sec(
+      'response',
+      phrase('R, Response'),
+      phrase('How the client responded to the interventions, in session and in their own words.'),
+      phrase('How the client responded.'),
+    ),
+    sec(
+      'plan',
+      phrase('P, Plan'),
+      phrase('Next steps: homework, interventions planned, referrals, next session date and frequency.'),
+      phrase('Next steps and next session.'),
+    ),
   ],
   DMH_SIR: [
-    sec('situation', phrase('S, Situation / Presentation'), phrase('Why the client came in today and how they presented: events, symptoms, mood, functioning.'), phrase('Situation and presentation.')),
-    sec('interventions', phrase('I, Interventions Used'), phrase('Interventions used and their purpose, tied to the treatment plan.'), phrase('Interventions used.')),
-    sec('response', phrase('R, Client Response'), phrase("The client's response to the interventions and progress toward goals."), phrase('Client response.')),
+    sec(
+      'situation',
+      phrase('S, Situation / Presentation'),
+      phrase('Why the client came in today and how they presented: events, symptoms, mood, functioning.'),
+      phrase('Situation and presentation.'),
+    ),
+    sec(
+      'interventions',
+      phrase('I, Interventions Used'),
+      phrase('Interventions used and their purpose, tied to the treatment plan.'),
+      phrase('Interventions used.'),
+    ),
+    sec(
+      'response',
+      phrase('R, Client Response'),
+      phrase("The client's response to the interventions and progress toward goals."),
+      phrase('Client response.'),
+    ),
     sec(
       'risk_safety',
       phrase('Risk / Safety Update'),
-      phrase('SI/HI/self-harm/substance/DV/abuse updates, protective factors, safety plan changes, crisis resources, and rationale if no acute risk was indicated.'),
+      phrase(
+        'SI/HI/self-harm/substance/DV/abuse updates, protective factors, safety plan changes, crisis resources, and rationale if no acute risk was indicated.',
+      ),
       phrase('Risk and safety update.'),
     ),
     sec(
@@ -73,12 +147,18 @@ export const SECTIONS: Record<NoteFormat, readonly SectionDef[]> = {
       phrase('How symptoms affect work, school, relationships or self-care, and why continued treatment is needed.'),
       phrase('Functioning and medical necessity.'),
     ),
-    sec('plan_homework', phrase('Plan / Homework / Next Steps'), phrase('Homework, next session, referrals and coordination of care.'), phrase('Plan and homework.')),
+    sec(
+      'plan_homework',
+      phrase('Plan / Homework / Next Steps'),
+      phrase('Homework, next session, referrals and coordination of care.'),
+      phrase('Plan and homework.'),
+    ),
   ],
 };
 
 export const formatLabel = (format: string) => (format === 'DMH_SIR' ? 'DMH SIR' : format);
-export const isNoteFormat = (value: unknown): value is NoteFormat => typeof value === 'string' && (FORMATS as readonly string[]).includes(value);
+export const isNoteFormat = (value: unknown): value is NoteFormat =>
+  typeof value === 'string' && (FORMATS as readonly string[]).includes(value);
 
 export type Sections = Record<string, string>;
 export type AllNotes = Record<NoteFormat, Sections>;
@@ -229,7 +309,8 @@ export function openRecord(record: SessionRecord): OpenedNote {
   const notes = emptyNotes();
   const noteFormat = str(record.note_format).toUpperCase();
   const parsed = parseNotesJson(record.notes_json);
-  const workspace = parsed && typeof parsed.WORKSPACE === 'object' && parsed.WORKSPACE ? { ...(parsed.WORKSPACE as Record<string, unknown>) } : {};
+  const workspace =
+    parsed && typeof parsed.WORKSPACE === 'object' && parsed.WORKSPACE ? { ...(parsed.WORKSPACE as Record<string, unknown>) } : {};
   if (noteFormat === 'INTAKE') {
     const generated = str(workspace.generatedNoteFormat).toUpperCase() || str(record.generated_note_format).toUpperCase();
     const format: NoteFormat = isNoteFormat(generated) ? generated : 'SOAP';

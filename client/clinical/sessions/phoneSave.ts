@@ -61,10 +61,20 @@ export async function savePhoneDraft(input: {
   const method = sessionId === null ? 'POST' : 'PUT';
   const queue = (): PhoneSaveResult => {
     try {
-      outbox.enqueue({ id: key, kind: OUTBOX_KIND, url, method, body: payload, meta: { patientId, sessionId, isNew: sessionId === null, stashKey } });
+      outbox.enqueue({
+        id: key,
+        kind: OUTBOX_KIND,
+        url,
+        method,
+        body: payload,
+        meta: { patientId, sessionId, isNew: sessionId === null, stashKey },
+      });
       return { kind: 'queued' };
     } catch (error) {
-      return { kind: 'error', message: error instanceof OutboxUnavailable ? translate('Could not save offline. Try again.') : translate('Save failed') };
+      return {
+        kind: 'error',
+        message: error instanceof OutboxUnavailable ? translate('Could not save offline. Try again.') : translate('Save failed'),
+      };
     }
   };
   if (offline()) return queue();

@@ -29,7 +29,10 @@ export function writeStash(key: string, data: StashData, now = Date.now()): void
 }
 
 const hasNotes = (data: StashData | undefined) =>
-  Boolean(data?.notes && Object.values(data.notes).some((sections) => sections && Object.values(sections).some((t) => typeof t === 'string' && t.trim())));
+  Boolean(
+    data?.notes &&
+    Object.values(data.notes).some((sections) => sections && Object.values(sections).some((t) => typeof t === 'string' && t.trim())),
+  );
 
 /** A stash worth offering back: young enough and holding words. Stale or damaged ones are deleted. */
 export function readStash(key: string, now = Date.now()): Stored | null {

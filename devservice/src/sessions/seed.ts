@@ -118,7 +118,8 @@ export const sessionsSeeder: Seeder = {
         });
         db.prepare('UPDATE patient_sessions SET signed_by_id = ? WHERE id = ?').run(therapistId, signedId);
         addSession(db, patientId, { date: day(1 + (index % 3)), format, fields: noteFields(format, NOTES[format]) });
-        if (format === 'SOAP') {
+        // The amendment sits on a note that ends signed (a supervisee's SOAP note waits for co-signing).
+        if (format === (supervisor === undefined ? 'SOAP' : 'DAP')) {
           db.prepare(
             `INSERT INTO session_amendments (session_id, author_id, author_name, reason, amendment_text, created_at)
              SELECT ?, id, first_name || ' ' || last_name, 'Late entry', ?, ? FROM therapists WHERE id = ?`,

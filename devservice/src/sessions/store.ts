@@ -315,12 +315,14 @@ export function setShared(db: Db, therapistId: number, patientId: number, sessio
 
 function preview(record: Fields): string {
   const { sections } = sectionsOf(record);
-  return Object.values(sections)
+  const text = Object.values(sections)
     .filter((value): value is string => typeof value === 'string' && value.trim() !== '')
     .join(' ')
     .replace(/\s+/g, ' ')
-    .trim()
-    .slice(0, 160);
+    .trim();
+  if (text.length <= 160) return text;
+  const cut = text.slice(0, 160);
+  return `${cut.slice(0, cut.lastIndexOf(' ') > 100 ? cut.lastIndexOf(' ') : 160)}…`;
 }
 
 interface ListedRow extends SessionRow {

@@ -1,0 +1,143 @@
+import { expect, test, type Page } from '@playwright/test';
+import { DEMO_PASSWORD, newVerifiedClinician, signIn } from './support';
+
+/** A browser names its page's origin on every write; the service refuses cookie writes without one. */
+const headers = { origin: `http://127.0.0.1:${process.env.NUVO_E2E_PORT}` };
+
+async function newChart(page: Page, name: string): Promise<number> {
+  const created = await page.request.post('/api/patients', { headers, data: { display_name: name, age: 41 } });
+  expect(created.ok(), await created.text()).toBe(true);
+  return ((await created.json()) as { id: number }).id;
+}
+
+async function ownClinician(page: Page, first: string): Promise<void> {
+  const email = await newVerifiedClinician(page.request, first, 'Okafor', DEMO_PASSWORD);
+  await signIn(page, email);
+  await expect(page).not.toHaveURL(/\/login/);
+}
+
+const section = (page: Page, format: string, key: string) => page.getByTestId(`section-${format}-${key}`);
+
+test('a SOAP note survives a reload mid-typing, is signed and locked, amended and exported', async ({ page }) => {
+  await ownClinician(page, 'Ines');
+  const chart = await newChart(page, 'Robin Okoye');
+  await page.goto(`/patients/${chart}/sessions/new`);
+  await section(page, 'SOAP', 'subjective').fill('Slept 5 hours most nights; sertraline 50 mg since 3/2; PHQ-9 = 14.');
+  await section(page, 'SOAP', 'plan').fill('Sleep diary; review on Friday.');
+  // Reload while the words are still only in the editor.
+  await page.reload();
+  await expect(page.getByTestId('stash-offer')).toBeVisible();
+  await expect(section(page, 'SOAP', 'subjective')).toHaveValue('');
+  await page.getByRole('button', { name: 'Restore' }).click();
+  await expect(section(page, 'SOAP', 'subjective')).toHaveValue('Slept 5 hours most nights; sertraline 50 mg since 3/2; PHQ-9 = 14.');
+  await expect(section(page, 'SOAP', 'plan')).toHaveValue('Sleep diary; review on Friday.');
+
+  await page.getByRole('button', { name: 'Sign & Lock' }).click();
+  await expect(page.getByTestId('lock-banner')).toContainText('Note signed & locked');
+  await expect(page).toHaveURL(new RegExp(`/patients/${chart}/sessions/\\d+$`));
+  await expect(section(page, 'SOAP', 'subjective')).toHaveAttribute('readonly', '');
+  await expect(page.getByRole('button', { name: 'Save Draft' })).toHaveCount(0);
+  // Signed: the stash is gone, so a reload offers nothing back.
+  await page.reload();
+  await expect(page.getByTestId('lock-banner')).toBeVisible();
+  await expect(page.getByTestId('stash-offer')).toHaveCount(0);
+
+  await page.getByRole('button', { name: 'Add amendment' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Add amendment' });
+  await dialog.getByRole('button', { name: 'Add amendment' }).click();
+  await expect(dialog.getByRole('alert')).toHaveText('Amendment text is required.');
+  await dialog.getByTestId('amendment-text').fill('Dose confirmed with the pharmacy: 50 mg.');
+  await dialog.getByRole('textbox', { name: 'Reason (optional)' }).fill('Late entry');
+  await dialog.getByRole('button', { name: 'Add amendment' }).click();
+  await expect(page.getByTestId('amendments')).toContainText('Dose confirmed with the pharmacy: 50 mg.');
+  await expect(page.getByTestId('amendments')).toContainText('Ines Okafor');
+
+  const text = page.waitForEvent('download');
+  await page.getByRole('button', { name: 'Export text' }).click();
+  const saved = await text;
+  expect(saved.suggestedFilename()).toMatch(/^Robin_Okoye_\d{4}_\d{2}_\d{2}\.txt$/);
+  const body = await (await saved.createReadStream()).toArray();
+  const exported = Buffer.concat(body).toString('utf8');
+  // Wrapped at 52 columns, every number and dose kept.
+  expect(exported).toContain('sertraline 50 mg since\n    3/2; PHQ-9 = 14.');
+  expect(exported).toContain('Dose confirmed with the pharmacy: 50 mg.');
+
+  const pdf = page.waitForEvent('download');
+  await page.getByRole('button', { name: 'Export PDF' }).click();
+  expect((await pdf).suggestedFilename()).toMatch(/\.pdf$/);
+});
+
+test('risky words raise the banner; an edit of equal length is scanned again', async ({ page }) => {
+  await ownClinician(page, 'Rafa');
+  const chart = await newChart(page, 'Dana Whitfield');
+  await page.goto(`/patients/${chart}/sessions/new`);
+  const field = section(page, 'SOAP', 'subjective');
+  await field.fill("Client describes a long week and says, in her words: I'm not suicidal, just exhausted.");
+  await expect(page.getByText('Watching for risk language...'))
+    .toBeVisible({ timeout: 6000 })
+    .catch(() => undefined);
+  await page.waitForTimeout(3000);
+  await expect(page.getByTestId('risk-banner')).toHaveCount(0);
+  await field.fill("Client describes a long week and says, in her words: I'm now suicidal, just exhausted.");
+  await expect(page.getByTestId('risk-banner')).toContainText('Suicidal ideation');
+  await expect(page.getByRole('button', { name: 'SAFE-T / C-SSRS' })).toBeVisible();
+});
+
+test('bulk signing three notes names the one it could not sign', async ({ page }) => {
+  await ownClinician(page, 'Mina');
+  const chart = await newChart(page, 'Theo Marsh');
+  for (const subjective of ['Panic twice this week; practised breathing.', '', 'Worry log kept 5 of 7 days.']) {
+    const made = await page.request.post(`/api/patients/${chart}/sessions`, { headers, data: { note_format: 'SOAP', subjective } });
+    expect(made.ok()).toBe(true);
+  }
+  await page.goto('/unsigned');
+  await expect(page.getByTestId('unsigned-row')).toHaveCount(3);
+  await page.getByRole('checkbox', { name: 'Select all' }).check();
+  await page.getByTestId('bulk-sign').click();
+  await page.getByRole('dialog').getByRole('button', { name: 'Sign & Lock' }).click();
+  await expect(page.getByTestId('bulk-report')).toHaveText('2 note(s) signed.');
+  await expect(page.getByTestId('bulk-failures')).toContainText('Theo Marsh');
+  await expect(page.getByTestId('bulk-failures')).toContainText('Only notes with content can be signed here.');
+  await expect(page.getByTestId('unsigned-row')).toHaveCount(1);
+  await expect(page.getByTestId('unsigned-row')).toContainText('No text yet');
+});
+
+test('a trainee’s signed note waits for co-signature, is returned, corrected and co-signed', async ({ page, browser, baseURL }) => {
+  await signIn(page, 'trainee@demo.nuvo.test');
+  await expect(page).toHaveURL(/\/t\/dashboard$/);
+  const chart = await newChart(page, 'Iris Calder');
+  await page.goto(`/patients/${chart}/sessions/new`);
+  await section(page, 'SOAP', 'subjective').fill('Client reports fewer arguments at home; used the time-out plan twice.');
+  await page.getByRole('button', { name: 'Sign & Lock' }).click();
+  await expect(page.getByTestId('lock-banner')).toContainText('Awaiting co-sign from Lena Ortiz');
+  await expect(page.getByRole('button', { name: 'Add amendment' })).toHaveCount(0);
+  const noteUrl = page.url();
+
+  const other = await browser.newContext({ baseURL });
+  const supervisor = await other.newPage();
+  await signIn(supervisor, 'licensed@demo.nuvo.test');
+  await expect(supervisor).not.toHaveURL(/\/login/);
+  await supervisor.goto('/unsigned');
+  const queue = supervisor.getByTestId('cosign-queue');
+  await queue.getByTestId('cosign-row').filter({ hasText: 'Iris Calder' }).getByRole('button', { name: 'Review' }).click();
+  const review = supervisor.getByRole('dialog', { name: 'Review for co-signature' });
+  await expect(review).toContainText('fewer arguments at home');
+  await review.getByRole('button', { name: 'Return for changes' }).click();
+  await review.getByTestId('return-note').fill('Name the intervention you used.');
+  await review.getByRole('button', { name: 'Return for changes' }).click();
+  await expect(review).toBeHidden();
+
+  await page.goto(noteUrl);
+  await expect(page.getByTestId('lock-banner')).toContainText('Changes requested');
+  await expect(page.getByTestId('lock-banner')).toContainText('Name the intervention you used.');
+  await section(page, 'SOAP', 'objective').fill('Intervention: rehearsed the time-out plan with role play.');
+  await page.getByRole('button', { name: 'Sign & Lock' }).click();
+  await expect(page.getByTestId('lock-banner')).toContainText('Awaiting co-sign');
+
+  await supervisor.reload();
+  await queue.getByTestId('cosign-row').filter({ hasText: 'Iris Calder' }).getByRole('button', { name: 'Review' }).click();
+  await supervisor.getByRole('dialog', { name: 'Review for co-signature' }).getByRole('button', { name: 'Co-sign' }).click();
+  await page.reload();
+  await expect(page.getByTestId('lock-banner')).toContainText('Co-signed by Lena Ortiz');
+  await other.close();
+});
