@@ -15,6 +15,7 @@ interface Props {
   minRows?: number;
 }
 
+const AUTOSIZE_LIMIT = 6000;
 const DISCARD_KEYS = new Set(['Escape', 'ArrowLeft', 'ArrowUp', 'Home', 'PageUp']);
 
 /** One section's text area, with its character count and the greyed ghost text after it. */
@@ -47,8 +48,10 @@ export const NoteSection = memo(function NoteSection({
         placeholder={readOnly ? undefined : translate(placeholder)}
         value={value}
         readOnly={readOnly}
-        autosize
-        minRows={minRows}
+        // Measuring a very long text on every keystroke costs whole frames; past this size the field
+        // keeps a fixed height and scrolls.
+        autosize={value.length < AUTOSIZE_LIMIT}
+        minRows={value.length < AUTOSIZE_LIMIT ? minRows : 18}
         maxRows={24}
         onChange={(event) => onText(event.currentTarget.value, event.currentTarget)}
         onKeyDown={onKeyDown}

@@ -100,7 +100,12 @@ describe('saving a draft from the phone', () => {
   });
 
   it.each([
-    ['a refusal is shown and nothing is queued', { subjective: 'refuse' }, { store: memoryStore() }, { kind: 'error', message: '"note_format" is not valid.' }],
+    [
+      'a refusal is shown and nothing is queued',
+      { subjective: 'refuse' },
+      { store: memoryStore() },
+      { kind: 'error', message: '"note_format" is not valid.' },
+    ],
     [
       'storage that cannot keep the item says so',
       draft('x'),
