@@ -1,6 +1,7 @@
 // The page the sessions benchmark drives in Chromium: the chart's Sessions tab over 300 sessions
 // against a plain HTML list of the same rows, and the note editor holding a 5,000-word note with
 // ghost text, the stash and the risk scan all running over a stubbed service.
+import type { ReactElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { AppProviders } from '../core/AppProviders';
@@ -75,7 +76,7 @@ window.fetch = async (input: RequestInfo | URL, init?: RequestInit) => {
 const therapist = { id: 1, email: 'bench@example.test', full_name: 'Bench Clinician', credential_type: 'licensed' };
 const auth = { therapist, isLoading: false, login: () => {}, logout: async () => {}, refreshTherapist: async () => {} };
 
-function mount(element: JSX.Element) {
+function mount(element: ReactElement) {
   root?.unmount();
   document.getElementById('static')!.innerHTML = '';
   const container = document.getElementById('root') as HTMLElement;

@@ -225,7 +225,7 @@ describe('the unsaved-edit stash', () => {
 describe('the editor’s C-SSRS grades by the gravest item endorsed', () => {
   const cssrs = builtinInstrument('cssrs');
   const answers = (yes: number[]) => cssrs.questions.map((_q, index) => (yes.includes(index + 1) ? 1 : 0));
-  it.each([
+  it.each<[number[], string | null]>([
     [[], null],
     [[1], 'passive-ideation'],
     [[1, 2], 'active-ideation'],
