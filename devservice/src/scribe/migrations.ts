@@ -8,7 +8,7 @@ import type { Migration } from '../db.js';
 export const migrations: readonly Migration[] = [
   {
     version: 110,
-    name: 'scribe process notes, transcripts, templates, drafts and audio uploads',
+    name: 'scribe process notes, transcripts, templates, drafts, audio uploads and recording consent',
     up: `
     CREATE TABLE scribe_process_notes (
       id INTEGER PRIMARY KEY,
@@ -64,6 +64,11 @@ export const migrations: readonly Migration[] = [
       start INTEGER NOT NULL,
       data BLOB NOT NULL,
       PRIMARY KEY (upload_id, start)
+    ) STRICT;
+    CREATE TABLE scribe_recording_consent (
+      patient_id INTEGER PRIMARY KEY REFERENCES patients (id) ON DELETE CASCADE,
+      consent INTEGER NOT NULL CHECK (consent IN (0, 1)),
+      updated_at TEXT NOT NULL
     ) STRICT;
     `,
   },

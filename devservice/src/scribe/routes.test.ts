@@ -238,3 +238,13 @@ describe('process notes and transcripts', () => {
     expect(left.map((t: { retention_mode: string }) => t.retention_mode)).toEqual(['retained']);
   });
 });
+
+describe('recording consent', () => {
+  it('is off until confirmed, and only true or false is taken', async () => {
+    const chart = makePatient(app.db, me);
+    expect((await call('GET', `/patients/${chart.id}/recording-consent`)).json()).toEqual({ consent: false });
+    expect((await call('POST', `/patients/${chart.id}/recording-consent`, { consent: 'yes' })).statusCode).toBe(400);
+    await call('POST', `/patients/${chart.id}/recording-consent`, { consent: true });
+    expect((await call('GET', `/patients/${chart.id}/recording-consent`)).json()).toEqual({ consent: true });
+  });
+});

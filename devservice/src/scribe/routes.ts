@@ -29,6 +29,8 @@ import {
   listTemplates,
   listTranscripts,
   MAX_NOTE,
+  recordingConsent,
+  setRecordingConsent,
   putDraft,
   startUpload,
   takeRecording,
@@ -235,5 +237,16 @@ export const routes: FastifyPluginAsync = async (app) => {
   app.delete('/patients/:id/sessions/transcripts/:transcriptId', async (request, reply) => {
     deleteTranscript(app.db, me(request), idParam(request), idParam(request, 'transcriptId'));
     return reply.code(204).send();
+  });
+
+  app.get('/patients/:id/recording-consent', async (request) => ({
+    consent: recordingConsent(app.db, me(request), idParam(request)),
+  }));
+
+  app.post('/patients/:id/recording-consent', async (request) => {
+    const therapistId = me(request);
+    const consent = bodyOf(request).consent;
+    if (typeof consent !== 'boolean') throw badRequest('"consent" must be true or false.');
+    return { consent: setRecordingConsent(app.db, therapistId, idParam(request), consent) };
   });
 };

@@ -276,3 +276,22 @@ export function takeRecording(db: Db, therapistId: number, id: string): { audio:
   db.prepare('DELETE FROM scribe_audio_uploads WHERE id = ?').run(id);
   return { audio: Buffer.concat(chunks.map((chunk) => chunk.data)), mimeType: row.mime_type };
 }
+
+// ---------------------------------------------------------------------------------------------
+// Recording consent, per chart
+
+export function recordingConsent(db: Db, therapistId: number, patientId: number): boolean {
+  getPatient(db, therapistId, patientId);
+  const row = db.prepare('SELECT consent FROM scribe_recording_consent WHERE patient_id = ?').get(patientId) as
+    { consent: number } | undefined;
+  return row?.consent === 1;
+}
+
+export function setRecordingConsent(db: Db, therapistId: number, patientId: number, consent: boolean): boolean {
+  getPatient(db, therapistId, patientId);
+  db.prepare(
+    `INSERT INTO scribe_recording_consent (patient_id, consent, updated_at) VALUES (?, ?, ?)
+     ON CONFLICT (patient_id) DO UPDATE SET consent = excluded.consent, updated_at = excluded.updated_at`,
+  ).run(patientId, consent ? 1 : 0, nowIso());
+  return consent;
+}
