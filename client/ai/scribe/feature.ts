@@ -1,13 +1,13 @@
 import { phrase } from '../../core/i18n';
 import { IconMicrophone, IconPencil } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { page, unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo, traineeArea } from '../../core/routes/wraps';
 
 /** The workspace and scribe: recording a session and writing from it. */
 export const scribeFeature: FeatureManifest = {
   name: 'scribe',
   pages: {
-    Workspace: unbuilt('Workspace'),
+    Workspace: page(() => import('./Workspace')),
     Scribe: unbuilt('Scribe'),
     QuickRecord: unbuilt('Record a session'),
     Debrief: unbuilt('Post-session debrief'),

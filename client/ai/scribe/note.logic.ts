@@ -58,13 +58,13 @@ const HEADINGS: Record<NoteFormat, readonly { key: string; words: readonly strin
     { key: 'plan', words: ['p', 'plan'] },
   ],
   BIRP: [
-    { key: 'behavior', words: ['b', 'behavior', 'behaviour'] },
-    { key: 'intervention', words: ['i', 'intervention', 'interventions'] },
-    { key: 'response', words: ['r', 'response'] },
+    { key: 'subjective', words: ['b', 'behavior', 'behaviour'] },
+    { key: 'objective', words: ['i', 'intervention', 'interventions'] },
+    { key: 'assessment', words: ['r', 'response'] },
     { key: 'plan', words: ['p', 'plan'] },
   ],
   DAP: [
-    { key: 'data', words: ['d', 'data'] },
+    { key: 'subjective', words: ['d', 'data'] },
     { key: 'assessment', words: ['a', 'assessment'] },
     { key: 'plan', words: ['p', 'plan'] },
   ],
@@ -79,14 +79,14 @@ const HEADINGS: Record<NoteFormat, readonly { key: string; words: readonly strin
     { key: 'interventions', words: ['i', 'intervention', 'interventions used'] },
     { key: 'response', words: ['r', 'response', 'client response'] },
     { key: 'risk_safety', words: ['risk', 'risk / safety', 'safety'] },
-    { key: 'functioning', words: ['functioning', 'medical necessity', 'functioning / medical necessity'] },
+    { key: 'functioning_medical_necessity', words: ['functioning', 'medical necessity', 'functioning / medical necessity'] },
     { key: 'plan_homework', words: ['p', 'plan', 'homework', 'next steps', 'plan / homework'] },
   ],
 };
 
 const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
-/** The section a line opens, with the text after its colon or dash; null for an ordinary line. */
+/** The section a line opens (keys as the chart stores each format's sections), with the text after its colon or dash; null for an ordinary line. */
 function headingOf(format: NoteFormat, line: string): { key: string; rest: string } | null {
   const plain = line
     .replace(/^\s*#{1,6}\s*/, '')
@@ -141,12 +141,11 @@ export interface NoteFields {
 export function noteFields(format: NoteFormat, sections: Record<string, string>): NoteFields {
   const get = (key: string) => sections[key] ?? '';
   switch (format) {
+    // BIRP and DAP keep their sections under the SOAP keys, as the chart stores them.
     case 'SOAP':
-      return { subjective: get('subjective'), objective: get('objective'), assessment: get('assessment'), plan: get('plan') };
     case 'BIRP':
-      return { subjective: get('behavior'), objective: get('intervention'), assessment: get('response'), plan: get('plan') };
     case 'DAP':
-      return { subjective: get('data'), objective: '', assessment: get('assessment'), plan: get('plan') };
+      return { subjective: get('subjective'), objective: get('objective'), assessment: get('assessment'), plan: get('plan') };
     case 'GIRP':
       return { subjective: get('goals'), objective: get('intervention'), assessment: get('response'), plan: get('plan') };
     case 'DMH_SIR':
@@ -156,7 +155,7 @@ export function noteFields(format: NoteFormat, sections: Record<string, string>)
         assessment: [
           get('response') && `Client Response: ${get('response')}`,
           get('risk_safety') && `Risk/Safety: ${get('risk_safety')}`,
-          get('functioning') && `Functioning/Medical Necessity: ${get('functioning')}`,
+          get('functioning_medical_necessity') && `Functioning/Medical Necessity: ${get('functioning_medical_necessity')}`,
         ]
           .filter(Boolean)
           .join('\n\n'),

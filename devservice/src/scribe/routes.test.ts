@@ -46,7 +46,8 @@ describe('streamed drafts', () => {
     expect(done.done).toBe(true);
     expect(done.sections.documentation).toContain('Subjective: Client reported panic at work twice.');
     expect(done.sections.documentation).toContain('Objective: We practiced paced breathing.');
-    expect(done.sections.documentation).toContain('Plan: Plan: keep a panic log.');
+    expect(done.sections.documentation).toContain('Plan: keep a panic log.');
+    expect(done.sections.documentation).not.toContain('Plan: Plan:');
     expect(done.sections.diagnosis).toBe('Not assessed.');
   });
 
