@@ -31,7 +31,7 @@ export const RECORDER_MESSAGES = {
  * Microphone (and optionally the call's shared audio) into one recorder, with a level meter.
  * Every track and the audio mixer are closed when recording ends or the page goes away.
  */
-export function useRecorder(options: { maxSeconds?: number } = {}) {
+export function useRecorder(options: { maxSeconds?: number; onAutoStop?: (recording: Recording | null) => void } = {}) {
   const [state, setState] = useState<'idle' | 'recording'>('idle');
   const [seconds, setSeconds] = useState(0);
   const [level, setLevel] = useState(0);
@@ -45,6 +45,8 @@ export function useRecorder(options: { maxSeconds?: number } = {}) {
   const started = useRef(0);
   const finish = useRef<((recording: Recording | null) => void) | null>(null);
   const stopRef = useRef<() => void>(() => {});
+  const onAutoStop = useRef(options.onAutoStop);
+  onAutoStop.current = options.onAutoStop;
 
   const release = useCallback(() => {
     for (const stream of streams.current) for (const track of stream.getTracks()) track.stop();
@@ -126,7 +128,8 @@ export function useRecorder(options: { maxSeconds?: number } = {}) {
           const blob = new Blob(parts.current, { type: blobType.split(';')[0] });
           release();
           setState('idle');
-          finish.current?.(blob.size > 0 ? { blob, seconds, type: blobType } : null);
+          // Stopped by the time limit or the end of a shared call, nobody is awaiting stop().
+          (finish.current ?? onAutoStop.current)?.(blob.size > 0 ? { blob, seconds, type: blobType } : null);
           finish.current = null;
         };
         media.start(1000);
