@@ -68,6 +68,10 @@ const WALK: Stop[] = [
   { pages: ['ClientHome'], path: '/client', as: 'client' },
   { pages: ['ScheduleSettings'], path: '/schedule/settings', as: 'clinician' },
   { pages: ['Waitlist'], path: '/waitlist', as: 'clinician' },
+  { pages: ['Workspace'], path: '/workspace', as: 'clinician' },
+  { pages: ['Scribe'], path: '/scribe', as: 'clinician' },
+  { pages: ['QuickRecord'], path: '/m/record', as: 'clinician' },
+  { pages: ['Debrief'], path: '/m/debrief', as: 'clinician' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
