@@ -143,7 +143,8 @@ export function generateBody(sessionType: SessionType, form: WorkspaceForm, pati
 
 /** The provisional primary diagnosis a new chart starts with, from the diagnosis section. */
 export function provisionalDiagnosis(diagnosis: string): string {
-  const named = /primary diagnosis[^:]*:\s*([^.]*)/i.exec(diagnosis);
+  // A full stop ends the name; the dot inside a code such as F32.1 does not.
+  const named = /primary diagnosis[^:\n]*:\s*(.*?)(?:\.(?=\s|$)|\n|$)/i.exec(diagnosis);
   if (named?.[1]?.trim()) return `Provisional primary: ${named[1].trim()}`;
   const code = /\b[A-Z]\d{2}\.?\d*[A-Z0-9]*\b/.exec(diagnosis);
   if (code) return `Provisional primary: ${diagnosis.slice(code.index, code.index + code[0].length + 120).trim()}`;
