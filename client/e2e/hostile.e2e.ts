@@ -70,6 +70,10 @@ const WALK: Stop[] = [
   { pages: ['Waitlist'], path: '/waitlist', as: 'clinician' },
   { pages: ['SessionNote'], path: '/patients/{chart}/sessions/new', as: 'clinician' },
   { pages: ['UnsignedSessions'], path: '/unsigned', as: 'clinician' },
+  { pages: ['Workspace'], path: '/workspace', as: 'clinician' },
+  { pages: ['Scribe'], path: '/scribe', as: 'clinician' },
+  { pages: ['QuickRecord'], path: '/m/record', as: 'clinician' },
+  { pages: ['Debrief'], path: '/m/debrief', as: 'clinician' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */

@@ -1,16 +1,16 @@
 import { phrase } from '../../core/i18n';
 import { IconMicrophone, IconPencil } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { named, page, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo, traineeArea } from '../../core/routes/wraps';
 
 /** The workspace and scribe: recording a session and writing from it. */
 export const scribeFeature: FeatureManifest = {
   name: 'scribe',
   pages: {
-    Workspace: unbuilt('Workspace'),
-    Scribe: unbuilt('Scribe'),
-    QuickRecord: unbuilt('Record a session'),
-    Debrief: unbuilt('Post-session debrief'),
+    Workspace: page(() => import('./Workspace')),
+    Scribe: page(() => import('./Scribe')),
+    QuickRecord: named(() => import('./PhoneCapture'), 'QuickRecord'),
+    Debrief: named(() => import('./PhoneCapture'), 'Debrief'),
   },
   routes: [
     { path: '/workspace', phone: '/m/workspace', page: 'Workspace', guards: [mobileTo('/m/workspace')] },

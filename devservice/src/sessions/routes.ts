@@ -72,11 +72,6 @@ export const routes: FastifyPluginAsync = async (app) => {
       .send(body);
   });
 
-  app.get('/patients/:id/sessions/transcripts', async (request) => {
-    getPatient(app.db, me(request), idParam(request));
-    return { transcripts: [] };
-  });
-
   app.get('/patients/:id/sessions/:sessionId', async (request) =>
     getSession(app.db, me(request), idParam(request), idParam(request, 'sessionId')),
   );

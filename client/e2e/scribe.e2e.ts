@@ -1,0 +1,144 @@
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { expect, test, type Page, type Route } from '@playwright/test';
+import { CHROMIUM } from './chromium';
+import { newVerifiedClinician, signIn } from './support';
+
+const PASSWORD = 'scribe-e2e-password-1';
+const RECAP = path.join(path.dirname(fileURLToPath(import.meta.url)), 'fixtures', 'session-recap.wav');
+
+test.use({
+  launchOptions: { ...CHROMIUM, args: [...(CHROMIUM.args ?? []), '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'] },
+  permissions: ['microphone'],
+});
+
+test.beforeEach(async ({ page, request }) => {
+  const email = await newVerifiedClinician(request, 'Rosa', 'Scribe', PASSWORD);
+  await signIn(page, email, PASSWORD);
+  await expect(page).toHaveURL(/dashboard/);
+});
+
+/**
+ * Uploads go in small pieces here, and the connection drops twice: once after the service took a
+ * piece (the answer is lost) and once before it did. The page must resume and finish anyway.
+ */
+async function dropConnectionMidway(page: Page): Promise<{ dropped: () => number }> {
+  let pieces = 0;
+  let dropped = 0;
+  await page.route('**/api/ai/audio-uploads', async (route: Route) => {
+    const response = await route.fetch();
+    const body = (await response.json()) as Record<string, unknown>;
+    await route.fulfill({ response, json: { ...body, chunk_bytes: 4096 } });
+  });
+  await page.route('**/api/ai/audio-uploads/*?offset=*', async (route: Route) => {
+    pieces += 1;
+    if (pieces === 2) {
+      await route.fetch();
+      dropped += 1;
+      return route.abort('connectionreset');
+    }
+    if (pieces === 3) {
+      dropped += 1;
+      return route.abort('connectionreset');
+    }
+    return route.continue();
+  });
+  return { dropped: () => dropped };
+}
+
+test('typed notes become a streamed draft, are checked against their source, and are saved to a new chart', async ({ page }) => {
+  await page.goto('/workspace');
+  await page.getByRole('textbox', { name: 'First name' }).fill('Imani');
+  await page.getByRole('textbox', { name: 'Last name' }).fill('Okafor');
+  await page
+    .getByRole('textbox', { name: 'Session notes' })
+    .fill('Client reported two panic attacks at work. We practiced paced breathing. Client rated anxiety 6 of 10. Plan: keep a panic log.');
+  await page.getByTestId('generate').click();
+  const documentation = page.getByRole('textbox', { name: 'Documentation' });
+  await expect(documentation).toHaveValue(/Subjective: Client reported two panic attacks at work\./);
+
+  // An added claim with a number the notes never gave is flagged against the source.
+  await documentation.fill(`${await documentation.inputValue()}\nClient slept 9 hours.`);
+  await page.getByRole('button', { name: 'Review against source' }).click();
+  const check = page.getByTestId('source-check');
+  await expect(check).toContainText('Source-grounded review');
+  await expect(check).toContainText('Compared with typed session source');
+  await expect(check).toHaveAttribute('data-tone', 'red');
+  await expect(check).toContainText('Client slept 9 hours.');
+
+  await page.getByTestId('save-note').click();
+  await expect(page).toHaveURL(/\/patients\/\d+/);
+  await page.getByRole('tab', { name: 'Sessions' }).click();
+  await expect(page.getByText('Client rated anxiety 6 of 10.').first()).toBeVisible();
+
+  // Saved means the draft is gone: the workspace opens empty.
+  await page.goto('/workspace');
+  await expect(page.getByRole('textbox', { name: 'Session notes' })).toHaveValue('');
+  await expect(page.getByTestId('draft-restored')).toHaveCount(0);
+});
+
+test('a draft survives a reload in the middle of generation', async ({ page }) => {
+  await page.goto('/workspace');
+  const notes = 'Client described conflict with her sister. We explored boundaries. Plan: practice one assertive request.';
+  await page.getByRole('textbox', { name: 'Session notes' }).fill(notes);
+  let release: () => void = () => {};
+  const held = new Promise<void>((resolve) => (release = resolve));
+  await page.route('**/api/ai/workspace', async (route) => {
+    await held;
+    await route.abort('connectionreset').catch(() => undefined);
+  });
+  await page.getByTestId('generate').click();
+  await expect(page.getByTestId('streaming')).toBeVisible();
+  await page.reload();
+  release();
+  await page.unroute('**/api/ai/workspace');
+  await expect(page.getByTestId('draft-restored')).toContainText('Draft restored from your last session.');
+  await expect(page.getByRole('textbox', { name: 'Session notes' })).toHaveValue(notes);
+  await page.getByTestId('generate').click();
+  await expect(page.getByRole('textbox', { name: 'Documentation' })).toHaveValue(/Plan: practice one assertive request\./);
+});
+
+test('a failed generation keeps the input and says so', async ({ page }) => {
+  await page.goto('/workspace');
+  await page.getByRole('textbox', { name: 'Session notes' }).fill('Client was tearful about the move.');
+  await page.route('**/api/ai/workspace', (route) =>
+    route.fulfill({
+      status: 200,
+      contentType: 'text/event-stream',
+      body: 'data: {"heartbeat":true}\n\ndata: {"error":"The AI service took too long to answer. Try again in a moment."}\n\n',
+    }),
+  );
+  await page.getByTestId('generate').click();
+  await expect(page.getByRole('alert')).toContainText(
+    'The AI service took too long to answer. Try again in a moment. Your notes are kept.',
+  );
+  await expect(page.getByRole('textbox', { name: 'Session notes' })).toHaveValue('Client was tearful about the move.');
+});
+
+test('five seconds of microphone audio upload through a dropped connection; unknown audio is refused plainly', async ({ page }) => {
+  const network = await dropConnectionMidway(page);
+  await page.goto('/workspace');
+  await page.getByText('Live session', { exact: true }).click();
+  await page.getByRole('button', { name: 'Start recording' }).click();
+  await expect(page.getByTestId('level-meter')).toBeVisible();
+  await expect(page.getByTestId('elapsed')).toHaveText('0:05', { timeout: 10_000 });
+  await page.getByRole('button', { name: 'Stop & transcribe' }).click();
+  // The fake microphone's tone is no recording the stand-in knows: it says so rather than invent words.
+  await expect(page.getByRole('alert')).toContainText('No speech service configured.', { timeout: 20_000 });
+  expect(network.dropped()).toBe(2);
+});
+
+test('an uploaded recording resumes after a dropped connection and becomes a draft', async ({ page }) => {
+  const network = await dropConnectionMidway(page);
+  await page.goto('/workspace');
+  await page.getByText('Upload audio', { exact: true }).click();
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'Choose an audio file' }).click();
+  await (await chooser).setFiles(RECAP);
+  await expect(page.getByRole('textbox', { name: 'Session notes' })).toHaveValue(/Client reported sleeping better this week/, {
+    timeout: 20_000,
+  });
+  expect(network.dropped()).toBe(2);
+  await page.getByTestId('generate').click();
+  await expect(page.getByRole('textbox', { name: 'Documentation' })).toHaveValue(/We practiced paced breathing/);
+});

@@ -1,0 +1,6 @@
+import type { Area } from '../area.js';
+import { migrations } from './migrations.js';
+import { routes } from './routes.js';
+
+/** Note drafting: generation, source checks, templates, drafts, audio, transcripts, process notes. */
+export const area: Area = { name: 'scribe', routes, migrations };

@@ -1,0 +1,52 @@
+import { createHash } from 'node:crypto';
+import { ApiError } from '../http.js';
+
+export const NO_SPEECH_SERVICE = 'No speech service configured. Type or paste the session notes instead.';
+
+/**
+ * Recordings whose words this stand-in knows, by SHA-256 of their bytes: the test recordings of
+ * this repository. Anything else is refused rather than given words nobody said.
+ */
+const KNOWN_RECORDINGS: Record<string, string> = {
+  // client/e2e/fixtures/session-recap.wav (see testRecording below)
+  '86615a1aee52388838bc4fff159a2bb763b562a8c869a8d87d94ee7b3521e21e':
+    'Client reported sleeping better this week after starting the wind-down routine. ' +
+    'We practiced paced breathing for ten minutes and reviewed the thought record. ' +
+    'Client rated anxiety at four out of ten, down from seven last week. ' +
+    'Client denied thoughts of self-harm. ' +
+    'Plan: continue the sleep log and meet again next Tuesday.',
+};
+
+export function transcribe(audio: Buffer): string {
+  const digest = createHash('sha256').update(audio).digest('hex');
+  const known = KNOWN_RECORDINGS[digest];
+  if (known === undefined) throw new ApiError(503, NO_SPEECH_SERVICE);
+  return known;
+}
+
+/** One second of a 440 Hz tone as 8 kHz 16-bit mono WAV: the bytes of the known test recording. */
+export function testRecording(): Buffer {
+  const rate = 8000;
+  const samples = rate;
+  const wav = Buffer.alloc(44 + samples * 2);
+  wav.write('RIFF', 0, 'ascii');
+  wav.writeUInt32LE(36 + samples * 2, 4);
+  wav.write('WAVEfmt ', 8, 'ascii');
+  wav.writeUInt32LE(16, 16);
+  wav.writeUInt16LE(1, 20);
+  wav.writeUInt16LE(1, 22);
+  wav.writeUInt32LE(rate, 24);
+  wav.writeUInt32LE(rate * 2, 28);
+  wav.writeUInt16LE(2, 32);
+  wav.writeUInt16LE(16, 34);
+  wav.write('data', 36, 'ascii');
+  wav.writeUInt32LE(samples * 2, 40);
+  // Integer arithmetic only (a triangle wave), so every machine builds the very same bytes.
+  const period = rate / 400;
+  for (let i = 0; i < samples; i += 1) {
+    const phase = i % period;
+    const level = phase < period / 2 ? phase * 4 - period : 3 * period - phase * 4;
+    wav.writeInt16LE(level * 200, 44 + i * 2);
+  }
+  return wav;
+}
