@@ -68,6 +68,9 @@ const WALK: Stop[] = [
   { pages: ['ClientHome'], path: '/client', as: 'client' },
   { pages: ['ScheduleSettings'], path: '/schedule/settings', as: 'clinician' },
   { pages: ['Waitlist'], path: '/waitlist', as: 'clinician' },
+  { pages: ['HighAcuityBoard'], path: '/acuity', as: 'clinician' },
+  { pages: ['PublicLethalityScreen'], path: '/lethality-screen', as: 'nobody' },
+  { pages: ['SafetyPlanApp'], path: '/patients/{chart}/safety-plan', as: 'clinician' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
