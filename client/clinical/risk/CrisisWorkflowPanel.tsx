@@ -119,9 +119,9 @@ export function CrisisWorkflowPanel({ patientId }: { patientId: number }) {
               </Text>
             </Card>
           )}
-          {open.stage === 'screen' && <SafeTPanel patientId={patientId} />}
-          {open.stage === 'severity' && <RiskLevelPanel patientId={patientId} />}
-          {open.stage === 'safety_plan' && <SafetyPlanPanel patientId={patientId} />}
+          {open.stage === 'screen' && <SafeTPanel patientId={patientId} embedded />}
+          {open.stage === 'severity' && <RiskLevelPanel patientId={patientId} embedded />}
+          {open.stage === 'safety_plan' && <SafetyPlanPanel patientId={patientId} embedded />}
           {open.stage === 'supervisor_review' && (
             <Card withBorder data-testid="supervisor-stage">
               <Stack gap="sm">

@@ -106,7 +106,7 @@ function LevelForm({ patientId, draft, onDone }: { patientId: number; draft: Dra
 }
 
 /** The documented suicide-risk level, its history, and the level the latest screen suggests. */
-export function RiskLevelPanel({ patientId }: { patientId: number }) {
+export function RiskLevelPanel({ patientId, embedded = false }: { patientId: number; embedded?: boolean }) {
   const query = useQuery({ queryKey: riskKeys.levels(patientId), queryFn: ({ signal }) => fetchLevels(patientId, signal) });
   const [draft, setDraft] = useState<Draft | null>(null);
   const [showChart, setShowChart] = useState(false);
@@ -219,7 +219,7 @@ export function RiskLevelPanel({ patientId }: { patientId: number }) {
           </Table.Tbody>
         </Table>
       )}
-      <RiskNotice />
+      {!embedded && <RiskNotice />}
     </Stack>
   );
 }

@@ -20,7 +20,7 @@ import { useState } from 'react';
 import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { builtinInstrument } from '../assessments/scoring';
+import { instrumentById } from '../assessments/scoring';
 import { fetchSafeT, riskKeys, saveSafeT } from './api';
 import {
   ACTIVATING_EVENTS,
@@ -58,8 +58,7 @@ const emptyContent = (): SafeTContent => ({
 });
 
 // The screener's own questions, so SAFE-T asks exactly what the C-SSRS asks.
-const CSSRS = builtinInstrument('cssrs');
-const question = (index: number) => CSSRS.questions[index]?.text ?? '';
+const question = (index: number) => instrumentById('cssrs')?.questions[index]?.text ?? '';
 
 function FlagGroup({
   label,
@@ -325,7 +324,7 @@ function Summary({ record }: { record: SafeTRecord }) {
 }
 
 /** SAFE-T with the full C-SSRS: append-only; the newest is summarised, older ones listed. */
-export function SafeTPanel({ patientId }: { patientId: number }) {
+export function SafeTPanel({ patientId, embedded = false }: { patientId: number; embedded?: boolean }) {
   const query = useQuery({ queryKey: riskKeys.safeT(patientId), queryFn: ({ signal }) => fetchSafeT(patientId, signal) });
   const [editing, setEditing] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
@@ -388,7 +387,7 @@ export function SafeTPanel({ patientId }: { patientId: number }) {
           'C-SSRS: Posner K, Brown GK, Stanley B, et al. The Columbia–Suicide Severity Rating Scale: initial validity and internal consistency findings from three multisite studies with adolescents and adults. American Journal of Psychiatry. 2011;168(12):1266-1277.',
         )}
       </Text>
-      <RiskNotice />
+      {!embedded && <RiskNotice />}
     </Stack>
   );
 }

@@ -17,6 +17,7 @@ import {
 } from '@mantine/core';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
+import { createPortal } from 'react-dom';
 import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { downloadBytes } from '../../core/lib/download';
@@ -244,7 +245,7 @@ function PlanColumn({ plan, language }: { plan: SafetyPlan; language: PlanLangua
           {section.rows.map((row, index) => (
             <Text key={`${row.label}-${index}`} size="sm" style={{ whiteSpace: 'pre-wrap' }}>
               <Text span fw={600}>
-                {row.label}:
+                {row.label.endsWith(':') ? row.label : `${row.label}:`}
               </Text>{' '}
               <ServiceText>{row.value}</ServiceText>
             </Text>
@@ -264,6 +265,12 @@ function PrintView({ plan, onClose }: { plan: SafetyPlan; onClose: () => void })
   const [note, setNote] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const other: PlanLanguage = plan.language === 'es' ? 'en' : 'es';
+  const printable = (
+    <SimpleGrid cols={both ? 2 : 1} spacing="xl">
+      <PlanColumn plan={plan} language={plan.language} />
+      {both && <PlanColumn plan={plan} language={other} />}
+    </SimpleGrid>
+  );
   async function pdf() {
     setBusy(true);
     setNote(null);
@@ -302,19 +309,31 @@ function PrintView({ plan, onClose }: { plan: SafetyPlan; onClose: () => void })
             {note}
           </Alert>
         )}
-        <Card withBorder bg="white" c="black" data-print-root data-testid="plan-printable">
-          <SimpleGrid cols={both ? 2 : 1} spacing="xl">
-            <PlanColumn plan={plan} language={plan.language} />
-            {both && <PlanColumn plan={plan} language={other} />}
-          </SimpleGrid>
+        <Card withBorder bg="white" c="black" data-testid="plan-printable">
+          {printable}
         </Card>
+        {/* The page prints only this copy, laid straight into the document so no dialog clips it. */}
+        {createPortal(
+          <div data-print-root lang={plan.language}>
+            {printable}
+          </div>,
+          document.body,
+        )}
       </Stack>
     </Modal>
   );
 }
 
 /** The collaborative safety plan: one per client, in English or Spanish, with a caretaker part for minors. */
-export function SafetyPlanPanel({ patientId, chartAge }: { patientId: number; chartAge?: number | null }) {
+export function SafetyPlanPanel({
+  patientId,
+  chartAge,
+  embedded = false,
+}: {
+  patientId: number;
+  chartAge?: number | null;
+  embedded?: boolean;
+}) {
   const query = useQuery({ queryKey: riskKeys.plan(patientId), queryFn: ({ signal }) => fetchPlan(patientId, signal) });
   const queryClient = useQueryClient();
   const [languageChoice, setLanguage] = useState<PlanLanguage | null>(null);
@@ -401,7 +420,7 @@ export function SafetyPlanPanel({ patientId, chartAge }: { patientId: number; ch
         </Stack>
       )}
       {printing && plan && <PrintView plan={{ ...plan, language }} onClose={() => setPrinting(false)} />}
-      <RiskNotice />
+      {!embedded && <RiskNotice />}
     </Stack>
   );
 }

@@ -28,5 +28,7 @@ describe('safety plan read view', () => {
     const blocks = planPdfBlocks({}, false, 'es', '988');
     expect(blocks[0]).toEqual({ heading: 'Líneas de crisis (siempre disponibles)', text: '988' });
     expect(blocks.at(-1)?.heading).toBe('Acuerdo del plan de seguridad');
+    const means = planPdfBlocks({ means_to_secure: { firearms: true } }, false, 'en', '').find((b) => b.heading === 'A safe environment');
+    expect(means?.text).toBe('To stay safe, I will remove or lock up: Firearms and ammunition');
   });
 });

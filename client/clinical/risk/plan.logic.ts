@@ -1,6 +1,9 @@
 import type { PlanContent } from './types';
 import { CONTACT_ROLES, COPING, FEELINGS, MEANS, pick, planText, type PlanLanguage, type PlanTextKey } from './planText';
 
+/** "Label: value", without doubling a colon the label already ends with. */
+export const labelled = (label: string, value: string) => `${label.endsWith(':') ? label : `${label}:`} ${value}`;
+
 export interface PlanSection {
   heading: string;
   rows: { label: string; value: string }[];
@@ -94,7 +97,7 @@ export function planPdfBlocks(
     { heading: planText('crisisLines', language), text: crisisLines },
     ...planSections(content, isMinor, language).map((section) => ({
       heading: section.heading,
-      text: section.rows.map((r) => `${r.label}: ${r.value}`).join('\n'),
+      text: section.rows.map((r) => labelled(r.label, r.value)).join('\n'),
     })),
     { heading: planText('agreement', language), text: planText('agreementText', language) },
   ];
