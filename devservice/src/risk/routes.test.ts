@@ -336,3 +336,26 @@ describe('acuity board and the public danger screen', () => {
     expect(high.json()).toMatchObject({ highDanger: true });
   });
 });
+
+describe('the danger screen leaves no trace in the log', () => {
+  it('logs neither the answers nor the caller’s address', async () => {
+    const lines: string[] = [];
+    const logged = buildServer(testConfig({ logLevel: 'info' }), {
+      logStream: { write: (line) => void lines.push(line) },
+    });
+    try {
+      await logged.inject({
+        method: 'POST',
+        url: '/api/public/lethality-screen',
+        remoteAddress: '203.0.113.9',
+        payload: { answers: Array(11).fill(1), openText: 'He has a gun' },
+      });
+      const text = lines.join('\n');
+      expect(text).toContain('"method":"POST"');
+      expect(text).not.toContain('203.0.113.9');
+      expect(text).not.toContain('gun');
+    } finally {
+      await logged.close();
+    }
+  });
+});
