@@ -77,8 +77,8 @@ export default function AcuityBoard() {
                     </Group>
                     <Stack gap={2} mt="xs">
                       {item.reasons.map((reason, index) => (
-                        <Group key={`${reason.reason}-${index}`} gap="xs" wrap="nowrap">
-                          <Badge size="xs" variant="light" color={SEVERITY_COLOR[reason.severity] ?? 'gray'}>
+                        <Group key={`${reason.reason}-${index}`} gap="xs" wrap="nowrap" align="flex-start">
+                          <Badge size="xs" variant="light" color={SEVERITY_COLOR[reason.severity] ?? 'gray'} style={{ flex: 'none' }}>
                             {translate(SEVERITY_LABEL[reason.severity] ?? 'Not assessed')}
                           </Badge>
                           <Text size="sm">

@@ -359,3 +359,22 @@ describe('the danger screen leaves no trace in the log', () => {
     }
   });
 });
+
+describe('the chart header', () => {
+  it('shows the documented level over the intake screening', async () => {
+    const { id } = makePatient(app.db, licensed, { risk_screening: 'No current ideation' });
+    const before = (await call(asLicensed, 'GET', `/patients/${id}/chart-header`)).json() as {
+      risk_level: { level: string };
+    };
+    expect(before.risk_level).toEqual({ level: 'low' });
+    await call(asLicensed, 'POST', '/crisis/risk-levels', {
+      patient_id: id,
+      level: 'high',
+      rationale: 'Intent endorsed.',
+    });
+    const after = (await call(asLicensed, 'GET', `/patients/${id}/chart-header`)).json() as {
+      risk_level: { level: string };
+    };
+    expect(after.risk_level).toEqual({ level: 'high' });
+  });
+});
