@@ -74,6 +74,9 @@ const WALK: Stop[] = [
   { pages: ['Scribe'], path: '/scribe', as: 'clinician' },
   { pages: ['QuickRecord'], path: '/m/record', as: 'clinician' },
   { pages: ['Debrief'], path: '/m/debrief', as: 'clinician' },
+  { pages: ['HighAcuityBoard'], path: '/acuity', as: 'clinician' },
+  { pages: ['PublicLethalityScreen'], path: '/lethality-screen', as: 'nobody' },
+  { pages: ['SafetyPlanApp'], path: '/patients/{chart}/safety-plan', as: 'clinician' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */

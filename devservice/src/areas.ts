@@ -24,5 +24,6 @@ export const areas: readonly Area[] = (
     import('./assessments/area.js'),
     import('./outcomes/area.js'),
     import('./scribe/area.js'),
+    import('./risk/area.js'),
   ])
 ).map((module) => module.area);

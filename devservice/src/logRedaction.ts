@@ -76,3 +76,14 @@ export function redactUrl(url: string): string {
   if (queryAt < 0) return redactPath(rest) + fragment;
   return `${redactPath(rest.slice(0, queryAt))}?${redactQuery(rest.slice(queryAt + 1))}${fragment}`;
 }
+
+/**
+ * Public pages that promise their visitor nothing identifying is kept: their request lines leave
+ * out the caller's address.
+ */
+const ANONYMOUS_PATHS = ['/api/public/lethality-screen'];
+
+export function isAnonymousPath(url: string): boolean {
+  const path = url.split('?')[0] ?? '';
+  return ANONYMOUS_PATHS.includes(path.replace(/\/+$/, ''));
+}

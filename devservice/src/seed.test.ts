@@ -64,6 +64,7 @@ describe('seeders of the areas', () => {
       'schedule',
       'hours demo logs',
       'assessment-histories',
+      'risk-records',
     ]);
     const counts = () =>
       d

@@ -7,7 +7,7 @@ import type { Config } from './config.js';
 import { registerCors } from './cors.js';
 import { type Db, migrate, openDatabase, schemaOf } from './db.js';
 import { installHttpConventions, sendError } from './http.js';
-import { redactUrl } from './logRedaction.js';
+import { isAnonymousPath, redactUrl } from './logRedaction.js';
 import { SignInThrottle } from './rateLimit.js';
 import { areas } from './areas.js';
 import { clientFallback, isClientRouteRequest, registerClient } from './static/routes.js';
@@ -60,8 +60,9 @@ export function buildServer(config: Config, options: ServerOptions = {}): Fastif
           method: request.method,
           url: redactUrl(request.url),
           host: request.host,
-          remoteAddress: request.ip,
-          remotePort: request.socket?.remotePort,
+          ...(isAnonymousPath(request.url)
+            ? {}
+            : { remoteAddress: request.ip, remotePort: request.socket?.remotePort }),
         }),
       },
       ...(options.logStream ? { stream: options.logStream } : {}),

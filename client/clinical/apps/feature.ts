@@ -7,7 +7,6 @@ const CHART_TOOLS: [string, string][] = [
   ['genogram', 'Genogram'],
   ['ecomap', 'Ecomap'],
   ['canvas', 'ClinicalCanvas'],
-  ['safety-plan', 'SafetyPlanApp'],
 ];
 
 /** The clinical apps: each opens on its own or inside a client's chart. */
@@ -18,7 +17,6 @@ export const appsFeature: FeatureManifest = {
     Genogram: unbuilt('Genogram'),
     Ecomap: unbuilt('Ecomap'),
     ClinicalCanvas: unbuilt('Clinical canvas'),
-    SafetyPlanApp: unbuilt('Safety plan'),
   },
   routes: [
     { path: '/apps', phone: '/m/apps', page: 'Apps', guards: [mobileTo('/m/apps')] },

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { enterDesktopHost, resetPlatform } from '../testing/fakeService';
-import { openExternal } from './links';
+import { openExternal, phoneHref, type PhoneAction } from './links';
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -44,5 +44,19 @@ describe('openExternal', () => {
     expect(await openExternal(address)).toBe(false);
     expect(window.__NUVO__?.invoke).not.toHaveBeenCalled();
     expect(clicked).toEqual([]);
+  });
+});
+
+describe('phone links', () => {
+  it.each<[PhoneAction, string, string | undefined, boolean, string | null]>([
+    ['call', '988', undefined, false, 'tel:988'],
+    ['call', '1-800-799-7233', undefined, true, 'tel:18007997233'],
+    ['call', '+1 (503) 555-0100', undefined, false, 'tel:+15035550100'],
+    ['text', '741741', 'HOME', false, 'sms:741741?&body=HOME'],
+    ['text', '741741', 'HOME', true, null],
+    ['call', 'javascript:alert(1)', undefined, false, 'tel:1'],
+    ['call', 'ask at the front desk', undefined, false, null],
+  ])('%s %s (desktop %s)', (action, number, body, desktop, href) => {
+    expect(phoneHref(action, number, body, desktop)).toBe(href);
   });
 });

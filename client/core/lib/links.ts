@@ -44,3 +44,18 @@ export async function openExternal(address: string): Promise<boolean> {
   anchor.remove();
   return true;
 }
+
+export type PhoneAction = 'call' | 'text';
+
+/**
+ * A call or text link the system can open here, or null when it cannot and the number is shown
+ * to copy instead. The desktop window hands "tel:" links (opened as new windows) to the system;
+ * it has no handler for "sms:". Only digits and a leading "+" reach the address.
+ */
+export function phoneHref(action: PhoneAction, number: string, body?: string, desktop = Boolean(getDesktopHost())): string | null {
+  const digits = number.replace(/[^\d+]/g, '').replace(/(?!^)\+/g, '');
+  if (!/\d/.test(digits)) return null;
+  if (action === 'call') return `tel:${digits}`;
+  if (desktop) return null;
+  return body ? `sms:${digits}?&body=${encodeURIComponent(body)}` : `sms:${digits}`;
+}

@@ -4,6 +4,7 @@ import { badRequest, bodyOf, idField, idList, idParam, queryOf, sendDataStream, 
 import { listSessions } from '../sessions/store.js';
 import { chartOverviewTask } from '../ai/prompts.js';
 import { textEvents } from '../ai/provider.js';
+import { currentLevel } from '../risk/store.js';
 import { caseIntelligenceOf, chartHeaderOf } from './chartFacts.js';
 import { createSampleCase } from './seed.js';
 import {
@@ -124,7 +125,10 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
   app.get('/patients/:id/chart-header', async (request) => {
     const therapistId = me(request);
     const id = idParam(request);
-    return chartHeaderOf(getPatient(app.db, therapistId, id), listSessions(app.db, therapistId, id));
+    const header = chartHeaderOf(getPatient(app.db, therapistId, id), listSessions(app.db, therapistId, id));
+    // The clinician's documented level is the chart's risk; the intake screening only stands in without one.
+    const documented = currentLevel(app.db, id);
+    return documented ? { ...header, risk_level: { level: documented } } : header;
   });
 
   app.get('/patients/:id/case-intelligence', async (request) => {

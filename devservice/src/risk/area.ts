@@ -1,0 +1,7 @@
+import type { Area } from '../area.js';
+import { migrations } from './migrations.js';
+import { riskRoutes } from './routes.js';
+import { riskSeeder } from './seed.js';
+
+/** Risk and safety: levels, SAFE-T, self-injury, safety plans, resources, crisis workflows, the board, the public danger screen. */
+export const area: Area = { name: 'risk', routes: riskRoutes, migrations, seeders: [riskSeeder] };
