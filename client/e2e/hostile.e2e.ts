@@ -66,6 +66,7 @@ const WALK: Stop[] = [
   { pages: ['AdminLogin'], path: `/admin/login?reason=${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['HoursSharePublic'], path: `/hours-share/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['ClientHome'], path: '/client', as: 'client' },
+  { pages: ['Schedule'], path: '/schedule', as: 'clinician' },
   { pages: ['ScheduleSettings'], path: '/schedule/settings', as: 'clinician' },
   { pages: ['Waitlist'], path: '/waitlist', as: 'clinician' },
 ];
@@ -75,7 +76,6 @@ const NOT_WALKED: Record<string, string> = {
   AdminLayout: 'inside the administrator realm, whose session the walk does not hold yet',
   AdminOverview: 'inside the administrator realm, whose session the walk does not hold yet',
   TraineeHours: 'a trainee page; the walk signs in one licensed clinician',
-  Schedule: 'open defect: the walk found a service name drawn with its direction override on this page; it rejoins with its fix',
 };
 
 type Who = 'nobody' | 'clinician' | 'client';
