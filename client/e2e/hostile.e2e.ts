@@ -69,16 +69,15 @@ const WALK: Stop[] = [
   { pages: ['Schedule'], path: '/schedule', as: 'clinician' },
   { pages: ['ScheduleSettings'], path: '/schedule/settings', as: 'clinician' },
   { pages: ['Waitlist'], path: '/waitlist', as: 'clinician' },
+  { pages: ['TraineeHours'], path: '/t/hours', as: 'trainee' },
+  { pages: ['TraineeHours', 'MobileFrame'], path: '/m/hours', as: 'trainee' },
+  { pages: ['AdminOverview', 'AdminLayout'], path: '/admin', as: 'admin' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
-const NOT_WALKED: Record<string, string> = {
-  AdminLayout: 'inside the administrator realm, whose session the walk does not hold yet',
-  AdminOverview: 'inside the administrator realm, whose session the walk does not hold yet',
-  TraineeHours: 'a trainee page; the walk signs in one licensed clinician',
-};
+const NOT_WALKED: Record<string, string> = {};
 
-type Who = 'nobody' | 'clinician' | 'client';
+type Who = 'nobody' | 'clinician' | 'client' | 'trainee' | 'admin';
 interface Stop {
   pages: string[];
   path: string;
@@ -114,7 +113,7 @@ function builtPages(): string[] {
   return names;
 }
 
-async function seed(request: APIRequestContext): Promise<{ email: string; chart: number }> {
+async function seed(request: APIRequestContext): Promise<{ email: string; chart: number; trainee: string }> {
   const email = await newVerifiedClinician(request, `Lena${PAYLOADS.bidi}`, `Ortiz ${PAYLOADS.image}`, DEMO_PASSWORD);
   expect((await request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
   const created = await request.post('/api/patients', {
@@ -146,7 +145,31 @@ async function seed(request: APIRequestContext): Promise<{ email: string; chart:
     expect((await request.post('/api/settings', { headers, data: { key, value } })).ok()).toBe(true);
   }
   await request.post('/api/auth/logout', { headers });
-  return { email, chart };
+  return { email, chart, trainee: await seedTrainee(request) };
+}
+
+/** A trainee of its own whose hours log carries the payloads in a category and an entry. */
+async function seedTrainee(request: APIRequestContext): Promise<string> {
+  const email = await newVerifiedClinician(request, `Sam${PAYLOADS.bidi}`, `Lee ${PAYLOADS.svg}`, DEMO_PASSWORD, { credential: 'trainee' });
+  expect((await request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
+  const category = await request.post('/api/hours/categories', { headers, data: { name: `${PAYLOADS.bidi} ${PAYLOADS.image}` } });
+  expect(category.ok(), await category.text()).toBe(true);
+  const { id } = (await category.json()) as { id: number };
+  const today = new Date().toLocaleDateString('en-CA');
+  const entry = await request.post('/api/hours/entries', {
+    headers,
+    data: {
+      entry_date: today,
+      category_id: id,
+      hours: 1.5,
+      title: `${PAYLOADS.bidi} ${PAYLOADS.script}`,
+      note: SHORT,
+      provider: PAYLOADS.link,
+    },
+  });
+  expect(entry.ok(), await entry.text()).toBe(true);
+  await request.post('/api/auth/logout', { headers });
+  return email;
 }
 
 /** Drafts a letter from a template with hostile options, so the review shows them. */
@@ -206,7 +229,7 @@ test('every built page has a line in the hostile walk', () => {
 
 test('every built page shows hostile content as plain text', async ({ page }) => {
   test.setTimeout(150_000);
-  const { email, chart } = await seed(page.request);
+  const { email, chart, trainee } = await seed(page.request);
   const findings = watch(page);
   const problems: string[] = [];
   let signedIn: Who = 'nobody';
@@ -217,6 +240,15 @@ test('every built page shows hostile content as plain text', async ({ page }) =>
       await page.context().clearCookies();
       if (stop.as === 'clinician') {
         expect((await page.request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
+      } else if (stop.as === 'trainee') {
+        expect((await page.request.post('/api/auth/login', { headers, data: { email: trainee, password: DEMO_PASSWORD } })).ok()).toBe(
+          true,
+        );
+      } else if (stop.as === 'admin') {
+        const password = process.env.NUVO_DEV_DEMO_ADMIN_PASSWORD || 'nuvo-demo-admin';
+        expect(
+          (await page.request.post('/api/auth/admin-login', { headers, data: { email: 'admin@demo.nuvo.test', password } })).ok(),
+        ).toBe(true);
       } else if (stop.as === 'client') {
         const password = process.env.NUVO_DEV_DEMO_CLIENT_PASSWORD || 'nuvo-demo-client';
         expect(

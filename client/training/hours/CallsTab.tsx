@@ -19,6 +19,7 @@ import { formatCalendarDate } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
 import { addCall, callKeys, deleteCall, fetchCalls } from './api';
 import { callVerdict, formatHours } from './hours.logic';
+import { ServiceText } from '../../core/ui/ServiceText';
 
 /** "Client calls": phone and telehealth contacts, counted as direct hours from the threshold on. */
 export function CallsTab({ today, onChanged }: { today: string; onChanged(): void }) {
@@ -111,7 +112,9 @@ export function CallsTab({ today, onChanged }: { today: string; onChanged(): voi
           <Group justify="space-between">
             <Group gap="xs">
               <Text fw={600}>{translate('{n} min', { n: call.minutes })}</Text>
-              <Text size="sm">{call.client_label}</Text>
+              <Text size="sm">
+                <ServiceText>{call.client_label}</ServiceText>
+              </Text>
               <Text size="sm" c="dimmed">
                 {formatCalendarDate(call.call_date)}
               </Text>

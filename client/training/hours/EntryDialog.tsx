@@ -3,6 +3,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { translate } from '../../core/i18n';
 import { BUCKET_LABELS, hoursFromTimes } from './hours.logic';
 import { BUCKETS, type EntryFields, type HoursCategory } from './types';
+import { plainDirection } from '../../core/lib/bidi';
 
 export interface EntryDraft {
   entry_date: string;
@@ -39,7 +40,7 @@ export function categoryGroups(categories: HoursCategory[]) {
     items: categories
       .filter((category) => category.bucket === bucket)
       .sort((a, b) => a.sort_order - b.sort_order)
-      .map((category) => ({ value: String(category.id), label: category.name })),
+      .map((category) => ({ value: String(category.id), label: plainDirection(category.name) })),
   })).filter((group) => group.items.length > 0);
 }
 
