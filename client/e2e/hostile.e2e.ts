@@ -60,6 +60,9 @@ const WALK: Stop[] = [
   { pages: ['PatientDetail'], path: '/patients/{chart}?tab=sessions', as: 'clinician' },
   { pages: ['PatientDetail'], path: '/patients/{chart}?tab=letters', as: 'clinician', then: writeLetter },
   { pages: ['PatientDetail'], path: '/m/clients/{chart}', as: 'clinician' },
+  { pages: ['PatientDetail'], path: '/patients/{chart}', as: 'clinician', then: textVideoLink },
+  { pages: ['PatientDetail'], path: '/patients/{chart}?tab=documents', as: 'clinician', then: editProfile },
+  { pages: ['Patients'], path: '/patients', as: 'clinician', then: importRows },
   { pages: ['Settings'], path: '/settings', as: 'clinician' },
   { pages: ['MobileMore'], path: '/m/more', as: 'clinician' },
   { pages: ['Landing'], path: '/', as: 'nobody' },
@@ -180,6 +183,31 @@ async function writeLetter(page: Page): Promise<void> {
   await expect(page.getByRole('textbox', { name: 'Letter text' })).toBeVisible();
 }
 
+/** Asks for a video link for the hostile client, so the strip shows the answer. */
+async function textVideoLink(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'Text video link' }).click();
+  await expect(page.getByRole('status').or(page.getByRole('alert')).first()).toBeVisible();
+}
+
+/** Opens the profile editor on the hostile chart. */
+async function editProfile(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'Edit details' }).click();
+  await expect(page.getByRole('dialog', { name: 'Edit Client Profile' })).toBeVisible();
+}
+
+/** Imports pasted rows whose names and cells carry the payloads, so the result lists them. */
+async function importRows(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'Import', exact: true }).click();
+  await page.getByRole('menuitem', { name: 'Paste CSV' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Import clients' });
+  const cell = (text: string) => `"${text.replaceAll('"', '""')}"`;
+  await dialog
+    .getByRole('textbox', { name: 'CSV text' })
+    .fill(`name,email,dob\n${cell(`${PAYLOADS.bidi} ${PAYLOADS.svg}`)},${cell(PAYLOADS.image)},1985-13-45\n${cell(PAYLOADS.script)},,\n`);
+  await dialog.getByRole('button', { name: 'Import', exact: true }).click();
+  await expect(dialog.getByRole('status')).toBeVisible();
+}
+
 interface Findings {
   problems: string[];
 }
@@ -228,7 +256,7 @@ test('every built page has a line in the hostile walk', () => {
 });
 
 test('every built page shows hostile content as plain text', async ({ page }) => {
-  test.setTimeout(150_000);
+  test.setTimeout(240_000);
   const { email, chart, trainee } = await seed(page.request);
   const findings = watch(page);
   const problems: string[] = [];

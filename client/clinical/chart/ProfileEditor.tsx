@@ -15,6 +15,7 @@ import {
   profileError,
   type ProfileState,
 } from './profile.logic';
+import { ServiceText } from '../../core/ui/ServiceText';
 
 const MODALITY_LABELS: Record<string, string> = { 'in-person': 'In person', telehealth: 'Telehealth', hybrid: 'Hybrid' };
 const CASE_LABELS: Record<string, string> = {
@@ -100,7 +101,7 @@ export function ProfileEditor({ record, opened, onClose }: { record: PatientReco
           </SimpleGrid>
           {(invalid || save.error) && (
             <Alert color="red" variant="light" role="alert">
-              {invalid ?? save.error?.message}
+              {invalid ?? <ServiceText>{save.error?.message}</ServiceText>}
             </Alert>
           )}
           <Group justify="flex-end">
