@@ -4,6 +4,7 @@ import { badRequest, bodyOf, idField, idList, idParam, queryOf, sendDataStream, 
 import { listSessions } from '../sessions/store.js';
 import { chartOverviewTask } from '../ai/prompts.js';
 import { textEvents } from '../ai/provider.js';
+import { latestMeasures } from '../assessments/store.js';
 import { caseIntelligenceOf, chartHeaderOf } from './chartFacts.js';
 import { createSampleCase } from './seed.js';
 import {
@@ -27,7 +28,9 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     const therapistId = me(request);
     const q = queryOf(request);
     const status = q.status === 'archived' ? 'archived' : q.include_archived === 'true' ? 'all' : 'active';
-    return listPatients(app.db, therapistId, { search: String(q.search ?? '').slice(0, 200), status });
+    const rows = listPatients(app.db, therapistId, { search: String(q.search ?? '').slice(0, 200), status });
+    const measures = latestMeasures(app.db, therapistId);
+    return rows.map((row) => ({ ...row, latest_measure: measures.get(Number(row.id)) ?? null }));
   });
 
   app.post('/patients', async (request) => {
@@ -124,7 +127,12 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
   app.get('/patients/:id/chart-header', async (request) => {
     const therapistId = me(request);
     const id = idParam(request);
-    return chartHeaderOf(getPatient(app.db, therapistId, id), listSessions(app.db, therapistId, id));
+    const record = getPatient(app.db, therapistId, id);
+    return chartHeaderOf(
+      record,
+      listSessions(app.db, therapistId, id),
+      latestMeasures(app.db, therapistId, id).get(id) ?? null,
+    );
   });
 
   app.get('/patients/:id/case-intelligence', async (request) => {
