@@ -20,6 +20,7 @@ import { useDialogs } from '../../core/lib/dialogs';
 import { addCall, callKeys, deleteCall, fetchCalls } from './api';
 import { callVerdict, formatHours } from './hours.logic';
 import { ServiceText } from '../../core/ui/ServiceText';
+import { DateField } from '../../core/ui/CalendarFields';
 
 /** "Client calls": phone and telehealth contacts, counted as direct hours from the threshold on. */
 export function CallsTab({ today, onChanged }: { today: string; onChanged(): void }) {
@@ -130,7 +131,7 @@ export function CallsTab({ today, onChanged }: { today: string; onChanged(): voi
       ))}
       <Modal opened={open} onClose={() => setOpen(false)} title={translate('Phone call')}>
         <Stack gap="sm">
-          <TextInput type="date" label={translate('Date')} value={date} onChange={(event) => setDate(event.currentTarget.value)} />
+          <DateField label={translate('Date')} value={date} onChange={setDate} />
           <NumberInput
             label={translate('Minutes')}
             min={1}

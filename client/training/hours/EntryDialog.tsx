@@ -4,6 +4,7 @@ import { translate } from '../../core/i18n';
 import { BUCKET_LABELS, hoursFromTimes } from './hours.logic';
 import { BUCKETS, type EntryFields, type HoursCategory } from './types';
 import { plainDirection } from '../../core/lib/bidi';
+import { DateField, TimeField } from '../../core/ui/CalendarFields';
 
 export interface EntryDraft {
   entry_date: string;
@@ -109,13 +110,7 @@ export function EntryDialog({ opened, editing, initial, categories, onClose, onS
     <Modal opened={opened} onClose={onClose} title={editing ? translate('Edit entry') : translate('Log hours')} size="lg">
       <Stack gap="sm">
         <SimpleGrid cols={{ base: 1, sm: 2 }}>
-          <TextInput
-            type="date"
-            label={translate('Date')}
-            value={draft.entry_date}
-            onChange={(event) => set({ entry_date: event.currentTarget.value })}
-            required
-          />
+          <DateField label={translate('Date')} value={draft.entry_date} onChange={(entry_date) => set({ entry_date })} required />
           <Select
             label={translate('Category')}
             data={groups}
@@ -127,18 +122,8 @@ export function EntryDialog({ opened, editing, initial, categories, onClose, onS
           />
         </SimpleGrid>
         <SimpleGrid cols={{ base: 3 }}>
-          <TextInput
-            type="time"
-            label={translate('Start')}
-            value={draft.start_time}
-            onChange={(event) => setTime({ start_time: event.currentTarget.value })}
-          />
-          <TextInput
-            type="time"
-            label={translate('End')}
-            value={draft.end_time}
-            onChange={(event) => setTime({ end_time: event.currentTarget.value })}
-          />
+          <TimeField label={translate('Start')} value={draft.start_time} onChange={(start_time) => setTime({ start_time })} />
+          <TimeField label={translate('End')} value={draft.end_time} onChange={(end_time) => setTime({ end_time })} />
           <NumberInput
             label={translate('Hours')}
             min={0.25}
