@@ -60,12 +60,16 @@ const WALK: Stop[] = [
   { pages: ['PatientDetail'], path: '/patients/{chart}?tab=sessions', as: 'clinician' },
   { pages: ['PatientDetail'], path: '/patients/{chart}?tab=letters', as: 'clinician', then: writeLetter },
   { pages: ['PatientDetail'], path: '/m/clients/{chart}', as: 'clinician' },
+  { pages: ['PatientDetail'], path: '/patients/{chart}', as: 'clinician', then: textVideoLink },
+  { pages: ['PatientDetail'], path: '/patients/{chart}?tab=documents', as: 'clinician', then: editProfile },
+  { pages: ['Patients'], path: '/patients', as: 'clinician', then: importRows },
   { pages: ['Settings'], path: '/settings', as: 'clinician' },
   { pages: ['MobileMore'], path: '/m/more', as: 'clinician' },
   { pages: ['Landing'], path: '/', as: 'nobody' },
   { pages: ['AdminLogin'], path: `/admin/login?reason=${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['HoursSharePublic'], path: `/hours-share/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['ClientHome'], path: '/client', as: 'client' },
+  { pages: ['Schedule'], path: '/schedule', as: 'clinician' },
   { pages: ['ScheduleSettings'], path: '/schedule/settings', as: 'clinician' },
   { pages: ['Waitlist'], path: '/waitlist', as: 'clinician' },
   { pages: ['SessionNote'], path: '/patients/{chart}/sessions/new', as: 'clinician' },
@@ -77,17 +81,15 @@ const WALK: Stop[] = [
   { pages: ['HighAcuityBoard'], path: '/acuity', as: 'clinician' },
   { pages: ['PublicLethalityScreen'], path: '/lethality-screen', as: 'nobody' },
   { pages: ['SafetyPlanApp'], path: '/patients/{chart}/safety-plan', as: 'clinician' },
+  { pages: ['TraineeHours'], path: '/t/hours', as: 'trainee' },
+  { pages: ['TraineeHours', 'MobileFrame'], path: '/m/hours', as: 'trainee' },
+  { pages: ['AdminOverview', 'AdminLayout'], path: '/admin', as: 'admin' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
-const NOT_WALKED: Record<string, string> = {
-  AdminLayout: 'inside the administrator realm, whose session the walk does not hold yet',
-  AdminOverview: 'inside the administrator realm, whose session the walk does not hold yet',
-  TraineeHours: 'a trainee page; the walk signs in one licensed clinician',
-  Schedule: 'open defect: the walk found a service name drawn with its direction override on this page; it rejoins with its fix',
-};
+const NOT_WALKED: Record<string, string> = {};
 
-type Who = 'nobody' | 'clinician' | 'client';
+type Who = 'nobody' | 'clinician' | 'client' | 'trainee' | 'admin';
 interface Stop {
   pages: string[];
   path: string;
@@ -123,7 +125,7 @@ function builtPages(): string[] {
   return names;
 }
 
-async function seed(request: APIRequestContext): Promise<{ email: string; chart: number }> {
+async function seed(request: APIRequestContext): Promise<{ email: string; chart: number; trainee: string }> {
   const email = await newVerifiedClinician(request, `Lena${PAYLOADS.bidi}`, `Ortiz ${PAYLOADS.image}`, DEMO_PASSWORD);
   expect((await request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
   const created = await request.post('/api/patients', {
@@ -155,7 +157,31 @@ async function seed(request: APIRequestContext): Promise<{ email: string; chart:
     expect((await request.post('/api/settings', { headers, data: { key, value } })).ok()).toBe(true);
   }
   await request.post('/api/auth/logout', { headers });
-  return { email, chart };
+  return { email, chart, trainee: await seedTrainee(request) };
+}
+
+/** A trainee of its own whose hours log carries the payloads in a category and an entry. */
+async function seedTrainee(request: APIRequestContext): Promise<string> {
+  const email = await newVerifiedClinician(request, `Sam${PAYLOADS.bidi}`, `Lee ${PAYLOADS.svg}`, DEMO_PASSWORD, { credential: 'trainee' });
+  expect((await request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
+  const category = await request.post('/api/hours/categories', { headers, data: { name: `${PAYLOADS.bidi} ${PAYLOADS.image}` } });
+  expect(category.ok(), await category.text()).toBe(true);
+  const { id } = (await category.json()) as { id: number };
+  const today = new Date().toLocaleDateString('en-CA');
+  const entry = await request.post('/api/hours/entries', {
+    headers,
+    data: {
+      entry_date: today,
+      category_id: id,
+      hours: 1.5,
+      title: `${PAYLOADS.bidi} ${PAYLOADS.script}`,
+      note: SHORT,
+      provider: PAYLOADS.link,
+    },
+  });
+  expect(entry.ok(), await entry.text()).toBe(true);
+  await request.post('/api/auth/logout', { headers });
+  return email;
 }
 
 /** Drafts a letter from a template with hostile options, so the review shows them. */
@@ -164,6 +190,31 @@ async function writeLetter(page: Page): Promise<void> {
   await page.getByRole('textbox', { name: 'Recipient' }).fill(`${PAYLOADS.script} ${PAYLOADS.bidi} ${PAYLOADS.long}`);
   await page.getByRole('button', { name: 'Generate', exact: true }).click();
   await expect(page.getByRole('textbox', { name: 'Letter text' })).toBeVisible();
+}
+
+/** Asks for a video link for the hostile client, so the strip shows the answer. */
+async function textVideoLink(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'Text video link' }).click();
+  await expect(page.getByRole('status').or(page.getByRole('alert')).first()).toBeVisible();
+}
+
+/** Opens the profile editor on the hostile chart. */
+async function editProfile(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'Edit details' }).click();
+  await expect(page.getByRole('dialog', { name: 'Edit Client Profile' })).toBeVisible();
+}
+
+/** Imports pasted rows whose names and cells carry the payloads, so the result lists them. */
+async function importRows(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'Import', exact: true }).click();
+  await page.getByRole('menuitem', { name: 'Paste CSV' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Import clients' });
+  const cell = (text: string) => `"${text.replaceAll('"', '""')}"`;
+  await dialog
+    .getByRole('textbox', { name: 'CSV text' })
+    .fill(`name,email,dob\n${cell(`${PAYLOADS.bidi} ${PAYLOADS.svg}`)},${cell(PAYLOADS.image)},1985-13-45\n${cell(PAYLOADS.script)},,\n`);
+  await dialog.getByRole('button', { name: 'Import', exact: true }).click();
+  await expect(dialog.getByRole('status')).toBeVisible();
 }
 
 interface Findings {
@@ -214,8 +265,8 @@ test('every built page has a line in the hostile walk', () => {
 });
 
 test('every built page shows hostile content as plain text', async ({ page }) => {
-  test.setTimeout(150_000);
-  const { email, chart } = await seed(page.request);
+  test.setTimeout(240_000);
+  const { email, chart, trainee } = await seed(page.request);
   const findings = watch(page);
   const problems: string[] = [];
   let signedIn: Who = 'nobody';
@@ -226,6 +277,15 @@ test('every built page shows hostile content as plain text', async ({ page }) =>
       await page.context().clearCookies();
       if (stop.as === 'clinician') {
         expect((await page.request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
+      } else if (stop.as === 'trainee') {
+        expect((await page.request.post('/api/auth/login', { headers, data: { email: trainee, password: DEMO_PASSWORD } })).ok()).toBe(
+          true,
+        );
+      } else if (stop.as === 'admin') {
+        const password = process.env.NUVO_DEV_DEMO_ADMIN_PASSWORD || 'nuvo-demo-admin';
+        expect(
+          (await page.request.post('/api/auth/admin-login', { headers, data: { email: 'admin@demo.nuvo.test', password } })).ok(),
+        ).toBe(true);
       } else if (stop.as === 'client') {
         const password = process.env.NUVO_DEV_DEMO_CLIENT_PASSWORD || 'nuvo-demo-client';
         expect(

@@ -52,9 +52,7 @@ test('a trainee logs hours, shares the totals with a supervisor and revokes the 
   await outsider.close();
 });
 
-// Quarantined: since the features merged, the queued entry is not listed again after the reload in
-// this run (it passed before the merge); the outbox's own rules stay covered by outbox.test.ts.
-test.fixme('an entry saved offline on the phone survives a reload and syncs exactly once, even when the first answer is lost', async ({
+test('an entry saved offline on the phone survives a reload and syncs exactly once, even when the first answer is lost', async ({
   page,
   context,
 }) => {
@@ -70,26 +68,32 @@ test.fixme('an entry saved offline on the phone survives a reload and syncs exac
   await logHours(page, '0.75', title);
   await expect(page.getByTestId('outbox-pending')).toBeVisible();
 
-  // Back online, but the service cannot be reached yet: the reload keeps the queued entry.
-  await context.setOffline(false);
+  // Back online, but the service cannot be reached yet: the reload keeps the queued entry. The page
+  // replays as soon as the browser says it is online, so the service is made unreachable first.
   await page.route('**/api/hours/entries', (route) =>
     route.request().method() === 'POST' ? route.abort('internetdisconnected') : route.continue(),
   );
+  await context.setOffline(false);
   await page.reload();
   await expect(page.getByTestId('outbox-pending')).toBeVisible();
 
   // The service stores the entry but its answer never arrives.
   let deliveries = 0;
+  let lostAnswers = 0;
   await page.unroute('**/api/hours/entries');
   await page.route('**/api/hours/entries', async (route) => {
     if (route.request().method() !== 'POST') return route.continue();
     deliveries += 1;
     expect(route.request().headers()['idempotency-key']).toBeTruthy();
     await route.fetch();
-    return route.abort('connectionreset');
+    await route.abort('connectionreset');
+    lostAnswers += 1;
   });
   await page.evaluate(() => window.dispatchEvent(new Event('nuvo:app-resumed')));
-  await expect.poll(() => deliveries).toBe(1);
+  // Waits for the answer to be lost, not only sent: removing the route while it is still being
+  // handled would let the answer through.
+  await expect.poll(() => lostAnswers).toBe(1);
+  expect(deliveries).toBe(1);
   await expect(page.getByTestId('outbox-pending')).toBeVisible();
 
   await page.unroute('**/api/hours/entries');

@@ -60,20 +60,28 @@ export async function signOut(page: Page): Promise<void> {
 }
 
 /**
- * A verified licensed clinician of its own, for tests that change an account: the demo accounts
- * are shared by every test of the run. Unless told otherwise it has accepted the current legal
- * documents, as every demo account has, so the acceptance gate stays out of the way.
+ * A verified clinician of its own (licensed unless told otherwise), for tests that change an
+ * account: the demo accounts are shared by every test of the run. Unless told otherwise it has
+ * accepted the current legal documents, as every demo account has, so the acceptance gate stays
+ * out of the way.
  */
 export async function newVerifiedClinician(
   request: APIRequestContext,
   first: string,
   last: string,
   password: string,
-  { acceptLegal = true }: { acceptLegal?: boolean } = {},
+  { acceptLegal = true, credential = 'licensed' }: { acceptLegal?: boolean; credential?: 'licensed' | 'associate' | 'trainee' } = {},
 ): Promise<string> {
   const email = uniqueEmail(first.toLowerCase());
   const registered = await request.post('/api/auth/register', {
-    data: { first_name: first, last_name: last, email, password, credential_type: 'licensed', credential_number: 'LMFT 1' },
+    data: {
+      first_name: first,
+      last_name: last,
+      email,
+      password,
+      credential_type: credential,
+      credential_number: credential === 'trainee' ? '' : 'LMFT 1',
+    },
   });
   expect(registered.ok()).toBe(true);
   const token = new URL(await emailedLink(email, 'Verify your Nuvo email'), 'http://x').searchParams.get('token');

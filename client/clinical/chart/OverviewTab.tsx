@@ -13,7 +13,7 @@ import type { SessionRecord } from '../sessions/types';
 import { useClientOverview } from './useClientOverview';
 
 function ClientOverviewCard({ record, sessions }: { record: PatientRecord; sessions: SessionRecord[] }) {
-  const { text, running, refresh } = useClientOverview(record, sessions);
+  const { text, running, error, refresh } = useClientOverview(record, sessions);
   const shown = overviewCardText(text);
   return (
     <Card withBorder radius="md" padding="lg" data-testid="client-overview">
@@ -37,12 +37,19 @@ function ClientOverviewCard({ record, sessions }: { record: PatientRecord; sessi
           </Button>
         </Group>
       </Group>
-      <Text size="sm" c={shown ? undefined : 'dimmed'} style={{ whiteSpace: 'pre-wrap', unicodeBidi: 'plaintext' }}>
-        {(shown && plainDirection(shown)) ||
-          (running
-            ? translate('Reading the chart…')
-            : translate('Nuvo will summarize this client from the chart and session notes. Tap Refresh to generate.'))}
-      </Text>
+      {error && !running && (
+        <Text size="sm" c="red" role="alert" mb={shown ? 'xs' : undefined}>
+          <ServiceText>{error}</ServiceText>
+        </Text>
+      )}
+      {(shown || running || !error) && (
+        <Text size="sm" c={shown ? undefined : 'dimmed'} style={{ whiteSpace: 'pre-wrap', unicodeBidi: 'plaintext' }}>
+          {(shown && plainDirection(shown)) ||
+            (running
+              ? translate('Reading the chart…')
+              : translate('Nuvo will summarize this client from the chart and session notes. Tap Refresh to generate.'))}
+        </Text>
+      )}
     </Card>
   );
 }

@@ -76,6 +76,30 @@ describe('chart', () => {
     expect(service.callsTo('PUT', '/patients/1')).toHaveLength(0);
   });
 
+  it.each([
+    ['refused before it starts', json({ error: 'The AI service cannot be reached right now. Try again in a moment.' }, 503)],
+    [
+      'ended by an error part way',
+      () =>
+        new Response(
+          `data: ${JSON.stringify({ text: 'Maya is ' })}\n\ndata: ${JSON.stringify({ error: 'The AI service cannot be reached right now. Try again in a moment.' })}\n\n`,
+          { headers: { 'Content-Type': 'text/event-stream' } },
+        ),
+    ],
+  ])('a failed overview stream (%s) shows the service sentence, not the empty state, and keeps Refresh', async (_, answer) => {
+    installFakeService({
+      ...SIGNED_IN,
+      'GET /patients/1': json(RECORD),
+      'GET /patients/1/sessions': json(SESSIONS),
+      'POST /ai/client-summary': answer,
+    });
+    renderChart('/patients/1');
+    const card = await screen.findByTestId('client-overview');
+    expect(await within(card).findByRole('alert')).toHaveTextContent('The AI service cannot be reached right now. Try again in a moment.');
+    expect(within(card).queryByText(/Tap Refresh to generate/)).toBeNull();
+    expect(within(card).getByRole('button', { name: 'Refresh' })).toBeEnabled();
+  });
+
   it('shows the higher of the two risk readings and the header strings as text', async () => {
     installFakeService({
       ...SIGNED_IN,

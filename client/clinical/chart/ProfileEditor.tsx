@@ -1,7 +1,7 @@
 import { Alert, Button, Group, Modal, Select, SimpleGrid, Stack, TextInput } from '@mantine/core';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { ContactPreferences, EmailPhoneFields, GenderSelect, NameFields } from '../patients/ClientFields';
 import type { PatientRecord } from '../patients/types';
 import { chartKeys, saveProfile, type ChartData } from './api';
@@ -15,14 +15,19 @@ import {
   profileError,
   type ProfileState,
 } from './profile.logic';
+import { ServiceText } from '../../core/ui/ServiceText';
 
-const MODALITY_LABELS: Record<string, string> = { 'in-person': 'In person', telehealth: 'Telehealth', hybrid: 'Hybrid' };
+const MODALITY_LABELS: Record<string, string> = {
+  'in-person': phrase('In person'),
+  telehealth: phrase('Telehealth'),
+  hybrid: phrase('Hybrid'),
+};
 const CASE_LABELS: Record<string, string> = {
-  individual: 'Individual',
-  couple: 'Couple',
-  family: 'Family',
-  child: 'Child',
-  group: 'Group',
+  individual: phrase('Individual'),
+  couple: phrase('Couple'),
+  family: phrase('Family'),
+  child: phrase('Child'),
+  group: phrase('Group'),
 };
 
 export function ProfileEditor({ record, opened, onClose }: { record: PatientRecord; opened: boolean; onClose(): void }) {
@@ -100,7 +105,7 @@ export function ProfileEditor({ record, opened, onClose }: { record: PatientReco
           </SimpleGrid>
           {(invalid || save.error) && (
             <Alert color="red" variant="light" role="alert">
-              {invalid ?? save.error?.message}
+              {invalid ?? <ServiceText>{save.error?.message}</ServiceText>}
             </Alert>
           )}
           <Group justify="flex-end">

@@ -4,6 +4,7 @@ import { translate } from '../../core/i18n';
 import { fetchTelehealthEnabled, sendGuestInvite, telehealthKeys } from '../../practice/telehealth/api';
 import type { PatientRecord } from '../patients/types';
 import { inviteMessage } from './telehealth.logic';
+import { ServiceText } from '../../core/ui/ServiceText';
 
 /** Video for this client: start the in-chart call, or text the client a join link. */
 export function TelehealthStrip({ record, onStartVideo }: { record: PatientRecord; onStartVideo(): void }) {
@@ -29,7 +30,7 @@ export function TelehealthStrip({ record, onStartVideo }: { record: PatientRecor
         </Group>
         {invite.error && (
           <Alert color="red" variant="light" role="alert">
-            {invite.error.message}
+            <ServiceText>{invite.error.message}</ServiceText>
           </Alert>
         )}
         {invite.data && (
@@ -40,7 +41,11 @@ export function TelehealthStrip({ record, onStartVideo }: { record: PatientRecor
           >
             <Stack gap={4}>
               <Text size="sm">{inviteMessage(invite.data)}</Text>
-              {link && <Code>{link}</Code>}
+              {link && (
+                <Code style={{ overflowWrap: 'anywhere' }}>
+                  <ServiceText>{link}</ServiceText>
+                </Code>
+              )}
             </Stack>
           </Alert>
         )}

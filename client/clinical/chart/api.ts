@@ -1,4 +1,4 @@
-import { apiFetch, getJson, readBody, sendJson } from '../../core/api';
+import { apiFetch, getJson, readBody, refusal, sendJson } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
 import { readDataStream } from '../../core/lib/dataStream';
 import type { PatientRecord } from '../patients/types';
@@ -52,13 +52,14 @@ export async function streamOverview(
   sessions: SessionRecord[],
   onText: (text: string) => void,
   signal?: AbortSignal,
-): Promise<string | null> {
+): Promise<string> {
   const response = await apiFetch('/ai/client-summary', {
     method: 'POST',
     body: JSON.stringify({ patientId: record.id, patient: record, sessions }),
     signal,
   });
-  if (!response.ok) return null;
+  // A refusal and a stream that ends in an error both carry the service's sentence.
+  if (!response.ok) throw await refusal(response, phrase('The overview could not be written.'));
   return readDataStream(response, { onText, signal });
 }
 

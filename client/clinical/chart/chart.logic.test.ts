@@ -115,6 +115,20 @@ describe('risk chip', () => {
     // Unknown wears the neutral colour, never the safe one.
     expect(chip.level === null).toBe(label === 'Not assessed');
   });
+
+  describe('in the interface language', () => {
+    afterEach(() => changeLanguage('en'));
+    it.each<[LanguageCode, string, string, string]>([
+      ['es', 'Alto', 'En observación', 'Bajo'],
+      ['fr', 'Élevé', 'Sous surveillance', 'Faible'],
+      ['zh', '高', '观察', '低'],
+    ])('%s: the words of the levels are translated', async (language, high, watch, low) => {
+      await changeLanguage(language);
+      expect(riskChip({ risk_level: { level: 'high' } }, null).label).toBe(high);
+      expect(riskChip(null, { status: { risk_level: 'watch' } }).label).toBe(watch);
+      expect(riskChip(null, { status: { risk_level: 'none' } }).label).toBe(low);
+    });
+  });
 });
 
 describe('primary diagnosis', () => {

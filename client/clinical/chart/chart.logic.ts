@@ -103,14 +103,14 @@ export interface RiskChip {
 }
 
 const RANK = { low: 1, moderate: 2, high: 3 } as const;
-const HEADER_LABEL = { high: 'High', moderate: 'Moderate', low: 'Low' } as const;
-const NOT_ASSESSED = 'Not assessed';
+const HEADER_LABEL = { high: phrase('High'), moderate: phrase('Moderate'), low: phrase('Low') } as const;
+const NOT_ASSESSED = phrase('Not assessed');
 const CASE_RISK: Record<string, RiskChip> = {
   not_assessed: { level: null, label: NOT_ASSESSED },
-  none: { level: 'low', label: 'Low' },
-  watch: { level: 'moderate', label: 'Watch' },
-  elevated: { level: 'high', label: 'Elevated' },
-  acute: { level: 'high', label: 'Acute' },
+  none: { level: 'low', label: phrase('Low') },
+  watch: { level: 'moderate', label: phrase('Watch') },
+  elevated: { level: 'high', label: phrase('Elevated') },
+  acute: { level: 'high', label: phrase('Acute') },
 };
 
 /**

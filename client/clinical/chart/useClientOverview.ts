@@ -1,5 +1,6 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { translate } from '../../core/i18n';
 import type { PatientRecord } from '../patients/types';
 import { chartKeys, saveOverview, streamOverview, type ChartData } from './api';
 import { overviewSignature, shouldGenerateOverview } from './chart.logic';
@@ -14,6 +15,8 @@ export function useClientOverview(record: PatientRecord, sessions: SessionRecord
   const queryClient = useQueryClient();
   const [draft, setDraft] = useState<string | null>(null);
   const [running, setRunning] = useState(false);
+  /** Why the last attempt wrote nothing, in the service's words; cleared when another starts. */
+  const [error, setError] = useState<string | null>(null);
   const attempted = useRef<string | null>(null);
   const current = useRef<AbortController | null>(null);
 
@@ -24,11 +27,12 @@ export function useClientOverview(record: PatientRecord, sessions: SessionRecord
       current.current = controller;
       const signature = overviewSignature(record, sessions);
       setRunning(true);
+      setError(null);
       setDraft('');
       try {
         const text = await streamOverview(record, sessions, setDraft, controller.signal);
         if (controller.signal.aborted) return;
-        if (text === null || text.trim() === '') {
+        if (text.trim() === '') {
           // Nothing usable: the stored overview (if any) stays as it was.
           setDraft(null);
           return;
@@ -40,8 +44,11 @@ export function useClientOverview(record: PatientRecord, sessions: SessionRecord
         const saved = await saveOverview(record, text, signature);
         queryClient.setQueryData<ChartData>(chartKeys.chart(record.id), (old) => (old ? { ...old, record: saved } : old));
         setDraft(null);
-      } catch {
-        if (!controller.signal.aborted) setDraft(null);
+      } catch (failure) {
+        if (!controller.signal.aborted) {
+          setDraft(null);
+          setError(failure instanceof Error && failure.message ? failure.message : translate('The overview could not be written.'));
+        }
       } finally {
         if (current.current === controller) {
           current.current = null;
@@ -73,5 +80,5 @@ export function useClientOverview(record: PatientRecord, sessions: SessionRecord
 
   const refresh = useCallback(() => void run(false), [run]);
   const text = draft ?? (typeof record.client_overview === 'string' ? record.client_overview : '');
-  return { text, running, refresh };
+  return { text, running, error, refresh };
 }

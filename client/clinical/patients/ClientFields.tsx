@@ -1,6 +1,6 @@
 import { Button, Checkbox, Select, Stack, Text, TextInput } from '@mantine/core';
 import type { Dispatch, SetStateAction } from 'react';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { consentAfterPhoneEdit } from './patientForm.logic';
 
 /** The client fields both the caseload dialog and the chart's profile editor keep in their state. */
@@ -94,9 +94,9 @@ export function ContactPreferences<S extends ClientFieldsState>({
         <Button.Group>
           {(
             [
-              ['ask', 'Ask', true],
-              ['email', 'Email', canEmail],
-              ['sms', 'SMS', canSms],
+              ['ask', phrase('Ask'), true],
+              ['email', phrase('Email'), canEmail],
+              ['sms', phrase('SMS'), canSms],
             ] as const
           ).map(([value, label, enabled]) => (
             <Button

@@ -5,6 +5,7 @@ import { translate } from '../../core/i18n';
 import { importPastedCsv, importVendorCsv, patientKeys } from './api';
 import { importResultLines } from './patients.logic';
 import { ZipMigration } from './ZipMigration';
+import { ServiceText } from '../../core/ui/ServiceText';
 
 export const VENDOR_CSV_LIMIT_BYTES = 5 * 1024 * 1024;
 
@@ -124,7 +125,11 @@ export function ImportDialog({ opened, source, onClose }: { opened: boolean; sou
                     </Button>
                   )}
                 </FileButton>
-                {fileName && <Text size="sm">{fileName}</Text>}
+                {fileName && (
+                  <Text size="sm" style={{ overflowWrap: 'anywhere' }}>
+                    <ServiceText>{fileName}</ServiceText>
+                  </Text>
+                )}
               </Group>
               {fileError && (
                 <Alert color="red" variant="light" role="alert">
@@ -153,7 +158,7 @@ export function ImportDialog({ opened, source, onClose }: { opened: boolean; sou
 
         {tab !== 'zip' && run.error && (
           <Alert color="red" variant="light" role="alert">
-            {run.error.message}
+            <ServiceText>{run.error.message}</ServiceText>
           </Alert>
         )}
         {tab !== 'zip' && run.data && (

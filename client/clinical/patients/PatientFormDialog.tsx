@@ -1,7 +1,7 @@
 import { ActionIcon, Alert, Button, Divider, Group, Modal, NumberInput, SimpleGrid, Stack, Text, Textarea, TextInput } from '@mantine/core';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { patientKeys, savePatient } from './api';
 import { ContactPreferences, EmailPhoneFields, GenderSelect, NameFields } from './ClientFields';
 import {
@@ -27,9 +27,9 @@ interface PatientFormDialogProps {
 }
 
 const KINDS: { value: UnitKind; label: string }[] = [
-  { value: 'individual', label: 'Individual' },
-  { value: 'couple', label: 'Couple' },
-  { value: 'family', label: 'Family' },
+  { value: 'individual', label: phrase('Individual') },
+  { value: 'couple', label: phrase('Couple') },
+  { value: 'family', label: phrase('Family') },
 ];
 
 export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientFormDialogProps) {

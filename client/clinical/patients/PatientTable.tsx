@@ -2,7 +2,7 @@ import { ActionIcon, Anchor, Avatar, Badge, Box, Checkbox, Group, Menu, Text } f
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { memo, useRef, type CSSProperties } from 'react';
 import { Link } from 'react-router';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { formatDay } from '../../core/lib/dates';
 import { plainDirection } from '../../core/lib/bidi';
 import { displayName, initials } from '../../core/lib/displayName';
@@ -26,6 +26,8 @@ const ROW_HEIGHT = 60;
 export const VIRTUALIZE_FROM = 150;
 
 const STATUS_COLOR = { Archived: 'gray', New: 'teal', Active: 'nuvo' } as const;
+const STATUS_LABEL = { Archived: phrase('Archived'), New: phrase('New'), Active: phrase('Active') } as const;
+const COLUMN_TITLES = [phrase('Client'), phrase('Status'), phrase('Latest measure'), phrase('Sessions'), phrase('Last session'), ''];
 
 const rowStyle: CSSProperties = {
   display: 'grid',
@@ -89,7 +91,7 @@ const PatientRowView = memo(function PatientRowView({
       </div>
       <div role="cell">
         <Badge variant="light" color={STATUS_COLOR[status]}>
-          {translate(status)}
+          {translate(STATUS_LABEL[status])}
         </Badge>
       </div>
       <div role="cell">
@@ -184,7 +186,7 @@ export const PatientTable = memo(function PatientTable({ rows, selected, onToggl
         <div role="columnheader">
           <Checkbox aria-label={translate('Select all')} checked={allSelected} indeterminate={someSelected} onChange={onToggleAll} />
         </div>
-        {['Client', 'Status', 'Latest measure', 'Sessions', 'Last session', ''].map((label, index) => (
+        {COLUMN_TITLES.map((label, index) => (
           <Text key={index} role="columnheader" size="xs" fw={700} c="dimmed" tt="uppercase">
             {label ? translate(label) : ''}
           </Text>

@@ -58,6 +58,23 @@ describe('caseload list', () => {
     expect(container.querySelector('img[src="x"]')).toBeNull();
   });
 
+  it.each([
+    ['without a sample, the first one', ROWS.filter((row) => !row.is_sample), 'Try a sample case', null, undefined],
+    ['with a sample, the same one again', ROWS, 'Sample case', 'Open the sample case', undefined],
+    ['with a sample, another on request', ROWS, 'Sample case', 'Another sample case', { another: true }],
+  ])('asks for a sample case: %s', async (_label, rows, button, item, body) => {
+    const service = installFakeService({
+      ...SIGNED_IN,
+      'GET /patients': json(rows),
+      'POST /onboarding/sample-case': json({ patient: { id: 7 } }),
+    });
+    renderInSessions(<Patients />, '/patients');
+    fireEvent.click(await screen.findByRole('button', { name: button }));
+    if (item) fireEvent.click(await screen.findByRole('menuitem', { name: item }));
+    await waitFor(() => expect(screen.getByTestId('location')).toHaveTextContent(/^\/patients\/7$/));
+    expect(service.callsTo('POST', '/onboarding/sample-case').map((call) => call.body)).toEqual([body]);
+  });
+
   it('opens the add dialog for ?new=1 and takes the parameter out of the address', async () => {
     installFakeService({ ...SIGNED_IN, 'GET /patients': json(ROWS) });
     renderInSessions(<Patients />, '/patients?new=1&filter=stale');

@@ -222,13 +222,15 @@ export function Patients() {
     });
   };
 
-  const startSample = () =>
+  const startSample = (another = false) =>
     runAction(async () => {
-      // The service keeps one sample per clinician: a second click opens the same one.
-      const id = await createSampleCase();
+      // The service keeps one sample per clinician: a second click opens the same one, so a
+      // fresh copy is asked for by name.
+      const id = await createSampleCase({ another });
       navigate(`/patients/${id}`);
       return null;
     });
+  const hasSample = (data ?? []).some((row) => row.is_sample && row.status !== 'archived');
 
   const clearFilter = () => {
     const next = new URLSearchParams(params);
@@ -258,9 +260,23 @@ export function Patients() {
               <Menu.Item onClick={() => setImporting('zip')}>{translate('Full chart export (ZIP)')}</Menu.Item>
             </Menu.Dropdown>
           </Menu>
-          <Button variant="default" onClick={startSample} disabled={busy}>
-            {translate('Try a sample case')}
-          </Button>
+          {hasSample ? (
+            <Menu position="bottom-end">
+              <Menu.Target>
+                <Button variant="default" disabled={busy}>
+                  {translate('Sample case')}
+                </Button>
+              </Menu.Target>
+              <Menu.Dropdown>
+                <Menu.Item onClick={() => void startSample()}>{translate('Open the sample case')}</Menu.Item>
+                <Menu.Item onClick={() => void startSample(true)}>{translate('Another sample case')}</Menu.Item>
+              </Menu.Dropdown>
+            </Menu>
+          ) : (
+            <Button variant="default" onClick={() => void startSample()} disabled={busy}>
+              {translate('Try a sample case')}
+            </Button>
+          )}
           <Button onClick={() => setEditing({ record: null })}>{translate('Add client')}</Button>
         </Group>
       </Group>

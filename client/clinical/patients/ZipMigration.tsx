@@ -4,6 +4,8 @@ import { useState } from 'react';
 import { translate } from '../../core/i18n';
 import { applyVendorZip, patientKeys, uploadVendorZip, type ZipClient, type ZipReview } from './api';
 import { importResultLines } from './patients.logic';
+import { ServiceText } from '../../core/ui/ServiceText';
+import { plainDirection } from '../../core/lib/bidi';
 
 interface ReviewRow extends ZipClient {
   keep: boolean;
@@ -60,12 +62,16 @@ export function ZipMigration() {
               </Button>
             )}
           </FileButton>
-          {file && <Text size="sm">{file.name}</Text>}
+          {file && (
+            <Text size="sm" style={{ overflowWrap: 'anywhere' }}>
+              <ServiceText>{file.name}</ServiceText>
+            </Text>
+          )}
         </Group>
         <PasswordInput label={translate('Export password')} value={password} onChange={(e) => setPassword(e.currentTarget.value)} />
         {(problem || read.error) && (
           <Alert color="red" variant="light" role="alert">
-            {problem ?? read.error?.message}
+            {problem ?? <ServiceText>{read.error?.message}</ServiceText>}
           </Alert>
         )}
         <Group justify="flex-end">
@@ -91,7 +97,7 @@ export function ZipMigration() {
     <Stack gap="sm">
       {review.truncated && (
         <Alert color="red" variant="filled" title={translate('This import is incomplete.')}>
-          {review.truncated}
+          <ServiceText>{review.truncated}</ServiceText>
         </Alert>
       )}
       <Text size="sm">
@@ -102,7 +108,9 @@ export function ZipMigration() {
         <Alert color="orange" variant="light" title={translate('Documents that could not be read')}>
           <List size="sm">
             {review.unreadable.map((doc, i) => (
-              <List.Item key={`${doc.name}-${i}`}>{doc.name}</List.Item>
+              <List.Item key={`${doc.name}-${i}`}>
+                <ServiceText>{doc.name}</ServiceText>
+              </List.Item>
             ))}
           </List>
         </Alert>
@@ -123,7 +131,7 @@ export function ZipMigration() {
               <Table.Tr key={row.key}>
                 <Table.Td>
                   <Checkbox
-                    aria-label={`${translate('Import')} ${row.first_name} ${row.last_name}`}
+                    aria-label={`${translate('Import')} ${plainDirection(row.first_name ?? '')} ${plainDirection(row.last_name ?? '')}`}
                     checked={row.keep}
                     onChange={(e) => {
                       const keep = e.currentTarget.checked;
@@ -149,7 +157,7 @@ export function ZipMigration() {
       </ScrollArea.Autosize>
       {(problem || apply.error) && (
         <Alert color="red" variant="light" role="alert">
-          {problem ?? apply.error?.message}
+          {problem ?? <ServiceText>{apply.error?.message}</ServiceText>}
         </Alert>
       )}
       <Group justify="space-between">

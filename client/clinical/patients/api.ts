@@ -57,10 +57,16 @@ export async function deletePatientPermanently(id: number, createdInError = fals
   }
 }
 
-export async function createSampleCase(): Promise<number> {
-  const body = await sendJson<{ patient?: { id?: number } } | null>('POST', '/onboarding/sample-case', undefined, {
-    fallback: phrase('Could not create the demo client.'),
-  });
+/** The clinician's sample case: the one they have, unless they ask for another. */
+export async function createSampleCase({ another = false }: { another?: boolean } = {}): Promise<number> {
+  const body = await sendJson<{ patient?: { id?: number } } | null>(
+    'POST',
+    '/onboarding/sample-case',
+    another ? { another: true } : undefined,
+    {
+      fallback: phrase('Could not create the demo client.'),
+    },
+  );
   const id = body?.patient?.id;
   if (typeof id !== 'number') throw new Error(translate('Could not create the demo client.'));
   return id;

@@ -16,7 +16,6 @@ import { IconBell } from '@tabler/icons-react';
 import { useState } from 'react';
 import { translate } from '../i18n';
 import { formatDateTime } from '../lib/format';
-import { pluralWord } from '../lib/plural';
 import { useWorkspace } from '../routes/useWorkspace';
 import { useAlerts } from './alerts';
 import { alertDestination, isUnread, type AlertRow } from './alerts.logic';
@@ -25,11 +24,13 @@ import classes from './frame.module.css';
 import { ServiceText } from '../ui/ServiceText';
 
 function bellTitle(unread: number): string {
-  return unread === 0 ? translate('No new alerts') : `${unread} ${translate(pluralWord(unread, 'new alert'))}`;
+  if (unread === 0) return translate('No new alerts');
+  return translate(unread === 1 ? '{n} new alert' : '{n} new alerts', { n: unread });
 }
 
 function listHeading(count: number): string {
-  return count === 0 ? translate('No alerts') : `${count} ${translate(pluralWord(count, 'Alert'))}`;
+  if (count === 0) return translate('No alerts');
+  return translate(count === 1 ? '{n} Alert' : '{n} Alerts', { n: count });
 }
 
 function alertTime(value: string | null | undefined): string {

@@ -204,6 +204,21 @@ describe('clinician frame header', () => {
     }
   });
 
+  it.each<[LanguageCode, string, string]>([
+    ['es', '1 alerta nueva', '1 alerta'],
+    ['fr', '1 nouvelle alerte', '1 alerte'],
+  ])('the bell and the list count alerts in the interface language (%s)', async (language, bellName, heading) => {
+    await changeLanguage(language);
+    try {
+      service([{ id: 15, alert_type: 'WORKFLOW_COMPLETE', title: 'Workflow finished', is_read: false }]);
+      renderPage('/dashboard');
+      fireEvent.click(await screen.findByRole('button', { name: bellName }));
+      expect(await screen.findByText(heading)).toBeInTheDocument();
+    } finally {
+      await changeLanguage('en');
+    }
+  });
+
   it('says when the alerts cannot be loaded', async () => {
     service(json({ error: 'Alerts are resting.' }, 503));
     renderPage('/dashboard');

@@ -9,6 +9,7 @@ import { useChoice } from './useChoice';
 import { isHourMinute, localToInstant } from './calendar.logic';
 import { APPOINTMENT_TYPES, typeForClient } from './present.logic';
 import type { Appointment, ClientOption, ScheduleProfile } from './types';
+import { DateField, TimeField } from '../../core/ui/CalendarFields';
 
 export interface EditorTarget {
   appointment?: Appointment;
@@ -274,8 +275,8 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
           />
         )}
         <SimpleGrid cols={3}>
-          <TextInput type="date" label={translate('Date')} value={date} onChange={(e) => setDate(e.currentTarget.value)} />
-          <TextInput type="time" label={translate('Time')} value={time} onChange={(e) => setTime(e.currentTarget.value)} />
+          <DateField label={translate('Date')} value={date} onChange={setDate} />
+          <TimeField label={translate('Time')} value={time} onChange={setTime} />
           <Select
             label={translate('Duration')}
             data={durationOptions.map((d) => ({ value: d, label: translate('{minutes} min', { minutes: d }) }))}
@@ -295,13 +296,12 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
           <Stack gap={4}>
             <Checkbox label={translate('Repeat weekly')} checked={weekly} onChange={(e) => setWeekly(e.currentTarget.checked)} />
             {weekly && (
-              <TextInput
-                type="date"
+              <DateField
                 label={translate('Ends on')}
                 description={translate("(optional - leave blank for ongoing; we'll seed 6 months of slots)")}
                 min={date}
                 value={until}
-                onChange={(e) => setUntil(e.currentTarget.value)}
+                onChange={setUntil}
               />
             )}
           </Stack>

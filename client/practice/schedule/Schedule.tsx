@@ -26,6 +26,7 @@ import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
 import { RequestError } from '../../core/api';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { translate } from '../../core/i18n';
+import { isolate } from '../../core/lib/bidi';
 import { useDialogs } from '../../core/lib/dialogs';
 import { openExternal } from '../../core/lib/links';
 import { pluralWord } from '../../core/lib/plural';
@@ -154,8 +155,10 @@ export default function Schedule() {
   const todayItems = byDay.get(dayKey(now)) ?? [];
   const week = weekDays(selected);
   const groups = conflicts.data ?? [];
+  // The clinician's own name is service text too: in the greeting it must not reorder the line.
   const firstName =
-    (typeof therapist?.first_name === 'string' && therapist.first_name) || therapist?.full_name?.split(' ')[0] || translate('there');
+    isolate((typeof therapist?.first_name === 'string' && therapist.first_name) || therapist?.full_name?.split(' ')[0]) ||
+    translate('there');
   const say = (text: string, color = 'teal') => setMessage({ text, color });
   const failure = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
 

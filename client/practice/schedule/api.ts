@@ -52,7 +52,7 @@ export async function fetchExternalEvents(now: Date, signal?: AbortSignal): Prom
     if (!response.ok) return [];
     const body = (await readBody(response)) as { events?: unknown } | null;
     if (!Array.isArray(body?.events)) return [];
-    return (body.events as ExternalEvent[]).map((event) => ({ ...event, external: true as const }));
+    return plainNames(body.events as ExternalEvent[]).map((event) => ({ ...event, external: true as const }));
   } catch {
     return [];
   }

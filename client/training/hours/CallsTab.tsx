@@ -19,6 +19,8 @@ import { formatCalendarDate } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
 import { addCall, callKeys, deleteCall, fetchCalls } from './api';
 import { callVerdict, formatHours } from './hours.logic';
+import { ServiceText } from '../../core/ui/ServiceText';
+import { DateField } from '../../core/ui/CalendarFields';
 
 /** "Client calls": phone and telehealth contacts, counted as direct hours from the threshold on. */
 export function CallsTab({ today, onChanged }: { today: string; onChanged(): void }) {
@@ -111,7 +113,9 @@ export function CallsTab({ today, onChanged }: { today: string; onChanged(): voi
           <Group justify="space-between">
             <Group gap="xs">
               <Text fw={600}>{translate('{n} min', { n: call.minutes })}</Text>
-              <Text size="sm">{call.client_label}</Text>
+              <Text size="sm">
+                <ServiceText>{call.client_label}</ServiceText>
+              </Text>
               <Text size="sm" c="dimmed">
                 {formatCalendarDate(call.call_date)}
               </Text>
@@ -127,7 +131,7 @@ export function CallsTab({ today, onChanged }: { today: string; onChanged(): voi
       ))}
       <Modal opened={open} onClose={() => setOpen(false)} title={translate('Phone call')}>
         <Stack gap="sm">
-          <TextInput type="date" label={translate('Date')} value={date} onChange={(event) => setDate(event.currentTarget.value)} />
+          <DateField label={translate('Date')} value={date} onChange={setDate} />
           <NumberInput
             label={translate('Minutes')}
             min={1}

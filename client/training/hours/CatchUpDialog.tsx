@@ -1,11 +1,12 @@
-import { Alert, Button, Group, Loader, Modal, NumberInput, Select, Stack, Table, Text, TextInput } from '@mantine/core';
+import { Alert, Button, Group, Loader, Modal, Stack, Table, Text, TextInput } from '@mantine/core';
 import { useEffect, useMemo, useState } from 'react';
 import { phrase, translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { addEntries, fetchMonth } from './api';
 import { categoryGroups } from './EntryDialog';
-import { catchUpDays, gapDays, monthsOf } from './hours.logic';
-import type { HoursCategory } from './types';
+import { catchUpDays, changeRow, gapDays, monthsOf } from './hours.logic';
+import type { HoursDialogProps } from './types';
+import { CategoryCell, HoursCell } from './RowFields';
 
 interface Row {
   date: string;
@@ -15,19 +16,7 @@ interface Row {
 }
 
 /** "Catch me up": the past days without entries, filled in one go. */
-export function CatchUpDialog({
-  opened,
-  today,
-  categories,
-  onClose,
-  onSaved,
-}: {
-  opened: boolean;
-  today: string;
-  categories: HoursCategory[];
-  onClose(): void;
-  onSaved(): void;
-}) {
+export function CatchUpDialog({ opened, today, categories, onClose, onSaved }: HoursDialogProps) {
   const [rows, setRows] = useState<Row[] | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
@@ -48,8 +37,7 @@ export function CatchUpDialog({
     return () => controller.abort();
   }, [opened, today, first]);
 
-  const update = (index: number, change: Partial<Row>) =>
-    setRows((current) => current?.map((row, at) => (at === index ? { ...row, ...change } : row)) ?? null);
+  const update = (index: number, change: Partial<Row>) => setRows((current) => (current ? changeRow(current, index, change) : null));
 
   const save = async () => {
     const filled = (rows ?? []).filter((row) => row.category_id && row.hours !== '' && Number(row.hours) > 0);
@@ -99,24 +87,15 @@ export function CatchUpDialog({
                 <Table.Tr key={row.date}>
                   <Table.Td>{formatCalendarDate(row.date, { weekday: 'short', month: 'short', day: 'numeric' })}</Table.Td>
                   <Table.Td>
-                    <Select
-                      data={groups}
+                    <CategoryCell
+                      groups={groups}
                       value={row.category_id}
                       onChange={(value) => update(index, { category_id: value })}
-                      aria-label={translate('Category')}
+                      label={translate('Category')}
                     />
                   </Table.Td>
                   <Table.Td>
-                    <NumberInput
-                      min={0}
-                      max={24}
-                      step={0.25}
-                      decimalScale={2}
-                      value={row.hours}
-                      onChange={(value) => update(index, { hours: value === '' ? '' : Number(value) })}
-                      aria-label={translate('Hours')}
-                      w={90}
-                    />
+                    <HoursCell max={24} value={row.hours} onChange={(hours) => update(index, { hours })} label={translate('Hours')} />
                   </Table.Td>
                   <Table.Td>
                     <TextInput

@@ -3,6 +3,8 @@ import { useEffect, useMemo, useState } from 'react';
 import { translate } from '../../core/i18n';
 import { BUCKET_LABELS, hoursFromTimes } from './hours.logic';
 import { BUCKETS, type EntryFields, type HoursCategory } from './types';
+import { plainDirection } from '../../core/lib/bidi';
+import { DateField, TimeField } from '../../core/ui/CalendarFields';
 
 export interface EntryDraft {
   entry_date: string;
@@ -39,7 +41,7 @@ export function categoryGroups(categories: HoursCategory[]) {
     items: categories
       .filter((category) => category.bucket === bucket)
       .sort((a, b) => a.sort_order - b.sort_order)
-      .map((category) => ({ value: String(category.id), label: category.name })),
+      .map((category) => ({ value: String(category.id), label: plainDirection(category.name) })),
   })).filter((group) => group.items.length > 0);
 }
 
@@ -108,13 +110,7 @@ export function EntryDialog({ opened, editing, initial, categories, onClose, onS
     <Modal opened={opened} onClose={onClose} title={editing ? translate('Edit entry') : translate('Log hours')} size="lg">
       <Stack gap="sm">
         <SimpleGrid cols={{ base: 1, sm: 2 }}>
-          <TextInput
-            type="date"
-            label={translate('Date')}
-            value={draft.entry_date}
-            onChange={(event) => set({ entry_date: event.currentTarget.value })}
-            required
-          />
+          <DateField label={translate('Date')} value={draft.entry_date} onChange={(entry_date) => set({ entry_date })} required />
           <Select
             label={translate('Category')}
             data={groups}
@@ -126,18 +122,8 @@ export function EntryDialog({ opened, editing, initial, categories, onClose, onS
           />
         </SimpleGrid>
         <SimpleGrid cols={{ base: 3 }}>
-          <TextInput
-            type="time"
-            label={translate('Start')}
-            value={draft.start_time}
-            onChange={(event) => setTime({ start_time: event.currentTarget.value })}
-          />
-          <TextInput
-            type="time"
-            label={translate('End')}
-            value={draft.end_time}
-            onChange={(event) => setTime({ end_time: event.currentTarget.value })}
-          />
+          <TimeField label={translate('Start')} value={draft.start_time} onChange={(start_time) => setTime({ start_time })} />
+          <TimeField label={translate('End')} value={draft.end_time} onChange={(end_time) => setTime({ end_time })} />
           <NumberInput
             label={translate('Hours')}
             min={0.25}

@@ -5,6 +5,8 @@ import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { fetchPublicShare, hoursKeys } from './api';
 import { BUCKET_LABELS, formatHours, progressOf } from './hours.logic';
+import { ServiceText } from '../../core/ui/ServiceText';
+import { isolate } from '../../core/lib/bidi';
 
 const BAR_COLORS = { red: 'red', yellow: 'yellow', green: 'teal', brand: 'blue' } as const;
 
@@ -29,8 +31,14 @@ export default function HoursSharePublic() {
       {query.data && (
         <Stack gap="md">
           <Stack gap={2}>
-            <Title order={2}>{query.data.therapist_name}</Title>
-            {query.data.label && <Text fw={600}>{query.data.label}</Text>}
+            <Title order={2}>
+              <ServiceText>{query.data.therapist_name}</ServiceText>
+            </Title>
+            {query.data.label && (
+              <Text fw={600}>
+                <ServiceText>{query.data.label}</ServiceText>
+              </Text>
+            )}
             <Text size="sm" c="dimmed">
               {translate('Generated {generated} · link expires {expires}', {
                 generated: formatInstant(query.data.generated_at),
@@ -57,7 +65,9 @@ export default function HoursSharePublic() {
                     return (
                       <Stack key={category.id} gap={2}>
                         <Group justify="space-between">
-                          <Text size="sm">{category.name}</Text>
+                          <Text size="sm">
+                            <ServiceText>{category.name}</ServiceText>
+                          </Text>
                           <Text size="sm" fw={600}>
                             {progress.bar ? progress.bar.text : formatHours(category.logged)}
                           </Text>
@@ -67,7 +77,7 @@ export default function HoursSharePublic() {
                             value={progress.bar.width}
                             color={BAR_COLORS[progress.bar.color]}
                             size="sm"
-                            aria-label={category.name}
+                            aria-label={isolate(category.name)}
                           />
                         )}
                       </Stack>

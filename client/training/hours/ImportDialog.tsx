@@ -1,11 +1,14 @@
-import { Alert, Button, Checkbox, FileButton, Group, Modal, NumberInput, Select, Stack, Table, Text, Textarea } from '@mantine/core';
+import { Alert, Button, Checkbox, FileButton, Group, Modal, Stack, Table, Text, Textarea } from '@mantine/core';
 import { useEffect, useMemo, useState } from 'react';
 import { phrase, translate } from '../../core/i18n';
+import { isolate } from '../../core/lib/bidi';
 import { formatCalendarDate } from '../../core/lib/dates';
+import { ServiceText } from '../../core/ui/ServiceText';
 import { addEntries, applySummary, parseImport } from './api';
 import { categoryGroups } from './EntryDialog';
-import { formatHours, reconcileRows } from './hours.logic';
-import type { HoursCategory, ImportResult, ImportSummaryRow } from './types';
+import { changeRow, formatHours, reconcileRows } from './hours.logic';
+import type { HoursDialogProps, ImportResult, ImportSummaryRow } from './types';
+import { CategoryCell, HoursCell } from './RowFields';
 
 type LogRow = {
   entry_date: string;
@@ -21,19 +24,7 @@ type SummaryRow = ImportSummaryRow & { category_id: number | null; hours: number
 const MAX_FILE_BYTES = 2 * 1024 * 1024;
 
 /** "Import from ELC / Tevera / Time2Track": a dated log added as entries, or a totals summary reconciled. */
-export function ImportDialog({
-  opened,
-  today,
-  categories,
-  onClose,
-  onSaved,
-}: {
-  opened: boolean;
-  today: string;
-  categories: HoursCategory[];
-  onClose(): void;
-  onSaved(): void;
-}) {
+export function ImportDialog({ opened, today, categories, onClose, onSaved }: HoursDialogProps) {
   const [text, setText] = useState('');
   const [result, setResult] = useState<ImportResult | null>(null);
   const [logRows, setLogRows] = useState<LogRow[]>([]);
@@ -189,28 +180,31 @@ export function ImportDialog({
                     <Table.Td>
                       <Checkbox
                         checked={row.included}
-                        onChange={(event) =>
-                          setLogRows((rows) => rows.map((r, at) => (at === index ? { ...r, included: event.currentTarget.checked } : r)))
-                        }
+                        onChange={(event) => {
+                          const included = event.currentTarget.checked;
+                          setLogRows((rows) => changeRow(rows, index, { included }));
+                        }}
                         aria-label={translate('Include')}
                       />
                     </Table.Td>
                     <Table.Td>{formatCalendarDate(row.entry_date)}</Table.Td>
                     <Table.Td>{formatHours(row.hours)}</Table.Td>
                     <Table.Td>
-                      <Select
-                        data={groups}
+                      <CategoryCell
+                        groups={groups}
                         value={row.category_id}
-                        onChange={(value) => setLogRows((rows) => rows.map((r, at) => (at === index ? { ...r, category_id: value } : r)))}
-                        aria-label={translate('Category')}
+                        onChange={(value) => setLogRows((rows) => changeRow(rows, index, { category_id: value }))}
+                        label={translate('Category')}
                       />
                       {row.found && (
                         <Text size="xs" c="dimmed">
-                          {translate('In the file: {name}', { name: row.found })}
+                          {translate('In the file: {name}', { name: isolate(row.found) })}
                         </Text>
                       )}
                     </Table.Td>
-                    <Table.Td>{row.title}</Table.Td>
+                    <Table.Td>
+                      <ServiceText>{row.title}</ServiceText>
+                    </Table.Td>
                   </Table.Tr>
                 ))}
               </Table.Tbody>
@@ -255,40 +249,33 @@ export function ImportDialog({
                     <Table.Td>
                       <Checkbox
                         checked={row.included}
-                        onChange={(event) =>
-                          setSummaryRows((rows) =>
-                            rows.map((r, at) => (at === index ? { ...r, included: event.currentTarget.checked } : r)),
-                          )
-                        }
+                        onChange={(event) => {
+                          const included = event.currentTarget.checked;
+                          setSummaryRows((rows) => changeRow(rows, index, { included }));
+                        }}
                         aria-label={translate('Include')}
                       />
                     </Table.Td>
-                    <Table.Td>{row.source_category}</Table.Td>
+                    <Table.Td>
+                      <ServiceText>{row.source_category}</ServiceText>
+                    </Table.Td>
                     <Table.Td>{formatHours(row.source_total)}</Table.Td>
                     <Table.Td>{formatHours(row.already_logged)}</Table.Td>
                     <Table.Td>
-                      <Select
-                        data={groups}
+                      <CategoryCell
+                        groups={groups}
                         value={row.category_id === null ? null : String(row.category_id)}
                         onChange={(value) =>
-                          setSummaryRows((rows) =>
-                            rows.map((r, at) => (at === index ? { ...r, category_id: value ? Number(value) : null } : r)),
-                          )
+                          setSummaryRows((rows) => changeRow(rows, index, { category_id: value ? Number(value) : null }))
                         }
-                        aria-label={translate('Log category')}
+                        label={translate('Log category')}
                       />
                     </Table.Td>
                     <Table.Td>
-                      <NumberInput
-                        min={0}
-                        step={0.25}
-                        decimalScale={2}
-                        w={90}
+                      <HoursCell
                         value={row.hours}
-                        onChange={(value) =>
-                          setSummaryRows((rows) => rows.map((r, at) => (at === index ? { ...r, hours: Number(value) || 0 } : r)))
-                        }
-                        aria-label={translate('To add')}
+                        onChange={(hours) => setSummaryRows((rows) => changeRow(rows, index, { hours: Number(hours) || 0 }))}
+                        label={translate('To add')}
                       />
                     </Table.Td>
                   </Table.Tr>

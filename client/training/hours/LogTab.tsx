@@ -7,6 +7,7 @@ import { clearImports, deleteEntry } from './api';
 import { categoryGroups } from './EntryDialog';
 import { formatClock, formatHours } from './hours.logic';
 import type { HoursCategory, HoursEntry } from './types';
+import { ServiceText } from '../../core/ui/ServiceText';
 
 /** Every entry, newest first, with edit, delete and undoing a totals import. */
 export function LogTab({
@@ -97,8 +98,14 @@ export function LogTab({
             <Stack gap={2} style={{ minWidth: 0 }}>
               <Group gap="xs">
                 <Text fw={600}>{formatHours(entry.hours)} h</Text>
-                <Text>{names.get(entry.category_id) ?? translate('(deleted)')}</Text>
-                {entry.provider && <Badge variant="light">{entry.provider}</Badge>}
+                <Text style={{ overflowWrap: 'anywhere' }}>
+                  {names.has(entry.category_id) ? <ServiceText>{names.get(entry.category_id)}</ServiceText> : translate('(deleted)')}
+                </Text>
+                {entry.provider && (
+                  <Badge variant="light" maw="100%">
+                    <ServiceText>{entry.provider}</ServiceText>
+                  </Badge>
+                )}
                 {entry.source === 'import_summary' && (
                   <Badge variant="light" color="orange">
                     {translate('Imported')}
@@ -109,7 +116,11 @@ export function LogTab({
                 {formatCalendarDate(entry.entry_date)}
                 {entry.start_time && entry.end_time ? ` · ${formatClock(entry.start_time)} – ${formatClock(entry.end_time)}` : ''}
               </Text>
-              {(entry.title || entry.note) && <Text size="sm">{entry.title || entry.note}</Text>}
+              {(entry.title || entry.note) && (
+                <Text size="sm" style={{ overflowWrap: 'anywhere' }}>
+                  <ServiceText>{entry.title || entry.note}</ServiceText>
+                </Text>
+              )}
             </Stack>
             <Group gap="xs" wrap="nowrap">
               <Button size="xs" variant="subtle" onClick={() => onEdit(entry)}>

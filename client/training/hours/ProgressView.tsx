@@ -7,6 +7,7 @@ import { translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { BUCKET_LABELS, formatHours, monthlySeries, progressOf } from './hours.logic';
 import { BUCKETS, type Bucket, type HoursCategory, type HoursEntry, type PeriodTotals } from './types';
+import { ServiceText } from '../../core/ui/ServiceText';
 
 const BUCKET_COLORS: Record<Bucket, string> = {
   direct: 'teal.6',
@@ -34,11 +35,13 @@ export function ProgressCards({ totals }: { totals: PeriodTotals | undefined }) 
         return (
           <Card key={category.id} withBorder padding="md" radius="md" data-testid="hours-category-card">
             <Group justify="space-between" align="flex-start" wrap="nowrap">
-              <Stack gap={2}>
+              <Stack gap={2} style={{ minWidth: 0 }}>
                 <Text size="xs" c="dimmed" tt="uppercase" fw={600}>
                   {BUCKET_LABELS[category.bucket] ? translate(BUCKET_LABELS[category.bucket].label) : translate('Hours')}
                 </Text>
-                <Text fw={600}>{category.name}</Text>
+                <Text fw={600} style={{ overflowWrap: 'anywhere' }}>
+                  <ServiceText>{category.name}</ServiceText>
+                </Text>
               </Stack>
               {progress.percent !== null && (
                 <Badge variant="light" color={progress.bar ? BAR_COLORS[progress.bar.color] : 'gray'} style={{ flexShrink: 0 }}>

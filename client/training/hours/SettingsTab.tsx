@@ -7,6 +7,7 @@ import { addCategory, archiveCategory, updateCategory } from './api';
 import { BUCKET_LABELS } from './hours.logic';
 import { ShareLinks } from './ShareLinks';
 import { BUCKETS, type HoursCategory, type ShareLink } from './types';
+import { isolate } from '../../core/lib/bidi';
 
 function CategoryRow({ category, onChanged, onError }: { category: HoursCategory; onChanged(): void; onError(text: string): void }) {
   const { confirm, dialogs } = useDialogs();
@@ -31,7 +32,7 @@ function CategoryRow({ category, onChanged, onError }: { category: HoursCategory
   const archive = async () => {
     const ok = await confirm({
       title: translate('Archive'),
-      message: translate('Archive "{name}"? Existing entries are kept.', { name: category.name }),
+      message: translate('Archive "{name}"? Existing entries are kept.', { name: isolate(category.name) }),
       confirmLabel: translate('Archive'),
       danger: true,
     });

@@ -275,3 +275,8 @@ export function callVerdict(minutes: number, threshold: number): { counts: boole
   const whole = Math.round(minutes);
   return { counts: whole >= threshold, hours: formatHours(Math.round((whole / 60) * 100) / 100) };
 }
+
+/** The rows with one of them changed: how a table of entries edits a cell. */
+export function changeRow<T>(rows: readonly T[], index: number, change: Partial<T>): T[] {
+  return rows.map((row, at) => (at === index ? { ...row, ...change } : row));
+}

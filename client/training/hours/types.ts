@@ -123,3 +123,12 @@ export interface Submission {
   days_until_due: number;
   urgency: string;
 }
+
+/** What every hours dialog is given: the log's categories and today, and what to do after. */
+export interface HoursDialogProps {
+  opened: boolean;
+  today: string;
+  categories: HoursCategory[];
+  onClose(): void;
+  onSaved(): void;
+}

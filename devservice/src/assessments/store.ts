@@ -88,6 +88,41 @@ export function rowsOfPatient(db: Db, patientId: number): AssessmentRow[] {
     .all(patientId) as AssessmentRow[];
 }
 
+/**
+ * Each client's latest measure, read from the administrations themselves so the caseload and the
+ * chart header can never disagree with the measure history. The newest administration wins; of
+ * several given at the same time, the first given. Its trend is the direction of its score against
+ * the one before it on the same instrument.
+ */
+export function latestMeasures(db: Db, therapistId: number, patientId?: number): Map<number, Fields> {
+  const rows = db
+    .prepare(
+      `SELECT a.* FROM assessments a JOIN patients p ON p.id = a.patient_id
+       WHERE p.therapist_id = ? AND (? IS NULL OR a.patient_id = ?)
+       ORDER BY a.patient_id, a.administered_at, a.id`,
+    )
+    .all(therapistId, patientId ?? null, patientId ?? null) as AssessmentRow[];
+  const byPatient = new Map<number, AssessmentRow[]>();
+  for (const row of rows) byPatient.set(row.patient_id, [...(byPatient.get(row.patient_id) ?? []), row]);
+  const latest = new Map<number, Fields>();
+  for (const [id, own] of byPatient) {
+    let newest: Fields | undefined;
+    for (const record of recordsOf(own)) {
+      if (typeof record.total_score !== 'number') continue;
+      if (!newest || String(record.administered_at) > String(newest.administered_at)) newest = record;
+    }
+    if (!newest) continue;
+    const change = typeof newest.score_change === 'number' ? newest.score_change : 0;
+    latest.set(id, {
+      type: newest.template_type,
+      score: newest.total_score,
+      ...(change > 0 ? { trend: 'up' } : change < 0 ? { trend: 'down' } : {}),
+      administered_at: newest.administered_at,
+    });
+  }
+  return latest;
+}
+
 /** Newest first, as the chart lists them. */
 export function listAssessments(db: Db, therapistId: number, patientId: number): Fields[] {
   getPatient(db, therapistId, patientId);

@@ -20,7 +20,8 @@ export function riskWordOf(screening: unknown): 'not_assessed' | 'none' | 'watch
 
 const LEVEL: Record<string, string> = { none: 'low', watch: 'moderate', elevated: 'high', acute: 'high' };
 
-export function chartHeaderOf(record: Fields, sessions: Fields[]): Fields {
+/** `measure` is the client's latest administration (see latestMeasures), or none. */
+export function chartHeaderOf(record: Fields, sessions: Fields[], measure: Fields | null = null): Fields {
   const missing: string[] = [];
   // A couple or family has no birth date of its own; each member's chart carries one.
   const isUnit = ['couple', 'family', 'group'].includes(str(record.client_type));
@@ -29,7 +30,6 @@ export function chartHeaderOf(record: Fields, sessions: Fields[]): Fields {
   if (!str(record.email) && !str(record.phone)) missing.push('Contact details');
   if (!str(record.insurance_payer_name)) missing.push('Insurance');
   const risk = riskWordOf(record.risk_screening);
-  const measure = record.latest_measure as Fields | null | undefined;
   return {
     primary_dx: str(record.diagnoses).slice(0, 120) || null,
     risk_level: risk === 'not_assessed' ? null : { level: LEVEL[risk] },

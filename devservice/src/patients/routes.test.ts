@@ -224,6 +224,49 @@ describe('chart', () => {
   });
 });
 
+describe('latest measure', () => {
+  const phq = (...values: number[]) =>
+    Array.from({ length: 9 }, (_, i) => ({ questionId: `phq9_${i + 1}`, value: values[i] ?? 0 }));
+  type Measure = { type: string; score: number; trend?: string } | null;
+  const listed = async (id: number) =>
+    ((await call(lena, 'GET', '/patients')).json() as { id: number; latest_measure: Measure }[]).find(
+      (r) => r.id === id,
+    )?.latest_measure;
+  const header = async (id: number) =>
+    (await call(lena, 'GET', `/patients/${id}/chart-header`)).json().latest_measure as Measure;
+
+  it('comes from the administrations: none without one, then the newest score and its direction', async () => {
+    const id = (await call(lena, 'POST', '/patients', { display_name: 'Noor Haddad', age: 31 })).json().id as number;
+    expect(await listed(id)).toBeNull();
+    expect(await header(id)).toBeNull();
+    for (const responses of [phq(3, 3, 3, 3, 3), phq(2, 2, 2, 1, 1)]) {
+      expect(
+        (await call(lena, 'POST', '/assessments', { patient_id: id, template_type: 'phq-9', responses })).statusCode,
+      ).toBe(200);
+    }
+    expect(await listed(id)).toMatchObject({ type: 'phq-9', score: 8, trend: 'down' });
+    expect(await header(id)).toMatchObject({ name: 'PHQ-9', score: 8, trend: 'down' });
+  });
+
+  it('agrees with each demo client’s measure history', async () => {
+    const rows = (await call(lena, 'GET', '/patients')).json() as { id: number; latest_measure: Measure }[];
+    let measured = 0;
+    for (const row of rows) {
+      // Newest first; of several given at one time, the first given is the last of them here.
+      const history = (await call(lena, 'GET', `/assessments/client/${row.id}`)).json() as {
+        total_score: number;
+        administered_at: string;
+      }[];
+      const latest = history.filter((record) => record.administered_at === history[0]?.administered_at).at(-1);
+      const expected = latest?.total_score ?? null;
+      expect(row.latest_measure?.score ?? null, `caseload row ${row.id}`).toBe(expected);
+      expect((await header(row.id))?.score ?? null, `chart header ${row.id}`).toBe(expected);
+      if (expected !== null) measured += 1;
+    }
+    expect(measured).toBeGreaterThan(6);
+  });
+});
+
 describe('demo caseloads', () => {
   it('are each clinician’s own, with ages that agree with birth dates and varied measures', async () => {
     type Row = { display_name: string; date_of_birth?: string; age?: number; latest_measure?: { score: number } };

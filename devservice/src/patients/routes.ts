@@ -5,6 +5,7 @@ import { listSessions } from '../sessions/store.js';
 import { chartOverviewTask } from '../ai/prompts.js';
 import { textEvents } from '../ai/provider.js';
 import { currentLevel } from '../risk/store.js';
+import { latestMeasures } from '../assessments/store.js';
 import { caseIntelligenceOf, chartHeaderOf } from './chartFacts.js';
 import { createSampleCase } from './seed.js';
 import {
@@ -28,7 +29,9 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     const therapistId = me(request);
     const q = queryOf(request);
     const status = q.status === 'archived' ? 'archived' : q.include_archived === 'true' ? 'all' : 'active';
-    return listPatients(app.db, therapistId, { search: String(q.search ?? '').slice(0, 200), status });
+    const rows = listPatients(app.db, therapistId, { search: String(q.search ?? '').slice(0, 200), status });
+    const measures = latestMeasures(app.db, therapistId);
+    return rows.map((row) => ({ ...row, latest_measure: measures.get(Number(row.id)) ?? null }));
   });
 
   app.post('/patients', async (request) => {
@@ -125,7 +128,11 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
   app.get('/patients/:id/chart-header', async (request) => {
     const therapistId = me(request);
     const id = idParam(request);
-    const header = chartHeaderOf(getPatient(app.db, therapistId, id), listSessions(app.db, therapistId, id));
+    const header = chartHeaderOf(
+      getPatient(app.db, therapistId, id),
+      listSessions(app.db, therapistId, id),
+      latestMeasures(app.db, therapistId, id).get(id) ?? null,
+    );
     // The clinician's documented level is the chart's risk; the intake screening only stands in without one.
     const documented = currentLevel(app.db, id);
     return documented ? { ...header, risk_level: { level: documented } } : header;

@@ -328,19 +328,6 @@ function addHistory(
   }
 }
 
-/** The latest score of a measure taken over the course of care: better, worse or level. */
-function latestMeasure(random: Random, concern: Concern, sessions: number): Fields | null {
-  if (!concern.measure || sessions < 2) return null;
-  const [first, top] = concern.start;
-  const higherIsBetter = concern.measure === 'who5';
-  const course = random();
-  const step = Math.max(1, Math.round(top / 20));
-  const change = course < 0.6 ? -between(random, 1, 3) * step : course < 0.8 ? between(random, 1, 2) * step : 0;
-  const score = Math.min(top, Math.max(0, first + (higherIsBetter ? -change : change) + between(random, -2, 2)));
-  const trend = change === 0 ? undefined : change < 0 === !higherIsBetter ? 'down' : 'up';
-  return trend ? { type: concern.measure, score, trend } : { type: concern.measure, score };
-}
-
 interface Unit {
   name: string;
   kind: 'couple' | 'family';
@@ -436,7 +423,6 @@ export function seedCaseload(db: Db, therapistId: number, seed: string, options:
     const count = isNew ? 0 : between(random, 2, 8);
     const patient = createPatient(db, therapistId, fields, {
       extras: {
-        latest_measure: latestMeasure(random, concern, count),
         open_forms_count: random() < 0.2 ? between(random, 1, 3) : 0,
       },
       createdAt: new Date(Date.now() - (count * 9 + between(random, 3, 30)) * 86_400_000).toISOString(),

@@ -256,7 +256,8 @@ export function listPatients(db: Db, therapistId: number, query: ListQuery): Fie
       session_count: row.session_count,
       last_session_date: row.last_session_date,
       open_forms_count: typeof record.open_forms_count === 'number' ? record.open_forms_count : 0,
-      latest_measure: record.latest_measure ?? null,
+      // Filled from the measure history by the caller; a value kept in the record is not the truth.
+      latest_measure: null,
     });
   }
   return result;

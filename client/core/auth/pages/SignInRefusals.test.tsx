@@ -15,12 +15,14 @@ function tooMany(body: unknown, retryAfter?: string): Response {
 
 withCleanPlatform();
 
-// Every realm's password sign-in: the clinician and staff doors (desktop and phone layouts) and the portal.
+// Every realm's password sign-in: the clinician and staff doors (desktop and phone layouts), the portal
+// and the administrator's.
 const DOORS: [string, string][] = [
   ['/login', 'POST /auth/login'],
   ['/staff/login', 'POST /auth/login'],
   ['/m/login', 'POST /auth/login'],
   ['/client/login', 'POST /client-auth/login'],
+  ['/admin/login', 'POST /auth/admin-login'],
 ];
 
 describe('a refused sign-in in every realm', () => {
