@@ -135,7 +135,7 @@ test('a new plan for an 18-year-old starts without the caretaker section', async
   await expect(page.getByTestId('caretaker-section')).toHaveCount(0);
 });
 
-async function runWorkflowToSafetyPlan(page: Page, tab: ReturnType<Page['getByTestId']>) {
+async function runWorkflowToSafetyPlan(tab: ReturnType<Page['getByTestId']>) {
   await tab.getByRole('button', { name: 'Crisis Workflow' }).click();
   await expect(tab.getByText('No open crisis workflow.')).toBeVisible();
   await tab.getByRole('button', { name: 'Start crisis workflow' }).click();
@@ -146,7 +146,7 @@ async function runWorkflowToSafetyPlan(page: Page, tab: ReturnType<Page['getByTe
 test('a trainee runs a crisis workflow to resolution only after supervisor sign-off', async ({ page }) => {
   const id = await newClient(page, TRAINEE);
   const tab = await openSafety(page, id);
-  await runWorkflowToSafetyPlan(page, tab);
+  await runWorkflowToSafetyPlan(tab);
   await expect(tab.getByText(/→ supervisor sign-off → follow-up/)).toHaveCount(0);
   await tab.getByRole('button', { name: 'Safety plan done → supervisor sign-off' }).click();
   await expect(tab.getByTestId('supervisor-stage')).toContainText('Supervisor sign-off required');
@@ -170,7 +170,7 @@ test('a trainee runs a crisis workflow to resolution only after supervisor sign-
 test('a licensed clinician skips the supervisor stage', async ({ page }) => {
   const id = await newClient(page, LICENSED);
   const tab = await openSafety(page, id);
-  await runWorkflowToSafetyPlan(page, tab);
+  await runWorkflowToSafetyPlan(tab);
   await expect(tab.getByTestId('stage-chips')).not.toContainText('Supervisor');
   await tab.getByRole('button', { name: 'Safety plan done → follow-up' }).click();
   await tab.getByRole('button', { name: 'Resolve crisis workflow' }).click();
