@@ -142,7 +142,8 @@ export function memoryUndoCall(notice: Pick<MemoryNotice, 'scope' | 'patientId' 
 
 /** The file an artifact is saved as. */
 export function artifactFileName(title: string, format: 'docx' | 'pdf'): string {
-  const stem = title.trim().replace(/[\\/:*?"<>|\u0000-\u001f]+/g, '_') || 'nuvo-document';
+  const printable = [...title].filter((c) => c >= ' ').join('');
+  const stem = printable.trim().replace(/[\\/:*?"<>|]+/g, '_') || 'nuvo-document';
   return `${stem}.${format}`;
 }
 
