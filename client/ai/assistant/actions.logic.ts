@@ -1,3 +1,4 @@
+import { phrase, translate } from '../../core/i18n';
 import type { ActionKind, ActionStatus, AssistantAction, MemoryNotice, PanelMessage } from './types';
 
 const KINDS: readonly ActionKind[] = [
@@ -78,15 +79,17 @@ export const IMAGE_ONLY_PROMPT = 'Please describe what is visible in this image 
 /** The user's line in the conversation: the text, and how many images went with it. */
 export function userLine(text: string, images: number): string {
   if (images === 0) return text;
-  return `${text}\n\n[Attached ${images} image${images === 1 ? '' : 's'}]`;
+  return `${text}\n\n[${images === 1 ? translate('Attached 1 image') : translate('Attached {n} images', { n: images })}]`;
 }
 
-export const BACKGROUND_REPLY =
-  "🕊️ On it, I'll work on this in the background. I'll notify you as soon as it's done. You can close this chat and keep working; the result will show up in your Tasks inbox (top-right) when ready.";
-export const MOBILE_BACKGROUND_REPLY =
-  "🕊️ On it - I'll work on this in the background. You can close the app; the result will show up in your Tasks inbox when it's ready.";
+export const BACKGROUND_REPLY = phrase(
+  "🕊️ On it, I'll work on this in the background. I'll notify you as soon as it's done. You can close this chat and keep working; the result will show up in your Tasks inbox (top-right) when ready.",
+);
+export const MOBILE_BACKGROUND_REPLY = phrase(
+  "🕊️ On it - I'll work on this in the background. You can close the app; the result will show up in your Tasks inbox when it's ready.",
+);
 
-export const backgroundMessage = (intro: string, title: string) => `${intro}\n\n*Task:* ${title}`;
+export const backgroundMessage = (intro: string, title: string) => `${translate(intro)}\n\n*${translate('Task:')}* ${title}`;
 
 /** "Monday, March 4, 2:30 PM" in US English, or null for a time that is missing or unreadable. */
 export function usDateTime(value: unknown): string | null {
@@ -99,19 +102,36 @@ export function usDateTime(value: unknown): string | null {
 /** The line after an approved action: the booked appointment when there is one, else "Done.". */
 export function approvalLine(answer: unknown, checkMark = true): string {
   const appointment = isObject(answer) && isObject(answer.appointment) ? answer.appointment : null;
-  if (!appointment) return 'Done.';
-  const name = String(appointment.display_name || appointment.client_id || '');
-  const when = usDateTime(appointment.scheduled_start) ?? 'time TBD';
-  const type = String(appointment.appointment_type ?? '');
-  return `${checkMark ? '✅ ' : ''}Scheduled, ${name} · ${when} · ${type}`;
+  if (!appointment) return translate('Done.');
+  const values = {
+    name: String(appointment.display_name || appointment.client_id || ''),
+    when: usDateTime(appointment.scheduled_start) ?? translate('time TBD'),
+    type: String(appointment.appointment_type ?? ''),
+  };
+  return checkMark ? translate('✅ Scheduled, {name} · {when} · {type}', values) : translate('Scheduled, {name} · {when} · {type}', values);
 }
 
 export function batchQueuedLine(count: number, type: string, spread: boolean): string {
-  return `Queued ${count} ${type} link${count === 1 ? '' : 's'}, ${spread ? 'spread over 24 hours' : 'sending now'}.`;
+  const values = { count, type };
+  if (count === 1)
+    return spread
+      ? translate('Queued {count} {type} link, spread over 24 hours.', values)
+      : translate('Queued {count} {type} link, sending now.', values);
+  return spread
+    ? translate('Queued {count} {type} links, spread over 24 hours.', values)
+    : translate('Queued {count} {type} links, sending now.', values);
 }
 
 export function batchBackgroundLine(count: number, type: string): string {
-  return `🕊️ On it - I'll send ${type} to ${count} client${count === 1 ? '' : 's'} in the background. The result will show in your Tasks inbox (top-right) when done.`;
+  return count === 1
+    ? translate(
+        "🕊️ On it - I'll send {type} to {count} client in the background. The result will show in your Tasks inbox (top-right) when done.",
+        { type, count },
+      )
+    : translate(
+        "🕊️ On it - I'll send {type} to {count} clients in the background. The result will show in your Tasks inbox (top-right) when done.",
+        { type, count },
+      );
 }
 
 /** How many the service says it queued: "sent", else "count", else what was asked for. */

@@ -24,7 +24,9 @@ function chunked(...chunks: string[]): Response {
 const data = (event: unknown) => `data: ${JSON.stringify(event)}\n\n`;
 
 async function read(...chunks: string[]): Promise<ReplyState> {
-  return readReply(chunked(...chunks), waiting(), () => {}, fixedIds());
+  let state = waiting();
+  await readReply(chunked(...chunks), (change) => (state = change(state)), fixedIds());
+  return state;
 }
 
 describe('reply events', () => {

@@ -182,37 +182,28 @@ export function endOfStream(state: ReplyState, ids: Ids): ReplyState {
 }
 
 /**
- * Reads a reply body, handing the panel each new state. An "error" event ends the reply with
- * its sentence; a body that ends without "done" keeps what came and says it was cut off.
+ * Reads a reply body, handing each change to `update` as a function of the panel's state at that
+ * moment (so what the clinician does meanwhile is kept). An "error" event ends the reply with its
+ * sentence; a body that ends without "done" keeps what came and says it was cut off.
  */
 export async function readReply(
   response: Response,
-  start: ReplyState,
-  onState: (state: ReplyState) => void,
+  update: (change: (state: ReplyState) => ReplyState) => void,
   ids: Ids = defaultIds(),
   signal?: AbortSignal,
-): Promise<ReplyState> {
-  let state = start;
-  const set = (next: ReplyState) => {
-    if (next !== state) {
-      state = next;
-      onState(state);
-    }
-  };
+): Promise<void> {
   try {
     await readDataStream(response, {
       signal,
-      onEvent: (event) => {
-        if (!state.finished) set(applyEvent(state, event, ids));
-      },
+      onEvent: (event) => update((state) => (state.finished ? state : applyEvent(state, event, ids))),
     });
   } catch (error) {
     if (error instanceof StreamError) {
-      set({ ...state, streaming: '', waiting: false, finished: true, error: error.message });
-      return state;
+      const message = error.message;
+      update((state) => (state.finished ? state : { ...state, streaming: '', waiting: false, finished: true, error: message }));
+      return;
     }
     throw error;
   }
-  set(endOfStream(state, ids));
-  return state;
+  update((state) => endOfStream(state, ids));
 }
