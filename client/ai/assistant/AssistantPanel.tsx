@@ -82,7 +82,7 @@ export default function AssistantPanel() {
           data-testid="assistant-panel"
           style={{
             position: 'fixed',
-            zIndex: 300,
+            zIndex: 160,
             width: size.width,
             height: size.height,
             display: 'flex',
@@ -130,7 +130,7 @@ export default function AssistantPanel() {
         data-draggable
         style={{
           position: 'fixed',
-          zIndex: 301,
+          zIndex: 161,
           touchAction: 'none',
           ...(fabAt ? { left: fabAt.x, top: fabAt.y } : { right: 24, bottom: 24 }),
         }}

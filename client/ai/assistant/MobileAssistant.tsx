@@ -1,15 +1,15 @@
 import { Button, Group, Paper, Stack, Text } from '@mantine/core';
 import { IconCalendarCheck, IconMicrophone, IconNews, IconUsers } from '@tabler/icons-react';
 import { useNavigate } from 'react-router';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { Composer, Conversation } from './Conversation';
 import { useAssistant } from './useAssistant';
 
 const QUICK = [
-  { label: 'Check in client', prompt: 'Check in my next client', icon: IconCalendarCheck },
-  { label: 'Record session', path: '/m/record', icon: IconMicrophone },
-  { label: 'Review caseload', prompt: 'Give me a caseload overview', icon: IconUsers },
-  { label: "Today's briefs", prompt: "Show me today's pre-session briefs", icon: IconNews },
+  { label: phrase('Check in client'), prompt: 'Check in my next client', icon: IconCalendarCheck },
+  { label: phrase('Record session'), path: '/m/record', icon: IconMicrophone },
+  { label: phrase('Review caseload'), prompt: 'Give me a caseload overview', icon: IconUsers },
+  { label: phrase("Today's briefs"), prompt: "Show me today's pre-session briefs", icon: IconNews },
 ] as const;
 
 /** The assistant as a whole phone screen. */

@@ -1,6 +1,6 @@
 import { Alert, Badge, Button, Card, Checkbox, Group, Loader, Paper, ScrollArea, Stack, Text } from '@mantine/core';
 import { IconBrain, IconCalendarEvent, IconDownload, IconFileText, IconShieldCheck } from '@tabler/icons-react';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { Markdown } from '../../core/lib/Markdown';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { usDateTime } from './actions.logic';
@@ -9,10 +9,10 @@ import { CHAT_PROMPT_EVENT } from './useAssistant';
 import type { AssistantAction, MemoryNotice, PanelMessage, Sources } from './types';
 
 const STATUS_LINES: Record<string, string> = {
-  loading: 'Preparing this view...',
-  empty: 'No matching clinical data found.',
-  needs_permission: 'You need permission to use this action.',
-  completed: 'Completed.',
+  loading: phrase('Preparing this view...'),
+  empty: phrase('No matching clinical data found.'),
+  needs_permission: phrase('You need permission to use this action.'),
+  completed: phrase('Completed.'),
 };
 
 /** Cards leave the page with a full load; on the phone the same places have their phone paths. */
@@ -230,7 +230,8 @@ function RiskLine({ assessments }: { assessments: unknown }) {
 }
 
 export function MemoryChip({ notice, onUndo }: { notice: MemoryNotice & { id: string }; onUndo: () => void }) {
-  const heading = notice.action === 'saved' ? 'Remembered' : notice.action === 'updated' ? 'Memory updated' : 'Forgot';
+  const heading =
+    notice.action === 'saved' ? phrase('Remembered') : notice.action === 'updated' ? phrase('Memory updated') : phrase('Forgot');
   return (
     <Paper withBorder radius="md" p="xs" data-testid="memory-notice" bg="var(--mantine-color-body)">
       <Group justify="space-between" wrap="nowrap" gap="xs" align="flex-start">
