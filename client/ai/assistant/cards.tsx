@@ -346,10 +346,10 @@ export function PendingCards({ assistant }: { assistant: Assistant }) {
       )}
       {artifact && (
         <Card withBorder radius="md" p="sm" data-testid="artifact-card">
-          <Group justify="space-between" wrap="nowrap">
-            <Group gap="xs" wrap="nowrap">
-              <IconFileText size={20} color="var(--mantine-color-nuvo-5)" />
-              <Stack gap={0}>
+          <Group justify="space-between" wrap="nowrap" gap="xs">
+            <Group gap="xs" wrap="nowrap" style={{ minWidth: 0 }}>
+              <IconFileText size={20} color="var(--mantine-color-nuvo-5)" style={{ flexShrink: 0 }} />
+              <Stack gap={0} style={{ minWidth: 0 }}>
                 <Text size="xs" c="dimmed">
                   {translate(artifact.kind === 'report' ? 'Report ready' : 'Document ready')}
                 </Text>
@@ -358,7 +358,13 @@ export function PendingCards({ assistant }: { assistant: Assistant }) {
                 </Text>
               </Stack>
             </Group>
-            <Button size="xs" variant="light" leftSection={<IconDownload size={14} />} onClick={() => void assistant.download()}>
+            <Button
+              size="xs"
+              variant="light"
+              style={{ flexShrink: 0 }}
+              leftSection={<IconDownload size={14} />}
+              onClick={() => void assistant.download()}
+            >
               {translate('Download')} {artifact.format === 'docx' ? translate('Word') : 'PDF'}
             </Button>
           </Group>

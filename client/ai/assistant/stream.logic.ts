@@ -1,6 +1,6 @@
 import { readDataStream, StreamError } from '../../core/lib/dataStream';
 import { normalizeAction } from './actions.logic';
-import type { ClientOption, MemoryAction, PanelMessage, ReplyState, Sources } from './types';
+import type { Approval, ClientOption, MemoryAction, PanelMessage, ReplyState, Sources } from './types';
 
 export const CLARIFY_FALLBACK = 'I need a little more detail.';
 export const CUT_OFF = 'The reply was cut off before it finished. Ask again to get the whole answer.';
@@ -94,7 +94,11 @@ export function applyEvent(state: ReplyState, event: Event, ids: Ids): ReplyStat
       const actionId = str(event.actionId) || (typeof event.actionId === 'number' ? String(event.actionId) : '');
       if (!actionId) return state;
       const flushed = flush(state, ids);
-      return { ...flushed, approval: { actionId, title: str(event.title) || 'Confirm action', preview: str(event.preview) } };
+      const approval: Approval = { actionId, title: str(event.title) || 'Confirm action', preview: str(event.preview) };
+      if (event.patientId !== undefined) approval.patientId = event.patientId;
+      if (event.patientCode !== undefined) approval.patientCode = event.patientCode;
+      if (isObject(event.appointment)) approval.appointment = event.appointment;
+      return { ...flushed, approval };
     }
     case 'assistant_action': {
       const flushed = flush(state, ids);
@@ -147,7 +151,8 @@ export function applyEvent(state: ReplyState, event: Event, ids: Ids): ReplyStat
         action: MEMORY_EVENTS[type] as MemoryAction,
         status: 'saved',
       };
-      return { ...state, messages: [...state.messages, message] };
+      const flushed = flush(state, ids);
+      return { ...flushed, messages: [...flushed.messages, message] };
     }
     case 'batch_assessment_picker': {
       const patients = Array.isArray(event.patients)

@@ -57,6 +57,10 @@ export interface Approval {
   actionId: string;
   title: string;
   preview: string;
+  /** What the phone's booking card shows: the client and the proposed appointment, when sent. */
+  patientId?: unknown;
+  patientCode?: unknown;
+  appointment?: Record<string, unknown>;
 }
 
 export interface Artifact {

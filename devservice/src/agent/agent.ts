@@ -290,6 +290,9 @@ export async function* agentReply(app: FastifyInstance, therapistId: number, inp
       actionId,
       title: `Book ${client.name}`,
       preview: `${whenText(app, therapistId, start)} · ${type} · 50 minutes`,
+      patientId: client.id,
+      patientCode: client.code,
+      appointment: { scheduledStart: start, appointmentType: type, durationMinutes: 50 },
     };
     yield recordSource(client);
     yield done;
