@@ -46,7 +46,9 @@ export function Conversation({ assistant, starters: given }: { assistant: Assist
   const pending = state.waiting || !!state.approval || !!state.batch || !!state.disambiguation;
 
   useEffect(() => {
-    viewport.current?.scrollTo({ top: viewport.current.scrollHeight });
+    const view = viewport.current;
+    // Some environments (tests, old web views) have no element scrolling.
+    if (view && typeof view.scrollTo === 'function') view.scrollTo({ top: view.scrollHeight });
   }, [state.messages.length, state.streaming, state.approval, state.artifact, state.batch, state.disambiguation, state.error]);
 
   const firstName =

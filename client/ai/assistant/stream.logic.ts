@@ -44,6 +44,21 @@ function flush(state: ReplyState, ids: Ids, sources?: Sources | null): ReplyStat
   return { ...state, streaming: '', messages: [...state.messages, message] };
 }
 
+/**
+ * Sources that came after the text was split off (by an approval card) belong to that text:
+ * they go to the reply's last answer when the end of the reply left no text of its own.
+ */
+function withSources(flushed: ReplyState, before: ReplyState): ReplyState {
+  if (!before.sources || before.streaming.trim() !== '') return flushed;
+  let index = flushed.messages.length - 1;
+  while (index >= 0 && flushed.messages[index]?.role !== 'assistant') index -= 1;
+  const last = flushed.messages[index];
+  if (!last || last.role !== 'assistant' || last.sources) return flushed;
+  const messages = [...flushed.messages];
+  messages[index] = { ...last, sources: before.sources };
+  return { ...flushed, messages };
+}
+
 function sourcesOf(event: Event): Sources {
   const items = Array.isArray(event.items)
     ? event.items.filter(isObject).map((item) => ({ kind: str(item.kind), label: str(item.label) }))
@@ -79,7 +94,7 @@ function optionsOf(value: unknown): ClientOption[] {
 export function applyEvent(state: ReplyState, event: Event, ids: Ids): ReplyState {
   const type = typeof event.type === 'string' ? event.type : typeof event.event === 'string' ? event.event : '';
   if (event.done === true || type === 'done') {
-    return { ...flush(state, ids, state.sources), waiting: false, finished: true };
+    return { ...withSources(flush(state, ids, state.sources), state), waiting: false, finished: true };
   }
   if (type === 'error') {
     const message = str(event.message) || str(event.error);
