@@ -68,6 +68,7 @@ const WALK: Stop[] = [
   { pages: ['ClientHome'], path: '/client', as: 'client' },
   { pages: ['ScheduleSettings'], path: '/schedule/settings', as: 'clinician' },
   { pages: ['Waitlist'], path: '/waitlist', as: 'clinician' },
+  { pages: ['MobileAssistant'], path: '/m/nuvo', as: 'clinician', then: askAssistant },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
@@ -155,6 +156,15 @@ async function writeLetter(page: Page): Promise<void> {
   await page.getByRole('textbox', { name: 'Recipient' }).fill(`${PAYLOADS.script} ${PAYLOADS.bidi} ${PAYLOADS.long}`);
   await page.getByRole('button', { name: 'Generate', exact: true }).click();
   await expect(page.getByRole('textbox', { name: 'Letter text' })).toBeVisible();
+}
+
+/** The assistant repeats what it was asked as formatted text: markup and a script link among it. */
+async function askAssistant(page: Page): Promise<void> {
+  const composer = page.getByRole('textbox', { name: 'Message Nuvo' });
+  await composer.fill(`${SHORT} [open](${PAYLOADS.link})`);
+  await composer.press('Enter');
+  await expect(page.getByTestId('assistant-message').last()).toBeVisible();
+  await expect(composer).toBeEnabled();
 }
 
 interface Findings {

@@ -2,6 +2,7 @@ import { ActionIcon, Group, Indicator, Paper, Stack, Text, Tooltip } from '@mant
 import { IconSparkles, IconX } from '@tabler/icons-react';
 import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { translate } from '../../core/i18n';
+import { isolate } from '../../core/lib/bidi';
 import { readStorageJson, removeStorage, writeStorage } from '../../core/lib/storage';
 import { Composer, Conversation } from './Conversation';
 import { clampInto, FAB_SIZE, isDrag, panelSize, readPoint, type Point } from './position.logic';
@@ -114,7 +115,7 @@ export default function AssistantPanel() {
               </Group>
               <Text size="xs" c="dimmed" lineClamp={1}>
                 {context.patientName
-                  ? translate('Consulting on {name}', { name: context.patientName })
+                  ? translate('Consulting on {name}', { name: isolate(context.patientName) })
                   : translate('Agent · Schedule · Assess · Report')}
               </Text>
             </Stack>

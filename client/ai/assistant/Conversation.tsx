@@ -4,6 +4,7 @@ import { useEffect, useRef } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { useFeatures } from '../../core/features/registry';
 import { translate } from '../../core/i18n';
+import { isolate } from '../../core/lib/bidi';
 import { ErrorLine, MessageView, PendingCards, Streaming } from './cards';
 import { startersFor } from './context.logic';
 import type { Assistant } from './useAssistant';
@@ -62,7 +63,7 @@ export function Conversation({ assistant, starters: given }: { assistant: Assist
       <Stack gap="xs" p="sm" aria-live="polite">
         {state.messages.length === 0 && (
           <Stack gap="xs" py="xs">
-            <Text fw={600}>{translate('Hi {name}! 👋', { name: firstName })}</Text>
+            <Text fw={600}>{translate('Hi {name}! 👋', { name: isolate(firstName) })}</Text>
             <Text size="sm" c="dimmed">
               {context.credentialType === 'trainee'
                 ? translate('Bring your clinical thinking here, not random AI. Try a starter below, or ask anything.')

@@ -1,6 +1,7 @@
 import { Alert, Badge, Button, Card, Checkbox, Group, Loader, Paper, ScrollArea, Stack, Text } from '@mantine/core';
 import { IconBrain, IconCalendarEvent, IconDownload, IconFileText, IconShieldCheck } from '@tabler/icons-react';
 import { phrase, translate } from '../../core/i18n';
+import { isolate } from '../../core/lib/bidi';
 import { Markdown } from '../../core/lib/Markdown';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { usDateTime } from './actions.logic';
@@ -98,7 +99,7 @@ export function ActionCard({ action, assistant }: { action: AssistantAction; ass
                 {translate('Open chart')}
               </Button>
             )}
-            <Button size="xs" variant="subtle" onClick={() => prompt(translate('Prepare for {name}', { name }), true)}>
+            <Button size="xs" variant="subtle" onClick={() => prompt(translate('Prepare for {name}', { name: isolate(name) }), true)}>
               {translate('Prepare')}
             </Button>
           </Group>
@@ -137,7 +138,10 @@ export function ActionCard({ action, assistant }: { action: AssistantAction; ass
                 size="xs"
                 variant="light"
                 onClick={() =>
-                  prompt(translate('Create a risk review follow-up for {name}', { name: str(p.clientName) || str(p.clientId) }), false)
+                  prompt(
+                    translate('Create a risk review follow-up for {name}', { name: isolate(str(p.clientName) || str(p.clientId)) }),
+                    false,
+                  )
                 }
               >
                 {translate('Draft follow-up')}
@@ -273,7 +277,7 @@ export function MessageView({ message, assistant }: { message: PanelMessage; ass
   if (message.role === 'system_action') {
     return (
       <Text size="xs" c="dimmed" ta="center">
-        {message.content}
+        <ServiceText>{message.content}</ServiceText>
       </Text>
     );
   }
@@ -281,7 +285,7 @@ export function MessageView({ message, assistant }: { message: PanelMessage; ass
     return (
       <Paper radius="lg" px="sm" py={6} bg="nuvo.6" c="white" maw="85%" ml="auto" data-testid="user-message">
         <Text size="sm" style={{ whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}>
-          {message.content}
+          <ServiceText>{message.content}</ServiceText>
         </Text>
       </Paper>
     );
@@ -374,7 +378,7 @@ export function PendingCards({ assistant }: { assistant: Assistant }) {
         <Card withBorder radius="md" p="sm" data-testid="chooser">
           <Stack gap={6}>
             <Text fw={600} size="sm">
-              {translate('Which "{name}"?', { name: disambiguation.name })}
+              {translate('Which "{name}"?', { name: isolate(disambiguation.name) })}
             </Text>
             <Text size="xs" c="dimmed">
               {translate('I found {n} clients with that name. Pick the right one:', { n: disambiguation.options.length })}
@@ -394,7 +398,7 @@ export function PendingCards({ assistant }: { assistant: Assistant }) {
         <Card withBorder radius="md" p="sm" data-testid="batch-picker">
           <Stack gap={6}>
             <Text fw={600} size="sm">
-              {translate('Batch {type}', { type: batch.assessmentType })}
+              {translate('Batch {type}', { type: isolate(batch.assessmentType) })}
             </Text>
             <ScrollArea.Autosize mah={160}>
               <Stack gap={4}>

@@ -2,6 +2,7 @@ import { Anchor, Blockquote, Code, List, Table, Text, Title } from '@mantine/cor
 import type { ComponentProps, MouseEvent } from 'react';
 import ReactMarkdown, { type Components } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
+import { plainDirection } from './bidi';
 import { isWebAddress, openExternal } from './links';
 
 /** Only web pages may be linked; anything else ("javascript:", "data:", relative paths) is dropped. */
@@ -76,12 +77,13 @@ const COMPONENTS: Components = {
 
 /**
  * AI and service text as formatted text (headings, lists, tables, quotes). Raw HTML in the text
- * is never turned into markup, images are not loaded, and links open outside the app, web pages only.
+ * is never turned into markup, images are not loaded, links open outside the app (web pages only),
+ * and direction controls are dropped so the text cannot disguise or reorder itself.
  */
 export function Markdown({ children }: { children: string }) {
   return (
     <ReactMarkdown remarkPlugins={[remarkGfm]} skipHtml urlTransform={safeMarkdownUrl} components={COMPONENTS}>
-      {children}
+      {plainDirection(children)}
     </ReactMarkdown>
   );
 }
