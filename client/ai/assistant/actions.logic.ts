@@ -37,7 +37,7 @@ export function normalizeAction(raw: unknown, now: number = Date.now()): Assista
       id: `invalid-action-${now}`,
       kind: 'open_case',
       status: 'error',
-      title: 'Action unavailable',
+      title: translate('Action unavailable'),
       summary: problems.join('; '),
       payload: {},
       actions: [],

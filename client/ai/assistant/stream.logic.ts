@@ -1,9 +1,10 @@
+import { phrase, translate } from '../../core/i18n';
 import { readDataStream, StreamError } from '../../core/lib/dataStream';
 import { normalizeAction } from './actions.logic';
 import type { Approval, ClientOption, MemoryAction, PanelMessage, ReplyState, Sources } from './types';
 
-export const CLARIFY_FALLBACK = 'I need a little more detail.';
-export const CUT_OFF = 'The reply was cut off before it finished. Ask again to get the whole answer.';
+export const CLARIFY_FALLBACK = phrase('I need a little more detail.');
+export const CUT_OFF = phrase('The reply was cut off before it finished. Ask again to get the whole answer.');
 
 export const emptyReply = (): ReplyState => ({
   messages: [],
@@ -109,7 +110,7 @@ export function applyEvent(state: ReplyState, event: Event, ids: Ids): ReplyStat
       const actionId = str(event.actionId) || (typeof event.actionId === 'number' ? String(event.actionId) : '');
       if (!actionId) return state;
       const flushed = flush(state, ids);
-      const approval: Approval = { actionId, title: str(event.title) || 'Confirm action', preview: str(event.preview) };
+      const approval: Approval = { actionId, title: str(event.title) || translate('Confirm action'), preview: str(event.preview) };
       if (event.patientId !== undefined) approval.patientId = event.patientId;
       if (event.patientCode !== undefined) approval.patientCode = event.patientCode;
       if (isObject(event.appointment)) approval.appointment = event.appointment;
@@ -128,7 +129,7 @@ export function applyEvent(state: ReplyState, event: Event, ids: Ids): ReplyStat
         ...state,
         artifact: {
           kind: type === 'report_ready' ? 'report' : 'document',
-          title: str(event.title) || 'Clinical document',
+          title: str(event.title) || translate('Clinical document'),
           downloadUrl,
           format: event.format === 'docx' ? 'docx' : 'pdf',
         },
@@ -138,7 +139,7 @@ export function applyEvent(state: ReplyState, event: Event, ids: Ids): ReplyStat
       const questions = Array.isArray(event.questions)
         ? event.questions.filter((q): q is string => typeof q === 'string' && q.trim() !== '')
         : [];
-      const text = str(event.text) || CLARIFY_FALLBACK;
+      const text = str(event.text) || translate(CLARIFY_FALLBACK);
       const content = questions.length > 0 ? `${text}\n\n${questions.map((q) => `- ${q}`).join('\n')}` : text;
       const flushed = flush(state, ids);
       return { ...flushed, messages: [...flushed.messages, { id: ids.next(), role: 'assistant', content }] };
@@ -198,7 +199,7 @@ export function applyEvent(state: ReplyState, event: Event, ids: Ids): ReplyStat
 /** What a stream that stopped without "done" leaves: the text so far, kept, and a line saying it is cut. */
 export function endOfStream(state: ReplyState, ids: Ids): ReplyState {
   if (state.finished) return state;
-  return { ...flush(state, ids, state.sources), waiting: false, finished: true, error: state.error ?? CUT_OFF };
+  return { ...flush(state, ids, state.sources), waiting: false, finished: true, error: state.error ?? translate(CUT_OFF) };
 }
 
 /**

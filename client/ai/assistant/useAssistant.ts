@@ -449,7 +449,7 @@ function approvalAsScheduleCard(state: ReplyState): ReplyState {
       id: `schedule-${approval.actionId}`,
       kind: 'schedule_picker',
       status: 'ready',
-      title: approval.title === 'Confirm action' ? 'Confirm appointment' : approval.title,
+      title: approval.title === translate('Confirm action') ? translate('Confirm appointment') : approval.title,
       summary: approval.preview,
       payload: {
         ...(approval.appointment ?? {}),
