@@ -41,6 +41,32 @@ const ADMIN_PAGES: [string, string][] = [
  */
 export const coreFeature: FeatureManifest = {
   name: 'core',
+  assistant: [
+    {
+      surface: 'trainee_dashboard',
+      label: phrase('Trainee Dashboard'),
+      paths: ['/t/dashboard*', '/t/today*'],
+    },
+    {
+      surface: 'dashboard',
+      label: phrase('Dashboard'),
+      paths: ['/dashboard', '/brief', '/m/brief', '/nuvo-brief', '/m/nuvo-brief'],
+      starters: [
+        {
+          label: phrase('Morning cockpit'),
+          prompt:
+            'Do a morning clinical cockpit check: review today, documentation debt, risk watch, overdue assessments, and the next best action. Ask me before creating anything permanent.',
+        },
+        { label: phrase('Risk watch'), prompt: 'Which clients show risk signals I should look at today? Show me why for each.' },
+        { label: phrase('Documentation cleanup'), prompt: 'List my unsigned or overdue notes, oldest first, and help me clear them.' },
+      ],
+    },
+    {
+      surface: 'settings',
+      label: phrase('Settings'),
+      paths: ['/settings'],
+    },
+  ],
   pages: {
     LoginPage: named(() => import('./auth/pages/LoginPage'), 'LoginPage'),
     RegisterPage: named(() => import('./auth/pages/RegisterPage'), 'RegisterPage'),

@@ -84,6 +84,7 @@ const WALK: Stop[] = [
   { pages: ['TraineeHours'], path: '/t/hours', as: 'trainee' },
   { pages: ['TraineeHours', 'MobileFrame'], path: '/m/hours', as: 'trainee' },
   { pages: ['AdminOverview', 'AdminLayout'], path: '/admin', as: 'admin' },
+  { pages: ['MobileAssistant'], path: '/m/nuvo', as: 'clinician', then: askAssistant },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
@@ -215,6 +216,15 @@ async function importRows(page: Page): Promise<void> {
     .fill(`name,email,dob\n${cell(`${PAYLOADS.bidi} ${PAYLOADS.svg}`)},${cell(PAYLOADS.image)},1985-13-45\n${cell(PAYLOADS.script)},,\n`);
   await dialog.getByRole('button', { name: 'Import', exact: true }).click();
   await expect(dialog.getByRole('status')).toBeVisible();
+}
+
+/** The assistant repeats what it was asked as formatted text: markup and a script link among it. */
+async function askAssistant(page: Page): Promise<void> {
+  const composer = page.getByRole('textbox', { name: 'Message Nuvo' });
+  await composer.fill(`${SHORT} [open](${PAYLOADS.link})`);
+  await composer.press('Enter');
+  await expect(page.getByTestId('assistant-message').last()).toBeVisible();
+  await expect(composer).toBeEnabled();
 }
 
 interface Findings {

@@ -25,5 +25,6 @@ export const areas: readonly Area[] = (
     import('./outcomes/area.js'),
     import('./scribe/area.js'),
     import('./risk/area.js'),
+    import('./agent/area.js'),
   ])
 ).map((module) => module.area);

@@ -65,6 +65,7 @@ describe('seeders of the areas', () => {
       'hours demo logs',
       'assessment-histories',
       'risk-records',
+      'agent profiles and memory',
     ]);
     const counts = () =>
       d

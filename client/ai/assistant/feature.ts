@@ -1,10 +1,11 @@
+import { page, type FeatureManifest } from '../../core/features/manifest';
 import { phrase } from '../../core/i18n';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
 
-/** The assistant on the phone. */
+/** The assistant: the floating panel on every workspace page, and the whole-screen phone page. */
 export const assistantFeature: FeatureManifest = {
   name: 'assistant',
-  pages: { MobileAssistant: unbuilt('Nuvo') },
+  slots: { 'frame.assistant': () => import('./AssistantPanel') },
+  pages: { MobileAssistant: page(() => import('./MobileAssistant')) },
   routes: [{ phone: '/m/nuvo', page: 'MobileAssistant' }],
   titles: { nuvo: phrase('Nuvo') },
 };

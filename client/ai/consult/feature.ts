@@ -6,6 +6,21 @@ import { mobileTo } from '../../core/routes/wraps';
 /** Consulting the assistant as a supervisor would be consulted. */
 export const consultFeature: FeatureManifest = {
   name: 'consult',
+  assistant: [
+    {
+      surface: 'consult',
+      label: phrase('Consult'),
+      paths: ['/consult'],
+      starters: [
+        {
+          label: phrase('Think through a case'),
+          prompt: 'Help me think through a case: ask me a few questions first, then offer hypotheses.',
+        },
+        { label: phrase('Supervision prep'), prompt: 'Help me prepare what to bring to supervision this week.' },
+        { label: phrase('Risk consult'), prompt: 'Walk me through a risk consult for a client I am worried about.' },
+      ],
+    },
+  ],
   pages: { Supervisor: unbuilt('Consult') },
   routes: [{ path: '/consult', phone: '/m/consult', page: 'Supervisor', guards: [mobileTo('/m/consult')] }],
   nav: [{ label: 'Consult', path: '/consult', icon: IconMessageCircle }],

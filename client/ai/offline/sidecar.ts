@@ -294,6 +294,14 @@ export function reframeSidecarStream(sidecar: Response): ReadableStream<Uint8Arr
   });
 }
 
+/** Set on every answer made here rather than by the service. */
+export const OFFLINE_ANSWER_HEADER = 'X-Nuvo-Offline';
+
+function offlineMarked(response: Response): Response {
+  response.headers.set(OFFLINE_ANSWER_HEADER, '1');
+  return response;
+}
+
 /** The assistant's streamed chat call, answered by the local model when the network is gone. */
 export async function offlineStreamFetch(path: string, init?: RequestInit, service: ServiceFetch = apiFetch): Promise<Response> {
   if (!isDesktopHost()) return service(path, init);
@@ -304,7 +312,7 @@ export async function offlineStreamFetch(path: string, init?: RequestInit, servi
   const fields = body !== null && typeof body === 'object' && !Array.isArray(body) ? (body as Record<string, unknown>) : {};
   const userText =
     typeof fields.message === 'string' && fields.message ? fields.message : typeof fields.text === 'string' ? fields.text : '';
-  if (!userText) return jsonResponse(503, { error: 'OFFLINE_UNAVAILABLE' });
+  if (!userText) return offlineMarked(jsonResponse(503, { error: 'OFFLINE_UNAVAILABLE' }));
 
   const response = await sidecarFetch('/v1/chat/completions', 90000, {
     method: 'POST',
@@ -317,6 +325,10 @@ export async function offlineStreamFetch(path: string, init?: RequestInit, servi
       messages: [{ role: 'system', content: STREAM_SYSTEM_PROMPT }, ...bodyHistory(body), { role: 'user', content: userText }],
     }),
   });
-  if (!response.ok || !response.body) return jsonResponse(503, { error: 'OFFLINE_UNAVAILABLE' });
-  return new Response(reframeSidecarStream(response), { status: 200, headers: { 'Content-Type': 'text/event-stream' } });
+  // Marked, so the panel can say the answer came from the local model and not the clinician's records.
+  if (!response.ok || !response.body) return offlineMarked(jsonResponse(503, { error: 'OFFLINE_UNAVAILABLE' }));
+  return new Response(reframeSidecarStream(response), {
+    status: 200,
+    headers: { 'Content-Type': 'text/event-stream', [OFFLINE_ANSWER_HEADER]: '1' },
+  });
 }

@@ -6,6 +6,18 @@ import { mobileTo } from '../../core/routes/wraps';
 /** Measured outcomes across the caseload, and the chart's outcome panel. */
 export const outcomesFeature: FeatureManifest = {
   name: 'outcomes',
+  assistant: [
+    {
+      surface: 'outcomes',
+      label: phrase('Outcomes'),
+      paths: ['/outcomes'],
+      starters: [
+        { label: phrase('Outcomes review'), prompt: "Review my clients' outcome scores and tell me who is improving, stuck or worsening." },
+        { label: phrase('Assessment catch-up'), prompt: 'Which clients are due for an assessment, and which instrument?' },
+        { label: phrase('Supervision summary'), prompt: 'Summarize outcomes in a way I can bring to supervision.' },
+      ],
+    },
+  ],
   pages: { Outcomes: page(() => import('./Outcomes')) },
   routes: [{ path: '/outcomes', phone: '/m/outcomes', page: 'Outcomes', guards: [mobileTo('/m/outcomes')] }],
   nav: [{ label: 'Outcomes', path: '/outcomes', icon: IconChartLine }],

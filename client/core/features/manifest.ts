@@ -51,8 +51,29 @@ export type SlotComponent = ComponentType<any>;
 /** A component another feature shows in one of its named places, loaded on demand. */
 export type SlotModule = () => Promise<{ default: SlotComponent }>;
 
+/** A chip the assistant offers on a page: its label, and the request sent when it is pressed. */
+export interface AssistantStarter {
+  label: string;
+  prompt: string;
+}
+
+/**
+ * What the assistant is told about the page it is opened on. Paths: "/x" is that path only,
+ * "/x*" any path starting with "/x", "#" one or more digits, and a leading "*" a path containing
+ * the rest. The most specific match wins: a whole path over a start, a longer start over a shorter,
+ * and both over a containing match.
+ */
+export interface AssistantSurface {
+  surface: string;
+  label: string;
+  paths: string[];
+  starters?: AssistantStarter[];
+}
+
 export interface FeatureManifest {
   name: string;
+  /** The assistant's page context on this feature's pages. */
+  assistant?: AssistantSurface[];
   /** Panels this feature puts in other features' places, by slot name (e.g. "chart.sessions"). */
   slots?: Record<string, SlotModule>;
   pages?: Record<string, PageEntry>;

@@ -1,6 +1,6 @@
 import type { Icon } from '@tabler/icons-react';
 import { createContext, lazy, useContext, type LazyExoticComponent, type ReactNode } from 'react';
-import type { FeatureManifest, PageEntry, RouteGroup, RouteSpec, SlotComponent, SlotModule } from './manifest';
+import type { AssistantSurface, FeatureManifest, PageEntry, RouteGroup, RouteSpec, SlotComponent, SlotModule } from './manifest';
 
 /** What the app is built from: every route by where it mounts, every page, nav item and title. */
 export interface Registry {
@@ -11,6 +11,8 @@ export interface Registry {
   icons: ReadonlyMap<string, Icon>;
   titles: Readonly<Record<string, string>>;
   slots: ReadonlyMap<string, LazyExoticComponent<SlotComponent>>;
+  /** The assistant's page contexts, from every feature. */
+  surfaces: readonly AssistantSurface[];
 }
 
 const list = (value: string | string[] | undefined): string[] => (value === undefined ? [] : Array.isArray(value) ? value : [value]);
@@ -23,6 +25,7 @@ export function composeFeatures(manifests: readonly FeatureManifest[]): Registry
   const icons = new Map<string, Icon>();
   const titles: Record<string, string> = {};
   const slots = new Map<string, LazyExoticComponent<SlotComponent>>();
+  const surfaces: AssistantSurface[] = [];
   const claim = (kind: string, key: string, taken: boolean, feature: string) => {
     if (taken) throw new Error(`${feature}: ${kind} "${key}" is already claimed by another feature`);
   };
@@ -53,8 +56,17 @@ export function composeFeatures(manifests: readonly FeatureManifest[]): Registry
       claim('slot', slot, slots.has(slot), manifest.name);
       slots.set(slot, lazy(load));
     }
+    for (const surface of manifest.assistant ?? []) {
+      claim(
+        'assistant surface',
+        surface.surface,
+        surfaces.some((s) => s.surface === surface.surface),
+        manifest.name,
+      );
+      surfaces.push(surface);
+    }
   }
-  return { routes, pages, navPaths, icons, titles, slots };
+  return { routes, pages, navPaths, icons, titles, slots, surfaces };
 }
 
 export const EMPTY_REGISTRY: Registry = composeFeatures([]);

@@ -19,6 +19,7 @@ import { areaTitle } from './titles.logic';
 import { UserMenu } from './UserMenu';
 import { WorkspaceModeSwitch } from './WorkspaceModeSwitch';
 import { ServiceText } from '../ui/ServiceText';
+import { AssistantSlot } from './FrameEffects';
 
 /** The item the current page belongs to: the longest item path the address starts with. */
 export function activeItemPath(config: NavConfig, pathname: string): string | null {
@@ -144,6 +145,7 @@ export function ClinicianFrame() {
           <Outlet />
         </PageSuspense>
       </AppShell.Main>
+      <AssistantSlot />
     </AppShell>
   );
 }

@@ -50,3 +50,16 @@ export function OfflineAiSetupSlot() {
 }
 
 export const OFFLINE_AI_SETUP_SLOT = 'root.offline-ai-setup';
+
+/** The assistant's launcher and panel, offered by a feature as "frame.assistant"; workspace pages only. */
+export function AssistantSlot() {
+  const Panel = useSlot(ASSISTANT_SLOT);
+  if (!Panel) return null;
+  return (
+    <Suspense fallback={null}>
+      <Panel />
+    </Suspense>
+  );
+}
+
+export const ASSISTANT_SLOT = 'frame.assistant';

@@ -1,4 +1,5 @@
-import { apiFetch, errorMessage } from '../api';
+import { apiBase, apiFetch, errorMessage } from '../api';
+import { isInAppPath } from './links';
 
 /** A file name safe on every system: each run of characters other than letters and digits becomes "_". */
 export function safeFileName(base: string, extension: string): string {
@@ -41,4 +42,30 @@ export async function downloadAuthenticated(path: string, fileName: string, fall
   } catch (error) {
     return error instanceof Error && error.message ? error.message : fallback;
   }
+}
+
+/**
+ * The service path a download link may be fetched at with the session, or null when it points
+ * anywhere else. The session's token goes to the service only: a path on it, or an absolute
+ * address on the service's own origin. Other sites, "//host" and schemes like "javascript:" are
+ * refused rather than followed.
+ */
+export function serviceDownloadPath(link: unknown, serviceApi: string = apiBase()): string | null {
+  if (typeof link !== 'string' || link.trim() === '') return null;
+  const value = link.trim();
+  if (isInAppPath(value)) return value.startsWith('/api/') ? value.slice(4) : value;
+  let url: URL;
+  let api: URL;
+  try {
+    url = new URL(value);
+    // A tab's calls go to its own origin ("/api"), the desktop's to the service's address.
+    api = new URL(serviceApi, serviceApi.startsWith('/') ? globalThis.location?.origin : undefined);
+  } catch {
+    return null;
+  }
+  if (url.origin !== api.origin || url.username || url.password) return null;
+  const prefix = api.pathname.replace(/\/$/, '');
+  const path = url.pathname + url.search;
+  if (!path.startsWith(`${prefix}/`)) return null;
+  return path.slice(prefix.length);
 }

@@ -6,6 +6,13 @@ import { licensedOnly, mobileTo } from '../../core/routes/wraps';
 /** Billing and insurance claims. */
 export const billingFeature: FeatureManifest = {
   name: 'billing',
+  assistant: [
+    {
+      surface: 'billing',
+      label: phrase('Billing'),
+      paths: ['/billing'],
+    },
+  ],
   pages: {
     Billing: unbuilt('Billing'),
     Claims: unbuilt('Claims'),

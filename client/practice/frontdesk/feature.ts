@@ -6,6 +6,23 @@ import { licensedOnly, mLicensedOnly, mNotForTrainees, mobileTo, notForTrainees 
 /** The front desk: inbox, contacts, compliance and credentialing. */
 export const frontDeskFeature: FeatureManifest = {
   name: 'frontdesk',
+  assistant: [
+    {
+      surface: 'inbox',
+      label: phrase('Inbox'),
+      paths: ['/inbox'],
+      starters: [
+        { label: phrase('Triage unread'), prompt: 'Triage my unread messages: what is urgent, what can wait, and what needs a reply.' },
+        { label: phrase('Draft replies'), prompt: 'Draft replies to my unread messages and ask me before sending any.' },
+        { label: phrase('Create tasks'), prompt: 'Turn my unread messages into follow-up tasks, and ask me before creating them.' },
+      ],
+    },
+    {
+      surface: 'contacts',
+      label: phrase('Contacts'),
+      paths: ['/contacts'],
+    },
+  ],
   pages: {
     FrontDesk: unbuilt('Front Desk'),
     Inbox: unbuilt('Inbox'),

@@ -6,6 +6,18 @@ import { mobileTo, notForTrainees, redirect } from '../../core/routes/wraps';
 /** The schedule and the waitlist. */
 export const scheduleFeature: FeatureManifest = {
   name: 'schedule',
+  assistant: [
+    {
+      surface: 'schedule',
+      label: phrase('Schedule'),
+      paths: ['/schedule', '/calendar'],
+      starters: [
+        { label: phrase('Prep my day'), prompt: "Prepare me for today's sessions: who I am seeing and what to keep in mind for each." },
+        { label: phrase('Find open slots'), prompt: 'Find my open slots this week for new or rescheduled sessions.' },
+        { label: phrase('Unscheduled clients'), prompt: 'Which active clients have no upcoming appointment?' },
+      ],
+    },
+  ],
   pages: {
     Schedule: page(() => import('./Schedule')),
     ScheduleSettings: page(() => import('./ScheduleSettings')),

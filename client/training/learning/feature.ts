@@ -6,6 +6,23 @@ import { mobileTo, traineeArea } from '../../core/routes/wraps';
 /** The learning hub, modalities and the resource library. */
 export const learningFeature: FeatureManifest = {
   name: 'learning',
+  assistant: [
+    {
+      surface: 'trainee_learning',
+      label: phrase('Learning'),
+      paths: ['/t/learning*'],
+      starters: [
+        { label: phrase('Teach why'), prompt: 'Teach me the why behind an intervention I used this week.' },
+        { label: phrase('Compare modalities'), prompt: 'Compare two therapy modalities for a presenting problem I choose.' },
+        { label: phrase('Risk documentation'), prompt: 'Show me how to document a risk assessment clearly and defensibly.' },
+      ],
+    },
+    {
+      surface: 'trainee_resources',
+      label: phrase('Resources'),
+      paths: ['/t/resources*'],
+    },
+  ],
   pages: {
     LearningHub: unbuilt('Learning hub'),
     TraineeModalities: unbuilt('Modalities'),

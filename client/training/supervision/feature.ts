@@ -6,6 +6,18 @@ import { traineeArea } from '../../core/routes/wraps';
 /** Supervision, and the record shared by link. */
 export const supervisionFeature: FeatureManifest = {
   name: 'supervision',
+  assistant: [
+    {
+      surface: 'trainee_supervision',
+      label: phrase('Supervision'),
+      paths: ['/t/supervision*'],
+      starters: [
+        { label: phrase('Bring to supervision'), prompt: 'Help me decide what to bring to supervision this week.' },
+        { label: phrase('Case presentation'), prompt: 'Help me structure a short case presentation for supervision.' },
+        { label: phrase('Supervisor questions'), prompt: 'Suggest good questions to ask my supervisor about a case.' },
+      ],
+    },
+  ],
   pages: {
     TraineeSupervision: unbuilt('Supervision'),
     SupervisionSharePublic: unbuilt('Shared supervision record'),

@@ -1,0 +1,133 @@
+import { ActionIcon, Chip, Group, ScrollArea, Stack, Text, Textarea } from '@mantine/core';
+import { IconSend } from '@tabler/icons-react';
+import { useEffect, useRef } from 'react';
+import { useAuth } from '../../core/auth/AuthProvider';
+import { useFeatures } from '../../core/features/registry';
+import { translate } from '../../core/i18n';
+import { isolate } from '../../core/lib/bidi';
+import { ErrorLine, MessageView, PendingCards, Streaming } from './cards';
+import { startersFor } from './context.logic';
+import type { Assistant } from './useAssistant';
+import { surfaceOf } from '../../core/features/surfaces';
+
+export interface Starter {
+  label: string;
+  prompt: string;
+}
+
+function StarterChips({
+  starters,
+  onPick,
+  disabled,
+}: {
+  starters: readonly Starter[];
+  onPick: (prompt: string) => void;
+  disabled: boolean;
+}) {
+  return (
+    <Group gap={6}>
+      {starters.map((starter) => (
+        <Chip key={starter.label} size="xs" checked={false} variant="outline" disabled={disabled} onClick={() => onPick(starter.prompt)}>
+          {translate(starter.label)}
+        </Chip>
+      ))}
+    </Group>
+  );
+}
+
+/** The conversation with its cards, greeting and starters; shared by the floating panel and the phone page. */
+export function Conversation({ assistant, starters: given }: { assistant: Assistant; starters?: readonly Starter[] }) {
+  const { therapist } = useAuth();
+  const { surfaces } = useFeatures();
+  const { state, context } = assistant;
+  const viewport = useRef<HTMLDivElement>(null);
+  const surface = surfaceOf(surfaces, context.path);
+  const { starters: pageStarters, own } = startersFor(surface, surfaces);
+  const starters = given ?? pageStarters;
+  const pending = state.waiting || !!state.approval || !!state.batch || !!state.disambiguation;
+
+  useEffect(() => {
+    const view = viewport.current;
+    // Some environments (tests, old web views) have no element scrolling.
+    if (view && typeof view.scrollTo === 'function') view.scrollTo({ top: view.scrollHeight });
+  }, [state.messages.length, state.streaming, state.approval, state.artifact, state.batch, state.disambiguation, state.error]);
+
+  const firstName =
+    String(therapist?.full_name ?? '')
+      .trim()
+      .split(/\s+/)[0] || translate('there');
+  const send = (prompt: string) => void assistant.send(prompt);
+
+  return (
+    <ScrollArea viewportRef={viewport} style={{ flex: 1 }} type="auto" offsetScrollbars>
+      <Stack gap="xs" p="sm" aria-live="polite">
+        {state.messages.length === 0 && (
+          <Stack gap="xs" py="xs">
+            <Text fw={600}>{translate('Hi {name}! 👋', { name: isolate(firstName) })}</Text>
+            <Text size="sm" c="dimmed">
+              {context.credentialType === 'trainee'
+                ? translate('Bring your clinical thinking here, not random AI. Try a starter below, or ask anything.')
+                : context.patientName
+                  ? translate('I can schedule, send an assessment, pull a report, or find resources for {name}.', {
+                      name: context.patientName,
+                    })
+                  : translate("I can see you're on {label}. Try a starter below, or ask anything.", { label: translate(context.label) })}
+            </Text>
+            <StarterChips starters={starters.slice(0, 3)} onPick={send} disabled={state.waiting} />
+          </Stack>
+        )}
+        {state.messages.map((message) => (
+          <MessageView key={message.id} message={message} assistant={assistant} />
+        ))}
+        <Streaming assistant={assistant} />
+        <PendingCards assistant={assistant} />
+        <ErrorLine assistant={assistant} />
+        {state.messages.length > 0 && !pending && (own || given) && starters.length > 0 && (
+          <Stack gap={4} pt={4}>
+            <Text size="xs" c="dimmed">
+              {translate('{label} actions', { label: translate(given ? 'Nuvo' : context.label) })}
+            </Text>
+            <StarterChips starters={starters} onPick={send} disabled={state.waiting} />
+          </Stack>
+        )}
+      </Stack>
+    </ScrollArea>
+  );
+}
+
+export function Composer({ assistant, autoFocusKey }: { assistant: Assistant; autoFocusKey?: unknown }) {
+  const input = useRef<HTMLTextAreaElement>(null);
+  const { draft, setDraft, state } = assistant;
+  useEffect(() => {
+    if (autoFocusKey === undefined || autoFocusKey === false) return;
+    const timer = setTimeout(() => input.current?.focus(), 100);
+    return () => clearTimeout(timer);
+  }, [autoFocusKey]);
+  const submit = () => void assistant.send(draft);
+  return (
+    <Group gap="xs" p="sm" wrap="nowrap" align="flex-end" style={{ borderTop: '1px solid var(--mantine-color-default-border)' }}>
+      <Textarea
+        ref={input}
+        data-assistant-composer
+        style={{ flex: 1 }}
+        autosize
+        minRows={1}
+        maxRows={5}
+        placeholder={translate('Ask Nuvo anything…')}
+        aria-label={translate('Message Nuvo')}
+        value={draft}
+        disabled={state.waiting}
+        onChange={(event) => setDraft(event.currentTarget.value)}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter' && !event.shiftKey && !event.nativeEvent.isComposing) {
+            event.preventDefault();
+            submit();
+          }
+        }}
+      />
+      <ActionIcon size="lg" radius="xl" onClick={submit} disabled={state.waiting || draft.trim() === ''} aria-label={translate('Send')}>
+        <IconSend size={18} />
+      </ActionIcon>
+    </Group>
+  );
+}

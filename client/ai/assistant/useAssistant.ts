@@ -1,0 +1,476 @@
+import { useQuery } from '@tanstack/react-query';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useLocation } from 'react-router';
+import { apiFetch, errorMessage, isDesktopHost } from '../../core/api';
+import { useAuth } from '../../core/auth/AuthProvider';
+import { useFeatures } from '../../core/features/registry';
+import { phrase, translate } from '../../core/i18n';
+import { downloadAuthenticated, serviceDownloadPath } from '../../core/lib/download';
+import { readStorage, writeStorage } from '../../core/lib/storage';
+import { isNetworkFailure, OFFLINE_ANSWER_HEADER, offlineChat, offlineStreamFetch } from '../offline/sidecar';
+import {
+  approvalLine,
+  artifactFileName,
+  BACKGROUND_REPLY,
+  backgroundMessage,
+  batchBackgroundLine,
+  batchCount,
+  batchQueuedLine,
+  isLongWork,
+  memoryUndoCall,
+  MOBILE_BACKGROUND_REPLY,
+  supervisionItem,
+} from './actions.logic';
+import * as api from './api';
+import { chartIdOf, pageContext } from './context.logic';
+import { formatProfile, nextStage, stageAfter, STAGES } from './onboarding.logic';
+import { defaultIds, emptyReply, readReply } from './stream.logic';
+import type { AssistantAction, PanelMessage, ReplyState } from './types';
+
+export const TEXTS = {
+  chatFailed: phrase('Chat failed'),
+  confirmFailed: phrase('Could not confirm action'),
+  cancelled: phrase('Cancelled that action.'),
+  downloadFailed: phrase('Could not download report'),
+  undoFailed: phrase('Could not undo that memory.'),
+  batchFailed: phrase('Batch send failed'),
+  batchBackgroundFailed: phrase('Could not queue background send'),
+  followUpFailed: phrase('Could not create follow-up'),
+  supervisionRefused: phrase('That is a system status message, so it was not added to supervision.'),
+  supervisionFailed: phrase('Could not add this to supervision'),
+  supervisionAdded: phrase('Added to your supervision queue.'),
+  onboardingFailed: phrase('Could not save onboarding profile'),
+  onboardingKept: phrase(
+    "I couldn't save your profile just now, but no worries, I'll remember what you said for this conversation. You can update it later in Settings.",
+  ),
+  onboardingSaved: phrase('Saved. Ready when you are.'),
+  offlineNotReady: phrase('Offline AI is not ready yet.'),
+  lostCloud: phrase(
+    'I lost the cloud connection, and offline AI is not ready yet. Keep Nuvo open while online until the local setup finishes, then try again.',
+  ),
+  offlineEmpty: phrase('Offline mode is running, but I could not produce a response yet.'),
+};
+
+export const CHAT_PROMPT_EVENT = 'nuvo-chat-prompt';
+export const APPOINTMENT_CREATED_EVENT = 'nuvo:appointment_created';
+const ONBOARDING_FLAG = 'nuvo_onboarding_shown';
+/** Once per page load, whichever instance mounts first. */
+let onboardingChecked = false;
+
+const messageText = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
+
+export interface AssistantOptions {
+  /** The full-screen phone page: no page context, no offline fallback, mobile hand-off texts. */
+  mobile?: boolean;
+  open?: boolean;
+  onOpen?: () => void;
+}
+
+/**
+ * The conversation and everything the panel can do with it. It lives in this component's memory
+ * only: nothing of it is stored, put in an address, logged, or shown in a title or notification.
+ */
+export function useAssistant({ mobile = false, open = true, onOpen }: AssistantOptions = {}) {
+  const { therapist } = useAuth();
+  const { surfaces } = useFeatures();
+  const { pathname } = useLocation();
+  const [state, setState] = useState<ReplyState>(emptyReply);
+  const [draft, setDraft] = useState('');
+  const [unread, setUnread] = useState(false);
+  const [cardBusy, setCardBusy] = useState<Record<string, 'loading' | 'done' | string>>({});
+  const ids = useRef(defaultIds()).current;
+  const stateRef = useRef(state);
+  stateRef.current = state;
+  const openRef = useRef(open);
+  openRef.current = open;
+
+  const clients = useQuery({ queryKey: api.assistantKeys.clients, queryFn: api.fetchClients, staleTime: 60_000, enabled: !!therapist });
+  const context = useMemo(
+    () => pageContext(pathname, surfaces, therapist ?? null, (clients.data ?? []) as never[]),
+    [pathname, surfaces, therapist, clients.data],
+  );
+  const chartId = chartIdOf(pathname);
+  const isTrainee = context.credentialType === 'trainee';
+
+  const add = useCallback((message: PanelMessage) => setState((s) => ({ ...s, messages: [...s.messages, message] })), []);
+  const say = useCallback((content: string) => add({ id: ids.next(), role: 'assistant', content }), [add, ids]);
+  const setError = useCallback((error: string | null) => setState((s) => ({ ...s, error })), []);
+
+  const send = useCallback(
+    async (raw: string, explicit?: { type: 'patient'; id: number }) => {
+      const text = raw.trim();
+      const current = stateRef.current;
+      if (!text || current.waiting) return;
+      const pending = current.approval || current.batch || current.disambiguation;
+      const last = current.messages.at(-1);
+      const inOnboarding = !!last && last.role === 'assistant' && last.onboarding === true;
+      setDraft('');
+      setState((s) => ({
+        ...s,
+        error: null,
+        approval: null,
+        artifact: null,
+        disambiguation: null,
+        batch: null,
+        messages: [...s.messages, { id: ids.next(), role: 'user', content: text }],
+      }));
+
+      if (!inOnboarding && !explicit && !pending && isLongWork(text)) {
+        try {
+          const task = await api.createTask(
+            mobile ? { prompt: text, context: { surface: 'mobile_nuvo', label: 'Nuvo (mobile)' } } : { prompt: text, context },
+          );
+          say(backgroundMessage(mobile ? MOBILE_BACKGROUND_REPLY : BACKGROUND_REPLY, String(task.title ?? '')));
+          return;
+        } catch {
+          // A task that cannot be created is answered in the chat instead.
+        }
+      }
+
+      if (inOnboarding && last && last.role === 'assistant') {
+        await answerOnboarding(last.onboardingStage ?? STAGES[0]?.stage ?? '', text);
+        return;
+      }
+
+      setState((s) => ({ ...s, waiting: true, finished: false, streaming: '', sources: null }));
+      const contextId = explicit?.id ?? chartId;
+      const body: api.ChatBody = mobile
+        ? { message: text, responseStyle: context.responseStyle }
+        : {
+            message: text,
+            contextType: contextId !== null ? 'patient' : null,
+            contextId,
+            pageContext: context,
+            responseStyle: context.responseStyle,
+            imageAttachments: [],
+          };
+      const history = stateRef.current.messages
+        .filter((m): m is Extract<PanelMessage, { role: 'user' | 'assistant' }> => m.role === 'user' || m.role === 'assistant')
+        .map((m) => ({ role: m.role, content: m.content }));
+      let response: Response;
+      try {
+        response = mobile
+          ? await apiFetch('/agent/chat', api.chatInit(body))
+          : await offlineStreamFetch('/agent/chat', api.chatInit({ ...body, messages: history.slice(-8) } as api.ChatBody));
+      } catch (error) {
+        if (!mobile && isDesktopHost() && isNetworkFailure(error)) {
+          await answerOffline(text, history);
+          return;
+        }
+        setState((s) => ({ ...s, waiting: false, error: messageText(error, TEXTS.chatFailed) }));
+        return;
+      }
+      const offline = response.headers.get(OFFLINE_ANSWER_HEADER) === '1';
+      if (!response.ok) {
+        if (offline) {
+          setState((s) => ({ ...s, waiting: false, error: translate(TEXTS.offlineNotReady) }));
+          say(translate(TEXTS.lostCloud));
+          return;
+        }
+        const error = await errorMessage(response, translate(TEXTS.chatFailed));
+        setState((s) => ({ ...s, waiting: false, error }));
+        return;
+      }
+      try {
+        await readReply(
+          response,
+          (change) =>
+            setState((s) => {
+              let next = change(s);
+              if (mobile && next.approval && next.approval !== s.approval) next = approvalAsScheduleCard(next);
+              if (offline && next.messages !== s.messages) next = markOffline(next, s.messages.length);
+              return next;
+            }),
+          ids,
+        );
+      } catch (error) {
+        setState((s) => ({ ...s, waiting: false, finished: true, error: messageText(error, TEXTS.chatFailed) }));
+      }
+      if (!openRef.current) setUnread(true);
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [chartId, context, mobile, ids, say],
+  );
+
+  async function answerOffline(text: string, history: { role: string; content: string }[]) {
+    try {
+      const answer = await offlineChat(text, history.slice(0, -1), context);
+      add({
+        id: ids.next(),
+        role: 'assistant',
+        content: answer || translate(TEXTS.offlineEmpty),
+        sources: { items: [], fromGeneralKnowledge: true },
+        offline: true,
+      });
+      setState((s) => ({ ...s, waiting: false }));
+    } catch (error) {
+      setState((s) => ({ ...s, waiting: false, error: messageText(error, TEXTS.offlineNotReady) }));
+      say(translate(TEXTS.lostCloud));
+    }
+  }
+
+  async function answerOnboarding(stage: string, response: string) {
+    try {
+      await api.saveOnboardingAnswer(stage, response);
+      const next = stageAfter(stage);
+      if (next) {
+        add({ id: ids.next(), role: 'assistant', content: translate(next.prompt), onboarding: true, onboardingStage: next.stage });
+        return;
+      }
+      const { answers = [] } = await api.onboardingProgress();
+      const saved = await api.saveOnboardingProfile(formatProfile(answers));
+      say(saved.message || translate(TEXTS.onboardingSaved));
+    } catch (error) {
+      setError(messageText(error, TEXTS.onboardingFailed));
+      say(translate(TEXTS.onboardingKept));
+    }
+  }
+
+  // The first interview, once per page load, for a clinician who has not done it.
+  useEffect(() => {
+    if (mobile || !therapist || onboardingChecked) return;
+    onboardingChecked = true;
+    void (async () => {
+      try {
+        const assistant = await api.assistantState();
+        if (assistant.account?.onboarding?.completed || assistant.profile || readStorage(ONBOARDING_FLAG, 'session')) return;
+        writeStorage(ONBOARDING_FLAG, '1', 'session');
+        let stage = STAGES[0];
+        try {
+          stage = nextStage((await api.onboardingProgress()).answers ?? []);
+        } catch {
+          // Start from the first question.
+        }
+        if (!stage) return;
+        onOpen?.();
+        add({ id: ids.next(), role: 'assistant', content: translate(stage.prompt), onboarding: true, onboardingStage: stage.stage });
+      } catch {
+        // Without the assistant's state there is no interview to offer.
+      }
+    })();
+  }, [mobile, therapist, add, ids, onOpen]);
+
+  // Other pages and cards hand text to the assistant.
+  useEffect(() => {
+    const onPrompt = (event: Event) => {
+      const detail = (event as CustomEvent<unknown>).detail;
+      const text =
+        typeof detail === 'string' ? detail : detail && typeof detail === 'object' ? String((detail as { text?: unknown }).text ?? '') : '';
+      const sendNow = !!detail && typeof detail === 'object' && (detail as { send?: unknown }).send === true;
+      onOpen?.();
+      setUnread(false);
+      setDraft(text);
+      setTimeout(() => document.querySelector<HTMLTextAreaElement>('[data-assistant-composer]')?.focus(), 80);
+      if (sendNow) setTimeout(() => void send(text), 120);
+    };
+    window.addEventListener(CHAT_PROMPT_EVENT, onPrompt);
+    return () => window.removeEventListener(CHAT_PROMPT_EVENT, onPrompt);
+  }, [onOpen, send]);
+
+  useEffect(() => {
+    if (open) setUnread(false);
+  }, [open]);
+
+  const busy = (key: string, value: 'loading' | 'done' | string | null) =>
+    setCardBusy((b) => {
+      const next = { ...b };
+      if (value === null) delete next[key];
+      else next[key] = value;
+      return next;
+    });
+
+  async function approve(actionId: string, checkMark = true, closeCard = true) {
+    const key = `approve:${actionId}`;
+    if (cardBusy[key] === 'loading') return;
+    busy(key, 'loading');
+    setError(null);
+    try {
+      const answer = await api.confirmAction(actionId, true, TEXTS.confirmFailed);
+      say(approvalLine(answer, checkMark));
+      if (answer.appointment) window.dispatchEvent(new CustomEvent(APPOINTMENT_CREATED_EVENT, { detail: answer.appointment }));
+      if (closeCard) setState((s) => (s.approval?.actionId === actionId ? { ...s, approval: null } : s));
+      busy(key, 'done');
+    } catch (error) {
+      busy(key, null);
+      setError(messageText(error, TEXTS.confirmFailed));
+    }
+  }
+
+  async function cancel(actionId: string) {
+    setState((s) => ({ ...s, approval: null }));
+    try {
+      await api.confirmAction(actionId, false, TEXTS.confirmFailed);
+      say(translate(TEXTS.cancelled));
+    } catch (error) {
+      setError(messageText(error, TEXTS.confirmFailed));
+    }
+  }
+
+  async function addFollowUp(action: AssistantAction) {
+    const key = `follow:${action.id}`;
+    if (cardBusy[key] === 'loading' || cardBusy[key] === 'done') return;
+    busy(key, 'loading');
+    const p = action.payload;
+    const description = (typeof p.description === 'string' && p.description) || action.summary || action.title;
+    try {
+      await api.addFollowUp(action.id, {
+        description,
+        scheduledFor: p.scheduledFor ?? null,
+        clientId: p.clientId ?? null,
+        taskType: (typeof p.taskType === 'string' && p.taskType) || 'follow_up',
+      });
+      busy(key, 'done');
+    } catch (error) {
+      busy(key, `error:${messageText(error, TEXTS.followUpFailed)}`);
+    }
+  }
+
+  async function download() {
+    const artifact = stateRef.current.artifact;
+    if (!artifact) return;
+    const path = serviceDownloadPath(artifact.downloadUrl);
+    const failed =
+      path === null ||
+      (await downloadAuthenticated(path, artifactFileName(artifact.title, artifact.format), TEXTS.downloadFailed)) !== null;
+    if (failed) setError(translate(TEXTS.downloadFailed));
+  }
+
+  async function undo(messageId: string) {
+    const message = stateRef.current.messages.find((m) => m.id === messageId);
+    if (!message || message.role !== 'memory_chip' || message.status === 'undone') return;
+    try {
+      await api.undoMemory(memoryUndoCall(message));
+      setState((s) => ({
+        ...s,
+        messages: s.messages.map((m) => (m.id === messageId && m.role === 'memory_chip' ? { ...m, status: 'undone' } : m)),
+      }));
+    } catch {
+      setError(translate(TEXTS.undoFailed));
+    }
+  }
+
+  async function sendBatch(background: boolean) {
+    const batch = stateRef.current.batch;
+    if (!batch || batch.selected.length === 0) return;
+    const selected = batch.selected;
+    try {
+      if (background) {
+        await api.createTask({
+          directAction: {
+            type: 'batch_assessments',
+            params: { selectedPatientIds: selected, assessmentType: batch.assessmentType, spreadOption: batch.spreadOption },
+          },
+          context,
+        });
+        say(batchBackgroundLine(selected.length, batch.assessmentType));
+      } else {
+        const answer = await api.confirmBatch({
+          selectedPatientIds: selected,
+          assessmentType: batch.assessmentType,
+          spreadOption: batch.spreadOption,
+          actionId: batch.actionId,
+        });
+        say(batchQueuedLine(batchCount(answer, selected.length), batch.assessmentType, batch.spreadOption === 'spread'));
+      }
+      setState((s) => ({ ...s, batch: null }));
+    } catch {
+      setError(translate(background ? TEXTS.batchBackgroundFailed : TEXTS.batchFailed));
+    }
+  }
+
+  const toggleBatch = (id: number) =>
+    setState((s) =>
+      s.batch
+        ? {
+            ...s,
+            batch: {
+              ...s.batch,
+              selected: s.batch.selected.includes(id) ? s.batch.selected.filter((x) => x !== id) : [...s.batch.selected, id],
+            },
+          }
+        : s,
+    );
+
+  function pick(id: number) {
+    const chooser = stateRef.current.disambiguation;
+    setState((s) => ({ ...s, disambiguation: null }));
+    if (chooser) void send(chooser.originalMessage, { type: 'patient', id });
+  }
+
+  async function saveForSupervision(message: PanelMessage) {
+    const item = supervisionItem(message, chartId);
+    if (item.refused) {
+      setError(translate(TEXTS.supervisionRefused));
+      return;
+    }
+    try {
+      await api.saveSupervisionItem(item.body);
+      add({ id: ids.next(), role: 'system_action', content: translate(TEXTS.supervisionAdded), actionType: 'supervision_item_added' });
+    } catch {
+      setError(translate(TEXTS.supervisionFailed));
+    }
+  }
+
+  return {
+    state,
+    draft,
+    setDraft,
+    unread,
+    context,
+    isTrainee,
+    cardBusy,
+    send,
+    approve,
+    cancel,
+    addFollowUp,
+    download,
+    undo,
+    sendBatch,
+    toggleBatch,
+    pick,
+    saveForSupervision,
+    clients: clients.data ?? [],
+    dismissError: () => setError(null),
+    closeBatch: () => setState((s) => ({ ...s, batch: null })),
+    closeChooser: () => setState((s) => ({ ...s, disambiguation: null })),
+  };
+}
+
+export type Assistant = ReturnType<typeof useAssistant>;
+
+/** On the phone an approval is shown as a booking card in the conversation. */
+function approvalAsScheduleCard(state: ReplyState): ReplyState {
+  const approval = state.approval;
+  if (!approval) return state;
+  const message: PanelMessage = {
+    id: `schedule-${approval.actionId}`,
+    role: 'assistant_action',
+    action: {
+      id: `schedule-${approval.actionId}`,
+      kind: 'schedule_picker',
+      status: 'ready',
+      title: approval.title === translate('Confirm action') ? translate('Confirm appointment') : approval.title,
+      summary: approval.preview,
+      payload: {
+        ...(approval.appointment ?? {}),
+        actionId: approval.actionId,
+        patientId: approval.patientId,
+        clientId: approval.patientCode,
+        clientName: approval.patientCode,
+      },
+      actions: [],
+      meta: { actionId: approval.actionId },
+    },
+  };
+  return { ...state, approval: null, messages: [...state.messages, message] };
+}
+
+/** Answers of the local model are marked: general knowledge, never the clinician's records. */
+function markOffline(state: ReplyState, from: number): ReplyState {
+  return {
+    ...state,
+    messages: state.messages.map((m, i) =>
+      i >= from && m.role === 'assistant' ? { ...m, offline: true, sources: { items: [], fromGeneralKnowledge: true } } : m,
+    ),
+  };
+}

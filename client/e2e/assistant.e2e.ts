@@ -1,0 +1,107 @@
+import { readFileSync } from 'node:fs';
+import { expect, test, type Page } from '@playwright/test';
+import { DEMO_PASSWORD, newVerifiedClinician, signIn } from './support';
+
+const SAME_ORIGIN = { origin: `http://127.0.0.1:${process.env.NUVO_E2E_PORT}` };
+
+async function ask(page: Page, text: string) {
+  const composer = page.getByRole('textbox', { name: 'Message Nuvo' });
+  await expect(composer).toBeEnabled();
+  await composer.fill(text);
+  await composer.press('Enter');
+}
+
+/** A clinician of this test alone, with one client, who has done the assistant's first interview. */
+async function clinicianWithClient(page: Page): Promise<void> {
+  const email = await newVerifiedClinician(page.request, 'Aria', 'Vance', DEMO_PASSWORD);
+  await signIn(page, email);
+  await expect(page).toHaveURL(/\/dashboard$/);
+  const created = await page.request.post('/api/patients', {
+    headers: SAME_ORIGIN,
+    data: { display_name: 'Maya Rivera', presenting_concerns: 'Panic attacks' },
+  });
+  expect(created.ok()).toBe(true);
+  expect((await page.request.post('/api/onboarding/soul', { headers: SAME_ORIGIN, data: { response: 'Step 1: Aria, LMFT' } })).ok()).toBe(
+    true,
+  );
+  await page.reload();
+}
+
+const appointments = async (page: Page) => ((await (await page.request.get('/api/agent/appointments')).json()) as unknown[]).length;
+
+test('the assistant answers in a stream, books only on approval and exactly once, and forgets on undo', async ({ page }) => {
+  await clinicianWithClient(page);
+  await page.getByTestId('assistant-launcher').click();
+  const panel = page.getByTestId('assistant-panel');
+  await expect(panel.getByText("I can see you're on Dashboard. Try a starter below, or ask anything.")).toBeVisible();
+
+  await ask(page, 'What helps with sleep hygiene?');
+  const answer = panel.getByTestId('assistant-message').last();
+  await expect(answer).toContainText('You asked: “What helps with sleep hygiene?”');
+  await expect(answer).toContainText('From general clinical knowledge — not your records.');
+
+  await ask(page, 'Book Maya Rivera tomorrow at 3pm');
+  const approval = panel.getByTestId('approval-card');
+  await expect(approval).toContainText('Book Maya Rivera');
+  expect(await appointments(page)).toBe(0);
+  await approval.getByRole('button', { name: 'Confirm' }).dblclick();
+  await expect(panel.getByText(/^✅ Scheduled, Maya Rivera · /)).toHaveCount(1);
+  await expect(approval).toBeHidden();
+  expect(await appointments(page)).toBe(1);
+  // The schedule shows the booking the assistant made.
+  await expect.poll(() => appointments(page)).toBe(1);
+
+  await ask(page, 'Remember that Maya prefers morning sessions');
+  const notice = panel.getByTestId('memory-notice');
+  await expect(notice).toContainText('Remembered');
+  const memory = async () => ((await (await page.request.get('/api/memory/overview')).json()) as { patients: unknown[] }).patients.length;
+  expect(await memory()).toBe(1);
+  await notice.getByRole('button', { name: 'Undo' }).click();
+  await expect(notice).toContainText('Undone.');
+  await expect(notice.getByRole('button', { name: 'Undo' })).toHaveCount(0);
+  expect(await memory()).toBe(0);
+
+  await ask(page, 'Draft a letter for Maya to her GP');
+  const artifact = panel.getByTestId('artifact-card');
+  await expect(artifact).toContainText('Document ready');
+  const [download] = await Promise.all([page.waitForEvent('download'), artifact.getByRole('button', { name: /Download/ }).click()]);
+  expect(download.suggestedFilename()).toBe('Letter draft — Maya Rivera.pdf');
+  expect(
+    readFileSync(await download.path())
+      .subarray(0, 5)
+      .toString(),
+  ).toBe('%PDF-');
+
+  await ask(page, 'Follow up with Maya next week');
+  const card = panel.getByTestId('action-card').last();
+  await card.getByRole('button', { name: 'Add follow-up' }).dblclick();
+  await expect(card.getByRole('button', { name: 'Added' })).toBeDisabled();
+  await expect(card).toContainText('Follow-up added.');
+
+  // Nothing of the conversation reaches the address or the title.
+  expect(page.url()).not.toContain('Maya');
+  expect(await page.title()).not.toContain('Maya');
+});
+
+test('a new clinician is greeted with the first interview once', async ({ page }) => {
+  const email = await newVerifiedClinician(page.request, 'Noor', 'Haddad', DEMO_PASSWORD);
+  await signIn(page, email);
+  const panel = page.getByTestId('assistant-panel');
+  await expect(panel).toContainText('First, how should I know you?');
+  await ask(page, 'Noor, associate MFT, adults and couples');
+  await expect(panel).toContainText('How do you think clinically?');
+});
+
+test('the phone page is a whole-screen conversation', async ({ page }) => {
+  await clinicianWithClient(page);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.goto('/m/nuvo');
+  const screen = page.getByTestId('mobile-assistant');
+  await expect(screen.getByRole('button', { name: 'Review caseload' })).toBeVisible();
+  await ask(page, 'Book Maya Rivera tomorrow at 3pm');
+  const card = screen.getByTestId('action-card');
+  await expect(card).toContainText('Book Maya Rivera');
+  await card.getByRole('button', { name: 'Confirm' }).click();
+  await expect(screen.getByText(/^Scheduled, Maya Rivera · /)).toBeVisible();
+  expect(await appointments(page)).toBe(1);
+});

@@ -1,0 +1,6 @@
+import type { Area } from '../area.js';
+import { migrations } from './migrations.js';
+import { agentRoutes } from './routes.js';
+import { seeders } from './seed.js';
+
+export const area: Area = { name: 'agent', routes: agentRoutes, migrations, seeders };

@@ -1,0 +1,355 @@
+import type { FastifyInstance } from 'fastify';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { startFakeModelServer, type FakeModelServer } from '../ai/testing.js';
+import { buildServer } from '../server.js';
+import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
+
+let app: FastifyInstance;
+let headers: Record<string, string>;
+let therapistId: number;
+let maya: number;
+
+beforeEach(() => {
+  app = buildServer(testConfig());
+  therapistId = makeClinician(app.db);
+  headers = bearerOf(app, therapistId);
+  maya = makePatient(app.db, therapistId, { display_name: 'Maya Rivera', presenting_concerns: 'Panic attacks' }).id;
+});
+afterEach(() => app.close());
+
+type Event = Record<string, unknown>;
+
+function eventsOf(body: string): Event[] {
+  return body
+    .split('\n')
+    .filter((line) => line.startsWith('data: ') && line !== 'data: [DONE]')
+    .map((line) => JSON.parse(line.slice(6)) as Event);
+}
+
+async function chat(message: string, extra: Record<string, unknown> = {}): Promise<Event[]> {
+  const response = await app.inject({
+    method: 'POST',
+    url: '/api/agent/chat',
+    headers,
+    payload: { message, pageContext: { label: 'Dashboard' }, ...extra },
+  });
+  expect(response.statusCode).toBe(200);
+  expect(response.headers['content-type']).toMatch(/^text\/event-stream/);
+  return eventsOf(response.body);
+}
+
+const post = (url: string, payload: unknown, extra: Record<string, string> = {}) =>
+  app.inject({
+    method: 'POST',
+    url: `/api${url}`,
+    headers: { ...headers, ...extra },
+    payload: payload as Record<string, unknown>,
+  });
+
+const count = (table: string) =>
+  app.db.prepare(`SELECT COUNT(*) FROM ${table} WHERE therapist_id = ?`).pluck().get(therapistId) as number;
+const linkCount = () => app.db.prepare('SELECT COUNT(*) FROM assessment_links').pluck().get() as number;
+
+describe('the chat stream', () => {
+  it('answers a question in text parts, general-knowledge sources and done', async () => {
+    const events = await chat('What helps with sleep hygiene?');
+    expect(
+      events
+        .filter((e) => typeof e.text === 'string')
+        .map((e) => e.text)
+        .join(''),
+    ).toContain('What helps with sleep hygiene?');
+    expect(events.at(-2)).toEqual({ type: 'sources', items: [], fromGeneralKnowledge: true });
+    expect(events.at(-1)).toEqual({ done: true });
+  });
+
+  it('answers through a configured model endpoint', async () => {
+    const model: FakeModelServer = await startFakeModelServer();
+    try {
+      await app.close();
+      app = buildServer(testConfig({ aiEndpoint: model.url }));
+      therapistId = makeClinician(app.db);
+      headers = bearerOf(app, therapistId);
+      model.scenario = { kind: 'stream', parts: ['Keep a ', 'steady wake time.'] };
+      const events = await chat('Sleep tips?');
+      expect(
+        events
+          .filter((e) => typeof e.text === 'string')
+          .map((e) => e.text)
+          .join(''),
+      ).toBe('Keep a steady wake time.');
+      expect(model.requests[0]?.body.messages).toEqual(
+        expect.arrayContaining([{ role: 'user', content: 'Sleep tips?' }]),
+      );
+    } finally {
+      await model.close();
+    }
+  });
+
+  it.each([
+    ['a booking for a named client', 'Book Maya Rivera tomorrow at 3pm', 'approval_required'],
+    ['an assessment link', 'Send a GAD-7 to Maya', 'approval_required'],
+    ['a follow-up', 'Follow up with Maya next week', 'assistant_action'],
+    ['a draft letter', 'Draft a letter for Maya to her GP', 'document_ready'],
+    ['a booking with no client named', 'Book an appointment for tomorrow', 'clarify'],
+    ['a batch of overdue assessments', 'Send PHQ-9 to all overdue clients', 'batch_assessment_picker'],
+    ['a note to remember', 'Remember that I write DAP notes', 'memory_saved'],
+  ])('proposes %s', async (_name, message, type) => {
+    const events = await chat(message);
+    expect(events.map((e) => e.type)).toContain(type);
+    expect(events.at(-1)).toEqual({ done: true });
+  });
+
+  it('asks which client when a first name fits two', async () => {
+    makePatient(app.db, therapistId, { display_name: 'Maya Chen' });
+    const events = await chat('Book Maya on Friday');
+    const chooser = events.find((e) => e.type === 'disambiguate');
+    expect(chooser).toMatchObject({ name: 'Maya', originalMessage: 'Book Maya on Friday' });
+    expect((chooser?.options as unknown[]).length).toBe(2);
+    // Sent again with the client picked, it proposes the booking.
+    const again = await chat('Book Maya on Friday', { contextType: 'patient', contextId: maya });
+    expect(again.find((e) => e.type === 'approval_required')).toMatchObject({ title: 'Book Maya Rivera' });
+  });
+
+  it.each([
+    ['an empty message', { message: '' }, 400, 'Enter a message first.'],
+    ['a message too long', { message: 'x'.repeat(8001) }, 400, '"message" is too long.'],
+    [
+      "another clinician's chart as context",
+      { message: 'hi', contextType: 'patient', contextId: 999999 },
+      404,
+      undefined,
+    ],
+  ])('refuses %s', async (_name, payload, status, error) => {
+    const response = await post('/agent/chat', payload);
+    expect(response.statusCode).toBe(status);
+    if (error) expect(response.json().error).toBe(error);
+  });
+
+  it('needs a signed-in clinician', async () => {
+    const response = await app.inject({ method: 'POST', url: '/api/agent/chat', payload: { message: 'hi' } });
+    expect(response.statusCode).toBe(401);
+  });
+});
+
+describe('approvals apply exactly once', () => {
+  async function proposedBooking(): Promise<string> {
+    const approval = (await chat('Book Maya Rivera tomorrow at 3pm')).find((e) => e.type === 'approval_required');
+    return approval?.actionId as string;
+  }
+
+  it('books the appointment on approval, and nothing before', async () => {
+    const actionId = await proposedBooking();
+    expect(count('appointments')).toBe(0);
+    const response = await post('/agent/confirm', { actionId, approved: true });
+    expect(response.statusCode).toBe(200);
+    expect(response.json().appointment).toMatchObject({ display_name: 'Maya Rivera', appointment_type: 'individual' });
+    expect(count('appointments')).toBe(1);
+  });
+
+  it.each([
+    ['a second press', async (actionId: string) => post('/agent/confirm', { actionId, approved: true })],
+    [
+      'a retry with the same key',
+      async (actionId: string) =>
+        post('/agent/confirm', { actionId, approved: true }, { 'idempotency-key': `confirm-${actionId}` }),
+    ],
+    [
+      'two presses at once',
+      async (actionId: string) =>
+        (
+          await Promise.all([
+            post('/agent/confirm', { actionId, approved: true }),
+            post('/agent/confirm', { actionId, approved: true }),
+          ])
+        )[1],
+    ],
+  ])('%s applies nothing new and answers the first result', async (_name, again) => {
+    const actionId = await proposedBooking();
+    const first = await post(
+      '/agent/confirm',
+      { actionId, approved: true },
+      { 'idempotency-key': `confirm-${actionId}` },
+    );
+    const second = await again(actionId);
+    expect(second.statusCode).toBe(200);
+    expect(second.json().appointment).toEqual(first.json().appointment);
+    expect(count('appointments')).toBe(1);
+  });
+
+  it('a cancelled action cannot be approved later', async () => {
+    const actionId = await proposedBooking();
+    expect((await post('/agent/confirm', { actionId, approved: false })).json()).toMatchObject({ status: 'rejected' });
+    const late = await post('/agent/confirm', { actionId, approved: true });
+    expect(late.statusCode).toBe(409);
+    expect(count('appointments')).toBe(0);
+  });
+
+  it("another clinician's action is not found", async () => {
+    const actionId = await proposedBooking();
+    const other = bearerOf(app, makeClinician(app.db));
+    const response = await app.inject({
+      method: 'POST',
+      url: '/api/agent/confirm',
+      headers: other,
+      payload: { actionId, approved: true },
+    });
+    expect(response.statusCode).toBe(404);
+    expect(count('appointments')).toBe(0);
+  });
+
+  it('sends an assessment link once', async () => {
+    const approval = (await chat('Send a PHQ-9 to Maya')).find((e) => e.type === 'approval_required');
+    const payload = { actionId: approval?.actionId, approved: true };
+    await post('/agent/confirm', payload);
+    await post('/agent/confirm', payload);
+    expect(linkCount()).toBe(1);
+  });
+
+  it("sends a batch to the chosen clients once, and only to the clinician's own", async () => {
+    const other = makePatient(app.db, therapistId, { display_name: 'Jon Park' }).id;
+    const picker = (await chat('Send PHQ-9 to all overdue clients')).find((e) => e.type === 'batch_assessment_picker');
+    const body = {
+      actionId: picker?.actionId,
+      selectedPatientIds: [maya, other],
+      assessmentType: 'PHQ-9',
+      spreadOption: 'now',
+    };
+    expect((await post('/agent/batch-assessments-confirm', body)).json()).toMatchObject({ sent: 2 });
+    expect((await post('/agent/batch-assessments-confirm', body)).json()).toMatchObject({ sent: 2, replayed: true });
+    expect(linkCount()).toBe(2);
+    const stranger = makePatient(app.db, makeClinician(app.db)).id;
+    const picker2 = (await chat('Send GAD-7 to all overdue clients')).find((e) => e.type === 'batch_assessment_picker');
+    const refused = await post('/agent/batch-assessments-confirm', {
+      ...body,
+      actionId: picker2?.actionId,
+      selectedPatientIds: [stranger],
+    });
+    expect(refused.statusCode).toBe(404);
+    expect(linkCount()).toBe(2);
+  });
+
+  it.each([
+    [{ approved: true }, '"actionId" is missing.'],
+    [{ actionId: 'act_x', approved: 'yes' }, '"approved" must be true or false.'],
+  ])('refuses %j', async (payload, error) => {
+    const response = await post('/agent/confirm', payload);
+    expect(response.statusCode).toBe(400);
+    expect(response.json().error).toBe(error);
+  });
+});
+
+describe('follow-up tasks', () => {
+  it('adds one task per key, however often it is sent', async () => {
+    const body = {
+      description: 'Call Maya about the referral',
+      scheduledFor: '2026-04-02',
+      clientId: maya,
+      taskType: 'follow_up',
+    };
+    const key = { 'idempotency-key': 'fu_123' };
+    expect((await post('/assistant/actions/follow-up-task', body, key)).statusCode).toBe(201);
+    expect((await post('/assistant/actions/follow-up-task', body, key)).headers['idempotent-replayed']).toBe('true');
+    expect(count('agent_follow_up_tasks')).toBe(1);
+  });
+
+  it.each([
+    [{ description: '' }, 400],
+    [{ description: 'x', scheduledFor: '2026-02-30' }, 400],
+    [{ description: 'x', clientId: 999999 }, 404],
+  ])('refuses %j', async (payload, status) => {
+    expect((await post('/assistant/actions/follow-up-task', payload)).statusCode).toBe(status);
+  });
+});
+
+describe('memory', () => {
+  const overview = async () => (await app.inject({ method: 'GET', url: '/api/memory/overview', headers })).json();
+
+  it('remembers a client note and undo removes it when there was none before', async () => {
+    const notice = (await chat('Remember that Maya prefers morning sessions')).find((e) => e.type === 'memory_saved');
+    expect(notice).toMatchObject({ scope: 'patient', patientId: maya, priorMemoryMd: null, client: 'Maya Rivera' });
+    expect((await overview()).patients).toHaveLength(1);
+    const undo = await app.inject({ method: 'DELETE', url: `/api/memory/patient/${maya}`, headers });
+    expect(undo.statusCode).toBe(200);
+    expect((await overview()).patients).toHaveLength(0);
+  });
+
+  it('an update carries the earlier text, and putting it back restores it', async () => {
+    await app.inject({
+      method: 'PUT',
+      url: '/api/memory/therapist',
+      headers,
+      payload: { memory_md: '- Writes SOAP notes' },
+    });
+    const notice = (await chat('Remember that I see clients on Saturdays')).find((e) => e.type === 'memory_updated');
+    expect(notice).toMatchObject({ scope: 'therapist', priorMemoryMd: '- Writes SOAP notes' });
+    expect((await overview()).therapist.memory_md).toBe('- Writes SOAP notes\n- I see clients on Saturdays');
+    await app.inject({
+      method: 'PUT',
+      url: '/api/memory/therapist',
+      headers,
+      payload: { memory_md: notice?.priorMemoryMd },
+    });
+    expect((await overview()).therapist.memory_md).toBe('- Writes SOAP notes');
+  });
+
+  it('keeps nothing while memory is switched off', async () => {
+    await post('/settings', { key: 'ai_memory_enabled', value: false });
+    const events = await chat('Remember that I write DAP notes');
+    expect(events.some((e) => String(e.type).startsWith('memory_'))).toBe(false);
+    expect((await overview()).therapist).toBeNull();
+  });
+
+  it("cannot touch another clinician's client", async () => {
+    const stranger = makePatient(app.db, makeClinician(app.db)).id;
+    const response = await app.inject({
+      method: 'PUT',
+      url: `/api/memory/patient/${stranger}`,
+      headers,
+      payload: { memory_md: 'x' },
+    });
+    expect(response.statusCode).toBe(404);
+  });
+});
+
+describe('drafts, background tasks and the first interview', () => {
+  it('serves a drafted document as a PDF to its clinician only', async () => {
+    const ready = (await chat('Draft a letter for Maya to her GP')).find((e) => e.type === 'document_ready');
+    const url = `/api${String(ready?.downloadUrl)}`;
+    const file = await app.inject({ method: 'GET', url, headers });
+    expect(file.statusCode).toBe(200);
+    expect(file.headers['content-type']).toBe('application/pdf');
+    expect(file.rawPayload.subarray(0, 5).toString()).toBe('%PDF-');
+    const other = await app.inject({ method: 'GET', url, headers: bearerOf(app, makeClinician(app.db)) });
+    expect(other.statusCode).toBe(404);
+  });
+
+  it('queues a background task with a title', async () => {
+    const response = await post('/agent/tasks', {
+      prompt: 'Summarize my caseload trends this quarter',
+      context: { surface: 'dashboard' },
+    });
+    expect(response.statusCode).toBe(201);
+    expect(response.json()).toMatchObject({ title: 'Summarize my caseload trends this quarter', status: 'queued' });
+    const batch = await post('/agent/tasks', {
+      directAction: { type: 'batch_assessments', params: { selectedPatientIds: [maya], assessmentType: 'PHQ-9' } },
+      context: {},
+    });
+    expect(batch.json().title).toBe('Send PHQ-9 to 1 client');
+  });
+
+  it('walks the interview and marks it done once the profile is saved', async () => {
+    const state = async () =>
+      (await app.inject({ method: 'GET', url: '/api/assistant/state?surface=nuvo_chat', headers })).json();
+    expect((await state()).account.onboarding.completed).toBe(false);
+    const saved = await post('/onboarding/progress', { stage: 'identity', response: 'Lee, LMFT, adults' });
+    expect(saved.json().answers).toEqual([
+      { stage: 'identity', response: 'Lee, LMFT, adults', title: 'First, how should I know you?' },
+    ]);
+    expect((await post('/onboarding/progress', { stage: 'nope', response: 'x' })).statusCode).toBe(400);
+    expect((await post('/onboarding/soul', { response: 'Step 1: ...' })).json().message).toBe(
+      'Saved. Ready when you are.',
+    );
+    expect((await state()).account.onboarding.completed).toBe(true);
+  });
+});
