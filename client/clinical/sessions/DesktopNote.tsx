@@ -153,7 +153,6 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
   const [amending, setAmending] = useState(false);
   const [signedNow, setSignedNow] = useState<SessionRecord | null>(null);
 
-
   const sections = notes[activeFormat];
   const text = useMemo(() => scanText(sections), [sections]);
   const words = useMemo(() => countWords(sections), [sections]);
