@@ -16,7 +16,7 @@ import {
   TextInput,
   Title,
 } from '@mantine/core';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
@@ -38,6 +38,7 @@ import {
   SECTIONS,
   suggestCpt,
   type NoteFormat,
+  type NoteMeta,
 } from './note.logic';
 import { NoteInstruments } from './NoteInstruments';
 import { NoteSection } from './NoteSection';
@@ -49,6 +50,98 @@ import { useGhostText, useRiskScan } from './useLiveAids';
 
 const str = (value: unknown) => (typeof value === 'string' ? value : '');
 
+interface SidePanelProps {
+  locked: boolean;
+  icd10: string;
+  cptEmpty: boolean;
+  patientId: number;
+  sessionId: number | null;
+  noteText: () => { noteText: string; clientType: string; durationMinutes: number; noteFormat: string };
+  setMeta: (change: Partial<NoteMeta>) => void;
+}
+
+/** Codes suggested from the note and the in-note instruments, beside the editor. */
+const SidePanel = memo(function SidePanel({ locked, icd10, cptEmpty, patientId, sessionId, noteText, setMeta }: SidePanelProps) {
+  const [codes, setCodes] = useState<{ busy: boolean; result: CodeSuggestion | null; error: string | null }>({
+    busy: false,
+    result: null,
+    error: null,
+  });
+  const suggestFromNote = async () => {
+    setCodes({ busy: true, result: null, error: null });
+    try {
+      setCodes({ busy: false, result: await suggestCodes(noteText()), error: null });
+    } catch (e) {
+      setCodes({ busy: false, result: null, error: e instanceof Error ? e.message : translate('Could not suggest codes') });
+    }
+  };
+  return (
+    <Card withBorder radius="md" padding="md">
+      <Tabs defaultValue="codes">
+        <Tabs.List>
+          <Tabs.Tab value="codes">{translate('Codes')}</Tabs.Tab>
+          <Tabs.Tab value="assessments">{translate('Assessments')}</Tabs.Tab>
+        </Tabs.List>
+        <Tabs.Panel value="codes" pt="sm">
+          {locked ? (
+            <Text size="sm" c="dimmed">
+              {icd10 ? `ICD-10: ${icd10}` : translate('No diagnosis codes on this note.')}
+            </Text>
+          ) : (
+            <Stack gap="xs">
+              <Button size="xs" variant="light" onClick={() => void suggestFromNote()} loading={codes.busy}>
+                {translate('Suggest from note')}
+              </Button>
+              {codes.error && (
+                <Text size="sm" c="red">
+                  {codes.error}
+                </Text>
+              )}
+              {codes.result && (
+                <>
+                  <Text size="xs" c="dimmed">
+                    {codes.result.source === 'ai'
+                      ? translate('Nuvo suggested these from your note — tap to add, review before signing:')
+                      : translate('Suggested from note keywords — review before signing:')}
+                  </Text>
+                  {(codes.result.icd10 ?? []).length === 0 && (
+                    <Text size="sm" c="dimmed">
+                      {translate('No codes suggested.')}
+                    </Text>
+                  )}
+                  {(codes.result.icd10 ?? []).map((code) => (
+                    <Button
+                      key={code.code}
+                      size="xs"
+                      variant="default"
+                      justify="flex-start"
+                      onClick={() => setMeta({ icd10_codes: addCode(icd10, code.code) })}
+                      title={code.rationale}
+                    >
+                      <Badge size="sm" mr={6}>
+                        <ServiceText>{code.code}</ServiceText>
+                      </Badge>
+                      <ServiceText>{code.label}</ServiceText>
+                    </Button>
+                  ))}
+                  {codes.result.cpt_code && cptEmpty && (
+                    <Button size="xs" variant="subtle" onClick={() => setMeta({ cpt_code: codes.result?.cpt_code ?? '' })}>
+                      {translate('Use CPT {code}', { code: codes.result.cpt_code })}
+                    </Button>
+                  )}
+                </>
+              )}
+            </Stack>
+          )}
+        </Tabs.Panel>
+        <Tabs.Panel value="assessments" pt="sm">
+          <NoteInstruments patientId={patientId} sessionId={sessionId} />
+        </Tabs.Panel>
+      </Tabs>
+    </Card>
+  );
+});
+
 /** The desktop note editor: five formats, live aids, signing, amendments and exports. */
 export function DesktopNote({ patientId, sessionId }: { patientId: number; sessionId: number | null }) {
   const editor = useNoteEditor({ patientId, sessionId, surface: 'session-note-desktop', formats: FORMATS });
@@ -59,11 +152,6 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
   const [notice, setNotice] = useState<string | null>(null);
   const [amending, setAmending] = useState(false);
   const [signedNow, setSignedNow] = useState<SessionRecord | null>(null);
-  const [codes, setCodes] = useState<{ busy: boolean; result: CodeSuggestion | null; error: string | null }>({
-    busy: false,
-    result: null,
-    error: null,
-  });
 
   const sections = notes[activeFormat];
   const text = useMemo(() => scanText(sections), [sections]);
@@ -153,20 +241,18 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
     if (failure) setError(translate('Failed to export session note: {message}', { message: failure }));
   };
 
-  const suggestFromNote = async () => {
-    setCodes({ busy: true, result: null, error: null });
-    try {
-      const result = await suggestCodes({
-        noteText: Object.values(sections).join('\n\n'),
-        clientType: editor.caseType,
-        durationMinutes: meta.duration_minutes,
-        noteFormat: editor.intake ? 'INTAKE' : activeFormat,
-      });
-      setCodes({ busy: false, result, error: null });
-    } catch (e) {
-      setCodes({ busy: false, result: null, error: e instanceof Error ? e.message : translate('Could not suggest codes') });
-    }
-  };
+  // The side panel reads the note only when asked, so typing does not redraw it.
+  const current = useRef({ sections, format: activeFormat, meta, intake: editor.intake, caseType: editor.caseType });
+  current.current = { sections, format: activeFormat, meta, intake: editor.intake, caseType: editor.caseType };
+  const noteText = useCallback(
+    () => ({
+      noteText: Object.values(current.current.sections).join('\n\n'),
+      clientType: current.current.caseType,
+      durationMinutes: current.current.meta.duration_minutes,
+      noteFormat: current.current.intake ? 'INTAKE' : current.current.format,
+    }),
+    [],
+  );
 
   if (editor.load.isPending) {
     return (
@@ -377,69 +463,15 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
             </Card>
           </Grid.Col>
           <Grid.Col span={{ base: 12, md: 4 }}>
-            <Card withBorder radius="md" padding="md">
-              <Tabs defaultValue="codes">
-                <Tabs.List>
-                  <Tabs.Tab value="codes">{translate('Codes')}</Tabs.Tab>
-                  <Tabs.Tab value="assessments">{translate('Assessments')}</Tabs.Tab>
-                </Tabs.List>
-                <Tabs.Panel value="codes" pt="sm">
-                  {locked ? (
-                    <Text size="sm" c="dimmed">
-                      {meta.icd10_codes ? `ICD-10: ${meta.icd10_codes}` : translate('No diagnosis codes on this note.')}
-                    </Text>
-                  ) : (
-                    <Stack gap="xs">
-                      <Button size="xs" variant="light" onClick={() => void suggestFromNote()} loading={codes.busy}>
-                        {translate('Suggest from note')}
-                      </Button>
-                      {codes.error && (
-                        <Text size="sm" c="red">
-                          {codes.error}
-                        </Text>
-                      )}
-                      {codes.result && (
-                        <>
-                          <Text size="xs" c="dimmed">
-                            {codes.result.source === 'ai'
-                              ? translate('Nuvo suggested these from your note — tap to add, review before signing:')
-                              : translate('Suggested from note keywords — review before signing:')}
-                          </Text>
-                          {(codes.result.icd10 ?? []).length === 0 && (
-                            <Text size="sm" c="dimmed">
-                              {translate('No codes suggested.')}
-                            </Text>
-                          )}
-                          {(codes.result.icd10 ?? []).map((code) => (
-                            <Button
-                              key={code.code}
-                              size="xs"
-                              variant="default"
-                              justify="flex-start"
-                              onClick={() => editor.setMeta({ icd10_codes: addCode(meta.icd10_codes, code.code) })}
-                              title={code.rationale}
-                            >
-                              <Badge size="sm" mr={6}>
-                                <ServiceText>{code.code}</ServiceText>
-                              </Badge>
-                              <ServiceText>{code.label}</ServiceText>
-                            </Button>
-                          ))}
-                          {codes.result.cpt_code && !meta.cpt_code.trim() && (
-                            <Button size="xs" variant="subtle" onClick={() => editor.setMeta({ cpt_code: codes.result?.cpt_code ?? '' })}>
-                              {translate('Use CPT {code}', { code: codes.result.cpt_code })}
-                            </Button>
-                          )}
-                        </>
-                      )}
-                    </Stack>
-                  )}
-                </Tabs.Panel>
-                <Tabs.Panel value="assessments" pt="sm">
-                  <NoteInstruments patientId={patientId} sessionId={record?.id ?? null} />
-                </Tabs.Panel>
-              </Tabs>
-            </Card>
+            <SidePanel
+              locked={locked}
+              icd10={meta.icd10_codes}
+              cptEmpty={!meta.cpt_code.trim()}
+              patientId={patientId}
+              sessionId={record?.id ?? null}
+              noteText={noteText}
+              setMeta={editor.setMeta}
+            />
           </Grid.Col>
         </Grid>
       </Stack>
