@@ -119,7 +119,10 @@ export function workspaceTask(input: WorkspaceInput): { messages: ChatMessage[];
     const slots: string[][] = headings.map(() => []);
     for (const sentence of sentencesOf(input.source)) {
       // "Plan: keep a log" goes under Plan once, not as "Plan: Plan: keep a log".
-      const bare = sentence.replace(/^(plan|homework|goals?|assessment|subjective|objective|data|behaviou?r|response)\s*:\s*/i, '');
+      const bare = sentence.replace(
+        /^(plan|homework|goals?|assessment|subjective|objective|data|behaviou?r|response)\s*:\s*/i,
+        '',
+      );
       slots[slotOf(sentence, headings.length)]?.push(bare);
     }
     const documentation = headings
