@@ -33,7 +33,11 @@ async function openWeek(page: Page, weeksAhead: number): Promise<void> {
 
 test('a weekly series for a new client: book it, drag one, cancel one, mark a no-show, check one in', async ({ page }) => {
   await signIn(page, 'owner@demo.nuvo.test');
-  await expect(page).not.toHaveURL(/\/login/);
+  // An owner lands in the practice console, which keeps "/schedule" for itself; the series is booked
+  // from the clinician's own calendar, so switch once the landing has settled instead of racing it.
+  await expect(page).toHaveURL(/\/practice-admin$/);
+  await page.getByRole('radiogroup', { name: 'Workspace mode' }).getByText('Clinician', { exact: true }).click();
+  await expect(page).not.toHaveURL(/\/practice-admin/);
   const today = DateTime.now().setZone(ZONE).startOf('day');
   const sunday = today.minus({ days: today.weekday % 7 });
   const first = sunday.plus({ days: 14 + 3 });
