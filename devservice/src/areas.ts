@@ -23,5 +23,6 @@ export const areas: readonly Area[] = (
     import('./hours/area.js'),
     import('./assessments/area.js'),
     import('./outcomes/area.js'),
+    import('./dashboard/area.js'),
   ])
 ).map((module) => module.area);

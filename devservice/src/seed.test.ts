@@ -63,6 +63,7 @@ describe('seeders of the areas', () => {
       'schedule',
       'hours demo logs',
       'assessment-histories',
+      'dashboard-onboarding',
     ]);
     const counts = () =>
       d
