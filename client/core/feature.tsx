@@ -82,7 +82,7 @@ export const coreFeature: FeatureManifest = {
     AdminAudit: unbuilt('Audit'),
     AdminAnnouncements: unbuilt('Announcements'),
     Dashboard: unbuilt('Dashboard'),
-    LicensedDashboard: unbuilt('Dashboard'),
+    LicensedDashboard: page(() => import('./home/LicensedDashboard')),
     AssociateDashboard: unbuilt('Dashboard'),
     TraineeDashboard: unbuilt('Dashboard'),
     MobileToday: unbuilt('Today'),
