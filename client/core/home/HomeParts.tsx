@@ -22,7 +22,19 @@ export function SectionCard({ title, id, action, children }: { title: string; id
 }
 
 /** A figure on a home: an unknown one says so instead of showing a reassuring zero. */
-export function Metric({ label, value, hint, color, to }: { label: string; value: number | string | null; hint?: string; color?: string; to?: string }) {
+export function Metric({
+  label,
+  value,
+  hint,
+  color,
+  to,
+}: {
+  label: string;
+  value: number | string | null;
+  hint?: string;
+  color?: string;
+  to?: string;
+}) {
   const body = (
     <Card withBorder radius="lg" padding="md" h="100%">
       <Text size="xs" tt="uppercase" fw={700} c="dimmed">
@@ -117,7 +129,17 @@ export function AppointmentRow({ appointment, to, name }: { appointment: HomeApp
 }
 
 /** The readiness card; hidden while loading or without a score. */
-export function ReadinessCard({ record, variant, mobile = false, checklist }: { record: ReadinessRecord | null | undefined; variant: ReadinessVariant; mobile?: boolean; checklist: string }) {
+export function ReadinessCard({
+  record,
+  variant,
+  mobile = false,
+  checklist,
+}: {
+  record: ReadinessRecord | null | undefined;
+  variant: ReadinessVariant;
+  mobile?: boolean;
+  checklist: string;
+}) {
   const view = readinessView(record, variant, mobile);
   if (!view) return null;
   return (

@@ -10,12 +10,37 @@ withCleanPlatform();
 const SUMMARY = {
   generated_at: '2026-05-04T15:00:00Z',
   today_appointments: [
-    { id: 1, patient_id: 7, client: 'Rowan Pike', appointment_type: 'individual', session_modality: 'telehealth', scheduled_start: '2026-05-04T16:00:00Z', meet_url: 'https://meet.example.test/r' },
-    { id: 2, patient_id: 8, client: 'Ivy Chen', appointment_type: 'couple', session_modality: 'in_person', scheduled_start: '2026-05-04T18:00:00Z', meet_url: 'http://insecure.example.test/x' },
+    {
+      id: 1,
+      patient_id: 7,
+      client: 'Rowan Pike',
+      appointment_type: 'individual',
+      session_modality: 'telehealth',
+      scheduled_start: '2026-05-04T16:00:00Z',
+      meet_url: 'https://meet.example.test/r',
+    },
+    {
+      id: 2,
+      patient_id: 8,
+      client: 'Ivy Chen',
+      appointment_type: 'couple',
+      session_modality: 'in_person',
+      scheduled_start: '2026-05-04T18:00:00Z',
+      meet_url: 'http://insecure.example.test/x',
+    },
   ],
   next_appointment: null,
   needs_attention: {
-    alerts: [{ id: 5, patient_id: 7, client: 'Rowan Pike', type: 'RISK_REVIEW_DUE', title: 'Risk review due', description: 'Last screen was 30 days ago' }],
+    alerts: [
+      {
+        id: 5,
+        patient_id: 7,
+        client: 'Rowan Pike',
+        type: 'RISK_REVIEW_DUE',
+        title: 'Risk review due',
+        description: 'Last screen was 30 days ago',
+      },
+    ],
     alert_count: 3,
     unsigned_notes: 2,
     pending_forms: 0,
@@ -52,7 +77,9 @@ describe('licensed home', () => {
     // Only an https video link gets a "Join" button.
     expect(within(schedule).getAllByRole('button', { name: 'Join' })).toHaveLength(1);
     const queue = section('Follow-up queue');
-    const buttons = within(queue).getAllByRole('link').map((l) => l.getAttribute('href'));
+    const buttons = within(queue)
+      .getAllByRole('link')
+      .map((l) => l.getAttribute('href'));
     expect(buttons).toEqual(['/workspace', '/patients?filter=stale', '/patients/7?tab=safety&focus=safety', '/patients?filter=risk']);
     expect(within(queue).getByText('+2 more →')).toBeInTheDocument();
     expect(section('Revenue snapshot')).toHaveTextContent('Connect billing to see revenue');
@@ -66,7 +93,9 @@ describe('licensed home', () => {
     enterDesktopHost();
     open(SUMMARY);
     fireEvent.click(await screen.findByRole('button', { name: 'Join' }));
-    await vi.waitFor(() => expect(window.__NUVO__?.invoke).toHaveBeenCalledWith('open_external_url', { url: 'https://meet.example.test/r' }));
+    await vi.waitFor(() =>
+      expect(window.__NUVO__?.invoke).toHaveBeenCalledWith('open_external_url', { url: 'https://meet.example.test/r' }),
+    );
   });
 
   it('says so when the summary fails, and never claims all clear', async () => {

@@ -11,7 +11,16 @@ import { alertDestination } from '../frame/alerts.logic';
 import { translate } from '../i18n';
 import { formatInstant } from '../lib/dates';
 import { fetchBirthdays, fetchLicensed, fetchPracticeSetup, homeKeys, type HomeAppointment } from './api';
-import { alertLabel, birthdayWhen, countOrNull, dollars, firstNameOf, followUpButtons, moreAlertsPath, shouldReloadOnFocus } from './home.logic';
+import {
+  alertLabel,
+  birthdayWhen,
+  countOrNull,
+  dollars,
+  firstNameOf,
+  followUpButtons,
+  moreAlertsPath,
+  shouldReloadOnFocus,
+} from './home.logic';
 import { AppointmentRow, CardSkeleton, HomeHeader, localDateTime, Metric, ReadinessCard, SectionCard } from './HomeParts';
 import { PracticeSetupCard } from './PracticeSetupCard';
 
@@ -52,7 +61,12 @@ export function LicensedDashboard() {
   const { therapist } = useAuth();
   const summary = useQuery({ queryKey: homeKeys.licensed, queryFn: fetchLicensed, refetchOnWindowFocus: false, retry: false });
   const birthdays = useQuery({ queryKey: homeKeys.birthdays, queryFn: fetchBirthdays, retry: false });
-  const setup = useQuery({ queryKey: homeKeys.practiceSetup, queryFn: fetchPracticeSetup, retry: false, enabled: isGroupPractice(therapist) });
+  const setup = useQuery({
+    queryKey: homeKeys.practiceSetup,
+    queryFn: fetchPracticeSetup,
+    retry: false,
+    enabled: isGroupPractice(therapist),
+  });
   const { refetch } = summary;
   const [reload] = useState(() => () => void refetch());
   useFocusReload(reload);
@@ -127,23 +141,40 @@ export function LicensedDashboard() {
           )}
         </SectionCard>
 
-        <div id="needs-attention" style={{ borderRadius: 16, outline: ring ? '3px solid var(--mantine-color-nuvo-4)' : undefined, transition: 'outline 0.3s' }}>
+        <div
+          id="needs-attention"
+          style={{ borderRadius: 16, outline: ring ? '3px solid var(--mantine-color-nuvo-4)' : undefined, transition: 'outline 0.3s' }}
+        >
           <SectionCard title={translate('Follow-up queue')}>
             {loading ? (
               <CardSkeleton lines={4} />
             ) : failed ? (
-              <Text c="dimmed">{translate('The follow-up queue could not be loaded. Nothing here means nothing is known, not all clear.')}</Text>
+              <Text c="dimmed">
+                {translate('The follow-up queue could not be loaded. Nothing here means nothing is known, not all clear.')}
+              </Text>
             ) : total === 0 ? (
               <Text c="dimmed">{translate('All clear. Nuvo is watching for overdue assessments, risk spikes, and unsigned notes.')}</Text>
             ) : (
               <Stack gap="xs">
                 {buttons.map((b) => (
-                  <Button key={b.path} component={Link} to={b.path} variant="light" justify="space-between" rightSection={<strong>{b.count}</strong>}>
+                  <Button
+                    key={b.path}
+                    component={Link}
+                    to={b.path}
+                    variant="light"
+                    justify="space-between"
+                    rightSection={<strong>{b.count}</strong>}
+                  >
                     {translate(b.label)}
                   </Button>
                 ))}
                 {alerts.map((a) => (
-                  <UnstyledButton key={a.id} component={Link} to={alertDestination({ ...a, alert_type: a.alert_type ?? a.type }, false)} py={4}>
+                  <UnstyledButton
+                    key={a.id}
+                    component={Link}
+                    to={alertDestination({ ...a, alert_type: a.alert_type ?? a.type }, false)}
+                    py={4}
+                  >
                     <Text fw={600} size="sm">
                       {alertLabel(a)}
                       {a.client ? ` · ${a.client}` : ''}

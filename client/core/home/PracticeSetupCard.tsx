@@ -18,7 +18,9 @@ export function PracticeSetupCard({ setup, mobile }: { setup: PracticeSetup | nu
     <Card withBorder radius="lg" padding="lg" component="section">
       <Group justify="space-between">
         <Title order={2} fz={17}>
-          {setup.practice_name ? translate('Finish setting up at {practice_name}', { practice_name: setup.practice_name }) : translate('Finish setting up')}
+          {setup.practice_name
+            ? translate('Finish setting up at {practice_name}', { practice_name: setup.practice_name })
+            : translate('Finish setting up')}
         </Title>
         <Text fw={700}>
           {setup.completed ?? 0}/{setup.total ?? 0}

@@ -116,7 +116,8 @@ export const fetchAssociate = () => getJson<AssociateSummary | null>('/associate
 export const fetchStats = () => getJson<StatsRecord>('/stats', { fallback: 'Could not load your counts.' });
 export const fetchUnsigned = async () =>
   list<UnsignedSession>(await getJson('/sessions/unsigned', { fallback: 'Could not load unsigned notes.' }), 'sessions');
-export const fetchCaseload = async () => list<{ id: number }>(await getJson('/patients', { fallback: 'Could not load clients.' }), 'patients');
+export const fetchCaseload = async () =>
+  list<{ id: number }>(await getJson('/patients', { fallback: 'Could not load clients.' }), 'patients');
 export const fetchAlerts = async () => list<AlertRow>(await getJson('/patients/alerts', { fallback: 'Could not load alerts.' }), 'alerts');
 export const fetchBirthdays = async () =>
   list<Birthday>(await getJson('/patients/birthdays?days=14', { fallback: 'Could not load birthdays.' }), 'birthdays');
@@ -133,13 +134,20 @@ export const fetchReadiness = () => getJson<ReadinessRecord | null>('/readiness'
 export const fetchSettings = () => getJson<Record<string, unknown>>('/settings', { fallback: 'Could not load settings.' });
 export const fetchBriefing = () => getJson<BriefingRecord | null>('/research/daily-briefing', { fallback: 'Could not load the briefing.' });
 export const fetchPracticeSetup = () =>
-  getJson<{ practice_name?: string | null; completed?: number; total?: number; missing?: { key?: string; label?: string; fixLink?: string }[] } | null>(
-    '/practice/my-setup',
-    { fallback: 'Could not load the practice setup.' },
-  );
+  getJson<{
+    practice_name?: string | null;
+    completed?: number;
+    total?: number;
+    missing?: { key?: string; label?: string; fixLink?: string }[];
+  } | null>('/practice/my-setup', { fallback: 'Could not load the practice setup.' });
 
 export const dismissAlert = (id: number) =>
   sendJson('POST', `/patients/alerts/${encodeURIComponent(String(id))}/dismiss`, undefined, { fallback: 'Could not dismiss the alert.' });
 
 export const recordOutcome = (id: number, outcome: string) =>
-  sendJson<{ hours_logged?: boolean }>('POST', `/agent/appointments/${encodeURIComponent(String(id))}/outcome`, { outcome }, { fallback: 'Could not save' });
+  sendJson<{ hours_logged?: boolean }>(
+    'POST',
+    `/agent/appointments/${encodeURIComponent(String(id))}/outcome`,
+    { outcome },
+    { fallback: 'Could not save' },
+  );

@@ -61,7 +61,11 @@ describe('readiness card', () => {
 
   it.each([
     // A full score with something missing still shows the checklist.
-    [{ score: 100, missing: [{ key: 'a', label: 'A' }] }, 'licensed', { complete: false, color: 'indigo', remaining: 'One thing left to finish setup.' }],
+    [
+      { score: 100, missing: [{ key: 'a', label: 'A' }] },
+      'licensed',
+      { complete: false, color: 'indigo', remaining: 'One thing left to finish setup.' },
+    ],
     [{ score: 100, missing: [] }, 'licensed', { complete: true }],
     [{ score: 85, missing: [{}, {}] }, 'trainee', { color: 'teal', remaining: '2 things left to finish setup.' }],
     [{ score: 50, missing: [{}] }, 'associate', { color: 'yellow', headline: 'Your practice is 50% ready' }],
@@ -80,12 +84,18 @@ describe('readiness card', () => {
   ])('phone fix link of %s is %s', (link, mobile) => expect(mobileFixLink(link)).toBe(mobile));
 
   it('never follows a fix link out of the app', () => {
-    expect(readinessView({ score: 20, missing: [{ key: 'x', fixLink: '//evil.test/x' }] }, 'trainee', false)?.items[0]?.link).toBe('/settings');
-    expect(readinessView({ score: 20, missing: [{ key: 'x', fixLink: 'javascript:alert(1)' }] }, 'trainee', true)?.items[0]?.link).toBe('/m/settings');
+    expect(readinessView({ score: 20, missing: [{ key: 'x', fixLink: '//evil.test/x' }] }, 'trainee', false)?.items[0]?.link).toBe(
+      '/settings',
+    );
+    expect(readinessView({ score: 20, missing: [{ key: 'x', fixLink: 'javascript:alert(1)' }] }, 'trainee', true)?.items[0]?.link).toBe(
+      '/m/settings',
+    );
   });
 
   it('uses the default fix link on the desktop', () => {
-    expect(readinessView({ score: 20, missing: [{ key: 'x', label: 'X' }] }, 'trainee', false)?.items).toEqual([{ key: 'x', label: 'X', link: '/settings' }]);
+    expect(readinessView({ score: 20, missing: [{ key: 'x', label: 'X' }] }, 'trainee', false)?.items).toEqual([
+      { key: 'x', label: 'X', link: '/settings' },
+    ]);
   });
 });
 
@@ -114,11 +124,21 @@ describe('follow-up queue', () => {
 
 describe('general home', () => {
   it.each([
-    [{ totalPatients: 0, appointmentsToday: 0, recentSessions: [], totalSessions: 0 }, null, true, 'Your calm, review-first AI zeredarud oderura'],
+    [
+      { totalPatients: 0, appointmentsToday: 0, recentSessions: [], totalSessions: 0 },
+      null,
+      true,
+      'Your calm, review-first AI zeredarud oderura',
+    ],
     [{ totalPatients: 4, unsignedNotes: 1, appointmentsToday: 2 }, null, false, '1 note from past sessions needs signing.'],
     [{ totalPatients: 4, unsignedNotes: 3 }, null, false, '3 notes from past sessions need signing.'],
     [{ totalPatients: 4, unsignedNotes: 0, appointmentsToday: 2 }, null, false, '2 sessions on deck today.'],
-    [{ totalPatients: 4, unsignedNotes: 0, appointmentsToday: 0, sessionsThisWeek: 5 }, null, false, '5 sessions done this week. All notes signed.'],
+    [
+      { totalPatients: 4, unsignedNotes: 0, appointmentsToday: 0, sessionsThisWeek: 5 },
+      null,
+      false,
+      '5 sessions done this week. All notes signed.',
+    ],
     [{ totalPatients: 4, unsignedNotes: 0, appointmentsToday: 0, sessionsThisWeek: 0 }, null, false, 'All caught up. Quiet day.'],
     // Counters that failed are not a new account, and not a quiet day either.
     [null, null, false, 'Some counts are unavailable right now.'],

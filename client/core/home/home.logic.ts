@@ -94,7 +94,11 @@ export interface ReadinessView {
 }
 
 /** What the readiness card shows, or null when there is nothing to show (no score yet). */
-export function readinessView(record: ReadinessRecord | null | undefined, variant: ReadinessVariant, mobile: boolean): ReadinessView | null {
+export function readinessView(
+  record: ReadinessRecord | null | undefined,
+  variant: ReadinessVariant,
+  mobile: boolean,
+): ReadinessView | null {
   if (!record || typeof record.score !== 'number' || !Number.isFinite(record.score)) return null;
   const score = Math.max(0, Math.min(100, Math.round(record.score)));
   const missing = Array.isArray(record.missing) ? record.missing : [];
@@ -107,7 +111,9 @@ export function readinessView(record: ReadinessRecord | null | undefined, varian
     headline: translate(VARIANTS[variant].headline, { n: score }),
     complete,
     remaining:
-      missing.length === 1 ? translate('One thing left to finish setup.') : translate('{n} things left to finish setup.', { n: missing.length }),
+      missing.length === 1
+        ? translate('One thing left to finish setup.')
+        : translate('{n} things left to finish setup.', { n: missing.length }),
     color: score >= 80 ? high : score >= 50 ? 'yellow' : 'pink',
     score,
     steps: translate('{completed} / {total} steps done', { completed, total }),

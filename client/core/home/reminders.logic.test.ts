@@ -50,7 +50,11 @@ describe('brief and wrap-up', () => {
   it('schedules the 08:00 brief before eight with a session today, once', () => {
     const list = [nineOhFive, { id: 43, scheduled_start: at('14:00').toUTC().toISO() }];
     const { reminders, book } = planReminders(at('06:30'), list, 0, empty, texts);
-    expect(reminders.find((r) => r.id === 1001)).toMatchObject({ at: at('08:00').toJSDate(), body: '2 sessions today, first at 09:05', route: '/m/today' });
+    expect(reminders.find((r) => r.id === 1001)).toMatchObject({
+      at: at('08:00').toJSDate(),
+      body: '2 sessions today, first at 09:05',
+      route: '/m/today',
+    });
     expect(book.briefDay).toBe('2026-05-04');
     expect(planReminders(at('07:00'), list, 0, book, texts).reminders.some((r) => r.id === 1001)).toBe(false);
   });

@@ -69,7 +69,10 @@ export function planReminders(
   const day = now.toISODate() ?? '';
   const todays = appointments
     .map((a) => ({ a, start: startOf(a, zone) }))
-    .filter((x): x is { a: ReminderAppointment; start: DateTime } => x.start !== null && x.start.toISODate() === day && x.a.status !== 'cancelled')
+    .filter(
+      (x): x is { a: ReminderAppointment; start: DateTime } =>
+        x.start !== null && x.start.toISODate() === day && x.a.status !== 'cancelled',
+    )
     .sort((x, y) => x.start.toMillis() - y.start.toMillis());
   const reminders: Reminder[] = [];
   const ids = book.apptDay?.day === day ? [...book.apptDay.ids] : [];

@@ -1,11 +1,22 @@
 import { describe, expect, it } from 'vitest';
-import { draftCount, focusChips, furthestGoals, hoursThisWeek, noteCounters, shortenBrief, submissionDue, type UnsignedSession } from './roles.logic';
+import {
+  draftCount,
+  focusChips,
+  furthestGoals,
+  hoursThisWeek,
+  noteCounters,
+  shortenBrief,
+  submissionDue,
+  type UnsignedSession,
+} from './roles.logic';
 
 const note = (id: number, extra: Partial<UnsignedSession> = {}): UnsignedSession => ({ id, patient_id: 1, ...extra });
 
 describe('associate note counters', () => {
   it('prefers the summary and keeps its unknowns unknown', () => {
-    expect(noteCounters({ drafts: 1, unsigned: 4, clinician_review: 0, risk_check: 2, copied_to_ehr: 1, documentation_score: null }, [])).toEqual({
+    expect(
+      noteCounters({ drafts: 1, unsigned: 4, clinician_review: 0, risk_check: 2, copied_to_ehr: 1, documentation_score: null }, []),
+    ).toEqual({
       drafts: 1,
       unsigned: 4,
       review: 0,
@@ -46,7 +57,13 @@ describe('trainee tiles', () => {
   it('has no hours figure when the log did not load', () => expect(hoursThisWeek(null)).toBeNull());
 
   it.each([
-    [[{ id: 1, days_until_due: 3 }, { id: 2, days_until_due: 10 }], { text: '3d', urgent: true }],
+    [
+      [
+        { id: 1, days_until_due: 3 },
+        { id: 2, days_until_due: 10 },
+      ],
+      { text: '3d', urgent: true },
+    ],
     [[{ id: 1, days_until_due: -1 }], { text: 'Due', urgent: true }],
     [[{ id: 1, days_until_due: 0 }], { text: 'Due', urgent: true }],
     [[{ id: 1, days_until_due: 4 }], { text: '4d', urgent: false }],
@@ -54,7 +71,12 @@ describe('trainee tiles', () => {
   ])('submission %j', (submissions, tile) => expect(submissionDue({ submissions })).toEqual(tile));
 
   it('counts drafts with one to three sections written', () => {
-    const notes = [note(1), note(2, { subjective: 'a' }), note(3, { subjective: 'a', objective: 'b', assessment: 'c', plan: 'd' }), note(4, { data: 'x', signed_at: '2026-01-01' })];
+    const notes = [
+      note(1),
+      note(2, { subjective: 'a' }),
+      note(3, { subjective: 'a', objective: 'b', assessment: 'c', plan: 'd' }),
+      note(4, { data: 'x', signed_at: '2026-01-01' }),
+    ];
     expect(draftCount(notes)).toBe(1);
   });
 
