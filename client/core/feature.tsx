@@ -87,8 +87,8 @@ export const coreFeature: FeatureManifest = {
     TraineeDashboard: page(() => import('./home/TraineeDashboard')),
     MobileToday: page(() => import('./home/MobileToday')),
     DayWrap: page(() => import('./home/DayWrap')),
-    TraineeWelcome: unbuilt('Welcome to Nuvo'),
-    AssociateWelcome: unbuilt('Welcome to Nuvo'),
+    TraineeWelcome: page(() => import('./onboarding/TraineeWelcome')),
+    AssociateWelcome: page(() => import('./onboarding/AssociateWelcome')),
   },
   routes: [
     { group: 'public', path: '/', element: <RootEntry />, shows: ['Landing'] },

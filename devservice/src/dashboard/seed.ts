@@ -3,7 +3,7 @@ import type { Seeder } from '../seed.js';
 
 const TRAINEE = {
   acknowledged: true,
-  discipline: 'Marriage and family therapy',
+  discipline: 'mft',
   practice_state: 'CA',
   school_email: 'trainee@students.demo.nuvo.test',
   school_email_verified: true,
