@@ -7,7 +7,7 @@ import type { ReactNode } from 'react';
 import { Link } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { alertDestination } from '../frame/alerts.logic';
-import { translate } from '../i18n';
+import { phrase, translate } from '../i18n';
 import { formatCalendarDate } from '../lib/dates';
 import { fetchAlerts, fetchAssociate, fetchCaseload, fetchStats, fetchUnsigned, homeKeys } from './api';
 import { alertLabel, countOrNull, firstNameOf, type HomeAlert } from './home.logic';
@@ -15,10 +15,10 @@ import { AppointmentRow, CardSkeleton, HomeHeader, Metric, PartFailed, Readiness
 import { focusChips, noteCounters, riskAlerts } from './roles.logic';
 
 const APPS: { slug: string; name: string; why: string }[] = [
-  { slug: 'genogram', name: 'Genogram', why: 'Map family patterns before case consultation.' },
-  { slug: 'ecomap', name: 'Ecomap', why: 'See supports and stressors around a client at a glance.' },
-  { slug: 'safety-plan', name: 'Safety plan', why: 'Build a collaborative plan when risk comes up in session.' },
-  { slug: 'canvas', name: 'Clinical canvas', why: 'Sketch a case formulation to bring to supervision.' },
+  { slug: 'genogram', name: phrase('Genogram'), why: phrase('Map family patterns before case consultation.') },
+  { slug: 'ecomap', name: phrase('Ecomap'), why: phrase('See supports and stressors around a client at a glance.') },
+  { slug: 'safety-plan', name: phrase('Safety plan'), why: phrase('Build a collaborative plan when risk comes up in session.') },
+  { slug: 'canvas', name: phrase('Clinical canvas'), why: phrase('Sketch a case formulation to bring to supervision.') },
 ];
 
 /** A labelled count; an unknown one says so. */

@@ -5,7 +5,7 @@ import { useEffect, useState } from 'react';
 import { Link } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import type { AlertRow } from '../frame/alerts.logic';
-import { translate } from '../i18n';
+import { phrase, translate } from '../i18n';
 import { formatCalendarDate } from '../lib/dates';
 import { readStorage, writeStorage } from '../lib/storage';
 import { dismissAlert, fetchAlerts, fetchBriefing, fetchSettings, fetchStats, homeKeys } from './api';
@@ -25,10 +25,10 @@ interface PulseRow {
 }
 
 const STATUS: Record<string, { label: string; color: string }> = {
-  needs_attention: { label: 'Needs attention', color: 'pink' },
-  improving: { label: 'Improving', color: 'teal' },
-  new_referral: { label: 'New referral', color: 'blue' },
-  overdue: { label: 'Overdue', color: 'yellow' },
+  needs_attention: { label: phrase('Needs attention'), color: 'pink' },
+  improving: { label: phrase('Improving'), color: 'teal' },
+  new_referral: { label: phrase('New referral'), color: 'blue' },
+  overdue: { label: phrase('Overdue'), color: 'yellow' },
 };
 
 function severityIcon(severity: string | null | undefined) {
@@ -123,9 +123,9 @@ export function Dashboard() {
         <SectionCard title={translate("Welcome! Here's how to get started in 3 steps")}>
           <Stack gap="xs">
             {[
-              { done: (counters.patients ?? 0) > 0, label: 'Add your first client', to: '/patients?new=1' },
-              { done: (stats.data?.totalSessions ?? 0) > 0, label: 'Record a session note', to: '/workspace' },
-              { done: false, label: 'Ask a clinical question', to: '/consult' },
+              { done: (counters.patients ?? 0) > 0, label: phrase('Add your first client'), to: '/patients?new=1' },
+              { done: (stats.data?.totalSessions ?? 0) > 0, label: phrase('Record a session note'), to: '/workspace' },
+              { done: false, label: phrase('Ask a clinical question'), to: '/consult' },
             ].map((step, i) => (
               <Group key={step.label} gap="sm">
                 <ThemeIcon radius="xl" size="sm" variant={step.done ? 'filled' : 'light'} color={step.done ? 'teal' : 'gray'}>
@@ -166,7 +166,7 @@ export function Dashboard() {
             <Stack gap={6}>
               {pulse.slice(0, 6).map((row, i) => {
                 const id = row.patient_id ?? row.id;
-                const status = STATUS[row.status ?? ''] ?? { label: row.status ?? 'Other', color: 'gray' };
+                const status = STATUS[row.status ?? ''] ?? { label: row.status ?? phrase('Other'), color: 'gray' };
                 return (
                   <UnstyledButton key={id ?? i} component={Link} to={id ? `/patients/${id}` : '/patients'}>
                     <Group justify="space-between" wrap="nowrap">

@@ -4,16 +4,16 @@ import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { Link } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
-import { translate } from '../i18n';
+import { phrase, translate } from '../i18n';
 import { formatCalendarDate, formatInstant } from '../lib/dates';
 import { getMobileShell, isNativeMobile } from '../mobile/shell';
 import { fetchUnconfirmed, fetchUnsigned, homeKeys, recordOutcome, type HomeAppointment } from './api';
 import { isClosedOut, outcomeText, personName, WRAP_NOTE_ROWS, wrapHeadline, worksOutcomes, type Outcome } from './dayWrap.logic';
 
 const OUTCOMES: { value: Outcome; label: string; color: string }[] = [
-  { value: 'happened', label: 'Happened', color: 'teal' },
-  { value: 'no_show', label: 'No-show', color: 'yellow' },
-  { value: 'cancelled', label: 'Cancelled', color: 'gray' },
+  { value: 'happened', label: phrase('Happened'), color: 'teal' },
+  { value: 'no_show', label: phrase('No-show'), color: 'yellow' },
+  { value: 'cancelled', label: phrase('Cancelled'), color: 'gray' },
 ];
 
 function buzz() {

@@ -1,7 +1,7 @@
 import { Anchor, Badge, Button, Card, Group, Progress, Skeleton, Stack, Text, Title, UnstyledButton } from '@mantine/core';
 import type { ReactNode } from 'react';
 import { Link } from 'react-router';
-import { translate } from '../i18n';
+import { phrase, translate } from '../i18n';
 import { formatInstant } from '../lib/dates';
 import { openExternal } from '../lib/links';
 import type { HomeAppointment } from './api';
@@ -92,13 +92,13 @@ export function localDateTime(value: unknown): string {
 }
 
 const TYPE_LABELS: Record<string, string> = {
-  individual: 'Individual',
-  couple: 'Couple',
-  family: 'Family',
-  group: 'Group',
-  intake: 'Intake',
+  individual: phrase('Individual'),
+  couple: phrase('Couple'),
+  family: phrase('Family'),
+  group: phrase('Group'),
+  intake: phrase('Intake'),
 };
-const MODALITY_LABELS: Record<string, string> = { telehealth: 'Telehealth', in_person: 'In person' };
+const MODALITY_LABELS: Record<string, string> = { telehealth: phrase('Telehealth'), in_person: phrase('In person') };
 
 export function appointmentKind(a: HomeAppointment): string {
   const type = a.appointment_type ? translate(TYPE_LABELS[a.appointment_type] ?? a.appointment_type) : '';

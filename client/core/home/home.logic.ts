@@ -1,6 +1,6 @@
 import { DateTime } from 'luxon';
 import type { Therapist } from '../auth/types';
-import { translate } from '../i18n';
+import { phrase, translate } from '../i18n';
 import { isInAppPath, isWebAddress } from '../lib/links';
 
 /** A count the service may leave out or send as null: null stays null, it is not a zero. */
@@ -66,10 +66,10 @@ export interface ReadinessRecord {
 export type ReadinessVariant = 'trainee' | 'associate' | 'licensed' | 'profile';
 
 const VARIANTS: Record<ReadinessVariant, { label: string; headline: string }> = {
-  trainee: { label: 'Setup', headline: 'Your trainee setup is {n}% ready' },
-  associate: { label: 'Practice prep', headline: 'Your practice is {n}% ready' },
-  licensed: { label: 'Business ready', headline: 'Your practice is {n}% ready' },
-  profile: { label: 'Profile health', headline: 'Your profile is {n}% complete' },
+  trainee: { label: phrase('Setup'), headline: phrase('Your trainee setup is {n}% ready') },
+  associate: { label: phrase('Practice prep'), headline: phrase('Your practice is {n}% ready') },
+  licensed: { label: phrase('Business ready'), headline: phrase('Your practice is {n}% ready') },
+  profile: { label: phrase('Profile health'), headline: phrase('Your profile is {n}% complete') },
 };
 
 /** Where a checklist item's fix leads in the phone layout. */
@@ -165,10 +165,10 @@ export interface FollowUp {
 /** The queue's buttons, in their fixed order, for the counters above zero. */
 export function followUpButtons(needs: NeedsAttention | null | undefined): FollowUp[] {
   const rows: [number | null, string, string][] = [
-    [countOrNull(needs?.unsigned_notes), 'Open unsigned notes', '/workspace'],
-    [countOrNull(needs?.pending_forms), 'Open form queue', '/patients?filter=forms'],
-    [countOrNull(needs?.not_seen_recently), 'Review stale caseload', '/patients?filter=stale'],
-    [countOrNull(needs?.compliance_due), 'Open compliance calendar', '/compliance'],
+    [countOrNull(needs?.unsigned_notes), phrase('Open unsigned notes'), '/workspace'],
+    [countOrNull(needs?.pending_forms), phrase('Open form queue'), '/patients?filter=forms'],
+    [countOrNull(needs?.not_seen_recently), phrase('Review stale caseload'), '/patients?filter=stale'],
+    [countOrNull(needs?.compliance_due), phrase('Open compliance calendar'), '/compliance'],
   ];
   return rows.flatMap(([count, label, path]) => (count !== null && count > 0 ? [{ label, path, count }] : []));
 }

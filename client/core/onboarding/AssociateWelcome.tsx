@@ -20,19 +20,34 @@ import { useQuery } from '@tanstack/react-query';
 import { useEffect, useState, type ReactNode } from 'react';
 import { Navigate, useNavigate } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
-import { translate } from '../i18n';
+import { phrase, translate } from '../i18n';
 import { completeAssociate, fetchAssociateState, onboardingKeys, saveAssociateStep, type AssociateData } from './api';
 import { associateNextStep, associateShownStep, STEP_COUNT } from './wizard.logic';
 
 export const PRACTICE_SETTINGS = [
-  'Agency or community clinic',
-  'Group practice',
-  'Private practice under supervision',
-  'School-based',
-  'Other',
+  phrase('Agency or community clinic'),
+  phrase('Group practice'),
+  phrase('Private practice under supervision'),
+  phrase('School-based'),
+  phrase('Other'),
 ];
-export const PRIORITIES = ['Notes', 'Clients', 'Schedule', 'Consult', 'Outcomes', 'Portal', 'Apps', 'Reports'];
-const STEP_TITLES = ['Welcome to Associate Mode', 'Practice setting', 'Licensure and supervision', 'Dashboard priorities', 'Ready'];
+export const PRIORITIES = [
+  phrase('Notes'),
+  phrase('Clients'),
+  phrase('Schedule'),
+  phrase('Consult'),
+  phrase('Outcomes'),
+  phrase('Portal'),
+  phrase('Apps'),
+  phrase('Reports'),
+];
+const STEP_TITLES = [
+  phrase('Welcome to Associate Mode'),
+  phrase('Practice setting'),
+  phrase('Licensure and supervision'),
+  phrase('Dashboard priorities'),
+  phrase('Ready'),
+];
 
 const EMPTY: AssociateData = {
   practice_setting: null,

@@ -26,7 +26,7 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { Navigate, useNavigate } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { DISCIPLINES, PRACTICE_STATES } from '../auth/registration.logic';
-import { translate } from '../i18n';
+import { phrase, translate } from '../i18n';
 import { firstNameOf } from '../home/home.logic';
 import {
   completeTrainee,
@@ -56,9 +56,9 @@ import {
 } from './wizard.logic';
 
 const CHOICES: Record<string, string[]> = {
-  doc_style: ['SOAP', 'DAP', 'BIRP', 'Narrative', 'Other'],
-  response_style: ['Concise & scannable', 'Balanced', 'Detailed & thorough'],
-  tone: ['Warm & collegial', 'Clinical & precise', 'Direct & punchy', 'Reflective', 'Other'],
+  doc_style: [phrase('SOAP'), phrase('DAP'), phrase('BIRP'), phrase('Narrative'), phrase('Other')],
+  response_style: [phrase('Concise & scannable'), phrase('Balanced'), phrase('Detailed & thorough')],
+  tone: [phrase('Warm & collegial'), phrase('Clinical & precise'), phrase('Direct & punchy'), phrase('Reflective'), phrase('Other')],
 };
 
 const message = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));

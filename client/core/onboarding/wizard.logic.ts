@@ -1,7 +1,14 @@
+import { phrase } from '../i18n';
 import { DateTime } from 'luxon';
 
 export const STEP_COUNT = 5;
-export const TRAINEE_STEP_NAMES = ['Welcome', 'About you', 'Your training', 'Your supervisor', 'Your first case'];
+export const TRAINEE_STEP_NAMES = [
+  phrase('Welcome'),
+  phrase('About you'),
+  phrase('Your training'),
+  phrase('Your supervisor'),
+  phrase('Your first case'),
+];
 export const WELCOME_BACK_MINUTES = 1440;
 
 const clampStep = (n: number) => Math.min(STEP_COUNT, Math.max(1, Math.trunc(n)));
@@ -39,20 +46,20 @@ export function isWelcomeBack(createdAt: unknown, savedStep: unknown, now: Date)
 
 /** The ten questions: [label on the form, wording in the profile text]. */
 export const PROFILE_QUESTIONS: readonly { key: string; label: string; inText?: string }[] = [
-  { key: 'why', label: 'What brings you to therapy work?' },
-  { key: 'stage', label: 'Where are you in your training?' },
+  { key: 'why', label: phrase('What brings you to therapy work?') },
+  { key: 'stage', label: phrase('Where are you in your training?') },
   {
     key: 'populations',
-    label: 'What client populations or issues do you work with most?',
+    label: phrase('What client populations or issues do you work with most?'),
     inText: 'Client populations or issues you work with most?',
   },
-  { key: 'growth', label: 'What are you working on as a clinician right now?' },
-  { key: 'doc_style', label: 'Documentation style' },
-  { key: 'prep', label: 'What do you want from Nuvo in session prep?' },
-  { key: 'response_style', label: 'Response style' },
-  { key: 'tone', label: 'Tone' },
-  { key: 'rules', label: 'Anything Nuvo should always or never do?' },
-  { key: 'else', label: 'Anything else you want Nuvo to know about you?' },
+  { key: 'growth', label: phrase('What are you working on as a clinician right now?') },
+  { key: 'doc_style', label: phrase('Documentation style') },
+  { key: 'prep', label: phrase('What do you want from Nuvo in session prep?') },
+  { key: 'response_style', label: phrase('Response style') },
+  { key: 'tone', label: phrase('Tone') },
+  { key: 'rules', label: phrase('Anything Nuvo should always or never do?') },
+  { key: 'else', label: phrase('Anything else you want Nuvo to know about you?') },
 ];
 
 /** The answers given, numbered among themselves; empty when nothing was answered. */
