@@ -7,6 +7,7 @@ import type { ReactNode } from 'react';
 import { Link } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { alertDestination } from '../frame/alerts.logic';
+import { ServiceText } from '../ui/ServiceText';
 import { phrase, translate } from '../i18n';
 import { formatCalendarDate } from '../lib/dates';
 import { fetchAlerts, fetchAssociate, fetchCaseload, fetchStats, fetchUnsigned, homeKeys } from './api';
@@ -76,7 +77,11 @@ export function AssociateDashboard() {
     <Stack gap="lg" p="lg" maw={1200} mx="auto">
       <HomeHeader
         date={translate('Associate Mode')}
-        greeting={`${translate('Good to see you,')} ${firstNameOf(therapist)}`}
+        greeting={
+          <>
+            {translate('Good to see you,')} <ServiceText>{firstNameOf(therapist)}</ServiceText>
+          </>
+        }
         line={translate(
           'The countdown to your license, with your caseload around it: hours, supervision records, documentation quality, portal workflows, and outcomes.',
         )}
@@ -191,8 +196,9 @@ export function AssociateDashboard() {
               riskItems.slice(0, 4).map((a) => (
                 <UnstyledButton key={a.id} component={Link} to={alertDestination({ ...a, alert_type: a.alert_type ?? a.type }, false)}>
                   <Text size="sm" fw={600}>
-                    {alertLabel(a)}
-                    {(a.client ?? a.client_name) ? ` · ${a.client ?? a.client_name}` : ''}
+                    <ServiceText>{alertLabel(a)}</ServiceText>
+                    {(a.client ?? a.client_name) ? ' · ' : ''}
+                    <ServiceText>{a.client ?? a.client_name}</ServiceText>
                   </Text>
                 </UnstyledButton>
               ))
@@ -354,11 +360,11 @@ export function AssociateDashboard() {
               <UnstyledButton key={n.id} component={Link} to={`/patients/${n.patient_id}/sessions/${n.id}`}>
                 <Group justify="space-between" wrap="nowrap">
                   <Text size="sm" fw={600} truncate>
-                    {n.display_name || n.client_id || translate('Client')}
+                    <ServiceText>{n.display_name || n.client_id || translate('Client')}</ServiceText>
                     {n.session_date ? ` · ${formatCalendarDate(n.session_date)}` : ''}
                   </Text>
                   <Text size="xs" c="dimmed">
-                    {n.trainee_status || translate('Documentation in progress')}
+                    <ServiceText>{n.trainee_status || translate('Documentation in progress')}</ServiceText>
                   </Text>
                 </Group>
               </UnstyledButton>

@@ -5,6 +5,7 @@ import { useEffect, useState } from 'react';
 import { Link } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import type { AlertRow } from '../frame/alerts.logic';
+import { ServiceText } from '../ui/ServiceText';
 import { phrase, translate } from '../i18n';
 import { formatCalendarDate } from '../lib/dates';
 import { readStorage, writeStorage } from '../lib/storage';
@@ -99,7 +100,11 @@ export function Dashboard() {
           hour: 'numeric',
           minute: '2-digit',
         }).format(now)}
-        greeting={`${timeGreeting(now.getHours())}, ${firstNameOf(therapist)}`}
+        greeting={
+          <>
+            {timeGreeting(now.getHours())}, <ServiceText>{firstNameOf(therapist)}</ServiceText>
+          </>
+        }
         line={loading ? translate('Loading...') : generalLine(counters)}
         actions={
           <>
@@ -171,7 +176,7 @@ export function Dashboard() {
                   <UnstyledButton key={id ?? i} component={Link} to={id ? `/patients/${id}` : '/patients'}>
                     <Group justify="space-between" wrap="nowrap">
                       <Text size="sm" fw={600} truncate>
-                        {row.display_name || translate('Client')}
+                        <ServiceText>{row.display_name || translate('Client')}</ServiceText>
                       </Text>
                       <Badge color={status.color} variant="light">
                         {translate(status.label)}
@@ -179,7 +184,7 @@ export function Dashboard() {
                     </Group>
                     {(row.signals ?? []).length > 0 && (
                       <Text size="xs" c="dimmed">
-                        {(row.signals ?? []).join(' · ')}
+                        <ServiceText>{(row.signals ?? []).join(' · ')}</ServiceText>
                       </Text>
                     )}
                   </UnstyledButton>
@@ -213,10 +218,10 @@ export function Dashboard() {
                       {severityIcon(a.severity)}
                       <div>
                         <Text size="sm" fw={600}>
-                          {alertLabel(a)}
+                          <ServiceText>{alertLabel(a)}</ServiceText>
                         </Text>
                         <Text size="xs" c="dimmed">
-                          {[a.severity, a.client_name].filter(Boolean).join(' · ')}
+                          <ServiceText>{[a.severity, a.client_name].filter(Boolean).join(' · ')}</ServiceText>
                         </Text>
                       </div>
                     </Group>
@@ -267,7 +272,7 @@ export function Dashboard() {
               <UnstyledButton key={s.id} component={Link} to={`/patients/${s.patient_id}/sessions/${s.id}`}>
                 <Group justify="space-between" wrap="nowrap">
                   <Text size="sm" fw={600} truncate>
-                    {s.display_name || translate('Client')} · {formatCalendarDate(s.session_date)}
+                    <ServiceText>{s.display_name || translate('Client')}</ServiceText> · {formatCalendarDate(s.session_date)}
                   </Text>
                   <Badge variant="light" color={s.is_signed ? 'teal' : 'yellow'}>
                     {s.is_signed ? translate('Signed') : translate('Unsigned')}

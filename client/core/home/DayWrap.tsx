@@ -4,6 +4,7 @@ import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { Link } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
+import { ServiceText } from '../ui/ServiceText';
 import { phrase, translate } from '../i18n';
 import { formatCalendarDate, formatInstant } from '../lib/dates';
 import { getMobileShell, isNativeMobile } from '../mobile/shell';
@@ -93,7 +94,9 @@ export function DayWrap() {
           <Text fw={700}>{translate('Confirm what happened · {n}', { n: open.length })}</Text>
           {appointments.map((a) => (
             <Card key={a.id} withBorder radius="md" padding="sm">
-              <Text fw={600}>{personName(a, translate('Client'))}</Text>
+              <Text fw={600}>
+                <ServiceText>{personName(a, translate('Client'))}</ServiceText>
+              </Text>
               <Text size="sm" c="dimmed">
                 {formatInstant(a.scheduled_start, { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' })}
               </Text>
@@ -130,7 +133,7 @@ export function DayWrap() {
                 <Group justify="space-between" wrap="nowrap">
                   <div style={{ minWidth: 0 }}>
                     <Text fw={600} truncate>
-                      {n.display_name || n.client_id || translate('Client')}
+                      <ServiceText>{n.display_name || n.client_id || translate('Client')}</ServiceText>
                     </Text>
                     <Text size="xs" c="dimmed">
                       {formatCalendarDate(n.session_date)}

@@ -1,6 +1,7 @@
 import { Anchor, Badge, Button, Card, Group, Progress, Skeleton, Stack, Text, Title, UnstyledButton } from '@mantine/core';
 import type { ReactNode } from 'react';
 import { Link } from 'react-router';
+import { ServiceText } from '../ui/ServiceText';
 import { phrase, translate } from '../i18n';
 import { formatInstant } from '../lib/dates';
 import { openExternal } from '../lib/links';
@@ -113,7 +114,7 @@ export function AppointmentRow({ appointment, to, name }: { appointment: HomeApp
     <Group justify="space-between" wrap="nowrap" gap="sm" py={6}>
       <UnstyledButton component={Link} to={to} style={{ minWidth: 0, flex: 1 }}>
         <Text fw={600} truncate>
-          {name}
+          <ServiceText>{name}</ServiceText>
         </Text>
         <Text size="sm" c="dimmed" truncate>
           {[appointmentKind(appointment), localTime(appointment.scheduled_start ?? appointment.start_time)].filter(Boolean).join(' · ')}
@@ -172,7 +173,9 @@ export function ReadinessCard({
           </Text>
           {view.items.map((item) => (
             <Group key={item.key} justify="space-between" wrap="nowrap">
-              <Text size="sm">{item.label}</Text>
+              <Text size="sm">
+                <ServiceText>{item.label}</ServiceText>
+              </Text>
               <Anchor component={Link} to={item.link} size="sm" fw={600}>
                 {translate('Fix →')}
               </Anchor>
@@ -184,7 +187,7 @@ export function ReadinessCard({
   );
 }
 
-export function HomeHeader({ date, greeting, line, actions }: { date: string; greeting: string; line: string; actions?: ReactNode }) {
+export function HomeHeader({ date, greeting, line, actions }: { date: string; greeting: ReactNode; line: string; actions?: ReactNode }) {
   return (
     <Group justify="space-between" align="flex-end" wrap="wrap" gap="md">
       <Stack gap={2}>

@@ -8,6 +8,7 @@ import { Link, useLocation } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { isGroupPractice } from '../auth/roles';
 import { alertDestination } from '../frame/alerts.logic';
+import { ServiceText } from '../ui/ServiceText';
 import { translate } from '../i18n';
 import { formatInstant } from '../lib/dates';
 import { fetchBirthdays, fetchLicensed, fetchPracticeSetup, homeKeys, type HomeAppointment } from './api';
@@ -97,7 +98,11 @@ export function LicensedDashboard() {
       )}
       <HomeHeader
         date={dateLine}
-        greeting={`${translate('Good to see you,')} ${firstNameOf(therapist)}`}
+        greeting={
+          <>
+            {translate('Good to see you,')} <ServiceText>{firstNameOf(therapist)}</ServiceText>
+          </>
+        }
         line={translate('Your private-practice command center.')}
         actions={
           <>
@@ -130,7 +135,9 @@ export function LicensedDashboard() {
             <Stack gap={4}>
               <Text c="dimmed">{translate('No sessions today. Next up:')}</Text>
               <UnstyledButton component={Link} to={chartPath(data.next_appointment)}>
-                <Text fw={600}>{data.next_appointment.client || translate('Client')}</Text>
+                <Text fw={600}>
+                  <ServiceText>{data.next_appointment.client || translate('Client')}</ServiceText>
+                </Text>
                 <Text size="sm" c="dimmed">
                   {localDateTime(data.next_appointment.scheduled_start)}
                 </Text>
@@ -176,12 +183,13 @@ export function LicensedDashboard() {
                     py={4}
                   >
                     <Text fw={600} size="sm">
-                      {alertLabel(a)}
-                      {a.client ? ` · ${a.client}` : ''}
+                      <ServiceText>{alertLabel(a)}</ServiceText>
+                      {a.client ? ' · ' : ''}
+                      <ServiceText>{a.client}</ServiceText>
                     </Text>
                     {a.description && (
                       <Text size="sm" c="dimmed" lineClamp={2}>
-                        {a.description}
+                        <ServiceText>{a.description}</ServiceText>
                       </Text>
                     )}
                   </UnstyledButton>
@@ -272,7 +280,9 @@ export function LicensedDashboard() {
           <SimpleGrid cols={{ base: 1, sm: 2, lg: 3 }}>
             {birthdays.data?.slice(0, 6).map((b) => (
               <UnstyledButton key={b.id} component={Link} to={`/patients/${b.id}`}>
-                <Text fw={600}>{b.display_name}</Text>
+                <Text fw={600}>
+                  <ServiceText>{b.display_name}</ServiceText>
+                </Text>
                 <Text size="sm" c="dimmed">
                   {translate('turns {age} · ', { age: b.turning_age ?? '' })}
                   {birthdayWhen(b.days_until ?? 0)}

@@ -6,6 +6,7 @@ import { useMemo } from 'react';
 import { Link } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { alertDestination } from '../frame/alerts.logic';
+import { ServiceText } from '../ui/ServiceText';
 import { translate } from '../i18n';
 import { fetchAlerts, fetchAppointments, fetchReadiness, fetchUnconfirmed, fetchUnsigned, homeKeys } from './api';
 import { worksOutcomes } from './dayWrap.logic';
@@ -48,7 +49,7 @@ export function MobileToday() {
           {new Intl.DateTimeFormat(undefined, { weekday: 'long', month: 'long', day: 'numeric' }).format(now.toJSDate())}
         </Text>
         <Title order={1} fz={24}>
-          {`${timeGreeting(DateTime.now().hour)}, ${firstNameOf(therapist)}`}
+          {timeGreeting(DateTime.now().hour)}, <ServiceText>{firstNameOf(therapist)}</ServiceText>
         </Title>
       </div>
       <SimpleGrid cols={2}>
@@ -110,11 +111,11 @@ export function MobileToday() {
             {(alerts.data ?? []).slice(0, 3).map((a) => (
               <UnstyledButton key={a.id} component={Link} to={alertDestination(a, true)}>
                 <Text size="sm" fw={600}>
-                  {alertLabel(a)}
+                  <ServiceText>{alertLabel(a)}</ServiceText>
                 </Text>
                 {a.client_name && (
                   <Text size="xs" c="dimmed">
-                    {a.client_name}
+                    <ServiceText>{a.client_name}</ServiceText>
                   </Text>
                 )}
               </UnstyledButton>

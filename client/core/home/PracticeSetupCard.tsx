@@ -1,6 +1,8 @@
 import { Anchor, Card, Group, Stack, Text, Title } from '@mantine/core';
 import { Link } from 'react-router';
+import { ServiceText } from '../ui/ServiceText';
 import { translate } from '../i18n';
+import { isolate } from '../lib/bidi';
 import { isInAppPath } from '../lib/links';
 
 interface PracticeSetup {
@@ -19,7 +21,7 @@ export function PracticeSetupCard({ setup, mobile }: { setup: PracticeSetup | nu
       <Group justify="space-between">
         <Title order={2} fz={17}>
           {setup.practice_name
-            ? translate('Finish setting up at {practice_name}', { practice_name: setup.practice_name })
+            ? translate('Finish setting up at {practice_name}', { practice_name: isolate(setup.practice_name) })
             : translate('Finish setting up')}
         </Title>
         <Text fw={700}>
@@ -34,7 +36,9 @@ export function PracticeSetupCard({ setup, mobile }: { setup: PracticeSetup | nu
           const link = isInAppPath(item.fixLink) ? item.fixLink : '/settings';
           return (
             <Group key={item.key ?? i} justify="space-between">
-              <Text size="sm">{item.label}</Text>
+              <Text size="sm">
+                <ServiceText>{item.label}</ServiceText>
+              </Text>
               <Anchor component={Link} to={mobile ? `/m${link}` : link} size="sm">
                 {translate('Fix ->')}
               </Anchor>

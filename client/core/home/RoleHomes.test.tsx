@@ -43,7 +43,7 @@ describe('associate home', () => {
     const notes = await screen.findByRole('region', { name: 'Notes' });
     await within(notes).findByText('Drafts');
     expect(notes).toHaveTextContent('Drafts1Unsigned2Review1Risk check1');
-    expect(await within(region('Risk')).findByText('PHQ-9 worsening · Mara Quinn')).toBeInTheDocument();
+    await vi.waitFor(() => expect(region('Risk')).toHaveTextContent('PHQ-9 worsening · Mara Quinn'));
     expect(screen.getByRole('link', { name: 'Clients' })).toHaveTextContent('9');
     // Nothing is known of the portal without the summary: it says so.
     expect(within(region('Portal')).getAllByText('Unknown').length).toBeGreaterThan(0);

@@ -6,6 +6,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { Link, useLocation } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { alertDestination } from '../frame/alerts.logic';
+import { ServiceText } from '../ui/ServiceText';
 import { translate } from '../i18n';
 import {
   fetchAlerts,
@@ -99,7 +100,11 @@ export function TraineeDashboard() {
       <WelcomeBanner />
       <HomeHeader
         date={dateLine}
-        greeting={`${timeGreeting(now.getHours())}, ${firstNameOf(therapist)}`}
+        greeting={
+          <>
+            {timeGreeting(now.getHours())}, <ServiceText>{firstNameOf(therapist)}</ServiceText>
+          </>
+        }
         line={translate('Your companion workspace for clinical thinking, documentation, and supervision prep.')}
         actions={
           <Button component={Link} to="/t/workspace" leftSection={<IconNotes size={16} />}>
@@ -172,7 +177,7 @@ export function TraineeDashboard() {
                 <UnstyledButton key={a.id} component={Link} to={`/t/workspace?patient=${encodeURIComponent(String(a.patient_id ?? ''))}`}>
                   <Group justify="space-between" wrap="nowrap">
                     <Text fw={600} truncate>
-                      {a.display_name || a.patient_name || translate('Client')}
+                      <ServiceText>{a.display_name || a.patient_name || translate('Client')}</ServiceText>
                     </Text>
                     <Text size="sm" c="dimmed">
                       {localTime(a.scheduled_start ?? a.start_time)}
@@ -202,8 +207,9 @@ export function TraineeDashboard() {
               {openAlerts.map((a) => (
                 <UnstyledButton key={a.id} component={Link} to={alertDestination(a, false)}>
                   <Text size="sm" fw={600}>
-                    {alertLabel(a)}
-                    {a.client_name ? ` · ${a.client_name}` : ''}
+                    <ServiceText>{alertLabel(a)}</ServiceText>
+                    {a.client_name ? ' · ' : ''}
+                    <ServiceText>{a.client_name}</ServiceText>
                   </Text>
                 </UnstyledButton>
               ))}

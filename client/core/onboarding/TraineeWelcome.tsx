@@ -28,6 +28,7 @@ import { useAuth } from '../auth/AuthProvider';
 import { DISCIPLINES, PRACTICE_STATES } from '../auth/registration.logic';
 import { phrase, translate } from '../i18n';
 import { firstNameOf } from '../home/home.logic';
+import { isolate } from '../lib/bidi';
 import {
   completeTrainee,
   createFirstCase,
@@ -267,7 +268,7 @@ export function TraineeWelcome() {
     body = (
       <Stack>
         <Title order={1} fz={26}>
-          {translate('Welcome to Nuvo, {name}', { name: firstNameOf(therapist) })}
+          {translate('Welcome to Nuvo, {name}', { name: isolate(firstNameOf(therapist)) })}
         </Title>
         {isWelcomeBack(therapist?.created_at, state.step, new Date()) && (
           <Alert variant="light" color="blue">
