@@ -68,6 +68,9 @@ const WALK: Stop[] = [
   { pages: ['ClientHome'], path: '/client', as: 'client' },
   { pages: ['ScheduleSettings'], path: '/schedule/settings', as: 'clinician' },
   { pages: ['Waitlist'], path: '/waitlist', as: 'clinician' },
+  { pages: ['LicensedDashboard'], path: '/dashboard', as: 'clinician' },
+  { pages: ['MobileToday'], path: '/m/today', as: 'clinician' },
+  { pages: ['DayWrap'], path: '/m/day-wrap', as: 'clinician' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
@@ -75,6 +78,11 @@ const NOT_WALKED: Record<string, string> = {
   AdminLayout: 'inside the administrator realm, whose session the walk does not hold yet',
   AdminOverview: 'inside the administrator realm, whose session the walk does not hold yet',
   TraineeHours: 'a trainee page; the walk signs in one licensed clinician',
+  TraineeDashboard: 'a trainee page; the walk signs in one licensed clinician',
+  TraineeWelcome: 'a new trainee page; the walk signs in one licensed clinician',
+  AssociateDashboard: 'an associate page; the walk signs in one licensed clinician',
+  AssociateWelcome: 'a new associate page; the walk signs in one licensed clinician',
+  Dashboard: 'the home of accounts without a credential; the walk signs in one licensed clinician',
   Schedule: 'open defect: the walk found a service name drawn with its direction override on this page; it rejoins with its fix',
 };
 

@@ -288,7 +288,9 @@ export function AssociateDashboard() {
                 </Text>
                 {(ledger.goals?.length ?? 0) > 0 ? (
                   <BarChart
-                    h={180}
+                    h={60 + (ledger.goals?.length ?? 0) * 44}
+                    orientation="vertical"
+                    yAxisProps={{ width: 170 }}
                     data={(ledger.goals ?? []).map((g) => ({
                       category: g.category,
                       [translate('Logged')]: g.logged,
@@ -300,7 +302,7 @@ export function AssociateDashboard() {
                       { name: translate('Goal'), color: 'gray.6' },
                     ]}
                     tickLine="none"
-                    gridAxis="y"
+                    gridAxis="x"
                   />
                 ) : (
                   <Text size="sm" c="dimmed">
@@ -323,7 +325,14 @@ export function AssociateDashboard() {
           />
           <SectionCard title={translate('Practice Readiness')}>
             <Loading busy={summary.isPending}>
-              <Count label={translate('Documentation confidence')} value={countOrNull(readiness?.documentation_confidence)} />
+              <Group justify="space-between" wrap="nowrap">
+                <Text size="sm">{translate('Documentation confidence')}</Text>
+                <Text size="sm" fw={700} c={countOrNull(readiness?.documentation_confidence) === null ? 'dimmed' : undefined}>
+                  {countOrNull(readiness?.documentation_confidence) === null
+                    ? translate('Unknown')
+                    : `${readiness?.documentation_confidence}%`}
+                </Text>
+              </Group>
               <Group justify="space-between">
                 <Text size="sm">{translate('Billing policy')}</Text>
                 {readiness?.billing_policy_prepared ? (

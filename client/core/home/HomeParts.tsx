@@ -98,8 +98,13 @@ const TYPE_LABELS: Record<string, string> = {
   family: phrase('Family'),
   group: phrase('Group'),
   intake: phrase('Intake'),
+  phone: phrase('Phone'),
 };
-const MODALITY_LABELS: Record<string, string> = { telehealth: phrase('Telehealth'), in_person: phrase('In person') };
+const MODALITY_LABELS: Record<string, string> = {
+  telehealth: phrase('Telehealth'),
+  in_person: phrase('In person'),
+  phone: phrase('Phone call'),
+};
 
 export function appointmentKind(a: HomeAppointment): string {
   const type = a.appointment_type ? translate(TYPE_LABELS[a.appointment_type] ?? a.appointment_type) : '';

@@ -15,6 +15,7 @@ import { fetchBirthdays, fetchLicensed, fetchPracticeSetup, homeKeys, type HomeA
 import {
   alertLabel,
   birthdayWhen,
+  clinicianZone,
   countOrNull,
   dollars,
   firstNameOf,
@@ -87,7 +88,13 @@ export function LicensedDashboard() {
   const trends = caseload?.assessment_trends;
   const improving = countOrNull(trends?.improving) ?? 0;
   const worsening = countOrNull(trends?.worsening) ?? 0;
-  const dateLine = formatInstant(data?.generated_at ?? new Date().toISOString(), { weekday: 'long', month: 'long', day: 'numeric' });
+  // The clinician's own day, which is the day the summary counts.
+  const dateLine = formatInstant(data?.generated_at ?? new Date().toISOString(), {
+    weekday: 'long',
+    month: 'long',
+    day: 'numeric',
+    timeZone: clinicianZone(therapist),
+  });
 
   return (
     <Stack gap="lg" p="lg" maw={1200} mx="auto">

@@ -1,4 +1,5 @@
-import { getJson, sendJson } from '../api';
+import { getJson, RequestError, sendJson } from '../api';
+import { translate } from '../i18n';
 import type { AlertRow } from '../frame/alerts.logic';
 import type { HoursProfile, UnsignedSession } from './roles.logic';
 import type { BriefingRecord, HomeAlert, NeedsAttention, ReadinessRecord, StatsRecord, SummaryNotesLike } from './types';
@@ -106,6 +107,13 @@ export interface ExamSummary {
   weakest_domain?: string | null;
 }
 
+/** A list the service does not offer says which list, not "Not found.". */
+function plainRefusal(error: unknown): never {
+  if (error instanceof RequestError && error.status === 404)
+    throw new RequestError(translate('Unsigned notes could not be loaded.'), 404, null);
+  throw error;
+}
+
 const list = <T>(body: unknown, key: string): T[] => {
   const value = Array.isArray(body) ? body : (body as Record<string, unknown> | null)?.[key];
   return Array.isArray(value) ? (value as T[]) : [];
@@ -115,7 +123,13 @@ export const fetchLicensed = () => getJson<LicensedSummary | null>('/licensed/da
 export const fetchAssociate = () => getJson<AssociateSummary | null>('/associate/dashboard', { fallback: 'Could not load the dashboard.' });
 export const fetchStats = () => getJson<StatsRecord>('/stats', { fallback: 'Could not load your counts.' });
 export const fetchUnsigned = async () =>
-  list<UnsignedSession>(await getJson('/sessions/unsigned', { fallback: 'Could not load unsigned notes.' }), 'sessions');
+  list<UnsignedSession>(
+    await getJson('/sessions/unsigned', {
+      fallback: 'Unsigned notes could not be loaded.',
+      refused: 'Unsigned notes could not be loaded.',
+    }).catch(plainRefusal),
+    'sessions',
+  );
 export const fetchCaseload = async () =>
   list<{ id: number }>(await getJson('/patients', { fallback: 'Could not load clients.' }), 'patients');
 export const fetchAlerts = async () => list<AlertRow>(await getJson('/patients/alerts', { fallback: 'Could not load alerts.' }), 'alerts');

@@ -172,7 +172,7 @@ export function furthestGoals(profile: HoursProfile | null | undefined): GoalPro
   return categories
     .filter((c) => c.goal_type === 'min' && typeof c.goal_hours === 'number' && c.goal_hours > 0)
     .map((c) => {
-      const logged = countOrNull(c.logged) ?? 0;
+      const logged = Math.round((countOrNull(c.logged) ?? 0) * 10) / 10;
       const goal = c.goal_hours as number;
       return { id: c.id, name: c.name, logged, goal, percent: Math.min(100, Math.round((logged / goal) * 100)) };
     })

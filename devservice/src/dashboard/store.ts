@@ -134,7 +134,7 @@ function appointmentRow(a: Appointment): Fields {
     patient_id: a.patient_id,
     client: a.patient_id === null ? null : a.display_name,
     appointment_type: a.appointment_type,
-    session_modality: a.meet_url ? 'telehealth' : 'in_person',
+    session_modality: a.meet_url ? 'telehealth' : a.appointment_type === 'phone' ? 'phone' : 'in_person',
     scheduled_start: a.scheduled_start,
     meet_url: a.meet_url,
     status: a.status,
@@ -466,7 +466,7 @@ export function associateSummary(db: Db, therapistId: number, now = DateTime.utc
   return {
     today: {
       count: todays.length,
-      upcoming: todays.filter((a) => a.scheduled_start >= (now.toUTC().toISO() ?? '')).map(appointmentRow),
+      upcoming: todays.map(appointmentRow),
     },
     notes: {
       drafts: noteFields.filter(hasNoteText).length,
@@ -530,7 +530,7 @@ export function associateSummary(db: Db, therapistId: number, now = DateTime.utc
 export function traineeBrief(db: Db, therapistId: number, now = DateTime.utc()): Fields {
   const figures = stats(db, therapistId, now);
   const day = localToday(db, therapistId, now).toISODate() ?? '';
-  const week = ledgerOf(db, therapistId, day).this_week as number;
+  const week = Math.round((ledgerOf(db, therapistId, day).this_week as number) * 10) / 10;
   const lines: string[] = [];
   const sessionsWeek = Number(figures.sessionsThisWeek);
   const unsigned = Number(figures.unsignedNotes);
