@@ -109,6 +109,8 @@ const MODALITY_LABELS: Record<string, string> = {
 export function appointmentKind(a: HomeAppointment): string {
   const type = a.appointment_type ? translate(TYPE_LABELS[a.appointment_type] ?? a.appointment_type) : '';
   const modality = a.session_modality ? translate(MODALITY_LABELS[a.session_modality] ?? a.session_modality) : '';
+  // A phone session says so once.
+  if (a.appointment_type === 'phone' && a.session_modality === 'phone') return modality;
   return [type, modality].filter(Boolean).join(' · ');
 }
 
