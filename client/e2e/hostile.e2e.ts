@@ -85,10 +85,19 @@ const WALK: Stop[] = [
   { pages: ['TraineeHours', 'MobileFrame'], path: '/m/hours', as: 'trainee' },
   { pages: ['AdminOverview', 'AdminLayout'], path: '/admin', as: 'admin' },
   { pages: ['MobileAssistant'], path: '/m/nuvo', as: 'clinician', then: askAssistant },
+  { pages: ['LicensedDashboard'], path: '/dashboard', as: 'clinician' },
+  { pages: ['MobileToday'], path: '/m/today', as: 'clinician' },
+  { pages: ['DayWrap'], path: '/m/day-wrap', as: 'clinician' },
+  { pages: ['TraineeDashboard'], path: '/t/dashboard', as: 'trainee' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
-const NOT_WALKED: Record<string, string> = {};
+const NOT_WALKED: Record<string, string> = {
+  TraineeWelcome: 'the first-run setup of a new trainee; the walk's trainee has finished it',
+  AssociateWelcome: 'the first-run setup of a new associate; the walk signs in no associate yet',
+  AssociateDashboard: 'an associate home; the walk signs in no associate yet',
+  Dashboard: 'the home of accounts without a credential; the walk signs in none yet',
+};
 
 type Who = 'nobody' | 'clinician' | 'client' | 'trainee' | 'admin';
 interface Stop {

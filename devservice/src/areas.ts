@@ -26,5 +26,6 @@ export const areas: readonly Area[] = (
     import('./scribe/area.js'),
     import('./risk/area.js'),
     import('./agent/area.js'),
+    import('./dashboard/area.js'),
   ])
 ).map((module) => module.area);

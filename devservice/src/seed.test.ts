@@ -66,6 +66,7 @@ describe('seeders of the areas', () => {
       'assessment-histories',
       'risk-records',
       'agent profiles and memory',
+      'dashboard-onboarding',
     ]);
     const counts = () =>
       d

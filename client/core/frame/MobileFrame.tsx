@@ -1,6 +1,7 @@
 import { ActionIcon, AppShell, Group, Image, Text, UnstyledButton } from '@mantine/core';
 import { Link, Outlet, useLocation } from 'react-router';
 import { t, translate } from '../i18n';
+import { MobileReminders } from '../home/MobileReminders';
 import { PageSuspense } from '../routes/Page';
 import { useWorkspace } from '../routes/useWorkspace';
 import { AlertBell } from './AlertBell';
@@ -34,6 +35,7 @@ export function MobileFrame() {
 
   return (
     <AppShell header={{ height: 52 }} footer={{ height: 64 }} padding="md">
+      <MobileReminders />
       <AppShell.Header className={classes.header}>
         <Group h="100%" px="md" justify="space-between" wrap="nowrap">
           <UnstyledButton component={Link} to={consoleActive ? '/m/practice-admin' : '/m'} aria-label={translate('Home')}>

@@ -10,6 +10,22 @@ export interface MobileShell {
   platform(): string;
   preferences: {
     get(key: string): Promise<string | null>;
+    /** Absent in shells that only read; writes then simply do not persist. */
+    set?(key: string, value: string): Promise<void>;
+  };
+  /** Notifications the device shows at a set time, without the network. */
+  localNotifications?: {
+    /** Asks the person; resolves true when granted. */
+    requestPermission(): Promise<boolean>;
+    /** Android only: the channel the reminders are posted on. */
+    createChannel?(channel: { id: string; name: string; description: string; importance: number }): Promise<void>;
+    schedule(notifications: LocalNotification[]): Promise<void>;
+    /** Calls back with the extra data of a tapped notification; returns an unsubscribe function. */
+    onTapped(handler: (extra: Record<string, unknown>) => void): () => void;
+  };
+  /** A short confirming vibration. */
+  haptics?: {
+    success(): Promise<void> | void;
   };
   /** Absent when the device has no biometric facility. */
   biometric?: {
@@ -40,6 +56,14 @@ export interface MobileShell {
     /** Sends the app to the background. */
     minimize(): Promise<void> | void;
   };
+}
+
+export interface LocalNotification {
+  id: number;
+  title: string;
+  body: string;
+  at: Date;
+  extra: { route: string };
 }
 
 /** The phone app's own address scheme ("nuvoapp://verify-email?token=…"). */

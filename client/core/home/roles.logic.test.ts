@@ -1,0 +1,117 @@
+import { describe, expect, it } from 'vitest';
+import {
+  draftCount,
+  focusChips,
+  furthestGoals,
+  hoursThisWeek,
+  noteCounters,
+  shortenBrief,
+  submissionDue,
+  type UnsignedSession,
+} from './roles.logic';
+
+const note = (id: number, extra: Partial<UnsignedSession> = {}): UnsignedSession => ({ id, patient_id: 1, ...extra });
+
+describe('associate note counters', () => {
+  it('prefers the summary and keeps its unknowns unknown', () => {
+    expect(
+      noteCounters({ drafts: 1, unsigned: 4, clinician_review: 0, risk_check: 2, copied_to_ehr: 1, documentation_score: null }, []),
+    ).toEqual({
+      drafts: 1,
+      unsigned: 4,
+      review: 0,
+      riskCheck: 2,
+      copied: 1,
+      documentationScore: null,
+    });
+  });
+
+  it('counts from the unsigned notes without a summary', () => {
+    const notes = [
+      note(1, { subjective: 'Reports better sleep' }),
+      note(2, { trainee_status: 'Ready for supervision' }),
+      note(3, { risk_checked: true, copied_to_ehr: true }),
+    ];
+    expect(noteCounters(null, notes)).toMatchObject({ drafts: 1, unsigned: 3, review: 1, riskCheck: 2, copied: 1 });
+  });
+
+  it('is unknown when neither loaded', () => {
+    expect(noteCounters(null, null).unsigned).toBeNull();
+  });
+
+  it('maps focus names to pages, keeping those without one as plain chips', () => {
+    expect(focusChips(['Notes', 'Reports', 7])).toEqual([
+      { name: 'Notes', path: '/workspace' },
+      { name: 'Reports', path: null },
+    ]);
+  });
+});
+
+describe('trainee tiles', () => {
+  it.each([
+    [[{ logged: 1.5 }, { logged: 2 }], '3.5'],
+    [[{ logged: 1.25 }, { logged: 1.75 }], '3'],
+    [[], '0'],
+  ])('hours %j', (buckets, text) => expect(hoursThisWeek({ totals: { this_week: { perBucket: buckets } } })).toBe(text));
+
+  it('has no hours figure when the log did not load', () => expect(hoursThisWeek(null)).toBeNull());
+
+  it.each([
+    [
+      [
+        { id: 1, days_until_due: 3 },
+        { id: 2, days_until_due: 10 },
+      ],
+      { text: '3d', urgent: true },
+    ],
+    [[{ id: 1, days_until_due: -1 }], { text: 'Due', urgent: true }],
+    [[{ id: 1, days_until_due: 0 }], { text: 'Due', urgent: true }],
+    [[{ id: 1, days_until_due: 4 }], { text: '4d', urgent: false }],
+    [[], null],
+  ])('submission %j', (submissions, tile) => expect(submissionDue({ submissions })).toEqual(tile));
+
+  it('counts drafts with one to three sections written', () => {
+    const notes = [
+      note(1),
+      note(2, { subjective: 'a' }),
+      note(3, { subjective: 'a', objective: 'b', assessment: 'c', plan: 'd' }),
+      note(4, { data: 'x', signed_at: '2026-01-01' }),
+    ];
+    expect(draftCount(notes)).toBe(1);
+  });
+
+  it('picks the three goals furthest from done', () => {
+    const perCategory = [
+      { id: 1, name: 'Direct', goal_type: 'min', goal_hours: 100, logged: 90 },
+      { id: 2, name: 'Relational', goal_type: 'min', goal_hours: 50, logged: 5 },
+      { id: 3, name: 'Supervision', goal_type: 'min', goal_hours: 10, logged: 12 },
+      { id: 4, name: 'Other', goal_type: 'max', goal_hours: 10, logged: 0 },
+      { id: 5, name: 'Training', goal_type: 'min', goal_hours: 20, logged: 10 },
+    ];
+    expect(furthestGoals({ totals: { all_time: { perCategory } } }).map((g) => [g.name, g.percent])).toEqual([
+      ['Relational', 10],
+      ['Training', 50],
+      ['Direct', 90],
+    ]);
+  });
+});
+
+describe('brief shortening', () => {
+  it('strips markup to one line', () => {
+    const markdown = '## This week\n\n- **3** sessions [documented](/x).\n> Keep `going`\n```\ncode\n```\n1. Done';
+    expect(shortenBrief(markdown)).toBe('3 sessions documented. Keep going Done');
+  });
+
+  it('cuts a long text at a sentence end past 120 characters', () => {
+    const first = `${'a'.repeat(150)}. `;
+    const text = `${first}${'b '.repeat(100)}`;
+    expect(shortenBrief(text)).toBe(`${'a'.repeat(150)}.`);
+  });
+
+  it('cuts at a word with "..." when no sentence ends late enough', () => {
+    const text = `Short. ${'word '.repeat(80)}`;
+    const result = shortenBrief(text);
+    expect(result.endsWith('word...')).toBe(true);
+    expect(result.length).toBeLessThanOrEqual(283);
+  });
+});

@@ -1,0 +1,2 @@
+export type { BriefingRecord, HomeAlert, NeedsAttention, ReadinessRecord, StatsRecord } from './home.logic';
+export type { SummaryNotes as SummaryNotesLike } from './roles.logic';
