@@ -93,7 +93,7 @@ const WALK: Stop[] = [
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
 const NOT_WALKED: Record<string, string> = {
-  TraineeWelcome: 'the first-run setup of a new trainee; the walk's trainee has finished it',
+  TraineeWelcome: 'the first-run setup of a new trainee; the trainee of the walk has finished it',
   AssociateWelcome: 'the first-run setup of a new associate; the walk signs in no associate yet',
   AssociateDashboard: 'an associate home; the walk signs in no associate yet',
   Dashboard: 'the home of accounts without a credential; the walk signs in none yet',
