@@ -67,6 +67,46 @@ test('a SOAP note survives a reload mid-typing, is signed and locked, amended an
   expect((await pdf).suggestedFilename()).toMatch(/\.pdf$/);
 });
 
+test('the last keystrokes reach the service and the stash with no pause after typing', async ({ page }) => {
+  await ownClinician(page, 'Noor');
+  const words = 'Slept better; one panic attack on Tuesday, used the 4-7-8 breathing.';
+  const cases: [string, (chart: number) => Promise<void>][] = [
+    [
+      'saved with Ctrl+S',
+      async (chart) => {
+        await page.keyboard.press('Control+S');
+        await expect(page).toHaveURL(new RegExp(`/patients/${chart}$`));
+      },
+    ],
+    [
+      'signed',
+      async () => {
+        await page.getByRole('button', { name: 'Sign & Lock' }).click();
+        await expect(page.getByTestId('lock-banner')).toContainText('Note signed & locked');
+      },
+    ],
+    [
+      'reloaded',
+      async () => {
+        await page.reload();
+        await page.getByRole('button', { name: 'Restore' }).click();
+        await expect(section(page, 'SOAP', 'subjective')).toHaveValue(words);
+      },
+    ],
+  ];
+  for (const [how, act] of cases) {
+    const chart = await newChart(page, `Ari Lindqvist ${cases.findIndex(([name]) => name === how) + 1}`);
+    await page.goto(`/patients/${chart}/sessions/new`);
+    await section(page, 'SOAP', 'subjective').click();
+    await page.keyboard.type(words);
+    await act(chart);
+    if (how === 'reloaded') continue;
+    const stored = await page.request.get(`/api/patients/${chart}/sessions`);
+    const [note] = (await stored.json()) as { subjective: string }[];
+    expect(note?.subjective, how).toBe(words);
+  }
+});
+
 test('risky words raise the banner; an edit of equal length is scanned again', async ({ page }) => {
   await ownClinician(page, 'Rafa');
   const chart = await newChart(page, 'Dana Whitfield');

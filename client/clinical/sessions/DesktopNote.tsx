@@ -16,7 +16,7 @@ import {
   TextInput,
   Title,
 } from '@mantine/core';
-import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
@@ -145,7 +145,8 @@ const SidePanel = memo(function SidePanel({ locked, icd10, cptEmpty, patientId, 
 /** The desktop note editor: five formats, live aids, signing, amendments and exports. */
 export function DesktopNote({ patientId, sessionId }: { patientId: number; sessionId: number | null }) {
   const editor = useNoteEditor({ patientId, sessionId, surface: 'session-note-desktop', formats: FORMATS });
-  const { therapist, patient, record, notes, activeFormat, meta, locked, state } = editor;
+  const { therapist, patient, record, notes, activeFormat, meta, locked, state, intake, workspace, relational, caseType } = editor;
+  const { setSection, setMeta, setRecord, chooseFormat, confirmed, restore, discard, stashOffer } = editor;
   const navigate = useNavigate();
   const [busy, setBusy] = useState<'save' | 'sign' | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -154,13 +155,22 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
   const [signedNow, setSignedNow] = useState<SessionRecord | null>(null);
 
   const sections = notes[activeFormat];
-  const text = useMemo(() => scanText(sections), [sections]);
-  const words = useMemo(() => countWords(sections), [sections]);
+  // A keystroke redraws only its own field. Everything else on the page is memoized on values that
+  // typing does not change, and what does follow the text (word count, risk scan) reads a deferred
+  // copy, so a long note is not re-joined and re-counted ahead of the next key.
+  const settled = useDeferredValue(sections);
+  const text = useMemo(() => scanText(settled), [settled]);
+  const words = useMemo(() => countWords(settled), [settled]);
   const risk = useRiskScan(text, patientId, editor.ready && !locked && !str(record?.signed_at));
   const completionOn = therapist?.ai_autocomplete_enabled !== false;
   const ghost = useGhostText(completionOn && !locked);
   const name = str(patient?.display_name) || str(patient?.client_id);
-  const suggested = suggestCpt({ intake: editor.intake, caseType: editor.caseType, duration: meta.duration_minutes });
+  const suggested = suggestCpt({ intake, caseType, duration: meta.duration_minutes });
+
+  // Save, sign, export and the side panel read the note through this ref when they act, which is
+  // always the text of the last keystroke, without being rebuilt on every one.
+  const current = useRef({ notes, sections, format: activeFormat, meta, intake, caseType });
+  current.current = { notes, sections, format: activeFormat, meta, intake, caseType };
 
   const save = useCallback(
     async (sign: boolean) => {
@@ -168,17 +178,18 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
       setBusy(sign ? 'sign' : 'save');
       setError(null);
       try {
+        const now = current.current;
         const payload = buildPayload({
-          notes,
-          activeFormat,
-          intake: editor.intake,
-          workspace: editor.workspace,
-          meta,
-          relational: editor.relational,
+          notes: now.notes,
+          activeFormat: now.format,
+          intake: now.intake,
+          workspace,
+          meta: now.meta,
+          relational,
           sign: sign ? new Date().toISOString() : null,
         });
         const saved = await saveSession(patientId, record?.id ?? null, payload, sign);
-        editor.confirmed(saved);
+        confirmed(saved);
         if (sign) {
           setSignedNow(saved);
           if (!record) void navigate(`/patients/${patientId}/sessions/${saved.id}`, { replace: true });
@@ -191,7 +202,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
         setBusy(null);
       }
     },
-    [locked, busy, notes, activeFormat, editor, meta, patientId, record, navigate],
+    [locked, busy, workspace, relational, confirmed, patientId, record, navigate],
   );
 
   useEffect(() => {
@@ -205,21 +216,22 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
     return () => window.removeEventListener('keydown', onKey);
   }, [save]);
 
-  const exportPdf = async () => {
+  const exportPdf = useCallback(async () => {
     setNotice(null);
+    const now = current.current;
     try {
       const pdf = await notePdf({
         patientName: name,
         clinicianName: str(therapist?.full_name),
-        date: meta.session_date,
-        format: activeFormat,
-        duration: meta.duration_minutes,
-        sections,
-        icd10: meta.icd10_codes,
-        cpt: meta.cpt_code,
+        date: now.meta.session_date,
+        format: now.format,
+        duration: now.meta.duration_minutes,
+        sections: now.sections,
+        icd10: now.meta.icd10_codes,
+        cpt: now.meta.cpt_code,
         amendments: record?.amendments ?? [],
       });
-      downloadBytes(exportFileName(name, meta.session_date, 'pdf'), pdf.bytes, 'application/pdf');
+      downloadBytes(exportFileName(name, now.meta.session_date, 'pdf'), pdf.bytes, 'application/pdf');
       if (pdf.missingCharacters.length)
         setNotice(translate('Some characters could not be drawn in the PDF; the text export keeps every character.'));
     } catch (e) {
@@ -229,21 +241,18 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
         }),
       );
     }
-  };
+  }, [name, therapist, record]);
 
-  const exportText = async () => {
+  const exportText = useCallback(async () => {
     if (!record) return;
     const failure = await downloadAuthenticated(
       `/patients/${patientId}/sessions/export?session_id=${record.id}`,
-      exportFileName(name, meta.session_date, 'txt'),
+      exportFileName(name, current.current.meta.session_date, 'txt'),
       translate('Unknown error'),
     );
     if (failure) setError(translate('Failed to export session note: {message}', { message: failure }));
-  };
+  }, [record, patientId, name]);
 
-  // The side panel reads the note only when asked, so typing does not redraw it.
-  const current = useRef({ sections, format: activeFormat, meta, intake: editor.intake, caseType: editor.caseType });
-  current.current = { sections, format: activeFormat, meta, intake: editor.intake, caseType: editor.caseType };
   const noteText = useCallback(
     () => ({
       noteText: Object.values(current.current.sections).join('\n\n'),
@@ -252,6 +261,288 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
       noteFormat: current.current.intake ? 'INTAKE' : current.current.format,
     }),
     [],
+  );
+
+  // One stable handler per field of the shown format, so the other fields skip the redraw.
+  const { changed: ghostChanged, cancel: ghostCancel, ghost: ghostShown } = ghost;
+  const onSectionText = useMemo(
+    () =>
+      Object.fromEntries(
+        SECTIONS[activeFormat].map((section) => [
+          section.key,
+          (value: string, element: HTMLTextAreaElement) => {
+            setSection(activeFormat, section.key, value);
+            ghostChanged(`${activeFormat}-${section.key}`, translate(section.label), element);
+          },
+        ]),
+      ) as Record<string, (value: string, element: HTMLTextAreaElement) => void>,
+    [activeFormat, setSection, ghostChanged],
+  );
+
+  const loadError = editor.load.data?.error ?? (editor.load.error ? editor.load.error.message : null);
+  const sharingOn = Boolean(therapist?.client_note_sharing_enabled) && record !== null;
+  const traineeLike = therapist?.credential_type === 'trainee' || therapist?.credential_type === 'associate';
+  const cptLabel = CPT_LABELS[meta.cpt_code.trim()];
+  const openAmend = useCallback(() => setAmending(true), []);
+
+  const top = useMemo(
+    () => (
+      <>
+        <Group justify="space-between" align="flex-end">
+          <div>
+            <Anchor component={Link} to={`/patients/${patientId}`} size="sm">
+              ← {translate('Back to chart')}
+            </Anchor>
+            <Title order={2}>{loadError && !patient ? translate('Error loading patient') : <ServiceText>{name}</ServiceText>}</Title>
+            <Text c="dimmed" size="sm">
+              {record ? translate('Session note') : translate('New session note')}
+              {intake ? ` · ${translate('Intake')}` : ''}
+            </Text>
+          </div>
+          <SegmentedControl
+            value={activeFormat}
+            onChange={(value) => chooseFormat(value as NoteFormat)}
+            data={FORMATS.map((format) => ({ value: format, label: formatLabel(format) }))}
+            disabled={locked}
+            data-testid="format-switch"
+          />
+        </Group>
+
+        {loadError && (
+          <Alert color="red" variant="light" role="alert">
+            {loadError}
+          </Alert>
+        )}
+
+        {stashOffer && (
+          <Alert color="blue" variant="light" title={translate('Unsaved note recovered')} data-testid="stash-offer">
+            <Group justify="space-between">
+              <Text size="sm">
+                {translate('You have unsaved edits from {date}.', { date: formatInstant(new Date(stashOffer.ts).toISOString()) })}
+              </Text>
+              <Group gap="xs">
+                <Button size="xs" onClick={restore}>
+                  {translate('Restore')}
+                </Button>
+                <Button size="xs" variant="default" onClick={discard}>
+                  {translate('Discard')}
+                </Button>
+              </Group>
+            </Group>
+          </Alert>
+        )}
+
+        <LockBanner state={state} record={record} onAmend={openAmend} />
+        {signedNow && traineeLike && (
+          <LogSessionToHours
+            session={{
+              clientId: patientId,
+              sessionId: signedNow.id,
+              date: meta.session_date,
+              minutes: meta.duration_minutes,
+              relational,
+            }}
+          />
+        )}
+      </>
+    ),
+    [
+      patientId,
+      loadError,
+      patient,
+      name,
+      record,
+      intake,
+      activeFormat,
+      chooseFormat,
+      locked,
+      stashOffer,
+      restore,
+      discard,
+      state,
+      openAmend,
+      signedNow,
+      traineeLike,
+      meta.session_date,
+      meta.duration_minutes,
+      relational,
+    ],
+  );
+
+  const metaFields = useMemo(
+    () => (
+      <>
+        <Group grow align="flex-start">
+          <TextInput
+            type="date"
+            label={translate('Session date')}
+            value={meta.session_date}
+            readOnly={locked}
+            onChange={(e) => setMeta({ session_date: e.currentTarget.value })}
+          />
+          <Select
+            label={translate('Duration')}
+            data={DURATIONS.map((n) => ({ value: String(n), label: translate('{n} min', { n }) }))}
+            value={String(meta.duration_minutes)}
+            onChange={(value) => value && setMeta({ duration_minutes: Number(value) })}
+            readOnly={locked}
+            allowDeselect={false}
+          />
+          <div>
+            <TextInput
+              label={translate('CPT code')}
+              placeholder={translate('Suggest {code}', { code: suggested })}
+              value={meta.cpt_code}
+              readOnly={locked}
+              onChange={(e) => setMeta({ cpt_code: e.currentTarget.value.toUpperCase().slice(0, 5) })}
+              data-testid="cpt-code"
+            />
+            {cptLabel ? (
+              <Text size="xs" c="dimmed" mt={4}>
+                {translate(cptLabel)}
+              </Text>
+            ) : !meta.cpt_code.trim() && !locked ? (
+              <Button size="compact-xs" variant="subtle" mt={4} onClick={() => setMeta({ cpt_code: suggested })}>
+                {translate('Suggest {code}', { code: suggested })}
+              </Button>
+            ) : null}
+          </div>
+        </Group>
+        <TextInput
+          label={translate('ICD-10 codes')}
+          value={meta.icd10_codes}
+          readOnly={locked}
+          onChange={(e) => setMeta({ icd10_codes: e.currentTarget.value })}
+          data-testid="icd10-codes"
+        />
+      </>
+    ),
+    [meta.session_date, meta.duration_minutes, meta.cpt_code, meta.icd10_codes, locked, setMeta, suggested, cptLabel],
+  );
+
+  const wordCount = useMemo(
+    () => (
+      <Text size="sm" c={words < 30 ? 'yellow.5' : 'dimmed'}>
+        {translate('{n} words across {format} fields', { n: words, format: formatLabel(activeFormat) })}
+        {words < 30 && !locked ? ` · ${translate('Add more detail for better results')}` : ''}
+      </Text>
+    ),
+    [words, activeFormat, locked],
+  );
+
+  const bottom = useMemo(
+    () => (
+      <>
+        {!locked && (
+          <RiskPanel
+            risks={risk.risks}
+            scanning={risk.scanning}
+            onDismiss={risk.dismiss}
+            patientId={patientId}
+            showTools={record === null}
+          />
+        )}
+        {error && (
+          <Alert color="red" variant="light" role="alert" data-testid="editor-error">
+            {error}
+          </Alert>
+        )}
+        {notice && (
+          <Alert color="yellow" variant="light">
+            {notice}
+          </Alert>
+        )}
+        <Group justify="space-between">
+          <Group gap="xs">
+            {!locked && (
+              <>
+                <Button variant="default" onClick={() => void save(false)} loading={busy === 'save'} disabled={busy !== null}>
+                  {translate('Save Draft')}
+                </Button>
+                <Button onClick={() => void save(true)} loading={busy === 'sign'} disabled={busy !== null}>
+                  {translate('Sign & Lock')}
+                </Button>
+              </>
+            )}
+            {sharingOn && record && (
+              <Button
+                variant="subtle"
+                onClick={async () => {
+                  try {
+                    const answer = await setSharing(patientId, record.id, !record.client_visible);
+                    setRecord({ ...record, client_visible: answer.client_visible });
+                  } catch (e) {
+                    setError(e instanceof Error ? e.message : translate('Could not update sharing'));
+                  }
+                }}
+              >
+                {record.client_visible ? translate('✓ Shared with client') : translate('Share with client')}
+              </Button>
+            )}
+          </Group>
+          <Group gap="xs">
+            <Button variant="light" onClick={() => void exportPdf()}>
+              {translate('Export PDF')}
+            </Button>
+            <Button
+              variant="light"
+              onClick={() => void exportText()}
+              disabled={!record}
+              title={record ? undefined : translate('Save the note first.')}
+            >
+              {translate('Export text')}
+            </Button>
+          </Group>
+        </Group>
+        <AmendmentList amendments={record?.amendments ?? []} />
+      </>
+    ),
+    [
+      locked,
+      risk.risks,
+      risk.scanning,
+      risk.dismiss,
+      patientId,
+      record,
+      error,
+      notice,
+      save,
+      busy,
+      sharingOn,
+      setRecord,
+      exportPdf,
+      exportText,
+    ],
+  );
+
+  const side = useMemo(
+    () => (
+      <SidePanel
+        locked={locked}
+        icd10={meta.icd10_codes}
+        cptEmpty={!meta.cpt_code.trim()}
+        patientId={patientId}
+        sessionId={record?.id ?? null}
+        noteText={noteText}
+        setMeta={setMeta}
+      />
+    ),
+    [locked, meta.icd10_codes, meta.cpt_code, patientId, record, noteText, setMeta],
+  );
+
+  const amendDialog = useMemo(
+    () => (
+      <AmendmentDialog
+        opened={amending && canAmend(state)}
+        onClose={() => setAmending(false)}
+        onSubmit={async (body) => {
+          if (!record) return;
+          const amendment = await addAmendment(patientId, record.id, body);
+          setRecord({ ...record, amendments: [...(record.amendments ?? []), amendment] });
+        }}
+      />
+    ),
+    [amending, state, record, patientId, setRecord],
   );
 
   if (editor.load.isPending) {
@@ -265,118 +556,15 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
     );
   }
 
-  const loadError = editor.load.data?.error ?? (editor.load.error ? editor.load.error.message : null);
-  const sharingOn = Boolean(therapist?.client_note_sharing_enabled) && record !== null;
-  const traineeLike = therapist?.credential_type === 'trainee' || therapist?.credential_type === 'associate';
-  const cptLabel = CPT_LABELS[meta.cpt_code.trim()];
-
   return (
     <Container size="xl" py="lg">
       <Stack gap="md">
-        <Group justify="space-between" align="flex-end">
-          <div>
-            <Anchor component={Link} to={`/patients/${patientId}`} size="sm">
-              ← {translate('Back to chart')}
-            </Anchor>
-            <Title order={2}>{loadError && !patient ? translate('Error loading patient') : <ServiceText>{name}</ServiceText>}</Title>
-            <Text c="dimmed" size="sm">
-              {record ? translate('Session note') : translate('New session note')}
-              {editor.intake ? ` · ${translate('Intake')}` : ''}
-            </Text>
-          </div>
-          <SegmentedControl
-            value={activeFormat}
-            onChange={(value) => editor.chooseFormat(value as NoteFormat)}
-            data={FORMATS.map((format) => ({ value: format, label: formatLabel(format) }))}
-            disabled={locked}
-            data-testid="format-switch"
-          />
-        </Group>
-
-        {loadError && (
-          <Alert color="red" variant="light" role="alert">
-            {loadError}
-          </Alert>
-        )}
-
-        {editor.stashOffer && (
-          <Alert color="blue" variant="light" title={translate('Unsaved note recovered')} data-testid="stash-offer">
-            <Group justify="space-between">
-              <Text size="sm">
-                {translate('You have unsaved edits from {date}.', { date: formatInstant(new Date(editor.stashOffer.ts).toISOString()) })}
-              </Text>
-              <Group gap="xs">
-                <Button size="xs" onClick={editor.restore}>
-                  {translate('Restore')}
-                </Button>
-                <Button size="xs" variant="default" onClick={editor.discard}>
-                  {translate('Discard')}
-                </Button>
-              </Group>
-            </Group>
-          </Alert>
-        )}
-
-        <LockBanner state={state} record={record} onAmend={() => setAmending(true)} />
-        {signedNow && traineeLike && (
-          <LogSessionToHours
-            session={{
-              clientId: patientId,
-              sessionId: signedNow.id,
-              date: meta.session_date,
-              minutes: meta.duration_minutes,
-              relational: editor.relational,
-            }}
-          />
-        )}
-
+        {top}
         <Grid gap="md">
           <Grid.Col span={{ base: 12, md: 8 }}>
             <Card withBorder radius="md" padding="lg">
               <Stack gap="md">
-                <Group grow align="flex-start">
-                  <TextInput
-                    type="date"
-                    label={translate('Session date')}
-                    value={meta.session_date}
-                    readOnly={locked}
-                    onChange={(e) => editor.setMeta({ session_date: e.currentTarget.value })}
-                  />
-                  <Select
-                    label={translate('Duration')}
-                    data={DURATIONS.map((n) => ({ value: String(n), label: translate('{n} min', { n }) }))}
-                    value={String(meta.duration_minutes)}
-                    onChange={(value) => value && editor.setMeta({ duration_minutes: Number(value) })}
-                    readOnly={locked}
-                    allowDeselect={false}
-                  />
-                  <div>
-                    <TextInput
-                      label={translate('CPT code')}
-                      placeholder={translate('Suggest {code}', { code: suggested })}
-                      value={meta.cpt_code}
-                      readOnly={locked}
-                      onChange={(e) => editor.setMeta({ cpt_code: e.currentTarget.value.toUpperCase().slice(0, 5) })}
-                      data-testid="cpt-code"
-                    />
-                    {cptLabel ? (
-                      <Text size="xs" c="dimmed" mt={4}>
-                        {translate(cptLabel)}
-                      </Text>
-                    ) : !meta.cpt_code.trim() && !locked ? (
-                      <Button size="compact-xs" variant="subtle" mt={4} onClick={() => editor.setMeta({ cpt_code: suggested })}>
-                        {translate('Suggest {code}', { code: suggested })}
-                      </Button>
-                    ) : null}
-                  </div>
-                </Group>
-                <TextInput
-                  label={translate('ICD-10 codes')}
-                  value={meta.icd10_codes}
-                  readOnly={locked}
-                  onChange={(e) => editor.setMeta({ icd10_codes: e.currentTarget.value })}
-                  data-testid="icd10-codes"
-                />
+                {metaFields}
                 {SECTIONS[activeFormat].map((section) => (
                   <NoteSection
                     key={`${activeFormat}-${section.key}`}
@@ -385,105 +573,20 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
                     placeholder={section.placeholder}
                     value={sections[section.key] ?? ''}
                     readOnly={locked}
-                    ghost={ghost.ghost}
-                    onDiscardGhost={ghost.cancel}
-                    onText={(value, element) => {
-                      editor.setSection(activeFormat, section.key, value);
-                      ghost.changed(`${activeFormat}-${section.key}`, translate(section.label), element);
-                    }}
+                    ghost={ghostShown}
+                    onDiscardGhost={ghostCancel}
+                    onText={onSectionText[section.key]!}
                   />
                 ))}
-                <Text size="sm" c={words < 30 ? 'yellow.5' : 'dimmed'}>
-                  {translate('{n} words across {format} fields', { n: words, format: formatLabel(activeFormat) })}
-                  {words < 30 && !locked ? ` · ${translate('Add more detail for better results')}` : ''}
-                </Text>
-                {!locked && (
-                  <RiskPanel
-                    risks={risk.risks}
-                    scanning={risk.scanning}
-                    onDismiss={risk.dismiss}
-                    patientId={patientId}
-                    showTools={record === null}
-                  />
-                )}
-                {error && (
-                  <Alert color="red" variant="light" role="alert" data-testid="editor-error">
-                    {error}
-                  </Alert>
-                )}
-                {notice && (
-                  <Alert color="yellow" variant="light">
-                    {notice}
-                  </Alert>
-                )}
-                <Group justify="space-between">
-                  <Group gap="xs">
-                    {!locked && (
-                      <>
-                        <Button variant="default" onClick={() => void save(false)} loading={busy === 'save'} disabled={busy !== null}>
-                          {translate('Save Draft')}
-                        </Button>
-                        <Button onClick={() => void save(true)} loading={busy === 'sign'} disabled={busy !== null}>
-                          {translate('Sign & Lock')}
-                        </Button>
-                      </>
-                    )}
-                    {sharingOn && record && (
-                      <Button
-                        variant="subtle"
-                        onClick={async () => {
-                          try {
-                            const answer = await setSharing(patientId, record.id, !record.client_visible);
-                            editor.setRecord({ ...record, client_visible: answer.client_visible });
-                          } catch (e) {
-                            setError(e instanceof Error ? e.message : translate('Could not update sharing'));
-                          }
-                        }}
-                      >
-                        {record.client_visible ? translate('✓ Shared with client') : translate('Share with client')}
-                      </Button>
-                    )}
-                  </Group>
-                  <Group gap="xs">
-                    <Button variant="light" onClick={() => void exportPdf()}>
-                      {translate('Export PDF')}
-                    </Button>
-                    <Button
-                      variant="light"
-                      onClick={() => void exportText()}
-                      disabled={!record}
-                      title={record ? undefined : translate('Save the note first.')}
-                    >
-                      {translate('Export text')}
-                    </Button>
-                  </Group>
-                </Group>
-                <AmendmentList amendments={record?.amendments ?? []} />
+                {wordCount}
+                {bottom}
               </Stack>
             </Card>
           </Grid.Col>
-          <Grid.Col span={{ base: 12, md: 4 }}>
-            <SidePanel
-              locked={locked}
-              icd10={meta.icd10_codes}
-              cptEmpty={!meta.cpt_code.trim()}
-              patientId={patientId}
-              sessionId={record?.id ?? null}
-              noteText={noteText}
-              setMeta={editor.setMeta}
-            />
-          </Grid.Col>
+          <Grid.Col span={{ base: 12, md: 4 }}>{side}</Grid.Col>
         </Grid>
       </Stack>
-      <AmendmentDialog
-        opened={amending && canAmend(state)}
-        onClose={() => setAmending(false)}
-        onSubmit={async (body) => {
-          if (!record) return;
-          const amendment = await addAmendment(patientId, record.id, body);
-          editor.setRecord({ ...record, amendments: [...(record.amendments ?? []), amendment] });
-        }}
-      />
+      {amendDialog}
     </Container>
   );
 }

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { fetchCompletion, fetchRiskScan } from './api';
 import { COMPLETE_DEBOUNCE_MS, SCAN_DEBOUNCE_MS, shouldComplete, shouldScan } from './note.logic';
 import type { RiskHit } from './types';
@@ -45,7 +45,9 @@ export function useRiskScan(text: string, patientId: number, enabled: boolean) {
   useEffect(() => () => inFlight.current?.abort(), []);
 
   const dismiss = useCallback((id: string) => setDismissed((set) => new Set(set).add(id)), []);
-  return { risks: enabled ? risks.filter((risk) => !dismissed.has(risk.id)) : [], scanning: enabled && scanning, dismiss };
+  // The same list while nothing changed, so the panel showing it is not redrawn per keystroke.
+  const shown = useMemo(() => (enabled ? risks.filter((risk) => !dismissed.has(risk.id)) : []), [enabled, risks, dismissed]);
+  return { risks: shown, scanning: enabled && scanning, dismiss };
 }
 
 export interface Ghost {

@@ -45,7 +45,7 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
   const [activeFormat, setActiveFormat] = useState<NoteFormat>('SOAP');
   const [intake, setIntake] = useState(false);
   const [workspace, setWorkspace] = useState<Record<string, unknown>>({});
-  const [meta, setMetaState] = useState<NoteMeta>({
+  const [meta, setMetaState] = useState<NoteMeta>(() => ({
     session_date: clinicianToday(therapist?.preferred_timezone),
     icd10_codes: '',
     cpt_code: '',
@@ -53,7 +53,7 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     present_member_ids: [],
     speaker_map: {},
     relational_modality: '',
-  });
+  }));
   const [ready, setReady] = useState(false);
   const [edited, setEdited] = useState(false);
   const [stashOffer, setStashOffer] = useState<{ ts: number; data: StashData } | null>(null);
