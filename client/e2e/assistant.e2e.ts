@@ -84,7 +84,7 @@ test('the assistant answers in a stream, books only on approval and exactly once
 });
 
 test('a new clinician is greeted with the first interview once', async ({ page }) => {
-  const email = await newVerifiedClinician(page.request, 'Noor', 'Haddad', DEMO_PASSWORD);
+  const email = await newVerifiedClinician(page.request, 'Noor', 'Haddad', DEMO_PASSWORD, { interviewDone: false });
   await signIn(page, email);
   const panel = page.getByTestId('assistant-panel');
   await expect(panel).toContainText('First, how should I know you?');

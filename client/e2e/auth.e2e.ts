@@ -43,7 +43,8 @@ test('a new clinician registers, verifies through the emailed link, and stays si
   await expect(page.getByText('Email verified')).toBeVisible();
   // A new associate starts with their setup.
   await expect(page).toHaveURL(/\/a\/welcome$/);
-  const welcome = page.getByRole('heading', { level: 1, name: 'Welcome to Nuvo' });
+  // The associate setup's first step is the page's heading.
+  const welcome = page.getByRole('heading', { level: 1 });
   await expect(welcome).toBeVisible();
 
   // The browser tab keeps the session in HttpOnly cookies, never in storage page script can read.
@@ -68,13 +69,18 @@ test('a refresh token that was used elsewhere ends the session on the sign-in pa
   const refresh = (await page.context().cookies()).find((c) => c.name === 'nuvo_refresh');
   expect(refresh?.httpOnly).toBe(true);
 
-  // Someone else spends the same refresh token first.
+  // Someone else spends the same refresh token first. The open home keeps calling the service; its
+  // own refreshes are held back until the service's short grace for concurrent exchanges is over, so
+  // the page comes second, as the copied token's owner would.
+  await page.route('**/api/auth/refresh', (route) => route.abort());
   const other = await playwright.request.newContext({ baseURL });
   const stolen = await other.post('/api/auth/refresh', { headers: { cookie: `nuvo_refresh=${refresh?.value}`, origin: baseURL ?? '' } });
   expect(stolen.status()).toBe(200);
   await other.dispose();
 
   await ttlPassed();
+  await page.waitForTimeout(2_500);
+  await page.unroute('**/api/auth/refresh');
   await page.reload();
   await expect(page).toHaveURL(/\/login$/);
   await expect(page.getByRole('heading', { name: 'Sign in to Nuvo' })).toBeVisible();

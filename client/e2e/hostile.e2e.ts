@@ -232,7 +232,13 @@ async function askAssistant(page: Page): Promise<void> {
   const composer = page.getByRole('textbox', { name: 'Message Nuvo' });
   await composer.fill(`${SHORT} [open](${PAYLOADS.link})`);
   await composer.press('Enter');
-  await expect(page.getByTestId('assistant-message').last()).toBeVisible();
+  // The answer is text, or a card when the words name one of the walk's clients.
+  await expect(
+    page
+      .getByTestId('assistant-message')
+      .or(page.getByRole('button', { name: 'Open chart' }))
+      .first(),
+  ).toBeVisible();
   await expect(composer).toBeEnabled();
 }
 

@@ -63,14 +63,18 @@ export async function signOut(page: Page): Promise<void> {
  * A verified clinician of its own (licensed unless told otherwise), for tests that change an
  * account: the demo accounts are shared by every test of the run. Unless told otherwise it has
  * accepted the current legal documents, as every demo account has, so the acceptance gate stays
- * out of the way.
+ * out of the way, and it has done the assistant's first interview.
  */
 export async function newVerifiedClinician(
   request: APIRequestContext,
   first: string,
   last: string,
   password: string,
-  { acceptLegal = true, credential = 'licensed' }: { acceptLegal?: boolean; credential?: 'licensed' | 'associate' | 'trainee' } = {},
+  {
+    acceptLegal = true,
+    credential = 'licensed',
+    interviewDone = acceptLegal,
+  }: { acceptLegal?: boolean; credential?: 'licensed' | 'associate' | 'trainee'; interviewDone?: boolean } = {},
 ): Promise<string> {
   const email = uniqueEmail(first.toLowerCase());
   const registered = await request.post('/api/auth/register', {
@@ -98,7 +102,12 @@ export async function newVerifiedClinician(
         (await request.post('/api/legal/accept', { headers: SAME_ORIGIN, data: { doc_kind: doc.kind, doc_version: doc.version } })).ok(),
       ).toBe(true);
     }
-    await request.post('/api/auth/logout', { headers: SAME_ORIGIN });
   }
+  if (interviewDone) {
+    // The assistant opens with its first-run interview otherwise, over whatever the test clicks.
+    const saved = await request.post('/api/onboarding/soul', { headers: SAME_ORIGIN, data: { response: 'Prefers short, plain notes.' } });
+    expect(saved.ok()).toBe(true);
+  }
+  await request.post('/api/auth/logout', { headers: SAME_ORIGIN });
   return email;
 }

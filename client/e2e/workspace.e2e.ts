@@ -4,18 +4,23 @@ import { expectSignedInAs, newVerifiedClinician, signIn } from './support';
 const NOT_YET = 'This page is not available yet';
 
 test.describe('each demo role lands on its own home after sign-in', () => {
-  for (const [email, name, home] of [
-    ['licensed@demo.nuvo.test', 'Lena Ortiz', '/dashboard'],
-    ['associate@demo.nuvo.test', 'Amir Haddad', '/a/dashboard'],
-    ['trainee@demo.nuvo.test', 'Tess Nguyen', '/t/dashboard'],
-    ['owner@demo.nuvo.test', 'Omar Reyes', '/practice-admin'],
-    ['staff@demo.nuvo.test', 'Sam Patel', '/practice-admin'],
+  for (const [email, name, home, built] of [
+    ['licensed@demo.nuvo.test', 'Lena Ortiz', '/dashboard', true],
+    ['associate@demo.nuvo.test', 'Amir Haddad', '/a/dashboard', true],
+    ['trainee@demo.nuvo.test', 'Tess Nguyen', '/t/dashboard', true],
+    ['owner@demo.nuvo.test', 'Omar Reyes', '/practice-admin', false],
+    ['staff@demo.nuvo.test', 'Sam Patel', '/practice-admin', false],
   ] as const) {
     test(`${email} → ${home}`, async ({ page }) => {
       await signIn(page, email);
       await expect(page).toHaveURL(new RegExp(`${home.replace(/\//g, '\\/')}$`));
       await expectSignedInAs(page, name);
-      await expect(page.getByText(NOT_YET)).toBeVisible();
+      if (built) {
+        await expect(page.getByRole('heading', { level: 1 })).toBeVisible();
+        await expect(page.getByText(NOT_YET)).toHaveCount(0);
+      } else {
+        await expect(page.getByText(NOT_YET)).toBeVisible();
+      }
     });
   }
 });
