@@ -299,6 +299,9 @@ test('every built page shows hostile content as plain text', async ({ page }) =>
 
   for (const stop of WALK) {
     if (stop.as !== signedIn) {
+      // Leave the last page first: still open, it would meet the next account's cookies and send
+      // itself to the sign-in page in the middle of the next stop's navigation.
+      await page.goto('about:blank');
       await page.context().clearCookies();
       if (stop.as === 'clinician') {
         expect((await page.request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
