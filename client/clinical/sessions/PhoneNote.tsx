@@ -13,7 +13,7 @@ import {
   TextInput,
   Title,
 } from '@mantine/core';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
@@ -36,8 +36,9 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
   const navigate = useNavigate();
   const outbox = useMemo(() => openNoteOutbox(therapist?.id), [therapist?.id]);
   // One key per note being written: a queued copy and a later save can never both create it.
-  const key = useRef<string>(
-    outbox.pending().find((item) => item.kind === OUTBOX_KIND && item.meta.stashKey === editor.stashKey)?.id ?? newOutboxId(),
+  // Chosen once: the outbox is parsed from storage, so it is not read again on every keystroke.
+  const [key] = useState(
+    () => outbox.pending().find((item) => item.kind === OUTBOX_KIND && item.meta.stashKey === editor.stashKey)?.id ?? newOutboxId(),
   );
   const [busy, setBusy] = useState<'save' | 'sign' | null>(null);
   const [message, setMessage] = useState<{ tone: 'ok' | 'error' | 'offline'; text: string } | null>(null);
@@ -82,7 +83,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
     setMessage(null);
     const result = await savePhoneDraft({
       outbox,
-      key: key.current,
+      key,
       patientId,
       sessionId,
       payload: payload(false),
@@ -105,7 +106,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
     setMessage(null);
     try {
       const saved = await saveSession(patientId, sessionId, payload(true), true);
-      outbox.discard(key.current);
+      outbox.discard(key);
       editor.confirmed(saved);
       setSessionId(saved.id);
       if (routeSessionId === null) void navigate(`/m/clients/${patientId}/session/${saved.id}`, { replace: true });
