@@ -1,3 +1,4 @@
+import { translate } from '../../core/i18n';
 import type { BulkSignResult, UnsignedRow } from './types';
 
 export function initials(name: string | null | undefined): string {
@@ -28,7 +29,7 @@ export function bulkOutcome(rows: readonly UnsignedRow[], requested: readonly nu
         id,
         name: byId.get(id)?.display_name ?? '',
         date: byId.get(id)?.session_date ?? '',
-        error: reasons.get(id) ?? 'Only notes with content can be signed here.',
+        error: reasons.get(id) ?? translate('Only notes with content can be signed here.'),
       })),
   };
 }
