@@ -228,7 +228,7 @@ export default function UnsignedSessions() {
               {report.failed.map((failure) => (
                 <Text size="sm" key={failure.id}>
                   <ServiceText>{failure.name || translate('Session {id}', { id: failure.id })}</ServiceText>
-                  {failure.date ? ` · ${failure.date}` : ''}: <ServiceText>{failure.error}</ServiceText>
+                  {failure.date ? ` · ${formatCalendarDate(failure.date) || failure.date}` : ''}: <ServiceText>{failure.error}</ServiceText>
                 </Text>
               ))}
             </Stack>
