@@ -20,12 +20,13 @@ import { useState } from 'react';
 import { Link } from 'react-router';
 import { getJson } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
+import { initials } from '../../core/frame/UserMenu';
 import { formatCalendarDate, formatInstant } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { bulkSign, decideCosign, fetchCosigns, fetchUnsigned, sessionKeys } from './api';
 import { formatLabel, openRecord, SECTIONS, isNoteFormat } from './note.logic';
-import { bulkOutcome, initials } from './unsigned.logic';
+import { bulkOutcome } from './unsigned.logic';
 import type { SessionRecord, UnsignedRow } from './types';
 
 const when = (row: UnsignedRow) =>
@@ -264,7 +265,7 @@ export default function UnsignedSessions() {
                 <Group wrap="nowrap" align="flex-start">
                   <Checkbox checked={selected.has(row.id)} onChange={() => toggle(row.id)} aria-label={translate('Select')} mt={8} />
                   <Avatar radius="xl" color="indigo">
-                    {initials(row.display_name)}
+                    {initials(row.display_name ?? '')}
                   </Avatar>
                   <Stack gap={2} style={{ flex: 1, minWidth: 0 }}>
                     <Group gap="xs">

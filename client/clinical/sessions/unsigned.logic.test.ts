@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bulkOutcome, initials } from './unsigned.logic';
+import { bulkOutcome } from './unsigned.logic';
 
 const rows = [1, 2, 3, 4].map((id) => ({ id, patient_id: 9, display_name: `Client ${id}`, session_date: `2026-03-0${id}` }));
 
@@ -24,14 +24,5 @@ describe('bulk signing', () => {
     const outcome = bulkOutcome(rows, requested, result);
     expect(outcome.remaining.map((row) => row.id)).toEqual(remaining);
     expect(outcome.failed).toEqual(failed);
-  });
-
-  it.each([
-    ['Maya Chen', 'MC'],
-    ['Sarah and Alex', 'SA'],
-    ['Quinn', 'Q'],
-    ['', '?'],
-  ])('initials of %j are %s', (name, expected) => {
-    expect(initials(name)).toBe(expected);
   });
 });

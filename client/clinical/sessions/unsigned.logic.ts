@@ -1,11 +1,6 @@
 import { translate } from '../../core/i18n';
 import type { BulkSignResult, UnsignedRow } from './types';
 
-export function initials(name: string | null | undefined): string {
-  const parts = (name ?? '').trim().split(/\s+/).filter(Boolean);
-  return ((parts[0]?.[0] ?? '') + (parts.length > 1 ? (parts.at(-1)?.[0] ?? '') : '')).toUpperCase() || '?';
-}
-
 export interface BulkOutcome {
   signed: number;
   remaining: UnsignedRow[];
