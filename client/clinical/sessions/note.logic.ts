@@ -18,6 +18,34 @@ export interface SectionDef {
 
 const sec = (key: string, label: string, placeholder: string, short: string): SectionDef => ({ key, label, placeholder, short });
 
+// Sections several formats share; BIRP keeps its intervention and response under the SOAP keys.
+const assessment = sec(
+  'assessment',
+  phrase('A, Assessment'),
+  phrase('Your clinical impression: progress toward goals, risk, diagnosis and what changed since last session.'),
+  phrase('Your clinical impression and risk.'),
+);
+const plan = sec(
+  'plan',
+  phrase('P, Plan'),
+  phrase('Next steps: homework, interventions planned, referrals, next session date and frequency.'),
+  phrase('Next steps and next session.'),
+);
+const intervention = (key: string) =>
+  sec(
+    key,
+    phrase('I, Intervention'),
+    phrase('What you did: techniques, modalities, psychoeducation, skills practised.'),
+    phrase('What you did in session.'),
+  );
+const response = (key: string) =>
+  sec(
+    key,
+    phrase('R, Response'),
+    phrase('How the client responded to the interventions, in session and in their own words.'),
+    phrase('How the client responded.'),
+  );
+
 export const SECTIONS: Record<NoteFormat, readonly SectionDef[]> = {
   SOAP: [
     sec(
@@ -34,18 +62,8 @@ export const SECTIONS: Record<NoteFormat, readonly SectionDef[]> = {
       phrase('Your observations: appearance, affect, behaviour, speech, engagement, and any measures given (scores with dates).'),
       phrase('What you observed; scores given.'),
     ),
-    sec(
-      'assessment',
-      phrase('A, Assessment'),
-      phrase('Your clinical impression: progress toward goals, risk, diagnosis and what changed since last session.'),
-      phrase('Your clinical impression and risk.'),
-    ),
-    sec(
-      'plan',
-      phrase('P, Plan'),
-      phrase('Next steps: homework, interventions planned, referrals, next session date and frequency.'),
-      phrase('Next steps and next session.'),
-    ),
+    assessment,
+    plan,
   ],
   BIRP: [
     sec(
@@ -54,24 +72,9 @@ export const SECTIONS: Record<NoteFormat, readonly SectionDef[]> = {
       phrase("The client's presentation and what they reported: behaviours, symptoms, statements."),
       phrase('Presentation and behaviours.'),
     ),
-    sec(
-      'objective',
-      phrase('I, Intervention'),
-      phrase('What you did: techniques, modalities, psychoeducation, skills practised.'),
-      phrase('What you did in session.'),
-    ),
-    sec(
-      'assessment',
-      phrase('R, Response'),
-      phrase('How the client responded to the interventions, in session and in their own words.'),
-      phrase('How the client responded.'),
-    ),
-    sec(
-      'plan',
-      phrase('P, Plan'),
-      phrase('Next steps: homework, interventions planned, referrals, next session date and frequency.'),
-      phrase('Next steps and next session.'),
-    ),
+    intervention('objective'),
+    response('assessment'),
+    plan,
   ],
   DAP: [
     sec(
@@ -80,39 +83,14 @@ export const SECTIONS: Record<NoteFormat, readonly SectionDef[]> = {
       phrase('What was said and observed: self-report, observations, measures with scores.'),
       phrase('What was said and observed.'),
     ),
-    sec(
-      'assessment',
-      phrase('A, Assessment'),
-      phrase('Your clinical impression: progress toward goals, risk, diagnosis and what changed since last session.'),
-      phrase('Your clinical impression and risk.'),
-    ),
-    sec(
-      'plan',
-      phrase('P, Plan'),
-      phrase('Next steps: homework, interventions planned, referrals, next session date and frequency.'),
-      phrase('Next steps and next session.'),
-    ),
+    assessment,
+    plan,
   ],
   GIRP: [
     sec('goals', phrase('G, Goals'), phrase('The treatment-plan goals this session addressed.'), phrase('Goals addressed.')),
-    sec(
-      'intervention',
-      phrase('I, Intervention'),
-      phrase('What you did: techniques, modalities, psychoeducation, skills practised.'),
-      phrase('What you did in session.'),
-    ),
-    sec(
-      'response',
-      phrase('R, Response'),
-      phrase('How the client responded to the interventions, in session and in their own words.'),
-      phrase('How the client responded.'),
-    ),
-    sec(
-      'plan',
-      phrase('P, Plan'),
-      phrase('Next steps: homework, interventions planned, referrals, next session date and frequency.'),
-      phrase('Next steps and next session.'),
-    ),
+    intervention('intervention'),
+    response('response'),
+    plan,
   ],
   DMH_SIR: [
     sec(
