@@ -4,6 +4,7 @@ import { useAuth } from '../../core/auth/AuthProvider';
 import { fetchEditor, sessionKeys } from './api';
 import {
   emptyNotes,
+  isLocked,
   isNoteFormat,
   lockState,
   openRecord,
@@ -100,7 +101,7 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
   }, [load.data, ready, key, formats, relational, caseType, therapist]);
 
   const state = lockState(record);
-  const locked = state === 'pending' || state === 'signed' || state === 'cosigned';
+  const locked = isLocked(state);
 
   const snapshot = useRef<StashData | null>(null);
   snapshot.current = { notes, activeFormat, meta };
