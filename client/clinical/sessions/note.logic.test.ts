@@ -4,6 +4,7 @@ import {
   addCode,
   buildPayload,
   clinicianToday,
+  countWords,
   emptyNotes,
   lockState,
   normaliseSections,
@@ -244,5 +245,15 @@ describe('session date', () => {
   it('is the clinician’s calendar day in their zone', () => {
     expect(clinicianToday('America/Los_Angeles', new Date('2026-03-05T03:30:00Z'))).toBe('2026-03-04');
     expect(clinicianToday('Asia/Tokyo', new Date('2026-03-04T20:00:00Z'))).toBe('2026-03-05');
+  });
+});
+
+describe('word count', () => {
+  it.each<[Record<string, string>, number]>([
+    [{ subjective: '', plan: '   \n ' }, 0],
+    [{ subjective: '  Slept better,\n\tfewer  panic attacks. ' }, 5],
+    [{ subjective: 'Mood low.', objective: '', plan: 'Weekly sessions continue.' }, 5],
+  ])('of %j is %i', (sections, expected) => {
+    expect(countWords(sections)).toBe(expected);
   });
 });

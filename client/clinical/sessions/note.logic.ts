@@ -430,7 +430,10 @@ export function shouldComplete(text: string, caret: { start: number; end: number
 }
 
 export const countWords = (sections: Sections) =>
-  Object.values(sections).reduce((n, text) => n + (text.trim() ? text.trim().split(/\s+/).length : 0), 0);
+  Object.values(sections).reduce((n, text) => {
+    const trimmed = text.trim();
+    return n + (trimmed ? trimmed.split(/\s+/).length : 0);
+  }, 0);
 
 /** Today on the clinician's calendar (their zone), never the UTC date of this instant. */
 export function clinicianToday(timeZone: unknown, now: Date = new Date()): string {
