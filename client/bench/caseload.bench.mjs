@@ -2,47 +2,13 @@
 //   1. Data arrival to an interactive list (rows on screen, next frame drawn), against a plain
 //      HTML table of the same rows built in the same Chromium run (ratio below 1 is faster).
 //   2. Frame gaps while typing into search, including the reload the search starts.
-import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { build } from 'vite';
+import { fmt, median, openBenchPage } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const ROWS = Number(process.env.BENCH_ROWS ?? 5000);
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
 
-const outDir = mkdtempSync(path.join(tmpdir(), 'nuvo-bench-'));
-await build({ configFile: path.join(here, 'vite.config.ts'), build: { outDir, emptyOutDir: true } });
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
-const server = createServer((req, res) => {
-  const file = path.join(outDir, path.normalize(decodeURIComponent((req.url ?? '/').split('?')[0])).replace(/^(\.\.[/\\])+/, ''));
-  try {
-    const body = readFileSync(file.endsWith(path.sep) ? path.join(file, 'caseload.html') : file);
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
-    res.end(body);
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const url = `http://127.0.0.1:${server.address().port}/caseload.html`;
-
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-});
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-const fmt = (ms) => `${ms.toFixed(1)} ms`;
-
+const { page, close } = await openBenchPage({ configFile: 'vite.config.ts', html: 'caseload.html' });
 try {
-  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-  page.on('pageerror', (error) => console.error('page error:', error.message));
-  await page.goto(url);
-  await page.waitForFunction(() => Boolean(window.__bench));
   await page.evaluate((n) => window.__bench.prepare(n), ROWS);
 
   // Alternate the two so drift in the machine's load hits both alike; the first pair warms up.
@@ -84,7 +50,5 @@ try {
   await page.waitForTimeout(1000);
   await typing('typing "maya 1" and the reload of the list that follows', 'maya 1', 1200);
 } finally {
-  await browser.close();
-  server.close();
-  rmSync(outDir, { recursive: true, force: true });
+  await close();
 }

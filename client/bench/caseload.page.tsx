@@ -6,6 +6,7 @@ import { AppProviders } from '../core/AppProviders';
 import { createQueryClient } from '../core/lib/queryClient';
 import { Patients } from '../clinical/patients/Patients';
 import type { PatientRow } from '../clinical/patients/types';
+import { afterNextFrame, recordFrames } from './frames';
 
 const FIRST = ['Maya', 'Jordan', 'Elena', 'Marcus', 'Priya', 'Noah', 'Aisha', 'Daniel', 'Sofia', 'Kenji', 'Grace', 'Luis'];
 const LAST = ['Brooks', 'Kim', 'Alvarez', 'Washington', 'Shah', 'Fischer', 'Okafor', 'Levin', 'Rossi', 'Tanaka', 'Murphy'];
@@ -30,7 +31,6 @@ function makeRows(count: number): PatientRow[] {
 }
 
 const escapeHtml = (text: string) => text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
-const afterNextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
 let payload = '';
 let parsed: PatientRow[] = [];
@@ -95,30 +95,7 @@ const bench = {
     return performance.now() - arrivedAt;
   },
 
-  /** Frame gaps while something happens; call stop() to read them. */
-  recordFrames() {
-    const gaps: number[] = [];
-    let last = performance.now();
-    let running = true;
-    const tick = (now: number) => {
-      gaps.push(now - last);
-      last = now;
-      if (running) requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-    const longTasks: number[] = [];
-    const observer = new PerformanceObserver((list) => list.getEntries().forEach((e) => longTasks.push(e.duration)));
-    try {
-      observer.observe({ type: 'longtask', buffered: false });
-    } catch {
-      // Not every engine reports long tasks; the frame gaps still tell.
-    }
-    (window as unknown as { __stopFrames: () => { gaps: number[]; longTasks: number[] } }).__stopFrames = () => {
-      running = false;
-      observer.disconnect();
-      return { gaps: gaps.slice(1), longTasks };
-    };
-  },
+  recordFrames,
 };
 
 (window as unknown as { __bench: typeof bench }).__bench = bench;

@@ -3,47 +3,13 @@
 //      of the same rows built in the same Chromium run (ratio below 1 is faster).
 //   2. Frame gaps while typing at the end of a 5,000-word note with ghost text, the stash and the
 //      risk scan all running, against a plain textarea holding the same text typed the same way.
-import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { build } from 'vite';
+import { fmt, median, openBenchPage } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const ROWS = Number(process.env.BENCH_ROWS ?? 300);
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
 
-const outDir = mkdtempSync(path.join(tmpdir(), 'nuvo-bench-'));
-await build({ configFile: path.join(here, 'sessions.vite.config.ts'), build: { outDir, emptyOutDir: true } });
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
-const server = createServer((req, res) => {
-  const file = path.join(outDir, path.normalize(decodeURIComponent((req.url ?? '/').split('?')[0])).replace(/^(\.\.[/\\])+/, ''));
-  try {
-    const body = readFileSync(file);
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
-    res.end(body);
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const url = `http://127.0.0.1:${server.address().port}/sessions.html`;
-
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-});
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-const fmt = (ms) => `${ms.toFixed(1)} ms`;
-
+const { page, close } = await openBenchPage({ configFile: 'sessions.vite.config.ts', html: 'sessions.html' });
 try {
-  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-  page.on('pageerror', (error) => console.error('page error:', error.message));
-  await page.goto(url);
-  await page.waitForFunction(() => Boolean(window.__bench));
   await page.evaluate((n) => window.__bench.prepare(n), ROWS);
 
   const baseline = [];
@@ -65,7 +31,7 @@ try {
   const frames = async (action) => {
     await page.evaluate(() => window.__bench.recordFrames());
     await action();
-    return page.evaluate(() => window.__stopFrames());
+    return (await page.evaluate(() => window.__stopFrames())).gaps;
   };
   const typeAtEnd = async (locator) => {
     await locator.click();
@@ -96,7 +62,5 @@ try {
   console.log(`  gaps over 50 ms: ${over.map((gap) => gap.toFixed(0)).join(', ') || 'none'}`);
   console.log(`  ratio longest gap editor / plain textarea: ${(Math.max(...typed) / Math.max(...plain)).toFixed(2)}`);
 } finally {
-  await browser.close();
-  server.close();
-  rmSync(outDir, { recursive: true, force: true });
+  await close();
 }

@@ -11,6 +11,7 @@ import { SessionsTab } from '../clinical/sessions/SessionsTab';
 import { DesktopNote } from '../clinical/sessions/DesktopNote';
 import type { SessionRecord } from '../clinical/sessions/types';
 import type { PatientRecord } from '../clinical/patients/types';
+import { afterNextFrame, recordFrames } from './frames';
 
 const WORDS = 'client reported better sleep this week and used the breathing plan twice before work meetings while mood stayed low'.split(
   ' ',
@@ -37,7 +38,6 @@ function makeSessions(count: number): SessionRecord[] {
 
 const longNote = Array.from({ length: 5000 }, (_, i) => WORDS[i % WORDS.length]).join(' ');
 const escapeHtml = (text: string) => text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
-const afterNextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 const json = (body: unknown) => new Response(JSON.stringify(body), { status: 200, headers: { 'Content-Type': 'application/json' } });
 
 let sessions: SessionRecord[] = [];
@@ -154,21 +154,7 @@ const bench = {
 
   calls: () => ({ ...calls }),
 
-  recordFrames() {
-    const gaps: number[] = [];
-    let last = performance.now();
-    let running = true;
-    const tick = (now: number) => {
-      gaps.push(now - last);
-      last = now;
-      if (running) requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-    (window as unknown as { __stopFrames: () => number[] }).__stopFrames = () => {
-      running = false;
-      return gaps.slice(1);
-    };
-  },
+  recordFrames,
 };
 
 (window as unknown as { __bench: typeof bench }).__bench = bench;
