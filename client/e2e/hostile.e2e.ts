@@ -57,7 +57,7 @@ const WALK: Stop[] = [
   { pages: ['Patients', 'ClinicianFrame'], path: '/patients', as: 'clinician' },
   { pages: ['Patients', 'MobileFrame'], path: '/m/clients', as: 'clinician' },
   { pages: ['PatientDetail'], path: '/patients/{chart}', as: 'clinician' },
-  { pages: ['PatientDetail'], path: '/patients/{chart}?tab=sessions', as: 'clinician' },
+  { pages: ['PatientDetail'], path: '/patients/{chart}?tab=sessions', as: 'clinician', then: openNote },
   { pages: ['PatientDetail'], path: '/patients/{chart}?tab=letters', as: 'clinician', then: writeLetter },
   { pages: ['PatientDetail'], path: '/m/clients/{chart}', as: 'clinician' },
   { pages: ['PatientDetail'], path: '/patients/{chart}', as: 'clinician', then: textVideoLink },
@@ -156,6 +156,21 @@ async function seed(request: APIRequestContext): Promise<{ email: string; chart:
   });
   expect(created.ok(), await created.text()).toBe(true);
   const chart = ((await created.json()) as { id: number }).id;
+  // An unsigned note, so the Sessions tab, the note editor and the unsigned list show the payloads.
+  const session = await request.post(`/api/patients/${chart}/sessions`, {
+    headers,
+    data: {
+      note_format: 'SOAP',
+      subjective: ALL,
+      objective: SHORT,
+      assessment: `${PAYLOADS.svg} ${PAYLOADS.bidi}`,
+      plan: PAYLOADS.link,
+      icd10_codes: PAYLOADS.mustache,
+      ai_feedback: SHORT,
+      treatment_plan: `${PAYLOADS.dollar} ${PAYLOADS.image}`,
+    },
+  });
+  expect(session.ok(), await session.text()).toBe(true);
   // A second, plain row, so the caseload shows what the hostile one sits beside.
   expect((await request.post('/api/patients', { headers, data: { display_name: 'Maya Brooks', age: 34 } })).ok()).toBe(true);
   for (const [key, value] of Object.entries({
@@ -206,6 +221,12 @@ async function writeLetter(page: Page): Promise<void> {
 async function textVideoLink(page: Page): Promise<void> {
   await page.getByRole('button', { name: 'Text video link' }).click();
   await expect(page.getByRole('status').or(page.getByRole('alert')).first()).toBeVisible();
+}
+
+/** Opens the hostile note from the Sessions tab, so the editor shows its sections. */
+async function openNote(page: Page): Promise<void> {
+  await page.getByRole('link', { name: 'Open note' }).click();
+  await expect(page.getByTestId('section-SOAP-subjective')).toBeVisible();
 }
 
 /** Opens the profile editor on the hostile chart. */
