@@ -23,7 +23,7 @@ import { formatInstant } from '../../core/lib/dates';
 import { downloadAuthenticated, downloadBytes } from '../../core/lib/download';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { LogSessionToHours } from '../../training/hours/LogSessionToHours';
-import { addAmendment, saveSession, setSharing, suggestCodes } from './api';
+import { saveSession, setSharing, suggestCodes } from './api';
 import { exportFileName, notePdf } from './exports';
 import {
   addCode,
@@ -146,7 +146,7 @@ const SidePanel = memo(function SidePanel({ locked, icd10, cptEmpty, patientId, 
 export function DesktopNote({ patientId, sessionId }: { patientId: number; sessionId: number | null }) {
   const editor = useNoteEditor({ patientId, sessionId, surface: 'session-note-desktop', formats: FORMATS });
   const { therapist, patient, record, notes, activeFormat, meta, locked, state, intake, workspace, relational, caseType } = editor;
-  const { setSection, setMeta, setRecord, chooseFormat, confirmed, restore, discard, stashOffer } = editor;
+  const { setSection, setMeta, setRecord, chooseFormat, confirmed, restore, discard, stashOffer, amend } = editor;
   const navigate = useNavigate();
   const [busy, setBusy] = useState<'save' | 'sign' | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -531,18 +531,8 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
   );
 
   const amendDialog = useMemo(
-    () => (
-      <AmendmentDialog
-        opened={amending && canAmend(state)}
-        onClose={() => setAmending(false)}
-        onSubmit={async (body) => {
-          if (!record) return;
-          const amendment = await addAmendment(patientId, record.id, body);
-          setRecord({ ...record, amendments: [...(record.amendments ?? []), amendment] });
-        }}
-      />
-    ),
-    [amending, state, record, patientId, setRecord],
+    () => <AmendmentDialog opened={amending && canAmend(state)} onClose={() => setAmending(false)} onSubmit={amend} />,
+    [amending, state, amend],
   );
 
   if (editor.load.isPending) {

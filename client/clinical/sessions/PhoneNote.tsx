@@ -20,7 +20,7 @@ import { formatInstant } from '../../core/lib/dates';
 import { newOutboxId } from '../../core/lib/outbox';
 import { APP_RESUMED_EVENT } from '../../core/lib/useOutbox';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { addAmendment, saveSession } from './api';
+import { saveSession } from './api';
 import { buildPayload, canAmend, DURATIONS, formatLabel, PHONE_FORMATS, SECTIONS, suggestCpt, type NoteFormat } from './note.logic';
 import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
 import { NOTE_DELIVERED_EVENT, openNoteOutbox, OUTBOX_KIND, savePhoneDraft, type DeliveredDetail } from './phoneSave';
@@ -235,15 +235,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
         </Group>
       )}
       <AmendmentList amendments={record?.amendments ?? []} />
-      <AmendmentDialog
-        opened={amending && canAmend(state)}
-        onClose={() => setAmending(false)}
-        onSubmit={async (body) => {
-          if (!record) return;
-          const amendment = await addAmendment(patientId, record.id, body);
-          editor.setRecord({ ...record, amendments: [...(record.amendments ?? []), amendment] });
-        }}
-      />
+      <AmendmentDialog opened={amending && canAmend(state)} onClose={() => setAmending(false)} onSubmit={editor.amend} />
     </Stack>
   );
 }

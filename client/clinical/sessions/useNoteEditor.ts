@@ -1,7 +1,7 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
-import { fetchEditor, sessionKeys } from './api';
+import { addAmendment, fetchEditor, sessionKeys } from './api';
 import {
   emptyNotes,
   isLocked,
@@ -184,6 +184,16 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     [key, patientId, queryClient],
   );
 
+  /** Adds an amendment to the signed note; a refusal throws the service's sentence to the dialog. */
+  const amend = useCallback(
+    async (body: { amendment_text: string; reason: string }) => {
+      if (!record) return;
+      const amendment = await addAmendment(patientId, record.id, body);
+      setRecord((current) => (current ? { ...current, amendments: [...(current.amendments ?? []), amendment] } : current));
+    },
+    [record, patientId],
+  );
+
   /** Writes the stash now (an offline save keeps the words even if the tab closes at once). */
   const stashNow = useCallback(() => {
     dirty.current = true;
@@ -215,6 +225,7 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       restore,
       discard,
       confirmed,
+      amend,
       stashNow,
       setNotes,
     }),
@@ -241,6 +252,7 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       restore,
       discard,
       confirmed,
+      amend,
       stashNow,
     ],
   );
