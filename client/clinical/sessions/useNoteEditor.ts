@@ -1,6 +1,7 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
+import { chartKeys } from '../chart/api';
 import { addAmendment, fetchEditor, sessionKeys } from './api';
 import {
   emptyNotes,
@@ -178,7 +179,7 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       setEdited(false);
       setRecord(saved);
       setStashOffer(null);
-      void queryClient.invalidateQueries({ queryKey: ['patients', 'chart', patientId] });
+      void queryClient.invalidateQueries({ queryKey: chartKeys.chart(patientId) });
       void queryClient.invalidateQueries({ queryKey: sessionKeys.unsigned });
     },
     [key, patientId, queryClient],
