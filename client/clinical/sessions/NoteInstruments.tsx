@@ -75,6 +75,11 @@ export function NoteInstruments({ patientId, sessionId }: { patientId: number; s
       </Group>
       {history.isPending ? (
         <Loader size="xs" />
+      ) : history.error ? (
+        // A history that did not load is not an empty one.
+        <Text size="sm" c="red" role="alert">
+          {history.error.message}
+        </Text>
       ) : recent.length === 0 ? (
         <Text size="sm" c="dimmed">
           {translate('No assessments yet.')}
