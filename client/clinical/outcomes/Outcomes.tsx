@@ -23,7 +23,9 @@ import { useEffect, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { translate } from '../../core/i18n';
 import { formatDay, formatInstant } from '../../core/lib/dates';
+import { downloadBytes, safeFileName } from '../../core/lib/download';
 import { readStorage, writeStorage } from '../../core/lib/storage';
+import { buildTextPdf } from '../../core/lib/textPdf';
 import { AdministerDialog } from '../assessments/AdministerDialog';
 import { BUILTIN_IDS } from '../assessments/scoring';
 import { fetchPatients, patientKeys } from '../patients/api';
@@ -52,7 +54,7 @@ import {
   type AlertFilter,
 } from './outcomes.logic';
 import { PHQ_BANDS, ScoreChart } from './ScoreChart';
-import type { OutcomeAlert } from './types';
+import type { OutcomeAlert, TimelineEntry } from './types';
 
 const TABS = ['overview', 'alerts', 'client', 'practice', 'caseload'] as const;
 type Tab = (typeof TABS)[number];
@@ -330,6 +332,8 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
   });
   const [administering, setAdministering] = useState(false);
   const [riskNotice, setRiskNotice] = useState<string | null>(null);
+  const [exporting, setExporting] = useState(false);
+  const [exportNote, setExportNote] = useState<string | null>(null);
   const patient = (patients.data ?? []).find((p) => p.id === patientId);
   const data = progress.data;
   const tile = (label: string, key: 'phq9' | 'gad7', which: 'current' | 'baseline') => {
@@ -358,11 +362,31 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
         <Button
           variant="default"
           disabled={!data || !patient}
-          onClick={() => patient && data && printReport(String(patient.display_name ?? patient.client_id), data.timeline)}
+          loading={exporting}
+          onClick={async () => {
+            if (!patient || !data) return;
+            const name = String(patient.display_name ?? patient.client_id);
+            setExporting(true);
+            setExportNote(null);
+            try {
+              const pdf = await progressReportPdf(name, data.timeline);
+              downloadBytes(safeFileName(`${name}-progress-report`, 'pdf'), pdf.bytes, 'application/pdf');
+              if (pdf.missingCharacters.length) setExportNote(translate('Some characters could not be drawn in the PDF.'));
+            } catch {
+              setExportNote(translate('The PDF could not be made.'));
+            } finally {
+              setExporting(false);
+            }
+          }}
         >
           {translate('Export PDF')}
         </Button>
       </Group>
+      {exportNote && (
+        <Alert color="yellow" variant="light">
+          {exportNote}
+        </Alert>
+      )}
       {patient && (
         <AdministerDialog
           opened={administering}
@@ -436,38 +460,25 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
   );
 }
 
-/** The progress report: a printable page in a new window, built from text nodes only. */
-function printReport(
-  name: string,
-  timeline: { date: string; phq9?: number; gad7?: number; phq9_severity?: string; gad7_severity?: string }[],
-) {
-  const win = window.open('', '_blank');
-  if (!win) return;
-  const doc = win.document;
-  doc.title = translate('Progress Report, {name}', { name });
-  const add = (parent: HTMLElement, tag: string, text?: string) => {
-    const el = doc.createElement(tag);
-    if (text !== undefined) el.textContent = text;
-    parent.appendChild(el);
-    return el;
-  };
-  add(doc.body, 'h1', translate('Progress Report'));
-  add(
-    doc.body,
-    'p',
-    `${translate('Client: {name}', { name })} | ${translate('Generated: {date}', { date: formatDay(new Date().toISOString()) })}`,
+/**
+ * The progress report as a PDF drawn from text on this machine: the desktop window opens no
+ * second window to print from, and nothing typed is read as markup.
+ */
+function progressReportPdf(name: string, timeline: TimelineEntry[]) {
+  const score = (instrument: string, value?: number, severity?: string) =>
+    value === undefined ? null : `${instrument} ${value}${severity ? ` (${severity})` : ''}`;
+  const lines = timeline.map((row) =>
+    [formatDay(row.date), score('PHQ-9', row.phq9, row.phq9_severity), score('GAD-7', row.gad7, row.gad7_severity)]
+      .filter(Boolean)
+      .join('   '),
   );
-  add(doc.body, 'h2', translate('Assessment Timeline'));
-  const table = add(doc.body, 'table');
-  table.setAttribute('border', '1');
-  const head = add(table, 'tr');
-  for (const column of ['Date', 'PHQ-9', 'PHQ-9 Severity', 'GAD-7', 'GAD-7 Severity']) add(head, 'th', translate(column));
-  for (const row of timeline) {
-    const tr = add(table, 'tr');
-    for (const cell of [formatDay(row.date), row.phq9 ?? '', row.phq9_severity ?? '', row.gad7 ?? '', row.gad7_severity ?? ''])
-      add(tr, 'td', String(cell));
-  }
-  win.print();
+  return buildTextPdf({
+    title: translate('Progress Report'),
+    meta: [translate('Client: {name}', { name }), translate('Generated: {date}', { date: formatDay(new Date().toISOString()) })],
+    blocks: [
+      { heading: translate('Assessment Timeline'), text: lines.length ? lines.join('\n') : translate('No assessments administered yet') },
+    ],
+  });
 }
 
 function Practice({ showCritical }: { showCritical: () => void }) {
