@@ -21,7 +21,7 @@ import {
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { formatDay, formatInstant } from '../../core/lib/dates';
 import { downloadBytes, safeFileName } from '../../core/lib/download';
 import { readStorage, writeStorage } from '../../core/lib/storage';
@@ -59,11 +59,18 @@ import type { OutcomeAlert, TimelineEntry } from './types';
 const TABS = ['overview', 'alerts', 'client', 'practice', 'caseload'] as const;
 type Tab = (typeof TABS)[number];
 
+const TREND_WORDS: Record<string, string> = {
+  IMPROVING: phrase('IMPROVING'),
+  WORSENING: phrase('WORSENING'),
+  STABLE: phrase('STABLE'),
+};
+const BADGE_WORDS = { Declining: phrase('Declining'), Stalled: phrase('Stalled') };
+
 const SEVERITY_STYLE: Record<string, { label: string; icon: string; color: string }> = {
-  CRITICAL: { label: 'Critical', icon: '🚨', color: 'red' },
-  WARNING: { label: 'Warning', icon: '⚠️', color: 'orange' },
-  SUCCESS: { label: 'Positive', icon: '✅', color: 'teal' },
-  INFO: { label: 'Info', icon: 'ℹ️', color: 'blue' },
+  CRITICAL: { label: phrase('Critical'), icon: '🚨', color: 'red' },
+  WARNING: { label: phrase('Warning'), icon: '⚠️', color: 'orange' },
+  SUCCESS: { label: phrase('Positive'), icon: '✅', color: 'teal' },
+  INFO: { label: phrase('Info'), icon: 'ℹ️', color: 'blue' },
 };
 
 function Tile({ label, value, hint, color }: { label: string; value: string | number; hint?: string; color?: string }) {
@@ -171,7 +178,7 @@ function Overview({ openClient }: { openClient: (id: number) => void }) {
                           {line.text}
                         </Text>
                       </Group>
-                      <Badge color={line.badge === 'Declining' ? 'red' : 'yellow'}>{translate(line.badge)}</Badge>
+                      <Badge color={line.badge === 'Declining' ? 'red' : 'yellow'}>{translate(BADGE_WORDS[line.badge])}</Badge>
                     </Group>
                   );
                 })}
@@ -341,7 +348,7 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
     const baseline = data?.[key]?.baseline ?? null;
     const hint =
       which === 'current' && value !== null && baseline !== null
-        ? `${value - baseline >= 0 ? '+' : '\u2212'}${Math.abs(value - baseline)} ${translate('pts from baseline')} · ${(data?.[key]?.count ?? 0) > 1 ? translate(data?.[key]?.trend ?? 'STABLE') : translate('Insufficient data')}`
+        ? `${value - baseline >= 0 ? '+' : '\u2212'}${Math.abs(value - baseline)} ${translate('pts from baseline')} · ${(data?.[key]?.count ?? 0) > 1 ? translate(TREND_WORDS[data?.[key]?.trend ?? 'STABLE'] ?? 'STABLE') : translate('Insufficient data')}`
         : undefined;
     return <Tile label={label} value={value === null ? translate('No data') : value} hint={hint} />;
   };
@@ -443,10 +450,10 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
             />
             <Group gap="md" mt="xs">
               {[
-                ['green', 'Minimal (0-4)'],
-                ['yellow', 'Mild (5-9)'],
-                ['orange', 'Moderate (10-14)'],
-                ['red', 'Severe (15+)'],
+                ['green', phrase('Minimal (0-4)')],
+                ['yellow', phrase('Mild (5-9)')],
+                ['orange', phrase('Moderate (10-14)')],
+                ['red', phrase('Severe (15+)')],
               ].map(([color, label]) => (
                 <Badge key={label} color={color} variant="light">
                   {translate(label as string)}
@@ -497,11 +504,11 @@ function Practice({ showCritical }: { showCritical: () => void }) {
   const rate = adherence.data?.adherence_rate ?? null;
   const rateColor = rate === null ? undefined : rate >= 70 ? 'teal' : rate >= 40 ? 'orange' : 'red';
   const rows: [string, string][] = [
-    ['Minimal', 'Minimal (0-4)'],
-    ['Mild', 'Mild (5-9)'],
-    ['Moderate', 'Moderate (10-14)'],
-    ['Moderately Severe', 'Moderately Severe (15-19)'],
-    ['Severe', 'Severe (20-27)'],
+    ['Minimal', phrase('Minimal (0-4)')],
+    ['Mild', phrase('Mild (5-9)')],
+    ['Moderate', phrase('Moderate (10-14)')],
+    ['Moderately Severe', phrase('Moderately Severe (15-19)')],
+    ['Severe', phrase('Severe (20-27)')],
   ];
   return (
     <Stack>
