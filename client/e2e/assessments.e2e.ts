@@ -1,4 +1,5 @@
 import { expect, test, type Locator, type Page } from '@playwright/test';
+import { readFile } from 'node:fs/promises';
 import { signIn } from './support';
 
 const CLINICIAN = 'licensed@demo.nuvo.test';
@@ -101,4 +102,22 @@ test('the Outcome Tracking page reads the caseload and lists overdue measures', 
   await expect(page.getByTestId('overdue-row').first()).toBeVisible();
   await page.getByRole('tab', { name: 'Caseload Risk' }).click();
   await expect(page.getByTestId('caseload-row').first()).toBeVisible();
+});
+
+test('a client’s progress report downloads as a PDF made in the page', async ({ page }) => {
+  await signIn(page, CLINICIAN);
+  await expect(page).not.toHaveURL(/\/login/);
+  const listed = await page.request.get('/api/patients');
+  expect(listed.ok(), await listed.text()).toBe(true);
+  const measured = ((await listed.json()) as { id: number; latest_measure: unknown }[]).find((row) => row.latest_measure);
+  expect(measured, 'a demo client with a measure on record').toBeDefined();
+  await page.goto(`/outcomes?tab=client&patient=${measured!.id}`);
+  const exportButton = page.getByRole('button', { name: 'Export PDF' });
+  await expect(exportButton).toBeEnabled();
+  const download = page.waitForEvent('download');
+  await exportButton.click();
+  const file = await download;
+  expect(file.suggestedFilename()).toMatch(/progress_report\.pdf$/);
+  const bytes = await readFile((await file.path())!);
+  expect(bytes.subarray(0, 5).toString('latin1')).toBe('%PDF-');
 });

@@ -81,6 +81,9 @@ const WALK: Stop[] = [
   { pages: ['HighAcuityBoard'], path: '/acuity', as: 'clinician' },
   { pages: ['PublicLethalityScreen'], path: '/lethality-screen', as: 'nobody' },
   { pages: ['SafetyPlanApp'], path: '/patients/{chart}/safety-plan', as: 'clinician' },
+  { pages: ['Outcomes'], path: '/outcomes?tab=client&patient={chart}', as: 'clinician' },
+  { pages: ['PublicAssessment'], path: `/assess/${q(PAYLOADS.script)}`, as: 'nobody' },
+  { pages: ['ChartImport'], path: '/m/paste', as: 'clinician' },
   { pages: ['TraineeHours'], path: '/t/hours', as: 'trainee' },
   { pages: ['TraineeHours', 'MobileFrame'], path: '/m/hours', as: 'trainee' },
   { pages: ['AdminOverview', 'AdminLayout'], path: '/admin', as: 'admin' },
@@ -127,7 +130,7 @@ function builtPages(): string[] {
       const full = path.join(dir, entry);
       if (statSync(full).isDirectory()) visit(full);
       else if (/^feature\.tsx?$/.test(entry)) {
-        for (const match of readFileSync(full, 'utf8').matchAll(/^\s+(\w+): (?:page|named|pending)\(/gm)) names.push(match[1] as string);
+        for (const match of readFileSync(full, 'utf8').matchAll(/\b(\w+): (?:page|named|pending)\(/g)) names.push(match[1] as string);
       }
     }
   };

@@ -1,5 +1,6 @@
-import { Alert, Anchor, List, Text } from '@mantine/core';
+import { Alert, List, Text } from '@mantine/core';
 import { translate } from '../../core/i18n';
+import { PhoneNumber } from '../../core/ui/PhoneNumber';
 
 /** Help a person can act on now (United States numbers). */
 export function CrisisResources() {
@@ -8,22 +9,16 @@ export function CrisisResources() {
       <List spacing="xs">
         <List.Item>
           <Text fw={600} span>
-            <Anchor href="tel:988" c="inherit" fw={700} underline="always">
-              {translate('Call or text 988')}
-            </Anchor>
+            <PhoneNumber number="988" label={translate('Call or text 988')} />
           </Text>{' '}
           {translate('Suicide & Crisis Lifeline')}
         </List.Item>
         <List.Item>
-          <Anchor href="sms:741741?&body=HOME" c="inherit" fw={700} underline="always">
-            {translate('Text HOME to 741741')}
-          </Anchor>
+          <PhoneNumber number="741741" action="text" body="HOME" label={translate('Text HOME to 741741')} />
         </List.Item>
         <List.Item>
           <Text fw={600} span>
-            <Anchor href="tel:911" c="inherit" fw={700} underline="always">
-              {translate('Call 911')}
-            </Anchor>
+            <PhoneNumber number="911" label={translate('Call 911')} />
           </Text>{' '}
           {translate('For emergencies')}
         </List.Item>

@@ -2,7 +2,7 @@ import { Alert, Badge, Button, Group, Modal, SegmentedControl, Select, Stack, Ta
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { PUBLIC_WEB_ORIGIN } from '../../core/config';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { copyText } from '../../core/lib/clipboard';
 import { formatDay } from '../../core/lib/dates';
 import { assessmentKeys, createLink, fetchLinks, fetchTemplates, revokeLink } from './api';
@@ -16,7 +16,7 @@ interface Props {
   patient: { id: number; client_type?: unknown; case_type?: unknown; members?: unknown; preferred_contact_method?: unknown };
 }
 
-const PREFERENCE: Record<string, string> = { email: 'Email preferred', sms: 'SMS preferred' };
+const PREFERENCE: Record<string, string> = { email: phrase('Email preferred'), sms: phrase('SMS preferred') };
 
 /** "Send assessment link": create, deliver by the client's channel, list and revoke. */
 export function SendLinkDialog({ opened, onClose, patient }: Props) {
@@ -71,7 +71,7 @@ export function SendLinkDialog({ opened, onClose, patient }: Props) {
     setCopyError(null);
     if (!(await copyText(url))) setCopyError(translate('Could not copy the link to clipboard.'));
   };
-  const preference = PREFERENCE[String(patient.preferred_contact_method)] ?? 'Ask before sending';
+  const preference = PREFERENCE[String(patient.preferred_contact_method)] ?? phrase('Ask before sending');
 
   return (
     <Modal

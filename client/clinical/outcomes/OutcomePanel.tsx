@@ -2,7 +2,7 @@ import { Anchor, Badge, Button, Card, Group, Loader, Progress, SimpleGrid, Stack
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { Link } from 'react-router';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { formatDay } from '../../core/lib/dates';
 import { pluralWord as plural } from '../../core/lib/plural';
 import { AdministerDialog } from '../assessments/AdministerDialog';
@@ -16,7 +16,7 @@ import { cardMeasure, chartRows, improvementBar, MEASURE_NAMES, sparkline, TARGE
 import { PCL_BANDS, PHQ_BANDS, ScoreChart } from './ScoreChart';
 import type { ClientProgress } from './types';
 
-const CARD_TITLES: Record<MeasureKey, string> = { phq9: 'Depression', gad7: 'Anxiety', pcl5: 'PTSD' };
+const CARD_TITLES: Record<MeasureKey, string> = { phq9: phrase('Depression'), gad7: phrase('Anxiety'), pcl5: phrase('PTSD') };
 
 function Sparkline({ progress, measure }: { progress: ClientProgress; measure: MeasureKey }) {
   const scores = progress.timeline.map((entry) => entry[measure]).filter((value): value is number => typeof value === 'number');
@@ -214,10 +214,10 @@ export default function OutcomePanel({ patient }: ChartPanelProps) {
                     <SimpleGrid cols={{ base: 2, sm: 4 }}>
                       {(
                         [
-                          ['B', 'B, Intrusion', 20],
-                          ['C', 'C, Avoidance', 8],
-                          ['D', 'D, Neg. Cog.', 28],
-                          ['E', 'E, Arousal', 24],
+                          ['B', phrase('B, Intrusion'), 20],
+                          ['C', phrase('C, Avoidance'), 8],
+                          ['D', phrase('D, Neg. Cog.'), 28],
+                          ['E', phrase('E, Arousal'), 24],
                         ] as const
                       ).map(([key, label, max]) => {
                         const value = data.pcl5.clusters?.[key] ?? 0;

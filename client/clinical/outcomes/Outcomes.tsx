@@ -21,9 +21,11 @@ import {
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { formatDay, formatInstant } from '../../core/lib/dates';
+import { downloadBytes, safeFileName } from '../../core/lib/download';
 import { readStorage, writeStorage } from '../../core/lib/storage';
+import { buildTextPdf } from '../../core/lib/textPdf';
 import { AdministerDialog } from '../assessments/AdministerDialog';
 import { BUILTIN_IDS } from '../assessments/scoring';
 import { fetchPatients, patientKeys } from '../patients/api';
@@ -52,16 +54,23 @@ import {
   type AlertFilter,
 } from './outcomes.logic';
 import { PHQ_BANDS, ScoreChart } from './ScoreChart';
-import type { OutcomeAlert } from './types';
+import type { OutcomeAlert, TimelineEntry } from './types';
 
 const TABS = ['overview', 'alerts', 'client', 'practice', 'caseload'] as const;
 type Tab = (typeof TABS)[number];
 
+const TREND_WORDS: Record<string, string> = {
+  IMPROVING: phrase('IMPROVING'),
+  WORSENING: phrase('WORSENING'),
+  STABLE: phrase('STABLE'),
+};
+const BADGE_WORDS = { Declining: phrase('Declining'), Stalled: phrase('Stalled') };
+
 const SEVERITY_STYLE: Record<string, { label: string; icon: string; color: string }> = {
-  CRITICAL: { label: 'Critical', icon: '🚨', color: 'red' },
-  WARNING: { label: 'Warning', icon: '⚠️', color: 'orange' },
-  SUCCESS: { label: 'Positive', icon: '✅', color: 'teal' },
-  INFO: { label: 'Info', icon: 'ℹ️', color: 'blue' },
+  CRITICAL: { label: phrase('Critical'), icon: '🚨', color: 'red' },
+  WARNING: { label: phrase('Warning'), icon: '⚠️', color: 'orange' },
+  SUCCESS: { label: phrase('Positive'), icon: '✅', color: 'teal' },
+  INFO: { label: phrase('Info'), icon: 'ℹ️', color: 'blue' },
 };
 
 function Tile({ label, value, hint, color }: { label: string; value: string | number; hint?: string; color?: string }) {
@@ -169,7 +178,7 @@ function Overview({ openClient }: { openClient: (id: number) => void }) {
                           {line.text}
                         </Text>
                       </Group>
-                      <Badge color={line.badge === 'Declining' ? 'red' : 'yellow'}>{translate(line.badge)}</Badge>
+                      <Badge color={line.badge === 'Declining' ? 'red' : 'yellow'}>{translate(BADGE_WORDS[line.badge])}</Badge>
                     </Group>
                   );
                 })}
@@ -330,6 +339,8 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
   });
   const [administering, setAdministering] = useState(false);
   const [riskNotice, setRiskNotice] = useState<string | null>(null);
+  const [exporting, setExporting] = useState(false);
+  const [exportNote, setExportNote] = useState<string | null>(null);
   const patient = (patients.data ?? []).find((p) => p.id === patientId);
   const data = progress.data;
   const tile = (label: string, key: 'phq9' | 'gad7', which: 'current' | 'baseline') => {
@@ -337,7 +348,7 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
     const baseline = data?.[key]?.baseline ?? null;
     const hint =
       which === 'current' && value !== null && baseline !== null
-        ? `${value - baseline >= 0 ? '+' : '\u2212'}${Math.abs(value - baseline)} ${translate('pts from baseline')} · ${(data?.[key]?.count ?? 0) > 1 ? translate(data?.[key]?.trend ?? 'STABLE') : translate('Insufficient data')}`
+        ? `${value - baseline >= 0 ? '+' : '\u2212'}${Math.abs(value - baseline)} ${translate('pts from baseline')} · ${(data?.[key]?.count ?? 0) > 1 ? translate(TREND_WORDS[data?.[key]?.trend ?? 'STABLE'] ?? 'STABLE') : translate('Insufficient data')}`
         : undefined;
     return <Tile label={label} value={value === null ? translate('No data') : value} hint={hint} />;
   };
@@ -358,11 +369,31 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
         <Button
           variant="default"
           disabled={!data || !patient}
-          onClick={() => patient && data && printReport(String(patient.display_name ?? patient.client_id), data.timeline)}
+          loading={exporting}
+          onClick={async () => {
+            if (!patient || !data) return;
+            const name = String(patient.display_name ?? patient.client_id);
+            setExporting(true);
+            setExportNote(null);
+            try {
+              const pdf = await progressReportPdf(name, data.timeline);
+              downloadBytes(safeFileName(`${name}-progress-report`, 'pdf'), pdf.bytes, 'application/pdf');
+              if (pdf.missingCharacters.length) setExportNote(translate('Some characters could not be drawn in the PDF.'));
+            } catch {
+              setExportNote(translate('The PDF could not be made.'));
+            } finally {
+              setExporting(false);
+            }
+          }}
         >
           {translate('Export PDF')}
         </Button>
       </Group>
+      {exportNote && (
+        <Alert color="yellow" variant="light">
+          {exportNote}
+        </Alert>
+      )}
       {patient && (
         <AdministerDialog
           opened={administering}
@@ -419,10 +450,10 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
             />
             <Group gap="md" mt="xs">
               {[
-                ['green', 'Minimal (0-4)'],
-                ['yellow', 'Mild (5-9)'],
-                ['orange', 'Moderate (10-14)'],
-                ['red', 'Severe (15+)'],
+                ['green', phrase('Minimal (0-4)')],
+                ['yellow', phrase('Mild (5-9)')],
+                ['orange', phrase('Moderate (10-14)')],
+                ['red', phrase('Severe (15+)')],
               ].map(([color, label]) => (
                 <Badge key={label} color={color} variant="light">
                   {translate(label as string)}
@@ -436,38 +467,25 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
   );
 }
 
-/** The progress report: a printable page in a new window, built from text nodes only. */
-function printReport(
-  name: string,
-  timeline: { date: string; phq9?: number; gad7?: number; phq9_severity?: string; gad7_severity?: string }[],
-) {
-  const win = window.open('', '_blank');
-  if (!win) return;
-  const doc = win.document;
-  doc.title = translate('Progress Report, {name}', { name });
-  const add = (parent: HTMLElement, tag: string, text?: string) => {
-    const el = doc.createElement(tag);
-    if (text !== undefined) el.textContent = text;
-    parent.appendChild(el);
-    return el;
-  };
-  add(doc.body, 'h1', translate('Progress Report'));
-  add(
-    doc.body,
-    'p',
-    `${translate('Client: {name}', { name })} | ${translate('Generated: {date}', { date: formatDay(new Date().toISOString()) })}`,
+/**
+ * The progress report as a PDF drawn from text on this machine: the desktop window opens no
+ * second window to print from, and nothing typed is read as markup.
+ */
+function progressReportPdf(name: string, timeline: TimelineEntry[]) {
+  const score = (instrument: string, value?: number, severity?: string) =>
+    value === undefined ? null : `${instrument} ${value}${severity ? ` (${severity})` : ''}`;
+  const lines = timeline.map((row) =>
+    [formatDay(row.date), score('PHQ-9', row.phq9, row.phq9_severity), score('GAD-7', row.gad7, row.gad7_severity)]
+      .filter(Boolean)
+      .join('   '),
   );
-  add(doc.body, 'h2', translate('Assessment Timeline'));
-  const table = add(doc.body, 'table');
-  table.setAttribute('border', '1');
-  const head = add(table, 'tr');
-  for (const column of ['Date', 'PHQ-9', 'PHQ-9 Severity', 'GAD-7', 'GAD-7 Severity']) add(head, 'th', translate(column));
-  for (const row of timeline) {
-    const tr = add(table, 'tr');
-    for (const cell of [formatDay(row.date), row.phq9 ?? '', row.phq9_severity ?? '', row.gad7 ?? '', row.gad7_severity ?? ''])
-      add(tr, 'td', String(cell));
-  }
-  win.print();
+  return buildTextPdf({
+    title: translate('Progress Report'),
+    meta: [translate('Client: {name}', { name }), translate('Generated: {date}', { date: formatDay(new Date().toISOString()) })],
+    blocks: [
+      { heading: translate('Assessment Timeline'), text: lines.length ? lines.join('\n') : translate('No assessments administered yet') },
+    ],
+  });
 }
 
 function Practice({ showCritical }: { showCritical: () => void }) {
@@ -486,11 +504,11 @@ function Practice({ showCritical }: { showCritical: () => void }) {
   const rate = adherence.data?.adherence_rate ?? null;
   const rateColor = rate === null ? undefined : rate >= 70 ? 'teal' : rate >= 40 ? 'orange' : 'red';
   const rows: [string, string][] = [
-    ['Minimal', 'Minimal (0-4)'],
-    ['Mild', 'Mild (5-9)'],
-    ['Moderate', 'Moderate (10-14)'],
-    ['Moderately Severe', 'Moderately Severe (15-19)'],
-    ['Severe', 'Severe (20-27)'],
+    ['Minimal', phrase('Minimal (0-4)')],
+    ['Mild', phrase('Mild (5-9)')],
+    ['Moderate', phrase('Moderate (10-14)')],
+    ['Moderately Severe', phrase('Moderately Severe (15-19)')],
+    ['Severe', phrase('Severe (20-27)')],
   ];
   return (
     <Stack>

@@ -2,7 +2,7 @@ import { Alert, Badge, Card, Group, SimpleGrid, Stack, Text, Title, UnstyledButt
 import { useMediaQuery } from '@mantine/hooks';
 import { useQuery } from '@tanstack/react-query';
 import { useNavigate } from 'react-router';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { fetchBoard, riskKeys } from './api';
@@ -10,7 +10,7 @@ import { boardCounts, signalLine } from './board.logic';
 import { LoadError, Loading, RiskNotice } from './shared';
 
 const SEVERITY_COLOR: Record<string, string> = { high: 'red', medium: 'orange', watch: 'yellow' };
-const SEVERITY_LABEL: Record<string, string> = { high: 'High', medium: 'Medium', watch: 'Watch' };
+const SEVERITY_LABEL: Record<string, string> = { high: phrase('High'), medium: phrase('Medium'), watch: phrase('Watch') };
 
 function Stat({ label, value, color }: { label: string; value: number; color?: string }) {
   return (

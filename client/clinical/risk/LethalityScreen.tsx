@@ -1,7 +1,7 @@
 import { Alert, Anchor, Box, Button, Card, Container, Group, SegmentedControl, Stack, Text, Title } from '@mantine/core';
 import { useMutation } from '@tanstack/react-query';
 import { useState } from 'react';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { isWebAddress, openExternal } from '../../core/lib/links';
 import { PhoneNumber } from '../../core/ui/PhoneNumber';
 import { ServiceText } from '../../core/ui/ServiceText';
@@ -10,11 +10,11 @@ import { submitDangerScreen } from './publicApi';
 import type { ScreenResource, ScreenResult } from './types';
 
 const GROUPS: [keyof ScreenResult['resources'], string][] = [
-  ['hotlines', 'Talk to someone right now'],
-  ['safety_planning', 'Safety planning tools'],
-  ['legal_protection', 'Legal protection'],
-  ['shelter', 'Shelter & housing'],
-  ['financial', 'Financial support'],
+  ['hotlines', phrase('Talk to someone right now')],
+  ['safety_planning', phrase('Safety planning tools')],
+  ['legal_protection', phrase('Legal protection')],
+  ['shelter', phrase('Shelter & housing')],
+  ['financial', phrase('Financial support')],
 ];
 
 function Banner() {

@@ -36,7 +36,7 @@ import {
   OCCASIONS,
 } from './labels';
 import { LEVEL_INFO, levelInfo, nssiSeverity, suicidalIntentWarning, suicideFunctionEndorsed } from './risk.logic';
-import { LevelBadge, LoadError, Loading, RiskNotice } from './shared';
+import { LevelBadge, LoadError, Loading, RiskNotice, SaveFooter } from './shared';
 import type { Flags, NssiContent, NssiRecord } from './types';
 
 const emptyContent = (): NssiContent => ({
@@ -245,17 +245,7 @@ function NssiForm({ patientId, onSaved, onCancel }: { patientId: number; onSaved
           onChange={(e) => set({ no_interference: e.currentTarget.checked })}
         />
         <Textarea label={translate('Clinical note')} autosize minRows={3} value={note} onChange={(e) => setNote(e.currentTarget.value)} />
-        {save.error && <LoadError error={save.error} />}
-        <Group>
-          <Button onClick={() => save.mutate()} loading={save.isPending}>
-            {translate('Save NSSI assessment')}
-          </Button>
-          {onCancel && (
-            <Button variant="default" onClick={onCancel} disabled={save.isPending}>
-              {translate('Cancel')}
-            </Button>
-          )}
-        </Group>
+        <SaveFooter save={save} label={translate('Save NSSI assessment')} onCancel={onCancel} />
       </Stack>
     </Card>
   );

@@ -6,7 +6,7 @@ import { formatInstant } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { fetchLevels, recordLevel, riskKeys } from './api';
 import { isRiskLevel, LEVEL_INFO, levelInfo, RISK_LEVELS, type RiskLevel } from './risk.logic';
-import { LevelBadge, LoadError, Loading, RiskNotice } from './shared';
+import { LevelBadge, LoadError, Loading, RiskNotice, SaveFooter } from './shared';
 import type { Suggestion } from './types';
 
 const sourceName = (suggestion: Pick<Suggestion, 'source_type'>) => (suggestion.source_type === 'asq' ? 'ASQ' : 'C-SSRS');
@@ -91,15 +91,7 @@ function LevelForm({ patientId, draft, onDone }: { patientId: number; draft: Dra
           value={form.rationale}
           onChange={(event) => setForm({ ...form, rationale: event.currentTarget.value })}
         />
-        {save.error && <LoadError error={save.error} />}
-        <Group>
-          <Button onClick={() => save.mutate()} loading={save.isPending} disabled={!form.level}>
-            {translate('Record risk level')}
-          </Button>
-          <Button variant="default" onClick={onDone} disabled={save.isPending}>
-            {translate('Cancel')}
-          </Button>
-        </Group>
+        <SaveFooter save={save} label={translate('Record risk level')} onCancel={onDone} disabled={!form.level} />
       </Stack>
     </Card>
   );

@@ -43,7 +43,7 @@ import {
   savedSafeTLevel,
   type RiskLevel,
 } from './risk.logic';
-import { LevelBadge, LoadError, Loading, RiskNotice, YesNo } from './shared';
+import { LevelBadge, LoadError, Loading, RiskNotice, SaveFooter, YesNo } from './shared';
 import type { Flags, SafeTContent, SafeTRecord } from './types';
 
 const emptyContent = (): SafeTContent => ({
@@ -258,17 +258,7 @@ function SafeTForm({ patientId, onSaved, onCancel }: { patientId: number; onSave
           </Group>
         </Radio.Group>
         <Textarea label={translate('Clinical note')} autosize minRows={3} value={note} onChange={(e) => setNote(e.currentTarget.value)} />
-        {save.error && <LoadError error={save.error} />}
-        <Group>
-          <Button onClick={() => save.mutate()} loading={save.isPending}>
-            {translate('Save SAFE-T')}
-          </Button>
-          {onCancel && (
-            <Button variant="default" onClick={onCancel} disabled={save.isPending}>
-              {translate('Cancel')}
-            </Button>
-          )}
-        </Group>
+        <SaveFooter save={save} label={translate('Save SAFE-T')} onCancel={onCancel} />
       </Stack>
     </Card>
   );

@@ -28,7 +28,7 @@ import { planPdfBlocks, planSections } from './plan.logic';
 import { CONTACT_ROLES, COPING, CRISIS_LINES, FEELINGS, MEANS, pick, planText, type PlanLanguage, type PlanTextKey } from './planText';
 import './print.css';
 import { caretakerShown } from './risk.logic';
-import { CrisisLines, LoadError, Loading, RiskNotice } from './shared';
+import { CrisisLines, LoadError, Loading, RiskNotice, SaveFooter } from './shared';
 import type { Flags, PlanContent, SafetyPlan } from './types';
 
 type Pair = readonly [string, string];
@@ -212,15 +212,7 @@ function PlanForm({
           </Stack>
         </Card>
       )}
-      {save.error && <LoadError error={save.error} />}
-      <Group>
-        <Button onClick={() => save.mutate()} loading={save.isPending}>
-          {save.isPending ? t('saving') : t('save')}
-        </Button>
-        <Button variant="default" onClick={onCancel} disabled={save.isPending}>
-          {translate('Cancel')}
-        </Button>
-      </Group>
+      <SaveFooter save={save} label={save.isPending ? t('saving') : t('save')} onCancel={onCancel} />
     </Stack>
   );
 }

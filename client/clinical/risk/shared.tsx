@@ -1,4 +1,5 @@
-import { Alert, Badge, Group, Loader, SegmentedControl, Stack, Text } from '@mantine/core';
+import { Alert, Badge, Button, Group, Loader, SegmentedControl, Stack, Text } from '@mantine/core';
+import type { ReactNode } from 'react';
 import { translate } from '../../core/i18n';
 import { PhoneNumber } from '../../core/ui/PhoneNumber';
 import { CRISIS_LINES, pick, type PlanLanguage } from './planText';
@@ -95,5 +96,34 @@ export function YesNo({
         { value: 'no', label: translate('No') },
       ]}
     />
+  );
+}
+
+/** Where a tool's form ends: the failed save's reason, the save, and a way out once nothing is in flight. */
+export function SaveFooter({
+  save,
+  label,
+  onCancel,
+  disabled,
+}: {
+  save: { error: unknown; isPending: boolean; mutate: () => void };
+  label: ReactNode;
+  onCancel?: () => void;
+  disabled?: boolean;
+}) {
+  return (
+    <>
+      {save.error ? <LoadError error={save.error} /> : null}
+      <Group>
+        <Button onClick={() => save.mutate()} loading={save.isPending} disabled={disabled}>
+          {label}
+        </Button>
+        {onCancel && (
+          <Button variant="default" onClick={onCancel} disabled={save.isPending}>
+            {translate('Cancel')}
+          </Button>
+        )}
+      </Group>
+    </>
   );
 }

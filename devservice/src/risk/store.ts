@@ -81,6 +81,25 @@ export function isPreLicensed(db: Db, therapistId: number): boolean {
   return row?.credential_type !== 'licensed';
 }
 
+// ---- records kept per client, newest first ------------------------------------------------------
+
+/** The dated, append-only record kinds, each with the moment it was made. */
+const RECORDED_AT = { risk_levels: 'set_at', risk_safe_t: 'administered_at', risk_nssi: 'administered_at' } as const;
+type RecordTable = keyof typeof RECORDED_AT;
+
+/** Newest first; records made in the same moment keep the order they were entered in. */
+function newestSql(table: RecordTable, columns: string): string {
+  return `SELECT ${columns} FROM ${table} WHERE patient_id = ? ORDER BY ${RECORDED_AT[table]} DESC, id DESC`;
+}
+
+function allNewestFirst<Row>(db: Db, table: RecordTable, patientId: number): Row[] {
+  return db.prepare(newestSql(table, '*')).all(patientId) as Row[];
+}
+
+function newestOf<Row>(db: Db, table: RecordTable, patientId: number, columns = '*'): Row | undefined {
+  return db.prepare(`${newestSql(table, columns)} LIMIT 1`).get(patientId) as Row | undefined;
+}
+
 // ---- risk levels ----------------------------------------------------------------------------
 
 interface LevelRow {
@@ -138,18 +157,12 @@ export function riskSuggestion(db: Db, patientId: number): Fields | null {
 
 export function riskLevels(db: Db, therapistId: number, patientId: number): Fields {
   getPatient(db, therapistId, patientId);
-  const rows = db
-    .prepare('SELECT * FROM risk_levels WHERE patient_id = ? ORDER BY set_at DESC, id DESC')
-    .all(patientId) as LevelRow[];
-  const history = rows.map((row) => levelRecord(db, row));
+  const history = allNewestFirst<LevelRow>(db, 'risk_levels', patientId).map((row) => levelRecord(db, row));
   return { current: history[0] ?? null, history, suggestion: riskSuggestion(db, patientId) };
 }
 
 export function currentLevel(db: Db, patientId: number): Level | null {
-  const row = db
-    .prepare('SELECT level FROM risk_levels WHERE patient_id = ? ORDER BY set_at DESC, id DESC LIMIT 1')
-    .get(patientId) as { level: Level } | undefined;
-  return row?.level ?? null;
+  return newestOf<{ level: Level }>(db, 'risk_levels', patientId, 'level')?.level ?? null;
 }
 
 export function recordLevel(
@@ -203,10 +216,7 @@ const safeTRecord = (db: Db, row: SafeTRow): Fields => ({
 
 export function safeTHistory(db: Db, therapistId: number, patientId: number): Fields {
   getPatient(db, therapistId, patientId);
-  const rows = db
-    .prepare('SELECT * FROM risk_safe_t WHERE patient_id = ? ORDER BY administered_at DESC, id DESC')
-    .all(patientId) as SafeTRow[];
-  const history = rows.map((row) => safeTRecord(db, row));
+  const history = allNewestFirst<SafeTRow>(db, 'risk_safe_t', patientId).map((row) => safeTRecord(db, row));
   return { latest: history[0] ?? null, history };
 }
 
@@ -277,10 +287,7 @@ const nssiRecord = (db: Db, row: NssiRow): Fields => ({
 
 export function nssiHistory(db: Db, therapistId: number, patientId: number): Fields {
   getPatient(db, therapistId, patientId);
-  const rows = db
-    .prepare('SELECT * FROM risk_nssi WHERE patient_id = ? ORDER BY administered_at DESC, id DESC')
-    .all(patientId) as NssiRow[];
-  const history = rows.map((row) => nssiRecord(db, row));
+  const history = allNewestFirst<NssiRow>(db, 'risk_nssi', patientId).map((row) => nssiRecord(db, row));
   return { latest: history[0] ?? null, history };
 }
 
@@ -729,11 +736,12 @@ interface Reason {
 
 function reasonsOf(db: Db, patientId: number): Reason[] {
   const reasons: Reason[] = [];
-  const level = db
-    .prepare(
-      'SELECT level, set_at, rationale FROM risk_levels WHERE patient_id = ? ORDER BY set_at DESC, id DESC LIMIT 1',
-    )
-    .get(patientId) as { level: Level; set_at: string; rationale: string } | undefined;
+  const level = newestOf<{ level: Level; set_at: string; rationale: string }>(
+    db,
+    'risk_levels',
+    patientId,
+    'level, set_at, rationale',
+  );
   if (level && level.level !== 'low') {
     reasons.push({
       reason: `${LEVEL_WORD[level.level]} risk level`,
@@ -763,11 +771,12 @@ function reasonsOf(db: Db, patientId: number): Reason[] {
       at: workflow.created_at,
     });
   }
-  const nssi = db
-    .prepare(
-      'SELECT severity, suicidal_function, administered_at FROM risk_nssi WHERE patient_id = ? ORDER BY administered_at DESC, id DESC LIMIT 1',
-    )
-    .get(patientId) as { severity: Level | null; suicidal_function: number; administered_at: string } | undefined;
+  const nssi = newestOf<{ severity: Level | null; suicidal_function: number; administered_at: string }>(
+    db,
+    'risk_nssi',
+    patientId,
+    'severity, suicidal_function, administered_at',
+  );
   if (nssi?.suicidal_function === 1) {
     reasons.push({
       reason: 'Self-injury with suicidal intent',
