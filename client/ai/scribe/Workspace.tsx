@@ -914,7 +914,7 @@ export default function Workspace() {
                     >
                       <Group gap="sm" mt={4}>
                         {SYMPTOMS.map((s) => (
-                          <Checkbox key={s} value={s} label={s} size="xs" />
+                          <Checkbox key={s} value={s} label={translate(s)} size="xs" />
                         ))}
                       </Group>
                     </Checkbox.Group>
@@ -928,7 +928,7 @@ export default function Workspace() {
                       >
                         <Group gap="sm" mt={4}>
                           {RISK_FLAGS.map((s) => (
-                            <Checkbox key={s} value={s} label={s} size="xs" />
+                            <Checkbox key={s} value={s} label={translate(s)} size="xs" />
                           ))}
                         </Group>
                       </Checkbox.Group>
