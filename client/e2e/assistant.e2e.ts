@@ -1,8 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { expect, test, type Page } from '@playwright/test';
-import { DEMO_PASSWORD, newVerifiedClinician, signIn } from './support';
-
-const SAME_ORIGIN = { origin: `http://127.0.0.1:${process.env.NUVO_E2E_PORT}` };
+import { DEMO_PASSWORD, newVerifiedClinician, callAsPage, signIn } from './support';
 
 async function ask(page: Page, text: string) {
   const composer = page.getByRole('textbox', { name: 'Message Nuvo' });
@@ -16,18 +14,12 @@ async function clinicianWithClient(page: Page): Promise<void> {
   const email = await newVerifiedClinician(page.request, 'Aria', 'Vance', DEMO_PASSWORD);
   await signIn(page, email);
   await expect(page).toHaveURL(/\/dashboard$/);
-  const created = await page.request.post('/api/patients', {
-    headers: SAME_ORIGIN,
-    data: { display_name: 'Maya Rivera', presenting_concerns: 'Panic attacks' },
-  });
-  expect(created.ok()).toBe(true);
-  expect((await page.request.post('/api/onboarding/soul', { headers: SAME_ORIGIN, data: { response: 'Step 1: Aria, LMFT' } })).ok()).toBe(
-    true,
-  );
+  await callAsPage(page, '/api/patients', { display_name: 'Maya Rivera', presenting_concerns: 'Panic attacks' });
+  await callAsPage(page, '/api/onboarding/soul', { response: 'Step 1: Aria, LMFT' });
   await page.reload();
 }
 
-const appointments = async (page: Page) => ((await (await page.request.get('/api/agent/appointments')).json()) as unknown[]).length;
+const appointments = async (page: Page) => (await callAsPage<unknown[]>(page, '/api/agent/appointments')).length;
 
 test('the assistant answers in a stream, books only on approval and exactly once, and forgets on undo', async ({ page }) => {
   await clinicianWithClient(page);
@@ -54,7 +46,7 @@ test('the assistant answers in a stream, books only on approval and exactly once
   await ask(page, 'Remember that Maya prefers morning sessions');
   const notice = panel.getByTestId('memory-notice');
   await expect(notice).toContainText('Remembered');
-  const memory = async () => ((await (await page.request.get('/api/memory/overview')).json()) as { patients: unknown[] }).patients.length;
+  const memory = async () => (await callAsPage<{ patients: unknown[] }>(page, '/api/memory/overview')).patients.length;
   expect(await memory()).toBe(1);
   await notice.getByRole('button', { name: 'Undo' }).click();
   await expect(notice).toContainText('Undone.');

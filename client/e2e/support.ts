@@ -49,6 +49,24 @@ export async function signIn(page: Page, email: string, password = DEMO_PASSWORD
   await page.getByRole('button', { name: 'Sign in', exact: true }).click();
 }
 
+/**
+ * The service's answer to a call made with the page's session: a read, or a write when `data` is
+ * given. Access tokens live a few seconds in this run and only the page's own requests refresh
+ * them, so a call the test makes itself may come after the token ran out: it refreshes the
+ * session as the client would and calls again (a refused call changed nothing).
+ */
+export async function callAsPage<T>(page: Page, path: string, data?: object): Promise<T> {
+  const origin = { origin: new URL(page.url()).origin };
+  const call = () => (data === undefined ? page.request.get(path) : page.request.post(path, { headers: origin, data }));
+  let response = await call();
+  if (response.status() === 401) {
+    await page.request.post('/api/auth/refresh', { headers: origin });
+    response = await call();
+  }
+  expect(response.ok(), await response.text()).toBe(true);
+  return (await response.json()) as T;
+}
+
 /** The workspace frame names whoever is signed in. */
 export async function expectSignedInAs(page: Page, name: string): Promise<void> {
   await expect(page.getByTestId('signed-in-name')).toHaveText(name);

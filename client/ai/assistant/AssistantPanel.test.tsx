@@ -1,5 +1,6 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { changeLanguage } from '../../core/i18n';
 import { enterDesktopHost, json, withCleanPlatform } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
 import { signedInAs } from '../../core/testing/session';
@@ -18,10 +19,10 @@ const BASE = {
   'GET /assistant/state': json({ account: { onboarding: { completed: true } } }),
 };
 
-async function openAndAsk(text: string) {
+async function openAndAsk(text: string, composerName = 'Message Nuvo') {
   fireEvent.pointerDown(await screen.findByTestId('assistant-launcher'), { button: 0, clientX: 5, clientY: 5 });
   fireEvent.pointerUp(screen.getByTestId('assistant-launcher'), { clientX: 5, clientY: 5 });
-  const composer = await screen.findByRole('textbox', { name: 'Message Nuvo' });
+  const composer = await screen.findByRole('textbox', { name: composerName });
   fireEvent.change(composer, { target: { value: text } });
   fireEvent.keyDown(composer, { key: 'Enter' });
 }
@@ -116,6 +117,24 @@ describe('the assistant panel', () => {
       await openAndAsk('What helps with panic?');
       expect(await screen.findByText('Offline AI is not running yet.')).toBeInTheDocument();
       await waitFor(() => expect(screen.getByText(/I lost the cloud connection, and offline AI is not ready yet/)).toBeInTheDocument());
+    });
+
+    it('says so in the interface language', async () => {
+      enterDesktopHost();
+      signedInAs('licensed', {
+        ...BASE,
+        'POST /agent/chat': new TypeError('Failed to fetch'),
+        'POST /v1/chat/completions': new TypeError('Failed to fetch'),
+        'GET /health': new TypeError('Failed to fetch'),
+      });
+      await changeLanguage('es');
+      try {
+        renderInSessions(<AssistantPanel />, '/dashboard');
+        await openAndAsk('¿Qué ayuda con el pánico?', 'Mensaje para Nuvo');
+        expect(await screen.findByText('La IA sin conexión aún no se está ejecutando.')).toBeInTheDocument();
+      } finally {
+        await changeLanguage('en');
+      }
     });
   });
 });

@@ -204,7 +204,8 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
       });
       setState((s) => ({ ...s, waiting: false }));
     } catch (error) {
-      setState((s) => ({ ...s, waiting: false, error: messageText(error, TEXTS.offlineNotReady) }));
+      // The local model's failures are our own sentences, kept in English until shown.
+      setState((s) => ({ ...s, waiting: false, error: translate(messageText(error, TEXTS.offlineNotReady)) }));
       say(translate(TEXTS.lostCloud));
     }
   }

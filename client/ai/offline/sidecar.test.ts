@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { changeLanguage, type LanguageCode } from '../../core/i18n';
 import { StreamError, readDataStream } from '../../core/lib/dataStream';
 import { enterDesktopHost, installFakeService, json, withCleanPlatform, type RecordedCall } from '../../core/testing/fakeService';
 import {
@@ -260,17 +261,28 @@ describe('offlineStreamFetch', () => {
     expect((await events(await offlineStreamFetch('/ai/chat', post({ text: 'Hi' })))).seen).toEqual([{ text: 'Partial' }, { done: true }]);
   });
 
-  it('turns an error event of the local server into an error the reader reports, not a finished answer', async () => {
-    offline(
-      sidecarStream([
-        delta('Half'),
-        'data: {"error":{"message":"decode failed","type":"server_error"},"detail":"decode failed"}\n\n',
-        'data: [DONE]\n\n',
-      ]),
-    );
-    const response = await offlineStreamFetch('/ai/chat', post({ message: 'Hi' }));
-    await expect(readDataStream(response)).rejects.toEqual(new StreamError('Offline AI could not answer yet.'));
-  });
+  it.each<[LanguageCode, string]>([
+    ['en', 'Offline AI could not answer yet.'],
+    ['es', 'La IA sin conexión aún no pudo responder.'],
+  ])(
+    'turns an error event of the local server into an error the reader reports, not a finished answer (%s)',
+    async (language, sentence) => {
+      offline(
+        sidecarStream([
+          delta('Half'),
+          'data: {"error":{"message":"decode failed","type":"server_error"},"detail":"decode failed"}\n\n',
+          'data: [DONE]\n\n',
+        ]),
+      );
+      await changeLanguage(language);
+      try {
+        const response = await offlineStreamFetch('/ai/chat', post({ message: 'Hi' }));
+        await expect(readDataStream(response)).rejects.toEqual(new StreamError(sentence));
+      } finally {
+        await changeLanguage('en');
+      }
+    },
+  );
 
   it.each<[string, Response | Error, unknown]>([
     ['a model not loaded yet', json({ detail: 'not loaded' }, 503), { error: 'OFFLINE_UNAVAILABLE' }],

@@ -1,5 +1,5 @@
 import { apiFetch, isDesktopHost } from '../../core/api';
-import { phrase } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { readDataStream } from '../../core/lib/dataStream';
 import { timeoutSignal } from '../../core/lib/timeout';
 import { bodyHistory, HISTORY_LIMIT, matchOfflineRoute, type ChatMessage } from './routes.logic';
@@ -281,7 +281,8 @@ export function reframeSidecarStream(sidecar: Response): ReadableStream<Uint8Arr
           controller.error(error);
           return;
         }
-        emit({ error: OFFLINE_MESSAGES.couldNotAnswer });
+        // In the reader's language, as the service's own error sentences are.
+        emit({ error: translate(OFFLINE_MESSAGES.couldNotAnswer) });
         controller.close();
         return;
       }

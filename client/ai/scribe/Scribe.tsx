@@ -37,7 +37,7 @@ import {
 import { draftKey, writeLocalDraft, type WorkspaceDraft } from './draft.logic';
 import { EMPTY_FORM, ONGOING_FIELDS } from './form';
 import { membersFor, wantsDiarization, type CaseType } from './intake.logic';
-import { extensionOf, formatElapsed, RECORDER_MESSAGES, useRecorder } from './recorder';
+import { callAudioMessage, extensionOf, formatElapsed, RECORDER_MESSAGES, useRecorder } from './recorder';
 
 type Stage = 'setup' | 'recording' | 'processing' | 'review';
 type Kind = 'ongoing' | 'intake';
@@ -292,13 +292,7 @@ export default function Scribe() {
             </Group>
             <Progress value={recorder.level * 100} size="sm" aria-label={translate('Microphone level')} />
             <Text size="sm" c="dimmed">
-              {translate(
-                recorder.callAudio === 'with-call'
-                  ? 'Recording your mic + the call audio.'
-                  : recorder.callAudio === 'tab-without-audio'
-                    ? 'Tab shared without audio — recording mic only. Re-share and check “Share tab audio.”'
-                    : 'Recording mic only (the client’s call audio was not shared).',
-              )}
+              {translate(callAudioMessage(recorder.callAudio))}
             </Text>
           </Stack>
         </Paper>

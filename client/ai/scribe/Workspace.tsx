@@ -79,7 +79,7 @@ import {
   type IntakeLevel,
 } from './intake.logic';
 import { formatLabel, NOTE_FORMATS, sessionDate, type NoteFormat, type Sections } from './note.logic';
-import { extensionOf, formatElapsed, RECORDER_MESSAGES, useRecorder } from './recorder';
+import { callAudioMessage, extensionOf, formatElapsed, RECORDER_MESSAGES, useRecorder } from './recorder';
 import {
   RETENTION_CHOICES,
   retentionProblem,
@@ -832,13 +832,7 @@ export default function Workspace() {
                             data-testid="level-meter"
                           />
                           <Text size="xs" c="dimmed">
-                            {translate(
-                              recorder.callAudio === 'with-call'
-                                ? 'Recording your mic + the call audio.'
-                                : recorder.callAudio === 'tab-without-audio'
-                                  ? 'Tab shared without audio — recording mic only. Re-share and check “Share tab audio.”'
-                                  : 'Recording mic only (the client’s call audio was not shared).',
-                            )}
+                            {translate(callAudioMessage(recorder.callAudio))}
                           </Text>
                         </>
                       )}
@@ -914,7 +908,7 @@ export default function Workspace() {
                     >
                       <Group gap="sm" mt={4}>
                         {SYMPTOMS.map((s) => (
-                          <Checkbox key={s} value={s} label={s} size="xs" />
+                          <Checkbox key={s} value={s} label={translate(s)} size="xs" />
                         ))}
                       </Group>
                     </Checkbox.Group>
@@ -928,7 +922,7 @@ export default function Workspace() {
                       >
                         <Group gap="sm" mt={4}>
                           {RISK_FLAGS.map((s) => (
-                            <Checkbox key={s} value={s} label={s} size="xs" />
+                            <Checkbox key={s} value={s} label={translate(s)} size="xs" />
                           ))}
                         </Group>
                       </Checkbox.Group>

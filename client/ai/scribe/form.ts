@@ -101,8 +101,23 @@ export const ONGOING_FIELDS: readonly { key: keyof WorkspaceForm; label: string 
   { key: 'ongoingPlanHomework', label: phrase('Plan / homework') },
 ];
 
-export const SYMPTOMS = ['Depressed mood', 'Anxiety', 'Panic', 'Sleep problems', 'Irritability', 'Trauma reminders', 'Concentration'];
-export const RISK_FLAGS = ['Suicidal thoughts', 'Self-harm', 'Harm to others', 'Substance misuse', 'Unsafe home'];
+// The English words are the stored values the draft reads; only their labels are translated.
+export const SYMPTOMS = [
+  phrase('Depressed mood'),
+  phrase('Anxiety'),
+  phrase('Panic'),
+  phrase('Sleep problems'),
+  phrase('Irritability'),
+  phrase('Trauma reminders'),
+  phrase('Concentration'),
+];
+export const RISK_FLAGS = [
+  phrase('Suicidal thoughts'),
+  phrase('Self-harm'),
+  phrase('Harm to others'),
+  phrase('Substance misuse'),
+  phrase('Unsafe home'),
+];
 
 export const TABS: Record<'ongoing' | 'intake', readonly { key: keyof Sections; label: string }[]> = {
   ongoing: [

@@ -22,21 +22,8 @@ export type IntakeLevel = 'quick' | 'standard' | 'comprehensive' | 'custom';
 export const LEVEL_ADDONS: Record<Exclude<IntakeLevel, 'custom'>, readonly IntakeAddon[]> = {
   quick: [],
   standard: ['symptoms', 'risk', 'systems', 'mse'],
-  comprehensive: [
-    'symptoms',
-    'coping',
-    'risk',
-    'systems',
-    'identity',
-    'workSchool',
-    'relationships',
-    'family',
-    'medical',
-    'substance',
-    'mse',
-    'emergency',
-    'trauma',
-  ],
+  // Youth questions are picked by hand for a young client; no depth brings them in.
+  comprehensive: INTAKE_ADDONS.filter((addon) => addon !== 'youth'),
 };
 
 export const ADDON_LABELS: Record<IntakeAddon, string> = {

@@ -27,6 +27,14 @@ export const RECORDER_MESSAGES = {
   empty: phrase('No audio was captured. Try again.'),
 };
 
+/** What the recording holds, so the clinician knows whether the client's side is in it. */
+export function callAudioMessage(callAudio: CallAudio): string {
+  if (callAudio === 'with-call') return phrase('Recording your mic + the call audio.');
+  if (callAudio === 'tab-without-audio')
+    return phrase('Tab shared without audio — recording mic only. Re-share and check “Share tab audio.”');
+  return phrase('Recording mic only (the client’s call audio was not shared).');
+}
+
 /**
  * Microphone (and optionally the call's shared audio) into one recorder, with a level meter.
  * Every track and the audio mixer are closed when recording ends or the page goes away.

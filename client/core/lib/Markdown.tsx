@@ -1,5 +1,5 @@
 import { Anchor, Blockquote, Code, List, Table, Text, Title } from '@mantine/core';
-import type { ComponentProps, MouseEvent } from 'react';
+import { memo, type ComponentProps, type MouseEvent } from 'react';
 import ReactMarkdown, { type Components } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
 import { plainDirection } from './bidi';
@@ -22,6 +22,8 @@ function ExternalLink({ href, children }: ComponentProps<'a'>) {
     </Anchor>
   );
 }
+
+const REMARK_PLUGINS = [remarkGfm];
 
 const COMPONENTS: Components = {
   a: ExternalLink,
@@ -79,11 +81,14 @@ const COMPONENTS: Components = {
  * AI and service text as formatted text (headings, lists, tables, quotes). Raw HTML in the text
  * is never turned into markup, images are not loaded, links open outside the app (web pages only),
  * and direction controls are dropped so the text cannot disguise or reorder itself.
+ *
+ * A text is parsed again only when it changes: a conversation re-renders on every keystroke in
+ * its composer and every streamed word, and its earlier messages stay as they were.
  */
-export function Markdown({ children }: { children: string }) {
+export const Markdown = memo(function Markdown({ children }: { children: string }) {
   return (
-    <ReactMarkdown remarkPlugins={[remarkGfm]} skipHtml urlTransform={safeMarkdownUrl} components={COMPONENTS}>
+    <ReactMarkdown remarkPlugins={REMARK_PLUGINS} skipHtml urlTransform={safeMarkdownUrl} components={COMPONENTS}>
       {plainDirection(children)}
     </ReactMarkdown>
   );
-}
+});
