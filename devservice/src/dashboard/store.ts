@@ -411,7 +411,8 @@ export function birthdays(db: Db, therapistId: number, days: number, now = DateT
     .sort((a, b) => a.days_until - b.days_until || a.id - b.id);
 }
 
-const FOCUS_PAGES = ['Notes', 'Clients', 'Schedule', 'Consult', 'Outcomes', 'Portal', 'Apps', 'Reports'];
+/** The pages an associate may put first on their home; the setup wizard offers the same. */
+export const FOCUS_PAGES = ['Notes', 'Clients', 'Schedule', 'Consult', 'Outcomes', 'Portal', 'Apps', 'Reports'];
 
 /** The licensure ledger the associate home shows: per goal category, logged against goal. */
 function ledgerOf(db: Db, therapistId: number, day: string): Fields {
