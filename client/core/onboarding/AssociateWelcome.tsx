@@ -149,12 +149,12 @@ export function AssociateWelcome() {
   } else if (step === 3) {
     body = (
       <SimpleGrid cols={{ base: 1, sm: 2 }}>
-        {text('credential_number', 'Registration or license number')}
-        {text('licensure_board', 'Board or track')}
-        {text('supervisor_name', 'Supervisor name')}
-        {text('supervisor_license', 'Supervisor license')}
-        {text('associate_registration_date', 'Associate registration date', 'date')}
-        {text('licensure_target_date', 'Target licensure date (optional)', 'date')}
+        {text('credential_number', phrase('Registration or license number'))}
+        {text('licensure_board', phrase('Board or track'))}
+        {text('supervisor_name', phrase('Supervisor name'))}
+        {text('supervisor_license', phrase('Supervisor license'))}
+        {text('associate_registration_date', phrase('Associate registration date'), 'date')}
+        {text('licensure_target_date', phrase('Target licensure date (optional)'), 'date')}
       </SimpleGrid>
     );
   } else if (step === 4) {
