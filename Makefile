@@ -26,8 +26,8 @@ CLIENT_INPUTS := $(shell find client -path client/node_modules -prune -o -path c
 DEVSERVICE_INPUTS := $(shell find devservice/src devservice/package.json devservice/package-lock.json \
 	devservice/tsconfig*.json -type f 2>/dev/null)
 
-# The client has the service's address built in: a new address is a changed input.
-ORIGIN_STAMP := $(STAMPS)/origin-$(subst /,_,$(subst :,_,$(SERVICE_ORIGIN)))
+# The client has the service's and the web edition's addresses built in: a new one is a changed input.
+ORIGIN_STAMP := $(STAMPS)/origin-$(subst /,_,$(subst :,_,$(SERVICE_ORIGIN)--$(PUBLIC_WEB_ORIGIN)))
 $(ORIGIN_STAMP):
 	@mkdir -p $(STAMPS) && rm -f $(STAMPS)/origin-* && touch $@
 

@@ -68,7 +68,7 @@ const WALK: Stop[] = [
   { pages: ['Landing'], path: '/', as: 'nobody' },
   { pages: ['AdminLogin'], path: `/admin/login?reason=${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['HoursSharePublic'], path: `/hours-share/${q(PAYLOADS.script)}`, as: 'nobody' },
-  { pages: ['ClientHome'], path: '/client', as: 'client' },
+  { pages: ['ClientHome'], path: '/client/home', as: 'client' },
   { pages: ['Schedule'], path: '/schedule', as: 'clinician' },
   { pages: ['ScheduleSettings'], path: '/schedule/settings', as: 'clinician' },
   { pages: ['Waitlist'], path: '/waitlist', as: 'clinician' },
@@ -92,17 +92,19 @@ const WALK: Stop[] = [
   { pages: ['MobileToday'], path: '/m/today', as: 'clinician' },
   { pages: ['DayWrap'], path: '/m/day-wrap', as: 'clinician' },
   { pages: ['TraineeDashboard'], path: '/t/dashboard', as: 'trainee' },
+  { pages: ['AssociateDashboard'], path: '/a/dashboard', as: 'associate' },
+  { pages: ['TraineeWelcome'], path: '/t/welcome', as: 'newTrainee' },
+  { pages: ['AssociateWelcome'], path: '/a/welcome', as: 'newAssociate' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
 const NOT_WALKED: Record<string, string> = {
-  TraineeWelcome: 'the first-run setup of a new trainee; the trainee of the walk has finished it',
-  AssociateWelcome: 'the first-run setup of a new associate; the walk signs in no associate yet',
-  AssociateDashboard: 'an associate home; the walk signs in no associate yet',
-  Dashboard: 'the home of accounts without a credential; the walk signs in none yet',
+  Dashboard: 'the home of accounts without a credential; the service registers only trainees, associates and licensed clinicians',
 };
 
-type Who = 'nobody' | 'clinician' | 'client' | 'trainee' | 'admin';
+type Who = 'nobody' | 'clinician' | 'client' | 'trainee' | 'associate' | 'newTrainee' | 'newAssociate' | 'admin';
+/** Clinician accounts the walk registered, by who signs in with them. */
+type Accounts = Record<'clinician' | 'trainee' | 'associate' | 'newTrainee' | 'newAssociate', string>;
 interface Stop {
   pages: string[];
   path: string;
@@ -138,7 +140,7 @@ function builtPages(): string[] {
   return names;
 }
 
-async function seed(request: APIRequestContext): Promise<{ email: string; chart: number; trainee: string }> {
+async function seed(request: APIRequestContext): Promise<{ email: string; chart: number; accounts: Accounts }> {
   const email = await newVerifiedClinician(request, `Lena${PAYLOADS.bidi}`, `Ortiz ${PAYLOADS.image}`, DEMO_PASSWORD);
   expect((await request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
   const created = await request.post('/api/patients', {
@@ -185,7 +187,58 @@ async function seed(request: APIRequestContext): Promise<{ email: string; chart:
     expect((await request.post('/api/settings', { headers, data: { key, value } })).ok()).toBe(true);
   }
   await request.post('/api/auth/logout', { headers });
-  return { email, chart, trainee: await seedTrainee(request) };
+  return {
+    email,
+    chart,
+    accounts: {
+      clinician: email,
+      trainee: await seedTrainee(request),
+      associate: await seedAssociate(request),
+      newTrainee: await newVerifiedClinician(request, `Ivy${PAYLOADS.bidi}`, `Park ${PAYLOADS.script}`, DEMO_PASSWORD, {
+        credential: 'trainee',
+      }),
+      newAssociate: await seedNewAssociate(request),
+    },
+  };
+}
+
+/** The setup answers an associate gives, each text field carrying payloads. */
+const ASSOCIATE_SETUP = {
+  practice_setting: 'Group practice',
+  credential_number: `A-1\u202E ${PAYLOADS.mustache}`,
+  licensure_board: `${PAYLOADS.bidi} ${PAYLOADS.svg}`,
+  supervisor_name: `${PAYLOADS.bidi} ${PAYLOADS.script}`,
+  supervisor_license: PAYLOADS.dollar,
+  dashboard_focus: ['Notes', 'Clients'],
+};
+
+/** An associate of its own who has finished setup, with a hostile client on the caseload. */
+async function seedAssociate(request: APIRequestContext): Promise<string> {
+  const email = await newVerifiedClinician(request, `Noa${PAYLOADS.bidi}`, `Reyes ${PAYLOADS.frame}`, DEMO_PASSWORD, {
+    credential: 'associate',
+  });
+  expect((await request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
+  const done = await request.post('/api/onboarding/associate/complete', { headers, data: ASSOCIATE_SETUP });
+  expect(done.ok(), await done.text()).toBe(true);
+  const created = await request.post('/api/patients', {
+    headers,
+    data: { display_name: `${PAYLOADS.bidi} ${PAYLOADS.image}`, age: AGE, presenting_concerns: SHORT },
+  });
+  expect(created.ok(), await created.text()).toBe(true);
+  await request.post('/api/auth/logout', { headers });
+  return email;
+}
+
+/** An associate halfway through setup, so the wizard opens on the step with the saved answers. */
+async function seedNewAssociate(request: APIRequestContext): Promise<string> {
+  const email = await newVerifiedClinician(request, `Kai${PAYLOADS.bidi}`, `Moss ${PAYLOADS.image}`, DEMO_PASSWORD, {
+    credential: 'associate',
+  });
+  expect((await request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
+  const saved = await request.put('/api/onboarding/associate/step/3', { headers, data: ASSOCIATE_SETUP });
+  expect(saved.ok(), await saved.text()).toBe(true);
+  await request.post('/api/auth/logout', { headers });
+  return email;
 }
 
 /** A trainee of its own whose hours log carries the payloads in a category and an entry. */
@@ -208,6 +261,9 @@ async function seedTrainee(request: APIRequestContext): Promise<string> {
     },
   });
   expect(entry.ok(), await entry.text()).toBe(true);
+  // Past the first-run setup, so its stops show the trainee's own pages rather than the wizard.
+  const done = await request.post('/api/onboarding/complete', { headers });
+  expect(done.ok(), await done.text()).toBe(true);
   await request.post('/api/auth/logout', { headers });
   return email;
 }
@@ -315,7 +371,7 @@ test('every built page has a line in the hostile walk', () => {
 
 test('every built page shows hostile content as plain text', async ({ page }) => {
   test.setTimeout(240_000);
-  const { email, chart, trainee } = await seed(page.request);
+  const { chart, accounts } = await seed(page.request);
   const findings = watch(page);
   const problems: string[] = [];
   let signedIn: Who = 'nobody';
@@ -327,12 +383,9 @@ test('every built page shows hostile content as plain text', async ({ page }) =>
       // itself to the sign-in page in the middle of the next stop's navigation.
       await page.goto('about:blank');
       await page.context().clearCookies();
-      if (stop.as === 'clinician') {
+      if (stop.as !== 'nobody' && stop.as !== 'admin' && stop.as !== 'client') {
+        const email = accounts[stop.as];
         expect((await page.request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
-      } else if (stop.as === 'trainee') {
-        expect((await page.request.post('/api/auth/login', { headers, data: { email: trainee, password: DEMO_PASSWORD } })).ok()).toBe(
-          true,
-        );
       } else if (stop.as === 'admin') {
         const password = process.env.NUVO_DEV_DEMO_ADMIN_PASSWORD || 'nuvo-demo-admin';
         expect(
@@ -351,6 +404,8 @@ test('every built page shows hostile content as plain text', async ({ page }) =>
     await page.waitForLoadState('networkidle');
     // A signed-in stop that ended on a sign-in page would check nothing of what was seeded.
     if (stop.as !== 'nobody') expect(new URL(page.url()).pathname, target).not.toMatch(/login$/);
+    // Nor did one a guard sent elsewhere, to a setup or another home, check the page it names.
+    expect(new URL(page.url()).pathname, target).toBe(new URL(target, page.url()).pathname);
     if (stop.then) await stop.then(page);
     for (const problem of [...(await traces(page)), ...findings.problems.splice(0)]) problems.push(`${target}: ${problem}`);
     // NUVO_E2E_SHOTS=<folder> keeps a picture of each stop, to look at what the payloads look like.

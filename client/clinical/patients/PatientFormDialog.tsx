@@ -17,6 +17,7 @@ import {
   type UnitKind,
 } from './patientForm.logic';
 import type { PatientRecord } from './types';
+import { DateField } from '../../core/ui/CalendarFields';
 
 interface PatientFormDialogProps {
   opened: boolean;
@@ -188,12 +189,11 @@ export function PatientFormDialog({ opened, record, onClose, onSaved }: PatientF
           <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
             {/* A couple or family has no one birth date: each member's chart keeps its own. */}
             {!isUnit && (
-              <TextInput
+              <DateField
                 label={translate('Date of birth')}
-                type="date"
                 error={err('date_of_birth')}
                 value={form.date_of_birth}
-                onChange={(e) => set('date_of_birth', e.currentTarget.value)}
+                onChange={(value) => set('date_of_birth', value)}
               />
             )}
             <TextInput

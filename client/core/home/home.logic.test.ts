@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import {
   birthdayWhen,
   firstNameOf,
@@ -154,4 +154,19 @@ describe('general home', () => {
     ['4', 5],
     ['garbage', 1],
   ])('visit count after %s is %i', (stored, next) => expect(nextVisitCount(stored)).toBe(next));
+});
+
+describe('dollar amounts', () => {
+  it.each([
+    [null, '$1,234.50'],
+    ['fr', '1\u202f234,50\u00a0$US'],
+  ])('stored %s shows them in the interface locale', async (stored, shown) => {
+    vi.resetModules();
+    localStorage.clear();
+    if (stored) localStorage.setItem('nuvo_locale', stored);
+    const { dollars } = await import('./home.logic');
+    expect(dollars(1234.5)).toBe(shown);
+    expect(dollars(null)).toBeNull();
+    localStorage.clear();
+  });
 });

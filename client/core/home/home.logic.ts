@@ -2,6 +2,7 @@ import { DateTime } from 'luxon';
 import type { Therapist } from '../auth/types';
 import { phrase, translate } from '../i18n';
 import { isInAppPath, isWebAddress } from '../lib/links';
+import { formatNumber } from '../lib/format';
 
 /** A count the service may leave out or send as null: null stays null, it is not a zero. */
 export function countOrNull(value: unknown): number | null {
@@ -195,7 +196,7 @@ export function birthdayWhen(daysUntil: number): string {
 export function dollars(value: unknown): string | null {
   const amount = countOrNull(value);
   if (amount === null) return null;
-  return new Intl.NumberFormat('en-US', { style: 'currency', currency: 'USD' }).format(amount);
+  return formatNumber(amount, { style: 'currency', currency: 'USD' });
 }
 
 // General home -----------------------------------------------------------------------------

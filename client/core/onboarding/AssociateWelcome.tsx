@@ -21,6 +21,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { Navigate, useNavigate } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { phrase, translate } from '../i18n';
+import { DateField } from '../ui/CalendarFields';
 import { completeAssociate, fetchAssociateState, onboardingKeys, saveAssociateStep, type AssociateData } from './api';
 import { associateNextStep, associateShownStep, STEP_COUNT } from './wizard.logic';
 
@@ -111,16 +112,12 @@ export function AssociateWelcome() {
       setBusy(false);
     }
   };
-  const text = (key: keyof AssociateData, label: string, type = 'text') => (
-    <TextInput
-      label={translate(label)}
-      type={type}
-      value={(data[key] as string | null) ?? ''}
-      onChange={(e) => {
-        const value = e.currentTarget.value;
-        setData((d) => ({ ...d, [key]: value.trim() === '' ? null : value }));
-      }}
-    />
+  const setField = (key: keyof AssociateData, value: string) => setData((d) => ({ ...d, [key]: value.trim() === '' ? null : value }));
+  const text = (key: keyof AssociateData, label: string) => (
+    <TextInput label={translate(label)} value={(data[key] as string | null) ?? ''} onChange={(e) => setField(key, e.currentTarget.value)} />
+  );
+  const day = (key: keyof AssociateData, label: string) => (
+    <DateField label={translate(label)} value={(data[key] as string | null) ?? ''} onChange={(value) => setField(key, value)} />
   );
 
   let body: ReactNode;
@@ -149,12 +146,12 @@ export function AssociateWelcome() {
   } else if (step === 3) {
     body = (
       <SimpleGrid cols={{ base: 1, sm: 2 }}>
-        {text('credential_number', 'Registration or license number')}
-        {text('licensure_board', 'Board or track')}
-        {text('supervisor_name', 'Supervisor name')}
-        {text('supervisor_license', 'Supervisor license')}
-        {text('associate_registration_date', 'Associate registration date', 'date')}
-        {text('licensure_target_date', 'Target licensure date (optional)', 'date')}
+        {text('credential_number', phrase('Registration or license number'))}
+        {text('licensure_board', phrase('Board or track'))}
+        {text('supervisor_name', phrase('Supervisor name'))}
+        {text('supervisor_license', phrase('Supervisor license'))}
+        {day('associate_registration_date', phrase('Associate registration date'))}
+        {day('licensure_target_date', phrase('Target licensure date (optional)'))}
       </SimpleGrid>
     );
   } else if (step === 4) {

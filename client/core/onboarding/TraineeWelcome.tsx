@@ -289,7 +289,7 @@ export function TraineeWelcome() {
           busy={busy}
           disabled={!ack}
           onNext={() => void save(1, { acknowledged: true })}
-          skip={skipButton(1, "Skip - I'll set up later")}
+          skip={skipButton(1, phrase("Skip - I'll set up later"))}
         />
       </Stack>
     );
@@ -341,7 +341,7 @@ export function TraineeWelcome() {
             if (text) postProfileText(text);
             void save(2, {});
           }}
-          skip={skipButton(2, 'Skip for now')}
+          skip={skipButton(2, phrase('Skip for now'))}
         />
       </Stack>
     );
@@ -502,12 +502,12 @@ export function TraineeWelcome() {
         {caseChoice === 'real' && (
           <Paper withBorder p="md" radius="md">
             <Stack gap="sm">
-              {caseField('preferred', 'Preferred name or initials')}
+              {caseField('preferred', phrase('Preferred name or initials'))}
               <SimpleGrid cols={{ base: 1, sm: 2 }}>
-                {caseField('first_name', 'First name')}
-                {caseField('last_name', 'Last name')}
-                {caseField('email', 'Email (your reference)')}
-                {caseField('phone', 'Phone (your reference)')}
+                {caseField('first_name', phrase('First name'))}
+                {caseField('last_name', phrase('Last name'))}
+                {caseField('email', phrase('Email (your reference)'))}
+                {caseField('phone', phrase('Phone (your reference)'))}
               </SimpleGrid>
               <Textarea
                 label={translate('Presenting concerns')}

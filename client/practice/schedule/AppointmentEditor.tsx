@@ -3,6 +3,7 @@ import { DateTime } from 'luxon';
 import { useState } from 'react';
 import { RequestError } from '../../core/api';
 import { translate } from '../../core/i18n';
+import { copyText } from '../../core/lib/clipboard';
 import type { useDialogs } from '../../core/lib/dialogs';
 import { createAppointment, newMeetLink, updateAppointment } from './api';
 import { useChoice } from './useChoice';
@@ -317,7 +318,8 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
                   size="xs"
                   variant="default"
                   onClick={() => {
-                    void navigator.clipboard?.writeText(meet).then(() => {
+                    void copyText(meet).then((copiedIt) => {
+                      if (!copiedIt) return setError(translate('Could not copy the link to clipboard.'));
                       setCopied(true);
                       window.setTimeout(() => setCopied(false), 1500);
                     });

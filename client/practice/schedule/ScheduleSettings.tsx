@@ -25,6 +25,7 @@ import { useDialogs } from '../../core/lib/dialogs';
 import { changeFeed, fetchClients, fetchFeed, fetchGoogleStatus, fetchProfile, importCalendar, saveProfile, scheduleKeys } from './api';
 import { isHourMinute } from './calendar.logic';
 import { toggleOffset } from './present.logic';
+import { DateField, TimeField } from '../../core/ui/CalendarFields';
 
 const GOOGLE_RESULTS: Record<string, [string, string]> = {
   connected: [phrase('Google Calendar connected.'), 'teal'],
@@ -120,20 +121,8 @@ function WorkingHoursSection() {
       <Stack gap="sm">
         <Switch label={translate('Enforce working hours')} checked={enforced} onChange={(e) => setEnforced(e.currentTarget.checked)} />
         <Group>
-          <TextInput
-            type="time"
-            label={translate('Start')}
-            value={start}
-            onChange={(e) => setStart(e.currentTarget.value)}
-            disabled={!enforced}
-          />
-          <TextInput
-            type="time"
-            label={translate('End')}
-            value={end}
-            onChange={(e) => setEnd(e.currentTarget.value)}
-            disabled={!enforced}
-          />
+          <TimeField label={translate('Start')} value={start} onChange={setStart} disabled={!enforced} />
+          <TimeField label={translate('End')} value={end} onChange={setEnd} disabled={!enforced} />
         </Group>
         <Checkbox.Group value={days} onChange={setDays}>
           <Group gap="xs">
@@ -227,17 +216,15 @@ function RemindersSection() {
           </Text>
         )}
         <Group>
-          <TextInput
-            type="time"
+          <TimeField
             label={translate('Quiet from')}
             value={settings.quiet_start}
-            onChange={(e) => setSettings({ ...settings, quiet_start: e.currentTarget.value })}
+            onChange={(value) => setSettings({ ...settings, quiet_start: value })}
           />
-          <TextInput
-            type="time"
+          <TimeField
             label={translate('Quiet until')}
             value={settings.quiet_end}
-            onChange={(e) => setSettings({ ...settings, quiet_end: e.currentTarget.value })}
+            onChange={(value) => setSettings({ ...settings, quiet_end: value })}
           />
         </Group>
         <Textarea
@@ -524,7 +511,7 @@ function StatesSection() {
             value={state}
             onChange={setState}
           />
-          <TextInput type="date" label={translate('Expires')} value={expires} onChange={(e) => setExpires(e.currentTarget.value)} />
+          <DateField label={translate('Expires')} value={expires} onChange={setExpires} />
           <Button
             size="xs"
             onClick={() => {

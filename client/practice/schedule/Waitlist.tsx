@@ -12,7 +12,6 @@ import {
   Tabs,
   Text,
   Textarea,
-  TextInput,
   Title,
 } from '@mantine/core';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
@@ -25,6 +24,7 @@ import type { ChartPanelProps } from '../../clinical/chart/slots';
 import { addToWaitlist, fetchWaitlist, removeFromWaitlist, scheduleKeys } from './api';
 import { windowText } from './present.logic';
 import type { WaitlistEntry } from './types';
+import { TimeField } from '../../core/ui/CalendarFields';
 
 const STATUSES = ['open', 'calling', 'filled', 'cancelled'];
 const dayName = (weekday: number) => DateTime.fromISO('2026-01-04').plus({ days: weekday }).toFormat('ccc');
@@ -176,8 +176,8 @@ export function WaitlistPanel({ patient }: ChartPanelProps) {
             onChange={(v) => setMinutes(Number(v) || 50)}
             w={110}
           />
-          <TextInput type="time" label={translate('After')} value={after} onChange={(e) => setAfter(e.currentTarget.value)} />
-          <TextInput type="time" label={translate('Before')} value={before} onChange={(e) => setBefore(e.currentTarget.value)} />
+          <TimeField label={translate('After')} value={after} onChange={setAfter} />
+          <TimeField label={translate('Before')} value={before} onChange={setBefore} />
         </Group>
         <Checkbox.Group label={translate('Preferred days')} value={days} onChange={setDays}>
           <Group gap="xs" mt={4}>

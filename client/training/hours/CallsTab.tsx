@@ -33,6 +33,7 @@ export function CallsTab({ today, onChanged }: { today: string; onChanged(): voi
   const [client, setClient] = useState('');
   const [note, setNote] = useState('');
   const [error, setError] = useState<string | null>(null);
+  const [removeError, setRemoveError] = useState<string | null>(null);
   const threshold = query.data?.threshold ?? 15;
   const verdict = minutes === '' ? null : callVerdict(Number(minutes), threshold);
 
@@ -64,7 +65,10 @@ export function CallsTab({ today, onChanged }: { today: string; onChanged(): voi
       }))
     )
       return;
-    await deleteCall(id).catch(() => undefined);
+    setRemoveError(null);
+    await deleteCall(id).catch((failure: unknown) =>
+      setRemoveError(failure instanceof Error && failure.message ? failure.message : translate('Could not delete the call.')),
+    );
     void query.refetch();
     onChanged();
   };
@@ -86,6 +90,11 @@ export function CallsTab({ today, onChanged }: { today: string; onChanged(): voi
         </Button>
       </Group>
       {query.isError && <Alert color="red">{translate('Could not load your calls.')}</Alert>}
+      {removeError && (
+        <Alert color="red" role="alert">
+          {removeError}
+        </Alert>
+      )}
       {query.data && (
         <SimpleGrid cols={3}>
           <Paper withBorder p="sm" radius="md">

@@ -1,4 +1,4 @@
-import { apiBase, getJson, readBody, request, RequestError, sendJson } from '../../core/api';
+import { apiBase, getJson, readBody, refusal, request, RequestError, sendJson } from '../../core/api';
 import { IDEMPOTENCY_HEADER } from '../../core/lib/outbox';
 import { phrase, translate } from '../../core/i18n';
 import type { CallsAnswer, EntryFields, HoursEntry, HoursProfile, ImportResult, PublicShare, ShareLink } from './types';
@@ -105,15 +105,11 @@ export async function fetchPublicShare(token: string, signal?: AbortSignal): Pro
     if (error instanceof DOMException && error.name === 'AbortError') throw error;
     throw new RequestError(translate('Could not reach the server. Try again in a moment.'), 0, null);
   }
-  const body = await readBody(response);
-  if (response.ok) return body as PublicShare;
-  const sentence =
-    body && typeof body === 'object' && typeof (body as { error?: unknown }).error === 'string'
-      ? (body as { error: string }).error
-      : response.status === 410
-        ? translate('This share link has expired.')
-        : translate('This share link is no longer available.');
-  throw new RequestError(sentence, response.status, body);
+  if (response.ok) return (await readBody(response)) as PublicShare;
+  throw await refusal(
+    response,
+    response.status === 410 ? phrase('This share link has expired.') : phrase('This share link is no longer available.'),
+  );
 }
 
 export const callKeys = { list: ['hours', 'calls'] as const };

@@ -3,7 +3,7 @@ import { DateTime } from 'luxon';
 import type { Db } from '../db.js';
 import { badRequest, dateField, type Fields, integerField, notFound, text } from '../http.js';
 import { getPatient } from '../patients/store.js';
-import { wizardRow } from './store.js';
+import { FOCUS_PAGES, wizardRow } from './store.js';
 
 /**
  * The two setup wizards. Their answers live here; the only clinician-record columns touched are
@@ -22,7 +22,6 @@ export const PRACTICE_SETTINGS = [
   'School-based',
   'Other',
 ];
-export const FOCUS_PAGES = ['Notes', 'Clients', 'Schedule', 'Consult', 'Outcomes', 'Portal', 'Apps', 'Reports'];
 
 interface Stored {
   step: number;

@@ -1,4 +1,5 @@
 import { DateTime } from 'luxon';
+import { findTherapist, type TherapistRow } from '../auth/records.js';
 import type { Db } from '../db.js';
 import type { Fields } from '../http.js';
 import { listCategories, listEntries, totalsOf } from '../hours/store.js';
@@ -13,26 +14,9 @@ import { validZone } from '../schedule/time.js';
  * the portal, compliance dates) is sent as null so the client can say it is unknown instead of 0.
  */
 
-interface Clinician {
-  id: number;
-  first_name: string;
-  last_name: string;
-  credential_type: string;
-  credential_number: string | null;
-  discipline: string | null;
-  practice_state: string | null;
-  preferred_timezone: string | null;
-  email_verified_at: string | null;
-  created_at: string;
-}
-
-export function clinicianOf(db: Db, therapistId: number): Clinician {
-  return db
-    .prepare(
-      `SELECT id, first_name, last_name, credential_type, credential_number, discipline, practice_state,
-              preferred_timezone, email_verified_at, created_at FROM therapists WHERE id = ?`,
-    )
-    .get(therapistId) as Clinician;
+/** The signed-in clinician's own record; the session it came from guarantees there is one. */
+export function clinicianOf(db: Db, therapistId: number): TherapistRow {
+  return findTherapist(db, therapistId) as TherapistRow;
 }
 
 /** The clinician's calendar day, in their own zone: "today" on every home. */
@@ -411,7 +395,8 @@ export function birthdays(db: Db, therapistId: number, days: number, now = DateT
     .sort((a, b) => a.days_until - b.days_until || a.id - b.id);
 }
 
-const FOCUS_PAGES = ['Notes', 'Clients', 'Schedule', 'Consult', 'Outcomes', 'Portal', 'Apps', 'Reports'];
+/** The pages an associate may put first on their home; the setup wizard offers the same. */
+export const FOCUS_PAGES = ['Notes', 'Clients', 'Schedule', 'Consult', 'Outcomes', 'Portal', 'Apps', 'Reports'];
 
 /** The licensure ledger the associate home shows: per goal category, logged against goal. */
 function ledgerOf(db: Db, therapistId: number, day: string): Fields {
