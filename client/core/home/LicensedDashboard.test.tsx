@@ -71,7 +71,7 @@ const section = (name: string) => screen.getByRole('region', { name });
 describe('licensed home', () => {
   it('shows the day, the queue in order, the readiness cards and birthdays', async () => {
     open(SUMMARY);
-    expect(await screen.findByRole('heading', { level: 1 })).toHaveTextContent('Good to see you, Lena');
+    expect(await screen.findByRole('heading', { level: 1, name: 'Good to see you, Lena' })).toBeInTheDocument();
     const schedule = section("Today's schedule");
     expect(await within(schedule).findByText('Rowan Pike')).toBeInTheDocument();
     // Only an https video link gets a "Join" button.
