@@ -1,5 +1,5 @@
 import { expect, test, type APIRequestContext, type Page } from '@playwright/test';
-import { DEMO_PASSWORD, emailedLink, signIn, uniqueEmail } from './support';
+import { DEMO_PASSWORD, emailedLink, signIn, signOut, uniqueEmail } from './support';
 
 const SAME_ORIGIN = { origin: `http://127.0.0.1:${process.env.NUVO_E2E_PORT}` };
 
@@ -68,8 +68,7 @@ test('the associate and trainee demo accounts land on their homes with their num
   await expect(page.getByText('Group practice', { exact: true })).toBeVisible();
   expect(await numberIn(page, 'Clients')).toBeGreaterThan(0);
   await expect(page.getByRole('region', { name: 'Licensure Ledger' })).toContainText(/hours logged in all/);
-  await page.getByRole('button', { name: 'Account' }).click();
-  await page.getByRole('menuitem', { name: 'Sign out' }).click();
+  await signOut(page);
 
   await signIn(page, 'trainee@demo.nuvo.test');
   await expect(page).toHaveURL(/\/t\/dashboard$/);

@@ -31,13 +31,22 @@ async function openWeek(page: Page, weeksAhead: number): Promise<void> {
   for (let i = 0; i < weeksAhead; i += 1) await page.getByRole('button', { name: 'Next', exact: true }).click();
 }
 
-test('a weekly series for a new client: book it, drag one, cancel one, mark a no-show, check one in', async ({ page }) => {
+/**
+ * An owner lands in the practice console, which keeps the schedule and waitlist addresses for
+ * itself; these tests use the clinician's own calendar, so switch once the landing has settled
+ * instead of racing it.
+ */
+async function ownerAsClinician(page: Page): Promise<void> {
   await signIn(page, 'owner@demo.nuvo.test');
-  // An owner lands in the practice console, which keeps "/schedule" for itself; the series is booked
-  // from the clinician's own calendar, so switch once the landing has settled instead of racing it.
   await expect(page).toHaveURL(/\/practice-admin$/);
   await page.getByRole('radiogroup', { name: 'Workspace mode' }).getByText('Clinician', { exact: true }).click();
   await expect(page).not.toHaveURL(/\/practice-admin/);
+}
+
+test('a weekly series for a new client: book it, drag one, cancel one, mark a no-show, check one in', async ({ page }) => {
+  // A long walk through the calendar: several times the steps of the other tests here.
+  test.slow();
+  await ownerAsClinician(page);
   const today = DateTime.now().setZone(ZONE).startOf('day');
   const sunday = today.minus({ days: today.weekday % 7 });
   const first = sunday.plus({ days: 14 + 3 });
@@ -110,8 +119,7 @@ test('a weekly series for a new client: book it, drag one, cancel one, mark a no
 });
 
 test('"dentist tomorrow at 3pm" becomes a calendar block', async ({ page }) => {
-  await signIn(page, 'owner@demo.nuvo.test');
-  await expect(page).not.toHaveURL(/\/login/);
+  await ownerAsClinician(page);
   await page.goto('/schedule');
   const bar = page.getByRole('textbox', { name: /Ask Nuvo, in plain words/ });
   await bar.fill('dentist tomorrow at 3pm');
@@ -128,8 +136,7 @@ test('"dentist tomorrow at 3pm" becomes a calendar block', async ({ page }) => {
 });
 
 test('the waitlist lists and removes entries, and the calendar feed is a calendar file', async ({ page }) => {
-  await signIn(page, 'owner@demo.nuvo.test');
-  await expect(page).not.toHaveURL(/\/login/);
+  await ownerAsClinician(page);
   await page.goto('/waitlist');
   const entries = page.getByTestId('waitlist-entry');
   await expect(entries.first()).toBeVisible();

@@ -72,9 +72,11 @@ export async function expectSignedInAs(page: Page, name: string): Promise<void> 
   await expect(page.getByTestId('signed-in-name')).toHaveText(name);
 }
 
+/** Signs out and waits for the sign-in page, so the next navigation cannot cut the sign-out's own short. */
 export async function signOut(page: Page): Promise<void> {
   await page.getByRole('button', { name: 'Account' }).click();
   await page.getByRole('menuitem', { name: 'Sign out' }).click();
+  await expect(page).toHaveURL(/\/login$/);
 }
 
 /**
