@@ -20,7 +20,7 @@ export interface EditorTarget {
 }
 
 const NEW_CLIENT = 'new';
-const DURATIONS = [30, 45, 50, 60, 90];
+export const DURATIONS = [30, 45, 50, 60, 90];
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
 type Dialogs = ReturnType<typeof useDialogs>;
@@ -46,11 +46,13 @@ function conflictLines(conflicts: { scheduled_start?: string; display_name?: str
 
 /**
  * Saves through the service's checks: an out-of-state warning asks for a reason, an overlap asks
- * whether to book anyway; each answer repeats the save with what was decided so far.
+ * whether to book anyway; each answer repeats the save with what was decided so far. The phone
+ * asks its overlap question in one short line (`overlapQuestion`) instead of listing the conflicts.
  */
 export async function saveWithChecks(
   send: (extra: { force: boolean; jurisdictionOverrideReason: string | null }) => Promise<Appointment[]>,
   dialogs: Dialogs,
+  options: { overlapQuestion?: string } = {},
 ): Promise<Appointment[] | string> {
   let force = false;
   let reason: string | null = null;
@@ -70,6 +72,16 @@ export async function saveWithChecks(
         });
         if (!typed || !typed.trim()) return translate('Booking cancelled. Add the state under Settings if you are authorized there.');
         reason = typed.trim();
+        continue;
+      }
+      if (error.status === 409 && !force && options.overlapQuestion) {
+        const yes = await dialogs.confirm({
+          title: translate('Overlapping appointment'),
+          message: options.overlapQuestion,
+          confirmLabel: translate('Schedule anyway'),
+        });
+        if (!yes) return translate('Pick a different time, or confirm to book anyway.');
+        force = true;
         continue;
       }
       if (error.status === 409 && body.code === 'APPOINTMENT_CONFLICT' && Array.isArray(body.conflicts)) {

@@ -13,6 +13,14 @@ export const APPOINTMENT_TYPES: { value: string; label: string; accent: string }
   { value: 'intake', label: phrase('Intake'), accent: '#059669' },
   { value: 'crisis', label: phrase('Crisis'), accent: '#dc2626' },
 ];
+/** Status words for a card, for the states other than plain "scheduled". */
+export const STATUS_LABELS: Record<string, string> = {
+  requested: phrase('Requested'),
+  in_progress: phrase('In progress'),
+  completed: phrase('Completed'),
+  no_show: phrase('No-show'),
+};
+
 export const EXTERNAL_ACCENT = '#2563eb';
 export const OTHER_ACCENT = '#6b7280';
 
