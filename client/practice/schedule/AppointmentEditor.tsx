@@ -17,6 +17,11 @@ export interface EditorTarget {
   date?: string;
   time?: string;
   patientId?: number | null;
+  duration?: number;
+  /** A caller not yet on file: the new-client form opens with this number filled in. */
+  newClientPhone?: string;
+  /** The waitlist entry this booking fills; the service closes it only if the booking is saved. */
+  waitlistEntryId?: number;
 }
 
 const NEW_CLIENT = 'new';
@@ -114,17 +119,25 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
   const startLocal = existing ? DateTime.fromISO(existing.scheduled_start).toLocal() : null;
   const defaultTime = isHourMinute(profile?.working_hours?.start) ? profile!.working_hours!.start : '09:00';
   const [patient, setPatient] = useState<string | null>(
-    existing?.patient_id ? String(existing.patient_id) : target.patientId ? String(target.patientId) : null,
+    existing?.patient_id
+      ? String(existing.patient_id)
+      : target.patientId
+        ? String(target.patientId)
+        : target.newClientPhone !== undefined
+          ? NEW_CLIENT
+          : null,
   );
   const [type, setType] = useState(existing?.appointment_type ?? profile?.default_appointment_type ?? 'individual');
   const [date, setDate] = useState(startLocal?.toISODate() ?? target.date ?? DateTime.local().toISODate()!);
   const [time, setTime] = useState(startLocal?.toFormat('HH:mm') ?? target.time ?? defaultTime);
-  const [duration, setDuration] = useState(String(existing?.duration_minutes ?? profile?.default_session_duration ?? 50));
+  const [duration, setDuration] = useState(
+    String(existing?.duration_minutes ?? target.duration ?? profile?.default_session_duration ?? 50),
+  );
   const [location, setLocation] = useState(existing?.location ?? '');
   const [notes, setNotes] = useState(existing?.notes ?? '');
   const [weekly, setWeekly] = useState(false);
   const [until, setUntil] = useState('');
-  const [newClient, setNewClient] = useState({ first_name: '', last_name: '', phone: '', email: '' });
+  const [newClient, setNewClient] = useState({ first_name: '', last_name: '', phone: target.newClientPhone ?? '', email: '' });
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const [meet, setMeet] = useState(existing?.meet_url ?? null);
@@ -193,6 +206,7 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
               notes: trimmed(notes),
               recurrenceRule: weekly ? 'WEEKLY' : null,
               ...(weekly && until ? { recurrenceUntil: until } : {}),
+              ...(target.waitlistEntryId ? { waitlistEntryId: target.waitlistEntryId } : {}),
               ...extra,
             }),
       dialogs,
