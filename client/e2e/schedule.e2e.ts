@@ -32,6 +32,8 @@ async function openWeek(page: Page, weeksAhead: number): Promise<void> {
 }
 
 test('a weekly series for a new client: book it, drag one, cancel one, mark a no-show, check one in', async ({ page }) => {
+  // Six weeks of calendar and a dozen round trips: on a shared two-core machine this runs close to the default limit.
+  test.setTimeout(90_000);
   await signIn(page, 'owner@demo.nuvo.test');
   // An owner lands in the practice console, which keeps "/schedule" for itself; the series is booked
   // from the clinician's own calendar, so switch once the landing has settled instead of racing it.
@@ -153,4 +155,38 @@ test('the waitlist lists and removes entries, and the calendar feed is a calenda
   expect(body.startsWith('BEGIN:VCALENDAR\r\n')).toBe(true);
   expect(body.match(/BEGIN:VEVENT/g)!.length).toBeGreaterThan(5);
   expect(body).toMatch(/SUMMARY:Individual · [A-Z]\.[A-Z]\./);
+});
+
+test('on a phone: book from the sheet and see it in the day', async ({ page }) => {
+  await signIn(page, 'licensed@demo.nuvo.test');
+  await expect(page).not.toHaveURL(/\/login/);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.goto('/m/schedule');
+  const strip = page.getByRole('tablist', { name: 'Pick a day' });
+  await expect(strip.getByRole('tab')).toHaveCount(7);
+  // The last day of the strip, early, before any of the demo sessions.
+  const day = DateTime.now().setZone(ZONE).startOf('day').plus({ days: 5 });
+  await strip.getByRole('tab').last().click();
+  await expect(page.getByText(day.toFormat('cccc, LLLL d'), { exact: true })).toBeVisible();
+
+  await page.getByRole('button', { name: 'New', exact: true }).click();
+  const sheet = page.getByTestId('m-new-appointment');
+  await sheet.getByRole('combobox', { name: 'Client' }).click();
+  const option = page.getByRole('option').first();
+  const client = (await option.textContent())!.trim();
+  await option.click();
+  await sheet.getByLabel('Start time').fill('07:10');
+  await sheet.getByRole('textbox', { name: 'Location' }).fill('Office 3');
+  await sheet.getByRole('button', { name: 'Schedule appointment' }).click();
+  await expect(sheet).toBeHidden();
+
+  const card = page.getByTestId('m-appointment').filter({ hasText: client }).filter({ hasText: '7:10 AM' });
+  await expect(card).toBeVisible();
+  await expect(card).toContainText('Office 3');
+  const saved = (await appointments(page)).find(
+    (a) =>
+      a.display_name === client &&
+      DateTime.fromISO(a.scheduled_start).setZone(ZONE).toFormat('yyyy-MM-dd HH:mm') === `${day.toISODate()} 07:10`,
+  );
+  expect(saved?.status).toBe('scheduled');
 });
