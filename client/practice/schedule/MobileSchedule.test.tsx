@@ -172,6 +172,26 @@ describe('the phone schedule', () => {
   });
 });
 
+describe('a link to one appointment', () => {
+  it('opens it on its day and leaves the address', async () => {
+    service();
+    renderInSessions(<MobileSchedule />, '/m/schedule?appointment=4');
+    const editor = await screen.findByTestId('appointment-editor');
+    expect(within(editor).getByRole('combobox', { name: 'Client' })).toHaveValue('Jonah Ortiz');
+    await waitFor(() => expect(screen.getByTestId('location')).toHaveTextContent(/^\/m\/schedule$/));
+    expect(screen.getByRole('tab', { selected: true })).toHaveAccessibleName(
+      new RegExp(`^${today.plus({ days: 1 }).toFormat('cccc, LLLL d')}`),
+    );
+  });
+
+  it('says so when the appointment is gone', async () => {
+    service();
+    renderInSessions(<MobileSchedule />, '/m/schedule?appointment=3');
+    expect(await screen.findByText('That appointment is no longer on the schedule.')).toBeInTheDocument();
+    expect(screen.queryByTestId('appointment-editor')).not.toBeInTheDocument();
+  });
+});
+
 describe('the seven-day strip', () => {
   it('starts yesterday, across a month end', () => {
     expect(dayStrip(DateTime.fromISO('2026-03-01T10:00')).map((day) => day.toISODate())).toEqual([

@@ -22,7 +22,7 @@ import {
 import { IconChevronLeft, IconChevronRight, IconPlus } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
 import { DateTime } from 'luxon';
-import { useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { translate } from '../../core/i18n';
 import { useDialogs } from '../../core/lib/dialogs';
@@ -45,7 +45,7 @@ import { ConfirmOutcomes, useOutcomeConfirmation } from './ConfirmOutcomes';
 import { MiniMonth } from './MonthGrid';
 import { followsUpNoShows, NoShowFollowUp } from './NoShowFollowUp';
 import { APPOINTMENT_TYPES, STATUS_LABELS, typeForClient, typeOf } from './present.logic';
-import { useScheduleData } from './Schedule';
+import { useAppointmentLink, useScheduleData } from './Schedule';
 import type { Appointment, CalendarItem, ClientOption, ScheduleProfile } from './types';
 
 type View = 'day' | 'week' | 'month';
@@ -290,6 +290,16 @@ export default function MobileSchedule() {
     onRescheduled: (appointment) => setEditor({ patientId: appointment.patient_id, date: DateTime.local().toISODate()! }),
     say,
   });
+
+  useAppointmentLink(
+    items.data,
+    useCallback((appointment: Appointment) => {
+      const start = startOf(appointment);
+      if (start) setSelected(start.startOf('day'));
+      setEditor({ appointment });
+    }, []),
+    useCallback(() => setMessage({ text: translate('That appointment is no longer on the schedule.'), color: 'orange' }), []),
+  );
 
   const shown = useMemo(() => (items.data ?? []).filter((item) => !isHiddenStatus(item.status)), [items.data]);
   const byDay = useMemo(() => itemsByDay(shown), [shown]);

@@ -81,6 +81,24 @@ export function useScheduleRefresh(refresh: () => void): void {
   }, [refresh]);
 }
 
+/**
+ * "?appointment=<id>" (a session brief link lands here) opens that appointment once the list has
+ * loaded, then leaves the address; an id no longer on the schedule says so instead of doing nothing.
+ */
+export function useAppointmentLink(items: CalendarItem[] | undefined, open: (appointment: Appointment) => void, missing: () => void): void {
+  const [search, setSearch] = useSearchParams();
+  const wanted = search.get('appointment');
+  useEffect(() => {
+    if (!wanted || !items) return;
+    const found = items.find((item) => !item.external && String(item.id) === wanted);
+    if (found) open(found as Appointment);
+    else missing();
+    const next = new URLSearchParams(search);
+    next.delete('appointment');
+    setSearch(next, { replace: true });
+  }, [wanted, items, open, missing, search, setSearch]);
+}
+
 export function useScheduleData() {
   const queryClient = useQueryClient();
   const items = useQuery({
@@ -143,6 +161,16 @@ export default function Schedule() {
       setSearch(next, { replace: true });
     }
   }, [search, setSearch]);
+
+  useAppointmentLink(
+    items.data,
+    useCallback((appointment: Appointment) => {
+      const start = startOf(appointment);
+      if (start) setSelected(start.startOf('day'));
+      setEditor({ appointment });
+    }, []),
+    useCallback(() => setMessage({ text: translate('That appointment is no longer on the schedule.'), color: 'orange' }), []),
+  );
 
   const shown = useMemo(
     () => (items.data ?? []).map((item) => (!item.external && moving[item.id] ? { ...item, scheduled_start: moving[item.id]! } : item)),
@@ -371,6 +399,9 @@ export default function Schedule() {
           />
           <Button component={Link} to="/waitlist" variant="default">
             {translate('Waitlist')}
+          </Button>
+          <Button component={Link} to="/telehealth/group/start" variant="default">
+            {translate('Group room')}
           </Button>
           <ActionIcon component={Link} to="/schedule/settings" variant="default" size="lg" aria-label={translate('Scheduling settings')}>
             <IconSettings size={18} />
