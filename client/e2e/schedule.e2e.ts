@@ -1,6 +1,6 @@
 import { expect, test, type Page } from '@playwright/test';
 import { DateTime } from 'luxon';
-import { signIn } from './support';
+import { callAsPage, signIn } from './support';
 
 test.use({ timezoneId: 'America/Los_Angeles' });
 const ZONE = 'America/Los_Angeles';
@@ -144,6 +144,22 @@ test('the waitlist lists and removes entries, and the calendar feed is a calenda
     .last()
     .click();
   await expect(entries).toHaveCount(before - 1);
+
+  // Book the next entry that names a client: it leaves the open list for the filled one.
+  const named = entries.filter({ has: page.getByRole('link') }).first();
+  const client = (await named.getByRole('link').textContent())!.trim();
+  await named.getByRole('button', { name: 'Book' }).click();
+  const editor = page.getByTestId('appointment-editor');
+  await expect(editor.getByRole('combobox', { name: 'Client' })).toHaveValue(client);
+  await editor.getByLabel('Time').fill('06:40');
+  await editor.getByRole('button', { name: 'Save' }).click();
+  await expect(page.getByRole('status')).toContainText('The entry moved to filled.');
+  await expect(entries).toHaveCount(before - 2);
+  const filled = await callAsPage<{ display_name: string | null; filled_appointment_id: number | null }[]>(
+    page,
+    '/api/waitlist?status=filled',
+  );
+  expect(filled.filter((entry) => entry.display_name === client && entry.filled_appointment_id !== null)).toHaveLength(1);
 
   await page.goto('/schedule/settings');
   await page.getByRole('button', { name: 'Turn on the calendar feed' }).click();

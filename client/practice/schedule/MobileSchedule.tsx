@@ -241,8 +241,8 @@ export function NewAppointmentSheet({ date: initialDate, clients, profile, dialo
           onChange={(value) => value && setType(value)}
           allowDeselect={false}
         />
-        <SimpleGrid cols={3} spacing="xs">
-          <DateField label={translate('Date')} value={date} onChange={setDate} />
+        <DateField label={translate('Date')} value={date} onChange={setDate} />
+        <SimpleGrid cols={2} spacing="xs">
           <TimeField label={translate('Start time')} value={time} onChange={setTime} />
           <Select
             label={translate('Duration')}
