@@ -70,6 +70,7 @@ const WALK: Stop[] = [
   { pages: ['HoursSharePublic'], path: `/hours-share/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['ClientHome'], path: '/client/home', as: 'client' },
   { pages: ['Schedule'], path: '/schedule', as: 'clinician' },
+  { pages: ['MobileSchedule'], path: '/m/schedule', as: 'clinician' },
   { pages: ['ScheduleSettings'], path: '/schedule/settings', as: 'clinician' },
   { pages: ['Waitlist'], path: '/waitlist', as: 'clinician' },
   { pages: ['SessionNote'], path: '/patients/{chart}/sessions/new', as: 'clinician' },

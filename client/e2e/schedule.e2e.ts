@@ -1,6 +1,6 @@
 import { expect, test, type Page } from '@playwright/test';
 import { DateTime } from 'luxon';
-import { signIn } from './support';
+import { callAsPage, signIn } from './support';
 
 test.use({ timezoneId: 'America/Los_Angeles' });
 const ZONE = 'America/Los_Angeles';
@@ -150,6 +150,22 @@ test('the waitlist lists and removes entries, and the calendar feed is a calenda
     .click();
   await expect(entries).toHaveCount(before - 1);
 
+  // Book the next entry that names a client: it leaves the open list for the filled one.
+  const named = entries.filter({ has: page.getByRole('link') }).first();
+  const client = (await named.getByRole('link').textContent())!.trim();
+  await named.getByRole('button', { name: 'Book' }).click();
+  const editor = page.getByTestId('appointment-editor');
+  await expect(editor.getByRole('combobox', { name: 'Client' })).toHaveValue(client);
+  await editor.getByLabel('Time').fill('06:40');
+  await editor.getByRole('button', { name: 'Save' }).click();
+  await expect(page.getByRole('status')).toContainText('The entry moved to filled.');
+  await expect(entries).toHaveCount(before - 2);
+  const filled = await callAsPage<{ display_name: string | null; filled_appointment_id: number | null }[]>(
+    page,
+    '/api/waitlist?status=filled',
+  );
+  expect(filled.filter((entry) => entry.display_name === client && entry.filled_appointment_id !== null)).toHaveLength(1);
+
   await page.goto('/schedule/settings');
   await page.getByRole('button', { name: 'Turn on the calendar feed' }).click();
   const url = await page.getByTestId('feed-url').inputValue();
@@ -160,4 +176,39 @@ test('the waitlist lists and removes entries, and the calendar feed is a calenda
   expect(body.startsWith('BEGIN:VCALENDAR\r\n')).toBe(true);
   expect(body.match(/BEGIN:VEVENT/g)!.length).toBeGreaterThan(5);
   expect(body).toMatch(/SUMMARY:Individual · [A-Z]\.[A-Z]\./);
+});
+
+test('on a phone: book from the sheet and see it in the day', async ({ page }) => {
+  await signIn(page, 'licensed@demo.nuvo.test');
+  // Let the landing finish, or it may replace the page opened next.
+  await expect(page).toHaveURL(/\/dashboard$/);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.goto('/m/schedule');
+  const strip = page.getByRole('tablist', { name: 'Pick a day' });
+  await expect(strip.getByRole('tab')).toHaveCount(7);
+  // The last day of the strip, early, before any of the demo sessions.
+  const day = DateTime.now().setZone(ZONE).startOf('day').plus({ days: 5 });
+  await strip.getByRole('tab').last().click();
+  await expect(page.getByText(day.toFormat('cccc, LLLL d'), { exact: true })).toBeVisible();
+
+  await page.getByRole('button', { name: 'New', exact: true }).click();
+  const sheet = page.getByTestId('m-new-appointment');
+  await sheet.getByRole('combobox', { name: 'Client' }).click();
+  const option = page.getByRole('option').first();
+  const client = (await option.textContent())!.trim();
+  await option.click();
+  await sheet.getByLabel('Start time').fill('07:10');
+  await sheet.getByRole('textbox', { name: 'Location' }).fill('Office 3');
+  await sheet.getByRole('button', { name: 'Schedule appointment' }).click();
+  await expect(sheet).toBeHidden();
+
+  const card = page.getByTestId('m-appointment').filter({ hasText: client }).filter({ hasText: '7:10 AM' });
+  await expect(card).toBeVisible();
+  await expect(card).toContainText('Office 3');
+  const saved = (await appointments(page)).find(
+    (a) =>
+      a.display_name === client &&
+      DateTime.fromISO(a.scheduled_start).setZone(ZONE).toFormat('yyyy-MM-dd HH:mm') === `${day.toISODate()} 07:10`,
+  );
+  expect(saved?.status).toBe('scheduled');
 });

@@ -17,10 +17,15 @@ export interface EditorTarget {
   date?: string;
   time?: string;
   patientId?: number | null;
+  duration?: number;
+  /** A caller not yet on file: the new-client form opens with this number filled in. */
+  newClientPhone?: string;
+  /** The waitlist entry this booking fills; the service closes it only if the booking is saved. */
+  waitlistEntryId?: number;
 }
 
 const NEW_CLIENT = 'new';
-const DURATIONS = [30, 45, 50, 60, 90];
+export const DURATIONS = [30, 45, 50, 60, 90];
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
 type Dialogs = ReturnType<typeof useDialogs>;
@@ -46,11 +51,13 @@ function conflictLines(conflicts: { scheduled_start?: string; display_name?: str
 
 /**
  * Saves through the service's checks: an out-of-state warning asks for a reason, an overlap asks
- * whether to book anyway; each answer repeats the save with what was decided so far.
+ * whether to book anyway; each answer repeats the save with what was decided so far. The phone
+ * asks its overlap question in one short line (`overlapQuestion`) instead of listing the conflicts.
  */
 export async function saveWithChecks(
   send: (extra: { force: boolean; jurisdictionOverrideReason: string | null }) => Promise<Appointment[]>,
   dialogs: Dialogs,
+  options: { overlapQuestion?: string } = {},
 ): Promise<Appointment[] | string> {
   let force = false;
   let reason: string | null = null;
@@ -70,6 +77,16 @@ export async function saveWithChecks(
         });
         if (!typed || !typed.trim()) return translate('Booking cancelled. Add the state under Settings if you are authorized there.');
         reason = typed.trim();
+        continue;
+      }
+      if (error.status === 409 && !force && options.overlapQuestion) {
+        const yes = await dialogs.confirm({
+          title: translate('Overlapping appointment'),
+          message: options.overlapQuestion,
+          confirmLabel: translate('Schedule anyway'),
+        });
+        if (!yes) return translate('Pick a different time, or confirm to book anyway.');
+        force = true;
         continue;
       }
       if (error.status === 409 && body.code === 'APPOINTMENT_CONFLICT' && Array.isArray(body.conflicts)) {
@@ -102,17 +119,25 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
   const startLocal = existing ? DateTime.fromISO(existing.scheduled_start).toLocal() : null;
   const defaultTime = isHourMinute(profile?.working_hours?.start) ? profile!.working_hours!.start : '09:00';
   const [patient, setPatient] = useState<string | null>(
-    existing?.patient_id ? String(existing.patient_id) : target.patientId ? String(target.patientId) : null,
+    existing?.patient_id
+      ? String(existing.patient_id)
+      : target.patientId
+        ? String(target.patientId)
+        : target.newClientPhone !== undefined
+          ? NEW_CLIENT
+          : null,
   );
   const [type, setType] = useState(existing?.appointment_type ?? profile?.default_appointment_type ?? 'individual');
   const [date, setDate] = useState(startLocal?.toISODate() ?? target.date ?? DateTime.local().toISODate()!);
   const [time, setTime] = useState(startLocal?.toFormat('HH:mm') ?? target.time ?? defaultTime);
-  const [duration, setDuration] = useState(String(existing?.duration_minutes ?? profile?.default_session_duration ?? 50));
+  const [duration, setDuration] = useState(
+    String(existing?.duration_minutes ?? target.duration ?? profile?.default_session_duration ?? 50),
+  );
   const [location, setLocation] = useState(existing?.location ?? '');
   const [notes, setNotes] = useState(existing?.notes ?? '');
   const [weekly, setWeekly] = useState(false);
   const [until, setUntil] = useState('');
-  const [newClient, setNewClient] = useState({ first_name: '', last_name: '', phone: '', email: '' });
+  const [newClient, setNewClient] = useState({ first_name: '', last_name: '', phone: target.newClientPhone ?? '', email: '' });
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const [meet, setMeet] = useState(existing?.meet_url ?? null);
@@ -181,6 +206,7 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
               notes: trimmed(notes),
               recurrenceRule: weekly ? 'WEEKLY' : null,
               ...(weekly && until ? { recurrenceUntil: until } : {}),
+              ...(target.waitlistEntryId ? { waitlistEntryId: target.waitlistEntryId } : {}),
               ...extra,
             }),
       dialogs,

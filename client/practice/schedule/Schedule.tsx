@@ -5,7 +5,6 @@ import {
   Badge,
   Box,
   Button,
-  Card,
   Grid,
   Group,
   Loader,
@@ -29,7 +28,6 @@ import { translate } from '../../core/i18n';
 import { isolate } from '../../core/lib/bidi';
 import { useDialogs } from '../../core/lib/dialogs';
 import { openExternal } from '../../core/lib/links';
-import { pluralWord } from '../../core/lib/plural';
 import {
   announceAppointment,
   APPOINTMENT_CREATED,
@@ -45,7 +43,6 @@ import {
   fetchProfile,
   fetchUnconfirmed,
   markNoShow,
-  recordOutcome,
   scheduleKeys,
   sendReminder,
   updateAppointment,
@@ -58,6 +55,8 @@ import { typeOf, videoLink } from './present.logic';
 import { TodayAgenda } from './TodayAgenda';
 import type { Appointment, CalendarItem, ExternalEvent } from './types';
 import { useChoice } from './useChoice';
+import { ConfirmOutcomes, useOutcomeConfirmation } from './ConfirmOutcomes';
+import { followsUpNoShows, NoShowFollowUp } from './NoShowFollowUp';
 import { WeekGrid } from './WeekGrid';
 
 type View = 'today' | 'week' | 'month';
@@ -80,6 +79,24 @@ export function useScheduleRefresh(refresh: () => void): void {
       window.clearInterval(timer);
     };
   }, [refresh]);
+}
+
+/**
+ * "?appointment=<id>" (a session brief link lands here) opens that appointment once the list has
+ * loaded, then leaves the address; an id no longer on the schedule says so instead of doing nothing.
+ */
+export function useAppointmentLink(items: CalendarItem[] | undefined, open: (appointment: Appointment) => void, missing: () => void): void {
+  const [search, setSearch] = useSearchParams();
+  const wanted = search.get('appointment');
+  useEffect(() => {
+    if (!wanted || !items) return;
+    const found = items.find((item) => !item.external && String(item.id) === wanted);
+    if (found) open(found as Appointment);
+    else missing();
+    const next = new URLSearchParams(search);
+    next.delete('appointment');
+    setSearch(next, { replace: true });
+  }, [wanted, items, open, missing, search, setSearch]);
 }
 
 export function useScheduleData() {
@@ -133,7 +150,6 @@ export default function Schedule() {
   const [message, setMessage] = useState<{ text: string; color: string } | null>(null);
   const [command, setCommand] = useState('');
   const [reviewing, setReviewing] = useState(false);
-  const [confirmed, setConfirmed] = useState<Record<number, { outcome: string; hours: boolean }>>({});
   const [moving, setMoving] = useState<Record<number, string>>({});
   const compact = location.pathname.startsWith('/m/');
 
@@ -145,6 +161,16 @@ export default function Schedule() {
       setSearch(next, { replace: true });
     }
   }, [search, setSearch]);
+
+  useAppointmentLink(
+    items.data,
+    useCallback((appointment: Appointment) => {
+      const start = startOf(appointment);
+      if (start) setSelected(start.startOf('day'));
+      setEditor({ appointment });
+    }, []),
+    useCallback(() => setMessage({ text: translate('That appointment is no longer on the schedule.'), color: 'orange' }), []),
+  );
 
   const shown = useMemo(
     () => (items.data ?? []).map((item) => (!item.external && moving[item.id] ? { ...item, scheduled_start: moving[item.id]! } : item)),
@@ -161,6 +187,11 @@ export default function Schedule() {
     translate('there');
   const say = (text: string, color = 'teal') => setMessage({ text, color });
   const failure = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
+
+  const { confirmed, confirm: confirmOutcome } = useOutcomeConfirmation({
+    onRescheduled: (appointment) => setEditor({ patientId: appointment.patient_id, date: DateTime.local().toISODate()! }),
+    say,
+  });
 
   const onSaved = (saved: Appointment[], newClient: boolean) => {
     setItems((current) => {
@@ -312,20 +343,6 @@ export default function Schedule() {
     }
   };
 
-  const confirmOutcome = async (appointment: Appointment, outcome: string) => {
-    try {
-      const answer = await recordOutcome(appointment.id, outcome);
-      setConfirmed((current) => ({
-        ...current,
-        [appointment.id]: { outcome, hours: outcome === 'happened' && answer?.hours_logged === true },
-      }));
-      if (outcome === 'rescheduled') setEditor({ patientId: appointment.patient_id, date: DateTime.local().toISODate()! });
-      if (outcome === 'no_show') say(translate('No-show saved. Nuvo can draft follow-up from the Today card.'));
-    } catch (error) {
-      say(failure(error, 'Could not save'), 'red');
-    }
-  };
-
   const shift = (direction: number) =>
     setSelected((current) => (view === 'month' ? current.plus({ months: direction }) : current.plus({ days: 7 * direction })));
   const heading =
@@ -336,62 +353,9 @@ export default function Schedule() {
     .slice(0, 5);
 
   const pending = unconfirmed.data ?? [];
-  const confirmSection =
-    preLicensed && pending.length > 0 ? (
-      <Paper withBorder p="md" radius="md" data-testid="confirm-section">
-        <Text size="xs" fw={700} c="dimmed">
-          {translate('CONFIRM WHAT HAPPENED')}
-        </Text>
-        <Text size="sm" mb="sm">
-          {pending.filter((item) => !(item.id in confirmed)).length} {translate(pluralWord(pending.length, 'past session'))}{' '}
-          {translate('to confirm — tell Nuvo what happened so your hours stay accurate.')}
-        </Text>
-        <Stack gap="xs">
-          {pending.map((item) => (
-            <Card key={item.id} withBorder p="xs" radius="sm">
-              <Group justify="space-between">
-                <div>
-                  <Text size="sm" fw={600}>
-                    {item.display_name}
-                  </Text>
-                  <Text size="xs" c="dimmed">
-                    {startOf(item)?.toFormat('ccc, LLL d, h:mm a')}
-                  </Text>
-                </div>
-                {confirmed[item.id] ? (
-                  <Text size="sm" c={confirmed[item.id]!.hours ? 'teal' : 'dimmed'}>
-                    {confirmed[item.id]!.hours
-                      ? `${translate('1 hour logged ✓')} ${translate('Added to your Hours.')}`
-                      : translate('Got it — closed out, no hours logged.')}
-                  </Text>
-                ) : (
-                  <Group gap={4}>
-                    <Text size="xs" c="dimmed" mr={4}>
-                      {translate('What happened in this session?')}
-                    </Text>
-                    {[
-                      ['happened', translate('✓ Happened')],
-                      ['no_show', translate('No-show')],
-                      ['cancelled', translate('Cancelled')],
-                      ['rescheduled', translate('Rescheduled')],
-                    ].map(([value, label]) => (
-                      <Button
-                        key={value}
-                        size="compact-xs"
-                        variant={value === 'happened' ? 'filled' : 'default'}
-                        onClick={() => void confirmOutcome(item, value!)}
-                      >
-                        {label}
-                      </Button>
-                    ))}
-                  </Group>
-                )}
-              </Group>
-            </Card>
-          ))}
-        </Stack>
-      </Paper>
-    ) : null;
+  const confirmSection = preLicensed ? (
+    <ConfirmOutcomes pending={pending} confirmed={confirmed} onConfirm={(a, o) => void confirmOutcome(a, o)} />
+  ) : null;
 
   const openItem = (item: CalendarItem) =>
     item.external ? setExternal(item as ExternalEvent) : setEditor({ appointment: item as Appointment });
@@ -435,6 +399,9 @@ export default function Schedule() {
           />
           <Button component={Link} to="/waitlist" variant="default">
             {translate('Waitlist')}
+          </Button>
+          <Button component={Link} to="/telehealth/group/start" variant="default">
+            {translate('Group room')}
           </Button>
           <ActionIcon component={Link} to="/schedule/settings" variant="default" size="lg" aria-label={translate('Scheduling settings')}>
             <IconSettings size={18} />
@@ -509,6 +476,7 @@ export default function Schedule() {
                 </Text>
               </Group>
             )}
+            {view === 'today' && followsUpNoShows(therapist?.credential_type) && <NoShowFollowUp items={items.data ?? []} mb="md" />}
             {view === 'today' && (
               <TodayAgenda
                 firstName={firstName}

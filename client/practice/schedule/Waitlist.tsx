@@ -21,16 +21,26 @@ import { Link } from 'react-router';
 import { translate } from '../../core/i18n';
 import { useDialogs } from '../../core/lib/dialogs';
 import type { ChartPanelProps } from '../../clinical/chart/slots';
-import { addToWaitlist, fetchWaitlist, removeFromWaitlist, scheduleKeys } from './api';
-import { windowText } from './present.logic';
-import type { WaitlistEntry } from './types';
+import { addToWaitlist, announceAppointment, fetchClients, fetchProfile, fetchWaitlist, removeFromWaitlist, scheduleKeys } from './api';
+import { AppointmentEditor, type EditorTarget } from './AppointmentEditor';
+import { isHourMinute, startOf } from './calendar.logic';
+import { firstPreferredSlot, windowText } from './present.logic';
+import type { Appointment, ScheduleProfile, WaitlistEntry } from './types';
 import { TimeField } from '../../core/ui/CalendarFields';
 
 const STATUSES = ['open', 'calling', 'filled', 'cancelled'];
 const dayName = (weekday: number) => DateTime.fromISO('2026-01-04').plus({ days: weekday }).toFormat('ccc');
 const words = () => ({ any: translate('Any time'), after: translate('after'), before: translate('before') });
 
-function EntryCard({ entry, onRemove }: { entry: WaitlistEntry; onRemove: (entry: WaitlistEntry) => void }) {
+function EntryCard({
+  entry,
+  onRemove,
+  onBook,
+}: {
+  entry: WaitlistEntry;
+  onRemove: (entry: WaitlistEntry) => void;
+  onBook?: (entry: WaitlistEntry) => void;
+}) {
   return (
     <Card withBorder radius="md" p="sm" data-testid="waitlist-entry">
       <Group justify="space-between" wrap="nowrap">
@@ -55,9 +65,16 @@ function EntryCard({ entry, onRemove }: { entry: WaitlistEntry; onRemove: (entry
             {translate('Added {date}', { date: DateTime.fromISO(entry.created_at).toLocal().toFormat('LLL d, yyyy') })}
           </Text>
         </div>
-        <Button size="xs" variant="subtle" color="red" onClick={() => onRemove(entry)}>
-          {translate('Remove')}
-        </Button>
+        <Group gap={4} wrap="nowrap">
+          {onBook && (entry.status === 'open' || entry.status === 'calling') && (
+            <Button size="xs" variant="light" onClick={() => onBook(entry)}>
+              {translate('Book')}
+            </Button>
+          )}
+          <Button size="xs" variant="subtle" color="red" onClick={() => onRemove(entry)}>
+            {translate('Remove')}
+          </Button>
+        </Group>
       </Group>
     </Card>
   );
@@ -80,13 +97,58 @@ function useRemove() {
   return { remove, error, dialogs: dialogs.dialogs };
 }
 
+/** The editor opened from an entry: its client (or the caller's number), length and preferred time. */
+export function bookingFor(entry: WaitlistEntry, profile: ScheduleProfile | null, today: DateTime): EditorTarget {
+  const usual = isHourMinute(profile?.working_hours?.start) ? profile!.working_hours!.start : '09:00';
+  const slot = firstPreferredSlot(entry.preferred_window_json, today, usual);
+  return {
+    ...slot,
+    duration: entry.requested_duration_minutes,
+    waitlistEntryId: entry.id,
+    ...(entry.patient_id ? { patientId: entry.patient_id } : { newClientPhone: entry.from_phone ?? '' }),
+  };
+}
+
 export default function Waitlist() {
   const [status, setStatus] = useState('open');
+  const queryClient = useQueryClient();
   const list = useQuery({ queryKey: scheduleKeys.waitlist(status), queryFn: () => fetchWaitlist(status) });
+  const clients = useQuery({ queryKey: scheduleKeys.clients, queryFn: fetchClients, staleTime: 60_000 });
+  const profile = useQuery({ queryKey: scheduleKeys.profile, queryFn: fetchProfile, staleTime: 60_000 });
+  const editorDialogs = useDialogs();
+  const [booking, setBooking] = useState<EditorTarget | null>(null);
+  const [booked, setBooked] = useState<string | null>(null);
   const { remove, error, dialogs } = useRemove();
+
+  const onBooked = (saved: Appointment[], newClient: boolean) => {
+    setBooking(null);
+    const start = saved[0] ? startOf(saved[0]) : null;
+    setBooked(
+      start
+        ? translate('Booked for {time}. The entry moved to filled.', { time: start.toFormat('ccc, LLL d, h:mm a') })
+        : translate('Booked. The entry moved to filled.'),
+    );
+    void queryClient.invalidateQueries({ queryKey: ['schedule', 'waitlist'] });
+    void queryClient.invalidateQueries({ queryKey: scheduleKeys.items });
+    if (newClient) void queryClient.invalidateQueries({ queryKey: scheduleKeys.clients });
+    announceAppointment(saved[0]);
+  };
+
   return (
     <Stack p="md" gap="md">
       {dialogs}
+      {editorDialogs.dialogs}
+      {booking && (
+        <AppointmentEditor
+          target={booking}
+          clients={clients.data ?? []}
+          profile={profile.data ?? null}
+          dialogs={editorDialogs}
+          onClose={() => setBooking(null)}
+          onSaved={onBooked}
+          onChanged={() => {}}
+        />
+      )}
       <Group justify="space-between">
         <Title order={2}>{translate('Waitlist')}</Title>
         <Button component={Link} to="/schedule" variant="default">
@@ -106,6 +168,11 @@ export default function Waitlist() {
         </Tabs.List>
       </Tabs>
       {error && <Alert color="red">{error}</Alert>}
+      {booked && (
+        <Alert color="teal" role="status" withCloseButton onClose={() => setBooked(null)}>
+          {booked}
+        </Alert>
+      )}
       {list.isPending ? (
         <Loader size="sm" />
       ) : list.isError ? (
@@ -115,7 +182,15 @@ export default function Waitlist() {
       ) : (
         <Stack gap="xs">
           {list.data.map((entry) => (
-            <EntryCard key={entry.id} entry={entry} onRemove={(e) => void remove(e)} />
+            <EntryCard
+              key={entry.id}
+              entry={entry}
+              onRemove={(e) => void remove(e)}
+              onBook={(e) => {
+                setBooked(null);
+                setBooking(bookingFor(e, profile.data ?? null, DateTime.local()));
+              }}
+            />
           ))}
         </Stack>
       )}

@@ -171,6 +171,16 @@ export async function newMeetLink(id: number, fallback: string): Promise<Appoint
   return body?.appointment ?? null;
 }
 
+export interface NoShowRun {
+  proposal?: { id?: string } | null;
+  message?: string;
+}
+
+/** Asks the assistant to draft re-engagement messages for recent no-shows; nothing is sent from here. */
+export function draftNoShowFollowUp(): Promise<NoShowRun | null> {
+  return sendJson<NoShowRun>('POST', '/assistant/no-show/run', {}, { fallback: phrase('Could not create the no-show proposal.') });
+}
+
 export async function fetchWaitlist(status: string): Promise<WaitlistEntry[]> {
   const rows = await getJson<unknown>(`/waitlist?status=${encodeURIComponent(status)}`, { fallback: phrase('Could not load waitlist.') });
   return Array.isArray(rows) ? (rows as WaitlistEntry[]) : [];

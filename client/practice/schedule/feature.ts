@@ -20,11 +20,13 @@ export const scheduleFeature: FeatureManifest = {
   ],
   pages: {
     Schedule: page(() => import('./Schedule')),
+    MobileSchedule: page(() => import('./MobileSchedule')),
     ScheduleSettings: page(() => import('./ScheduleSettings')),
     Waitlist: page(() => import('./Waitlist')),
   },
   routes: [
-    { path: '/schedule', phone: '/m/schedule', page: 'Schedule', guards: [mobileTo('/m/schedule')] },
+    { path: '/schedule', page: 'Schedule', guards: [mobileTo('/m/schedule')] },
+    { phone: '/m/schedule', page: 'MobileSchedule' },
     { path: '/schedule/settings', page: 'ScheduleSettings' },
     { path: '/calendar', element: redirect('/schedule') },
     { path: '/waitlist', page: 'Waitlist', guards: [notForTrainees] },

@@ -1,7 +1,7 @@
 import { DateTime } from 'luxon';
 import { phrase } from '../../core/i18n';
 import { isWebAddress } from '../../core/lib/links';
-import { startOf, type ScheduleItem } from './calendar.logic';
+import { isHourMinute, startOf, type ScheduleItem } from './calendar.logic';
 
 /** Appointment types in the editor's order, with their labels and accents. */
 export const APPOINTMENT_TYPES: { value: string; label: string; accent: string }[] = [
@@ -13,6 +13,14 @@ export const APPOINTMENT_TYPES: { value: string; label: string; accent: string }
   { value: 'intake', label: phrase('Intake'), accent: '#059669' },
   { value: 'crisis', label: phrase('Crisis'), accent: '#dc2626' },
 ];
+/** Status words for a card, for the states other than plain "scheduled". */
+export const STATUS_LABELS: Record<string, string> = {
+  requested: phrase('Requested'),
+  in_progress: phrase('In progress'),
+  completed: phrase('Completed'),
+  no_show: phrase('No-show'),
+};
+
 export const EXTERNAL_ACCENT = '#2563eb';
 export const OTHER_ACCENT = '#6b7280';
 
@@ -84,4 +92,25 @@ export function windowText(
 export function toggleOffset(current: number[], offset: number, max: number): number[] {
   const next = current.includes(offset) ? current.filter((o) => o !== offset) : [...current, offset];
   return [...new Set(next)].sort((a, b) => b - a).slice(0, max);
+}
+
+/**
+ * Where a booking from a waitlist entry starts: the first day from tomorrow (two weeks at most)
+ * that the entry prefers, at its "after" time or the usual start. A window naming no day takes
+ * tomorrow; one whose days never come up falls back to tomorrow rather than booking nothing.
+ */
+export function firstPreferredSlot(
+  window: { days?: number[]; after?: string; before?: string } | null,
+  today: DateTime,
+  defaultTime: string,
+): { date: string; time: string } {
+  const tomorrow = today.startOf('day').plus({ days: 1 });
+  const days = window?.days?.length ? window.days : null;
+  let day = tomorrow;
+  if (days) {
+    const found = Array.from({ length: 14 }, (_, i) => tomorrow.plus({ days: i })).find((d) => days.includes(d.weekday % 7));
+    day = found ?? tomorrow;
+  }
+  const time = isHourMinute(window?.after) ? window.after : defaultTime;
+  return { date: day.toISODate()!, time };
 }

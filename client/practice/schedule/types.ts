@@ -15,6 +15,7 @@ export interface Appointment extends ScheduleItem {
   checked_in_at?: string | null;
   minutes_late?: number | null;
   session_outcome?: string | null;
+  reengaged_at?: string | null;
   meet_url?: string | null;
   recurrence_rule?: string | null;
   recurrence_parent_id?: number | null;

@@ -79,4 +79,20 @@ export const migrations: readonly Migration[] = [
     ) STRICT;
     `,
   },
+  {
+    version: 130,
+    name: 'no-show follow-up drafts, waitlist entries filled by a booking',
+    up: `
+    -- Re-engagement drafts wait here for the clinician's review; nothing is sent from this table.
+    CREATE TABLE noshow_followups (
+      id TEXT PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      appointment_ids TEXT NOT NULL,
+      drafts TEXT NOT NULL,
+      status TEXT NOT NULL DEFAULT 'pending' CHECK (status IN ('pending', 'sent', 'dismissed')),
+      created_at TEXT NOT NULL
+    ) STRICT;
+    ALTER TABLE waitlist ADD COLUMN filled_appointment_id INTEGER REFERENCES appointments (id) ON DELETE SET NULL;
+    `,
+  },
 ];

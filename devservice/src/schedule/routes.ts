@@ -1,7 +1,8 @@
 import fastifyMultipart from '@fastify/multipart';
 import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
-import { badRequest, bodyOf, idParam, notFound, queryOf } from '../http.js';
+import { badRequest, bodyOf, idParam, notFound, publicOrigin, queryOf } from '../http.js';
+import { draftNoShowFollowUp } from './followUp.js';
 import { buildFeed, IcsError, initialsOf, readIcs } from './ics.js';
 import {
   addAuthorization,
@@ -92,6 +93,11 @@ export const scheduleRoutes: FastifyPluginAsync = async (app) => {
     app.outbox.send({ to, subject: 'Appointment reminder (text message)', text });
     return { ok: true };
   });
+
+  // Drafts only: the messages wait for the clinician's review and nothing is sent from here.
+  app.post('/assistant/no-show/run', async (request) =>
+    draftNoShowFollowUp(app.db, me(request), publicOrigin(request.server)),
+  );
 
   app.get('/agent/reminder-settings', async (request) => ({
     settings: reminderSettings(app.db, me(request)),

@@ -427,6 +427,7 @@ export function createAppointments(db: Db, therapistId: number, body: Fields): F
   const starts = weekly ? weeklyStarts(start, zone, until) : [start];
   const slots = starts.map((s) => ({ scheduled_start: s, duration_minutes: duration }));
   checkSlots(db, therapistId, slots, [], options, patient, isBlock);
+  const waitlistEntry = isBlock ? null : waitlistEntryFor(db, therapistId, body.waitlistEntryId, patient);
 
   return db.transaction(() => {
     const patientId = newPatient
@@ -460,6 +461,13 @@ export function createAppointments(db: Db, therapistId: number, body: Fields): F
       if (index === 0) parent = id;
       ids.push(id);
       queueReminders(db, therapistId, id, s, zone);
+    }
+    // The entry is filled in the same transaction, so a booking that fails leaves it waiting.
+    if (waitlistEntry !== null) {
+      db.prepare(`UPDATE waitlist SET status = 'filled', filled_appointment_id = ? WHERE id = ?`).run(
+        ids[0],
+        waitlistEntry,
+      );
     }
     return ids.map((id) => getAppointment(db, therapistId, id));
   })();
@@ -973,6 +981,22 @@ export function addToWaitlist(db: Db, therapistId: number, body: Fields): Fields
       nowIso(),
     );
   return { id: Number(result.lastInsertRowid) };
+}
+
+/** The waitlist entry a booking fills, checked before anything is written. */
+function waitlistEntryFor(db: Db, therapistId: number, value: unknown, patient: Fields | null): number | null {
+  if (value === undefined || value === null) return null;
+  const id = Number(value);
+  if (!Number.isSafeInteger(id) || id <= 0) throw badRequest('"waitlistEntryId" must be a waitlist entry id.');
+  const entry = db
+    .prepare('SELECT patient_id, status FROM waitlist WHERE id = ? AND therapist_id = ?')
+    .get(id, therapistId) as { patient_id: number | null; status: string } | undefined;
+  if (!entry) throw notFound('That waitlist entry is gone.');
+  if (entry.status !== 'open' && entry.status !== 'calling')
+    throw conflict('WAITLIST_CLOSED', 'That waitlist entry was already filled or cancelled.');
+  if (entry.patient_id !== null && patient?.id !== undefined && patient.id !== entry.patient_id)
+    throw badRequest('This waitlist entry is for a different client.');
+  return id;
 }
 
 export function removeFromWaitlist(db: Db, therapistId: number, id: number): void {

@@ -1,0 +1,503 @@
+import {
+  ActionIcon,
+  Alert,
+  Badge,
+  Button,
+  Card,
+  Drawer,
+  Group,
+  Loader,
+  Paper,
+  ScrollArea,
+  SegmentedControl,
+  Select,
+  SimpleGrid,
+  Stack,
+  Text,
+  Textarea,
+  TextInput,
+  Title,
+  UnstyledButton,
+} from '@mantine/core';
+import { IconChevronLeft, IconChevronRight, IconPlus } from '@tabler/icons-react';
+import { useQuery } from '@tanstack/react-query';
+import { DateTime } from 'luxon';
+import { useCallback, useMemo, useState } from 'react';
+import { useAuth } from '../../core/auth/AuthProvider';
+import { translate } from '../../core/i18n';
+import { useDialogs } from '../../core/lib/dialogs';
+import { DateField, TimeField } from '../../core/ui/CalendarFields';
+import { announceAppointment, createAppointment, fetchUnconfirmed, scheduleKeys, sendReminder } from './api';
+import { AppointmentEditor, DURATIONS, saveWithChecks, type EditorTarget } from './AppointmentEditor';
+import {
+  canRecordAttendance,
+  dayKey,
+  durationOf,
+  endOf,
+  isHiddenStatus,
+  isHourMinute,
+  itemsByDay,
+  localToInstant,
+  startOf,
+  weekDays,
+} from './calendar.logic';
+import { ConfirmOutcomes, useOutcomeConfirmation } from './ConfirmOutcomes';
+import { MiniMonth } from './MonthGrid';
+import { followsUpNoShows, NoShowFollowUp } from './NoShowFollowUp';
+import { APPOINTMENT_TYPES, STATUS_LABELS, typeForClient, typeOf } from './present.logic';
+import { useAppointmentLink, useScheduleData } from './Schedule';
+import type { Appointment, CalendarItem, ClientOption, ScheduleProfile } from './types';
+
+type View = 'day' | 'week' | 'month';
+
+/** Seven days starting yesterday: the days a clinician reaches for on the phone. */
+export function dayStrip(today: DateTime): DateTime[] {
+  const first = today.startOf('day').minus({ days: 1 });
+  return Array.from({ length: 7 }, (_, index) => first.plus({ days: index }));
+}
+
+function ItemCard({
+  item,
+  now,
+  onOpen,
+  onReminder,
+}: {
+  item: CalendarItem;
+  now: DateTime;
+  onOpen: (item: Appointment) => void;
+  onReminder: (item: Appointment) => void;
+}) {
+  const start = startOf(item)!;
+  const end = endOf(item)!;
+  const type = typeOf(item);
+  const appointment = item.external ? null : (item as Appointment);
+  const future = start > now;
+  const status = (appointment?.status ?? '').toLowerCase();
+  const body = (
+    <Group justify="space-between" wrap="nowrap" align="flex-start" gap="xs">
+      <div style={{ minWidth: 0 }}>
+        <Text size="xs" c="dimmed">
+          {start.toFormat('h:mm a')} – {end.toFormat('h:mm a')}
+        </Text>
+        <Text fw={600} size="sm" style={{ overflowWrap: 'anywhere' }}>
+          {item.display_name || translate('Google Calendar event')}
+          {appointment?.is_sample && (
+            <Text span size="xs" c="dimmed">
+              {' '}
+              {translate('· sample')}
+            </Text>
+          )}
+        </Text>
+        <Text size="xs" c="dimmed" style={{ overflowWrap: 'anywhere' }}>
+          {translate(type.label)} · {translate('{minutes} min', { minutes: durationOf(item) })}
+          {item.external ? '' : appointment?.location ? ` · ${appointment.location}` : ''}
+        </Text>
+      </div>
+      {status && status !== 'scheduled' && (
+        <Badge size="sm" variant="light" color={status === 'no_show' ? 'red' : status === 'requested' ? 'orange' : 'gray'}>
+          {translate(STATUS_LABELS[status] ?? status)}
+        </Badge>
+      )}
+    </Group>
+  );
+  return (
+    <Card
+      withBorder
+      radius="md"
+      p="sm"
+      data-testid="m-appointment"
+      style={{ borderLeft: `4px solid ${type.accent}`, opacity: end < now ? 0.6 : 1 }}
+    >
+      {appointment ? (
+        <UnstyledButton onClick={() => onOpen(appointment)} aria-label={translate('Open')} w="100%">
+          {body}
+        </UnstyledButton>
+      ) : (
+        body
+      )}
+      {appointment && future && canRecordAttendance(appointment) && appointment.patient_id !== null && (
+        <Group mt={6}>
+          <Button size="compact-xs" variant="light" onClick={() => onReminder(appointment)}>
+            {translate('Send reminder text')}
+          </Button>
+        </Group>
+      )}
+    </Card>
+  );
+}
+
+function DayList({
+  items,
+  now,
+  onOpen,
+  onReminder,
+}: {
+  items: CalendarItem[];
+  now: DateTime;
+  onOpen: (item: Appointment) => void;
+  onReminder: (item: Appointment) => void;
+}) {
+  if (items.length === 0)
+    return (
+      <Text size="sm" c="dimmed" ta="center" py="md">
+        {translate('Nothing scheduled this day.')}
+      </Text>
+    );
+  return (
+    <Stack gap="xs">
+      {items.map((item) => (
+        <ItemCard
+          key={`${item.external ? 'e' : 'a'}${String(item.id ?? item.google_event_id)}`}
+          item={item}
+          now={now}
+          onOpen={onOpen}
+          onReminder={onReminder}
+        />
+      ))}
+    </Stack>
+  );
+}
+
+interface SheetProps {
+  date: string;
+  clients: ClientOption[];
+  profile: ScheduleProfile | null;
+  dialogs: ReturnType<typeof useDialogs>;
+  onClose: () => void;
+  onSaved: (items: Appointment[]) => void;
+}
+
+/** The phone's new-appointment sheet: one client, one time, no series (the desktop editor does those). */
+export function NewAppointmentSheet({ date: initialDate, clients, profile, dialogs, onClose, onSaved }: SheetProps) {
+  const [patient, setPatient] = useState<string | null>(null);
+  const [type, setType] = useState(profile?.default_appointment_type || 'individual');
+  const [date, setDate] = useState(initialDate);
+  const [time, setTime] = useState('09:00');
+  const [duration, setDuration] = useState(String(profile?.default_session_duration || 50));
+  const [location, setLocation] = useState('');
+  const [notes, setNotes] = useState('');
+  const [error, setError] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const durations = [...new Set([...DURATIONS, Number(duration)])].sort((a, b) => a - b).map(String);
+
+  const save = async () => {
+    setError(null);
+    if (!patient) return setError(translate('Choose a client before scheduling an appointment.'));
+    const start = date && isHourMinute(time) ? localToInstant(date, time) : null;
+    if (!start) return setError(translate('Date and time required.'));
+    const minutes = Number(duration) || 50;
+    const end = DateTime.fromISO(start).plus({ minutes }).toUTC().toISO({ suppressMilliseconds: true });
+    setSaving(true);
+    const result = await saveWithChecks(
+      (extra) =>
+        createAppointment({
+          patientId: Number(patient),
+          appointmentType: type,
+          scheduledStart: start,
+          scheduledEnd: end,
+          durationMinutes: minutes,
+          location: location.trim() || null,
+          notes: notes.trim() || null,
+          recurrenceRule: null,
+          ...extra,
+        }),
+      dialogs,
+      { overlapQuestion: translate('This overlaps another appointment. Schedule it anyway?') },
+    );
+    setSaving(false);
+    // A failed save keeps the sheet open with everything typed.
+    if (typeof result === 'string') return setError(result);
+    onSaved(result);
+  };
+
+  return (
+    <Drawer
+      opened
+      onClose={onClose}
+      position="bottom"
+      size="auto"
+      radius="md"
+      title={translate('New appointment')}
+      styles={{ body: { paddingBottom: 'calc(var(--mantine-spacing-md) + env(safe-area-inset-bottom))' } }}
+    >
+      <Stack gap="sm" data-testid="m-new-appointment">
+        <Select
+          label={translate('Client')}
+          placeholder={translate('Select a client...')}
+          data={clients.map((client) => ({ value: String(client.id), label: client.name }))}
+          value={patient}
+          searchable
+          nothingFoundMessage={translate('No clients match.')}
+          onChange={(value) => {
+            setPatient(value);
+            const client = clients.find((c) => String(c.id) === value);
+            if (client) setType(typeForClient(client.concerns));
+          }}
+        />
+        <Select
+          label={translate('Type')}
+          data={APPOINTMENT_TYPES.map((t) => ({ value: t.value, label: translate(t.label) }))}
+          value={type}
+          onChange={(value) => value && setType(value)}
+          allowDeselect={false}
+        />
+        <DateField label={translate('Date')} value={date} onChange={setDate} />
+        <SimpleGrid cols={2} spacing="xs">
+          <TimeField label={translate('Start time')} value={time} onChange={setTime} />
+          <Select
+            label={translate('Duration')}
+            data={durations.map((d) => ({ value: d, label: translate('{minutes} min', { minutes: d }) }))}
+            value={duration}
+            onChange={(value) => value && setDuration(value)}
+            allowDeselect={false}
+          />
+        </SimpleGrid>
+        <TextInput
+          label={translate('Location')}
+          placeholder={translate('Office, telehealth, etc.')}
+          value={location}
+          onChange={(e) => setLocation(e.currentTarget.value)}
+        />
+        <Textarea label={translate('Notes')} autosize minRows={2} value={notes} onChange={(e) => setNotes(e.currentTarget.value)} />
+        {error && (
+          <Alert color="red" role="alert">
+            {error}
+          </Alert>
+        )}
+        <Button fullWidth onClick={() => void save()} loading={saving}>
+          {translate('Schedule appointment')}
+        </Button>
+      </Stack>
+    </Drawer>
+  );
+}
+
+/** The schedule on a phone: a day at a time, with its own week and month lists. */
+export default function MobileSchedule() {
+  const { therapist } = useAuth();
+  const dialogs = useDialogs();
+  const { items, clients, profile, refresh, setItems, queryClient } = useScheduleData();
+  const preLicensed = therapist?.credential_type === 'trainee' || therapist?.credential_type === 'associate';
+  const unconfirmed = useQuery({ queryKey: scheduleKeys.unconfirmed, queryFn: fetchUnconfirmed, enabled: preLicensed });
+  const now = DateTime.local();
+  const [view, setView] = useState<View>('day');
+  const [selected, setSelected] = useState<DateTime>(() => DateTime.local().startOf('day'));
+  const [sheet, setSheet] = useState(false);
+  const [editor, setEditor] = useState<EditorTarget | null>(null);
+  const [message, setMessage] = useState<{ text: string; color: string } | null>(null);
+  const say = (text: string, color = 'teal') => setMessage({ text, color });
+  const { confirmed, confirm } = useOutcomeConfirmation({
+    onRescheduled: (appointment) => setEditor({ patientId: appointment.patient_id, date: DateTime.local().toISODate()! }),
+    say,
+  });
+
+  useAppointmentLink(
+    items.data,
+    useCallback((appointment: Appointment) => {
+      const start = startOf(appointment);
+      if (start) setSelected(start.startOf('day'));
+      setEditor({ appointment });
+    }, []),
+    useCallback(() => setMessage({ text: translate('That appointment is no longer on the schedule.'), color: 'orange' }), []),
+  );
+
+  const shown = useMemo(() => (items.data ?? []).filter((item) => !isHiddenStatus(item.status)), [items.data]);
+  const byDay = useMemo(() => itemsByDay(shown), [shown]);
+  const strip = dayStrip(now);
+  const dayItems = (day: DateTime) => byDay.get(dayKey(day)) ?? [];
+
+  const onSaved = (saved: Appointment[]) => {
+    setItems((current) => {
+      const ids = new Set(saved.map((item) => item.id));
+      return [...current.filter((item) => item.external || !ids.has(item.id)), ...saved];
+    });
+    setSheet(false);
+    setEditor(null);
+    const first = saved[0];
+    const start = first ? startOf(first) : null;
+    if (start) setSelected(start.startOf('day'));
+    announceAppointment(first);
+    say(translate('Appointment saved.'));
+  };
+
+  const onReminder = async (appointment: Appointment) => {
+    try {
+      await sendReminder(appointment.id);
+      say(translate('Reminder text sent.'));
+    } catch (error) {
+      say(error instanceof Error && error.message ? error.message : translate('Could not send reminder.'), 'red');
+    }
+  };
+
+  const openAppointment = (appointment: Appointment) => setEditor({ appointment });
+  const shift = (direction: number) =>
+    setSelected((current) => (view === 'month' ? current.plus({ months: direction }) : current.plus({ days: 7 * direction })));
+
+  let content;
+  if (items.isPending) {
+    content = (
+      <Group justify="center" p="xl" gap="xs" data-testid="m-schedule-loading">
+        <Loader size="sm" />
+        <Text c="dimmed">{translate('Loading schedule...')}</Text>
+      </Group>
+    );
+  } else if (items.isError && !items.data) {
+    content = (
+      <Alert color="red" title={translate("Couldn't load schedule.")}>
+        <Button size="xs" variant="light" color="red" mt={4} onClick={refresh}>
+          {translate('Retry')}
+        </Button>
+      </Alert>
+    );
+  } else if (view === 'day') {
+    content = (
+      <Stack gap="sm">
+        <Text fw={600} size="sm">
+          {selected.toFormat('cccc, LLLL d')}
+        </Text>
+        <DayList items={dayItems(selected)} now={now} onOpen={openAppointment} onReminder={(a) => void onReminder(a)} />
+      </Stack>
+    );
+  } else if (view === 'week') {
+    content = (
+      <Stack gap="md">
+        <Group justify="space-between">
+          <ActionIcon variant="default" onClick={() => shift(-1)} aria-label={translate('Previous')}>
+            <IconChevronLeft size={16} />
+          </ActionIcon>
+          <Text fw={600} size="sm">
+            {weekDays(selected)[0]!.toFormat('LLL d')} – {weekDays(selected)[6]!.toFormat('LLL d')}
+          </Text>
+          <ActionIcon variant="default" onClick={() => shift(1)} aria-label={translate('Next')}>
+            <IconChevronRight size={16} />
+          </ActionIcon>
+        </Group>
+        {weekDays(selected).map((day) => (
+          <Stack key={dayKey(day)} gap={6}>
+            <Text size="xs" fw={700} tt="uppercase" c={dayKey(day) === dayKey(now) ? 'indigo' : 'dimmed'}>
+              {day.toFormat('cccc, LLL d')}
+            </Text>
+            <DayList items={dayItems(day)} now={now} onOpen={openAppointment} onReminder={(a) => void onReminder(a)} />
+          </Stack>
+        ))}
+      </Stack>
+    );
+  } else {
+    content = (
+      <Stack gap="md">
+        <Paper withBorder p="sm" radius="md">
+          <Group justify="space-between" mb={6}>
+            <ActionIcon variant="default" onClick={() => shift(-1)} aria-label={translate('Previous')}>
+              <IconChevronLeft size={16} />
+            </ActionIcon>
+            <Text fw={600} size="sm">
+              {selected.toFormat('LLLL yyyy')}
+            </Text>
+            <ActionIcon variant="default" onClick={() => shift(1)} aria-label={translate('Next')}>
+              <IconChevronRight size={16} />
+            </ActionIcon>
+          </Group>
+          <MiniMonth month={selected} selected={selected} byDay={byDay} now={now} onPick={(day) => setSelected(day)} />
+        </Paper>
+        <Text fw={600} size="sm">
+          {selected.toFormat('cccc, LLLL d')}
+        </Text>
+        <DayList items={dayItems(selected)} now={now} onOpen={openAppointment} onReminder={(a) => void onReminder(a)} />
+      </Stack>
+    );
+  }
+
+  return (
+    <Stack gap="sm" maw={640} mx="auto" w="100%">
+      {dialogs.dialogs}
+      <Group justify="space-between" wrap="nowrap">
+        <Title order={1} fz={24}>
+          {translate('Schedule')}
+        </Title>
+        <Button size="sm" leftSection={<IconPlus size={16} />} onClick={() => setSheet(true)}>
+          {translate('New')}
+        </Button>
+      </Group>
+      <SegmentedControl
+        fullWidth
+        value={view}
+        onChange={(value) => setView(value as View)}
+        data={[
+          { value: 'day', label: translate('Day') },
+          { value: 'week', label: translate('Week') },
+          { value: 'month', label: translate('Month') },
+        ]}
+      />
+      <ScrollArea type="never">
+        <Group gap={6} wrap="nowrap" role="tablist" aria-label={translate('Pick a day')}>
+          {strip.map((day) => {
+            const active = dayKey(day) === dayKey(selected);
+            const count = dayItems(day).length;
+            return (
+              <UnstyledButton
+                key={dayKey(day)}
+                role="tab"
+                aria-selected={active}
+                aria-label={`${day.toFormat('cccc, LLLL d')}: ${count}`}
+                onClick={() => setSelected(day)}
+                style={{
+                  flex: '1 0 44px',
+                  textAlign: 'center',
+                  padding: '6px 0',
+                  borderRadius: 'var(--mantine-radius-md)',
+                  background: active ? 'var(--mantine-primary-color-filled)' : 'var(--mantine-color-default)',
+                  color: active ? 'var(--mantine-color-white)' : undefined,
+                  border: '1px solid var(--mantine-color-default-border)',
+                }}
+              >
+                <Text size="xs" c={active ? 'white' : 'dimmed'}>
+                  {day.toFormat('ccc')}
+                </Text>
+                <Text fw={700} c={active ? 'white' : dayKey(day) === dayKey(now) ? 'indigo' : undefined}>
+                  {day.day}
+                </Text>
+                <Text size="xs" c={active ? 'white' : 'dimmed'} style={{ visibility: count > 0 ? 'visible' : 'hidden' }}>
+                  {count}
+                </Text>
+              </UnstyledButton>
+            );
+          })}
+        </Group>
+      </ScrollArea>
+      {message && (
+        <Alert color={message.color} withCloseButton onClose={() => setMessage(null)} role="status">
+          {message.text}
+        </Alert>
+      )}
+      {preLicensed && (
+        <ConfirmOutcomes compact pending={unconfirmed.data ?? []} confirmed={confirmed} onConfirm={(a, o) => void confirm(a, o)} />
+      )}
+      {followsUpNoShows(therapist?.credential_type) && view === 'day' && <NoShowFollowUp items={items.data ?? []} />}
+      {content}
+      {sheet && (
+        <NewAppointmentSheet
+          date={selected.toISODate()!}
+          clients={clients.data ?? []}
+          profile={profile.data ?? null}
+          dialogs={dialogs}
+          onClose={() => setSheet(false)}
+          onSaved={onSaved}
+        />
+      )}
+      {editor && (
+        <AppointmentEditor
+          target={editor}
+          clients={clients.data ?? []}
+          profile={profile.data ?? null}
+          dialogs={dialogs}
+          onClose={() => setEditor(null)}
+          onSaved={(saved, newClient) => {
+            if (newClient) void queryClient.invalidateQueries({ queryKey: scheduleKeys.clients });
+            onSaved(saved);
+          }}
+          onChanged={(updated) => onSaved([updated])}
+        />
+      )}
+    </Stack>
+  );
+}
