@@ -1,24 +1,9 @@
-import { useMemo, useState } from 'react';
-import {
-  Alert,
-  Button,
-  Checkbox,
-  Group,
-  Loader,
-  Paper,
-  Progress,
-  SegmentedControl,
-  Select,
-  Stack,
-  Text,
-  Textarea,
-  Title,
-} from '@mantine/core';
-import { useQuery } from '@tanstack/react-query';
+import { useState } from 'react';
+import { Alert, Button, Checkbox, Group, Loader, Paper, Progress, Select, Stack, Text, Textarea, Title } from '@mantine/core';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { phrase, translate } from '../../core/i18n';
-import { displayName } from '../../core/lib/displayName';
-import { fetchClients, importRecording, saveProcessNote, scribeKeys, uploadRecording, type UploadProgress } from './api';
+import { saveProcessNote, transcribeRecording, type UploadProgress } from './api';
+import { SessionKindControl, UploadStatus, useClientOptions, type SessionKind } from './capture';
 import { sessionDate } from './note.logic';
 import { draftFromTranscript, savePhoneNote, type phoneNote } from './phone';
 import { formatElapsed, RECORDER_MESSAGES, useRecorder, type Recording } from './recorder';
@@ -28,19 +13,6 @@ type Note = ReturnType<typeof phoneNote>;
 type Stage = 'ready' | 'recording' | 'transcribing' | 'transcribed' | 'drafting' | 'drafted' | 'saving' | 'saved';
 
 const DEBRIEF_SECONDS = 180;
-
-function usePhoneClients() {
-  const clients = useQuery({ queryKey: scribeKeys.clients(), queryFn: ({ signal }) => fetchClients(signal) });
-  return useMemo(
-    () =>
-      (clients.data ?? []).map((c) => ({
-        value: String(c.id),
-        label: displayName(c) || translate('Client {id}', { id: c.id }),
-        caseType: c.case_type || c.client_type || 'individual',
-      })),
-    [clients.data],
-  );
-}
 
 const NOTE_FIELDS = [
   { key: 'subjective', label: phrase('Subjective') },
@@ -55,10 +27,10 @@ const NOTE_FIELDS = [
  */
 function PhoneCapture({ debrief }: { debrief: boolean }) {
   const { therapist } = useAuth();
-  const options = usePhoneClients();
+  const { options } = useClientOptions();
   const [stage, setStage] = useState<Stage>('ready');
   const [patientId, setPatientId] = useState<string | null>(null);
-  const [kind, setKind] = useState<'ongoing' | 'intake'>('ongoing');
+  const [kind, setKind] = useState<SessionKind>('ongoing');
   const [transcript, setTranscript] = useState('');
   const [note, setNote] = useState<Note | null>(null);
   const [keep, setKeep] = useState({ note: true, process: true });
@@ -74,12 +46,12 @@ function PhoneCapture({ debrief }: { debrief: boolean }) {
     }
     setStage('transcribing');
     try {
-      const id = await uploadRecording(recording.blob, { durationSeconds: recording.seconds, onProgress: setUpload });
-      const answer = await importRecording(id, {
-        fileName: `${debrief ? 'debrief' : 'session'}.${recording.type.includes('mp4') ? 'm4a' : 'webm'}`,
-        mode: kind,
-        patientId: patientId ? Number(patientId) : null,
-      });
+      const answer = await transcribeRecording(
+        recording,
+        debrief ? 'debrief' : 'session',
+        { mode: kind, patientId: patientId ? Number(patientId) : null },
+        setUpload,
+      );
       setTranscript(answer.transcript ?? '');
       setStage('transcribed');
     } catch (failure) {
@@ -184,17 +156,7 @@ function PhoneCapture({ debrief }: { debrief: boolean }) {
         onChange={setPatientId}
         placeholder={translate('Choose a client')}
       />
-      {!debrief && (
-        <SegmentedControl
-          fullWidth
-          value={kind}
-          onChange={(value) => setKind(value as 'ongoing' | 'intake')}
-          data={[
-            { value: 'ongoing', label: translate('Regular session') },
-            { value: 'intake', label: translate('Intake / first session') },
-          ]}
-        />
-      )}
+      {!debrief && <SessionKindControl fullWidth value={kind} onChange={setKind} />}
       <Paper withBorder radius="md" p="md">
         <Stack gap="sm" align="center">
           {stage === 'recording' ? (
@@ -214,7 +176,7 @@ function PhoneCapture({ debrief }: { debrief: boolean }) {
               <Text size="sm">
                 {translate(stage === 'transcribing' ? 'Transcribing…' : stage === 'drafting' ? 'Drafting the note…' : 'Saving…')}
               </Text>
-              {upload && <Progress w="100%" value={upload.total ? (upload.sent / upload.total) * 100 : 0} />}
+              <UploadStatus upload={upload} />
             </>
           ) : (
             <Button size="lg" fullWidth onClick={() => void start()} disabled={stage === 'drafted'}>

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useState } from 'react';
 import {
   Alert,
   Badge,
@@ -21,26 +21,23 @@ import { useQuery } from '@tanstack/react-query';
 import { useNavigate } from 'react-router';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { phrase, translate } from '../../core/i18n';
-import { displayName } from '../../core/lib/displayName';
 import {
   createClient,
-  fetchClients,
   fetchConsent,
-  importRecording,
   saveCloudDraft,
   saveConsent,
   scribeKeys,
-  uploadRecording,
+  transcribeRecording,
   type AudioImport,
   type UploadProgress,
 } from './api';
+import { SessionKindControl, UploadStatus, useClientOptions, type SessionKind } from './capture';
 import { draftKey, writeLocalDraft, type WorkspaceDraft } from './draft.logic';
 import { EMPTY_FORM, ONGOING_FIELDS } from './form';
 import { membersFor, wantsDiarization, type CaseType } from './intake.logic';
-import { callAudioMessage, extensionOf, formatElapsed, RECORDER_MESSAGES, useRecorder } from './recorder';
+import { callAudioMessage, formatElapsed, RECORDER_MESSAGES, useRecorder } from './recorder';
 
 type Stage = 'setup' | 'recording' | 'processing' | 'review';
-type Kind = 'ongoing' | 'intake';
 
 const REVIEW_FIELDS = ONGOING_FIELDS.filter((field) => field.key !== 'ongoingFunctioningMedicalNecessity');
 
@@ -61,7 +58,7 @@ export default function Scribe() {
   const recorder = useRecorder();
   const [stage, setStage] = useState<Stage>('setup');
   const [patientId, setPatientId] = useState<number | null>(null);
-  const [kind, setKind] = useState<Kind>('ongoing');
+  const [kind, setKind] = useState<SessionKind>('ongoing');
   const [consented, setConsented] = useState(false);
   const [error, setError] = useState('');
   const [upload, setUpload] = useState<UploadProgress | null>(null);
@@ -78,7 +75,7 @@ export default function Scribe() {
   });
   const [sending, setSending] = useState(false);
 
-  const clients = useQuery({ queryKey: scribeKeys.clients(), queryFn: ({ signal }) => fetchClients(signal) });
+  const { clients, options } = useClientOptions();
   const chosen = clients.data?.find((c) => c.id === patientId) ?? null;
   const caseType = ((chosen?.case_type || chosen?.client_type || newClient.caseType) as CaseType) || 'individual';
   const consent = useQuery({
@@ -89,11 +86,6 @@ export default function Scribe() {
   useEffect(() => {
     if (consent.data !== undefined) setConsented(consent.data);
   }, [consent.data]);
-
-  const options = useMemo(
-    () => (clients.data ?? []).map((c) => ({ value: String(c.id), label: displayName(c) || translate('Client {id}', { id: c.id }) })),
-    [clients.data],
-  );
 
   const confirm = async (value: boolean) => {
     setConsented(value);
@@ -127,14 +119,12 @@ export default function Scribe() {
     }
     setStage('processing');
     try {
-      const id = await uploadRecording(recording.blob, { durationSeconds: recording.seconds, onProgress: setUpload });
-      const imported = await importRecording(id, {
-        fileName: `scribe-session.${extensionOf(recording.type)}`,
-        mode: kind,
-        caseType,
-        diarize: wantsDiarization(caseType) ? 'true' : 'false',
-        patientId,
-      });
+      const imported = await transcribeRecording(
+        recording,
+        'scribe-session',
+        { mode: kind, caseType, diarize: wantsDiarization(caseType) ? 'true' : 'false', patientId },
+        setUpload,
+      );
       setAnswer(imported);
       setStage('review');
     } catch (failure) {
@@ -246,15 +236,7 @@ export default function Scribe() {
               onChange={(value) => setPatientId(value ? Number(value) : null)}
               nothingFoundMessage={translate('No client matches')}
             />
-            <SegmentedControl
-              value={kind}
-              onChange={(value) => setKind(value as Kind)}
-              data={[
-                { value: 'ongoing', label: translate('Regular session') },
-                { value: 'intake', label: translate('Intake / first session') },
-              ]}
-              style={{ alignSelf: 'flex-start' }}
-            />
+            <SessionKindControl value={kind} onChange={setKind} />
             <Checkbox
               checked={consented}
               onChange={(e) => void confirm(e.currentTarget.checked)}
@@ -306,12 +288,7 @@ export default function Scribe() {
             <Text size="sm" c="dimmed">
               {translate('This can take up to a minute for a full session. The audio is not saved.')}
             </Text>
-            {upload && <Progress w="100%" value={upload.total ? (upload.sent / upload.total) * 100 : 0} />}
-            {upload?.retrying && (
-              <Text size="xs" c="yellow">
-                {translate('Connection lost — resuming the upload…')}
-              </Text>
-            )}
+            <UploadStatus upload={upload} />
           </Stack>
         </Paper>
       )}

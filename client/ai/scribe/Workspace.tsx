@@ -95,6 +95,9 @@ import { useSpeechInput } from './speech';
 
 const AUTOSAVE_MS = 5000;
 
+/** The draft's fields that hold free text. */
+type TextFields = { [K in keyof WorkspaceForm as string extends WorkspaceForm[K] ? K : never]: string };
+
 type Notice = { tone: 'red' | 'green' | 'blue' | 'yellow'; text: string } | null;
 
 interface DraftStatus {
@@ -322,6 +325,17 @@ export default function Workspace() {
   }, []);
 
   const set = <K extends keyof WorkspaceForm>(field: K, value: WorkspaceForm[K]) => setForm((f) => ({ ...f, [field]: value }));
+  // The form's free-text boxes all read and write one field of the draft the same way.
+  const formText = (field: keyof TextFields, label: string, minRows: number, placeholder?: string) => (
+    <Textarea
+      label={translate(label)}
+      placeholder={placeholder && translate(placeholder)}
+      autosize
+      minRows={minRows}
+      value={form[field]}
+      onChange={(e) => set(field, e.currentTarget.value)}
+    />
+  );
 
   // --- generation ------------------------------------------------------------------------------
 
@@ -886,20 +900,8 @@ export default function Workspace() {
                       </Chip>
                     ))}
                   </Group>
-                  <Textarea
-                    label={translate('Presenting problem')}
-                    autosize
-                    minRows={3}
-                    value={form.presentingProblem}
-                    onChange={(e) => set('presentingProblem', e.currentTarget.value)}
-                  />
-                  <Textarea
-                    label={translate('Treatment goal')}
-                    autosize
-                    minRows={2}
-                    value={form.treatmentGoal}
-                    onChange={(e) => set('treatmentGoal', e.currentTarget.value)}
-                  />
+                  {formText('presentingProblem', phrase('Presenting problem'), 3)}
+                  {formText('treatmentGoal', phrase('Treatment goal'), 2)}
                   {form.intakeAddons.includes('symptoms') && (
                     <Checkbox.Group
                       label={translate('Symptoms')}
@@ -926,42 +928,22 @@ export default function Workspace() {
                           ))}
                         </Group>
                       </Checkbox.Group>
-                      <Textarea
-                        label={translate('Risk notes')}
-                        autosize
-                        minRows={2}
-                        value={form.riskSafety}
-                        onChange={(e) => set('riskSafety', e.currentTarget.value)}
-                      />
+                      {formText('riskSafety', phrase('Risk notes'), 2)}
                     </>
                   )}
-                  <Textarea
-                    label={translate('History & Context')}
-                    autosize
-                    minRows={2}
-                    value={form.historyContext}
-                    onChange={(e) => set('historyContext', e.currentTarget.value)}
-                  />
-                  <Textarea
-                    label={translate('Strengths & Goals')}
-                    autosize
-                    minRows={2}
-                    value={form.strengths}
-                    onChange={(e) => set('strengths', e.currentTarget.value)}
-                  />
+                  {formText('historyContext', phrase('History & Context'), 2)}
+                  {formText('strengths', phrase('Strengths & Goals'), 2)}
                 </Stack>
               )}
 
               {sessionType === 'ongoing' && (
                 <Stack gap="xs">
-                  <Textarea
-                    label={translate('Session notes')}
-                    placeholder={translate('What happened in session: themes, interventions, the client’s response, risk, plan…')}
-                    autosize
-                    minRows={6}
-                    value={form.sessionNotes}
-                    onChange={(e) => set('sessionNotes', e.currentTarget.value)}
-                  />
+                  {formText(
+                    'sessionNotes',
+                    phrase('Session notes'),
+                    6,
+                    phrase('What happened in session: themes, interventions, the client’s response, risk, plan…'),
+                  )}
                   {ONGOING_FIELDS.map(({ key: field, label }) => (
                     <Textarea
                       key={field}
@@ -977,14 +959,12 @@ export default function Workspace() {
 
               {sessionType === 'process' && (
                 <Stack gap="xs">
-                  <Textarea
-                    label={translate('Process note')}
-                    placeholder={translate('Write freely: what you noticed, felt and wondered. Nuvo sorts it into a progress-note draft.')}
-                    autosize
-                    minRows={8}
-                    value={form.processNote}
-                    onChange={(e) => set('processNote', e.currentTarget.value)}
-                  />
+                  {formText(
+                    'processNote',
+                    phrase('Process note'),
+                    8,
+                    phrase('Write freely: what you noticed, felt and wondered. Nuvo sorts it into a progress-note draft.'),
+                  )}
                   <Group>
                     <Button variant="default" onClick={() => void saveProcess()}>
                       {translate('Save process note')}

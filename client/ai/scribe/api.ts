@@ -4,6 +4,7 @@ import { readDataStream } from '../../core/lib/dataStream';
 import type { WorkspaceDraft } from './draft.logic';
 import { sectionsFromRaw, type Sections } from './note.logic';
 import type { SourceCheckAnswer } from './review.logic';
+import { extensionOf, type Recording } from './recorder';
 
 export const scribeKeys = {
   all: ['scribe'] as const,
@@ -251,3 +252,17 @@ export const importRecording = (uploadId: string, body: Record<string, unknown>)
   sendJson<AudioImport>('POST', `/ai/audio-uploads/${uploadId}/import`, body, {
     fallback: phrase('Something went wrong transcribing the session.'),
   });
+
+/**
+ * Sends a finished recording and has it transcribed. The file name's ending follows the recorder's
+ * container, since a phone's recorder may give MP4 or Ogg rather than WebM.
+ */
+export async function transcribeRecording(
+  recording: Recording,
+  name: string,
+  body: Record<string, unknown>,
+  onProgress: (progress: UploadProgress) => void,
+): Promise<AudioImport> {
+  const id = await uploadRecording(recording.blob, { durationSeconds: recording.seconds, onProgress });
+  return importRecording(id, { ...body, fileName: `${name}.${extensionOf(recording.type)}` });
+}

@@ -36,8 +36,8 @@ import {
   OCCASIONS,
 } from './labels';
 import { LEVEL_INFO, levelInfo, nssiSeverity, suicidalIntentWarning, suicideFunctionEndorsed } from './risk.logic';
-import { LevelBadge, LoadError, Loading, RiskNotice, SaveFooter } from './shared';
-import type { Flags, NssiContent, NssiRecord } from './types';
+import { LevelBadge, LoadError, Loading, RiskNotice, SaveFooter, FlagChecks } from './shared';
+import type { NssiContent, NssiRecord } from './types';
 
 const emptyContent = (): NssiContent => ({
   forms: {},
@@ -54,22 +54,6 @@ const labelOf = (list: [string, string][], key: string | null | undefined) => {
   const found = list.find(([k]) => k === key);
   return found ? translate(found[1]) : '';
 };
-
-function Checks({ items, value, onChange }: { items: [string, string][]; value: Flags; onChange: (v: Flags) => void }) {
-  return (
-    <SimpleGrid cols={{ base: 1, sm: 2 }} spacing={4}>
-      {items.map(([key, text]) => (
-        <Checkbox
-          key={key}
-          size="xs"
-          label={translate(text)}
-          checked={value[key] === true}
-          onChange={(e) => onChange({ ...value, [key]: e.currentTarget.checked })}
-        />
-      ))}
-    </SimpleGrid>
-  );
-}
 
 function Rating({
   label,
@@ -141,7 +125,7 @@ function NssiForm({ patientId, onSaved, onCancel }: { patientId: number; onSaved
           </Group>
         </Card>
         <Title order={4}>{translate('Forms of self-injury')}</Title>
-        <Checks items={NSSI_FORM_LABELS} value={content.forms} onChange={(v) => set({ forms: v })} />
+        <FlagChecks items={NSSI_FORM_LABELS} value={content.forms} onChange={(v) => set({ forms: v })} />
         <TextInput
           size="xs"
           label={translate('Other form')}
@@ -217,7 +201,7 @@ function NssiForm({ patientId, onSaved, onCancel }: { patientId: number; onSaved
           {number('age_last', translate('Age the last time'), 120)}
         </SimpleGrid>
         <Title order={4}>{translate('Locations on the body')}</Title>
-        <Checks items={LOCATIONS} value={content.locations} onChange={(v) => set({ locations: v })} />
+        <FlagChecks items={LOCATIONS} value={content.locations} onChange={(v) => set({ locations: v })} />
         <TextInput
           size="xs"
           label={translate('Other location')}
@@ -237,7 +221,7 @@ function NssiForm({ patientId, onSaved, onCancel }: { patientId: number; onSaved
           ))}
         </SimpleGrid>
         <Title order={4}>{translate('Interference with life')}</Title>
-        <Checks items={INTERFERENCE} value={content.interference} onChange={(v) => set({ interference: v })} />
+        <FlagChecks items={INTERFERENCE} value={content.interference} onChange={(v) => set({ interference: v })} />
         <Checkbox
           size="xs"
           label={translate('No interference')}

@@ -2,7 +2,6 @@ import {
   Alert,
   Button,
   Card,
-  Checkbox,
   Divider,
   Group,
   List,
@@ -43,7 +42,7 @@ import {
   savedSafeTLevel,
   type RiskLevel,
 } from './risk.logic';
-import { LevelBadge, LoadError, Loading, RiskNotice, SaveFooter, YesNo } from './shared';
+import { LevelBadge, LoadError, Loading, RiskNotice, SaveFooter, YesNo, FlagChecks } from './shared';
 import type { Flags, SafeTContent, SafeTRecord } from './types';
 
 const emptyContent = (): SafeTContent => ({
@@ -76,17 +75,7 @@ function FlagGroup({
       <Text size="sm" fw={600}>
         {label}
       </Text>
-      <SimpleGrid cols={{ base: 1, sm: 2 }} spacing={4}>
-        {items.map(([key, text]) => (
-          <Checkbox
-            key={key}
-            size="xs"
-            label={translate(text)}
-            checked={value[key] === true}
-            onChange={(event) => onChange({ ...value, [key]: event.currentTarget.checked })}
-          />
-        ))}
-      </SimpleGrid>
+      <FlagChecks items={items} value={value} onChange={onChange} />
     </Stack>
   );
 }

@@ -1,9 +1,10 @@
-import { Alert, Badge, Button, Group, Loader, SegmentedControl, Stack, Text } from '@mantine/core';
+import { Alert, Badge, Button, Checkbox, Group, Loader, SegmentedControl, SimpleGrid, Stack, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
 import { translate } from '../../core/i18n';
 import { PhoneNumber } from '../../core/ui/PhoneNumber';
 import { CRISIS_LINES, pick, type PlanLanguage } from './planText';
 import { levelInfo } from './risk.logic';
+import type { Flags } from './types';
 
 /** Closes every tool: the clinician stays responsible. */
 export function RiskNotice() {
@@ -125,5 +126,22 @@ export function SaveFooter({
         )}
       </Group>
     </>
+  );
+}
+
+/** A set of yes/no findings as check boxes; an unticked box records nothing, not a "no". */
+export function FlagChecks({ items, value, onChange }: { items: [string, string][]; value: Flags; onChange: (v: Flags) => void }) {
+  return (
+    <SimpleGrid cols={{ base: 1, sm: 2 }} spacing={4}>
+      {items.map(([key, text]) => (
+        <Checkbox
+          key={key}
+          size="xs"
+          label={translate(text)}
+          checked={value[key] === true}
+          onChange={(e) => onChange({ ...value, [key]: e.currentTarget.checked })}
+        />
+      ))}
+    </SimpleGrid>
   );
 }

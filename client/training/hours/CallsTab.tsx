@@ -21,6 +21,7 @@ import { addCall, callKeys, deleteCall, fetchCalls } from './api';
 import { callVerdict, formatHours } from './hours.logic';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { DateField } from '../../core/ui/CalendarFields';
+import { DialogFooter } from '../../core/ui/DialogFooter';
 
 /** "Client calls": phone and telehealth contacts, counted as direct hours from the threshold on. */
 export function CallsTab({ today, onChanged }: { today: string; onChanged(): void }) {
@@ -171,17 +172,9 @@ export function CallsTab({ today, onChanged }: { today: string; onChanged(): voi
             ]}
           />
           <TextInput label={translate('Note')} value={note} onChange={(event) => setNote(event.currentTarget.value)} maxLength={2000} />
-          {error && (
-            <Alert color="red" role="alert">
-              {error}
-            </Alert>
-          )}
-          <Group justify="flex-end">
-            <Button variant="default" onClick={() => setOpen(false)}>
-              {translate('Cancel')}
-            </Button>
+          <DialogFooter error={error} onCancel={() => setOpen(false)}>
             <Button onClick={() => void save()}>{translate('Save')}</Button>
-          </Group>
+          </DialogFooter>
         </Stack>
       </Modal>
       {dialogs}

@@ -1,4 +1,4 @@
-import { Alert, Button, Group, Loader, Modal, Stack, Table, Text, TextInput } from '@mantine/core';
+import { Button, Loader, Modal, Stack, Table, Text, TextInput } from '@mantine/core';
 import { useEffect, useMemo, useState } from 'react';
 import { phrase, translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
@@ -7,6 +7,7 @@ import { categoryGroups } from './EntryDialog';
 import { catchUpDays, changeRow, gapDays, monthsOf } from './hours.logic';
 import type { HoursDialogProps } from './types';
 import { CategoryCell, HoursCell } from './RowFields';
+import { DialogFooter } from '../../core/ui/DialogFooter';
 
 interface Row {
   date: string;
@@ -109,19 +110,11 @@ export function CatchUpDialog({ opened, today, categories, onClose, onSaved }: H
             </Table.Tbody>
           </Table>
         )}
-        {error && (
-          <Alert color="red" role="alert">
-            {error}
-          </Alert>
-        )}
-        <Group justify="flex-end">
-          <Button variant="default" onClick={onClose}>
-            {translate('Cancel')}
-          </Button>
+        <DialogFooter error={error} onCancel={onClose}>
           <Button onClick={() => void save()} loading={saving} disabled={!rows || rows.length === 0}>
             {translate('Save')}
           </Button>
-        </Group>
+        </DialogFooter>
       </Stack>
     </Modal>
   );

@@ -1,10 +1,11 @@
-import { Alert, Button, Group, Modal, NumberInput, Select, SimpleGrid, Stack, Text, TextInput, Textarea } from '@mantine/core';
+import { Button, Modal, NumberInput, Select, SimpleGrid, Stack, Text, TextInput, Textarea } from '@mantine/core';
 import { useEffect, useMemo, useState } from 'react';
 import { translate } from '../../core/i18n';
 import { BUCKET_LABELS, hoursFromTimes } from './hours.logic';
 import { BUCKETS, type EntryFields, type HoursCategory } from './types';
 import { plainDirection } from '../../core/lib/bidi';
 import { DateField, TimeField } from '../../core/ui/CalendarFields';
+import { DialogFooter } from '../../core/ui/DialogFooter';
 
 export interface EntryDraft {
   entry_date: string;
@@ -166,19 +167,11 @@ export function EntryDialog({ opened, editing, initial, categories, onClose, onS
           minRows={2}
           maxLength={4000}
         />
-        {error && (
-          <Alert color="red" role="alert">
-            {error}
-          </Alert>
-        )}
-        <Group justify="flex-end">
-          <Button variant="default" onClick={onClose}>
-            {translate('Cancel')}
-          </Button>
+        <DialogFooter error={error} onCancel={onClose}>
           <Button onClick={() => void save()} loading={saving}>
             {translate('Save')}
           </Button>
-        </Group>
+        </DialogFooter>
       </Stack>
     </Modal>
   );

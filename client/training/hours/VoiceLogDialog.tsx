@@ -1,9 +1,10 @@
-import { Alert, Button, Group, Modal, Stack, Text, Textarea } from '@mantine/core';
+import { Button, Modal, Stack, Text, Textarea } from '@mantine/core';
 import { IconMicrophone, IconPlayerStop } from '@tabler/icons-react';
 import { useEffect, useRef, useState } from 'react';
 import { currentLocale, translate } from '../../core/i18n';
 import { parseSpokenEntry, type SpokenEntry } from './hours.logic';
 import type { HoursCategory } from './types';
+import { DialogFooter } from '../../core/ui/DialogFooter';
 
 interface Recognition {
   lang: string;
@@ -111,17 +112,9 @@ export function VoiceLogDialog({
           minRows={2}
           maxLength={400}
         />
-        {error && (
-          <Alert color="red" role="alert">
-            {error}
-          </Alert>
-        )}
-        <Group justify="flex-end">
-          <Button variant="default" onClick={onClose}>
-            {translate('Cancel')}
-          </Button>
+        <DialogFooter error={error} onCancel={onClose}>
           <Button onClick={propose}>{translate('Review entry')}</Button>
-        </Group>
+        </DialogFooter>
       </Stack>
     </Modal>
   );
