@@ -6,7 +6,18 @@ import { translate } from '../i18n';
  * The end of a form dialog: why the last try failed, a way out, and the dialog's own action. The
  * reason sits right above the buttons so it is read before trying again.
  */
-export function DialogFooter({ error, onCancel, children }: { error?: string | null; onCancel: () => void; children: ReactNode }) {
+export function DialogFooter({
+  error,
+  onCancel,
+  cancelLabel = 'Cancel',
+  children,
+}: {
+  error?: string | null;
+  onCancel: () => void;
+  /** The way out's English text, when the dialog calls it something else (marked with `phrase`). */
+  cancelLabel?: string;
+  children: ReactNode;
+}) {
   return (
     <>
       {error && (
@@ -16,7 +27,7 @@ export function DialogFooter({ error, onCancel, children }: { error?: string | n
       )}
       <Group justify="flex-end">
         <Button variant="default" onClick={onCancel}>
-          {translate('Cancel')}
+          {translate(cancelLabel)}
         </Button>
         {children}
       </Group>

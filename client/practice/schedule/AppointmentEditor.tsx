@@ -1,8 +1,8 @@
-import { Alert, Anchor, Button, Checkbox, Group, Modal, Select, SimpleGrid, Stack, Text, Textarea, TextInput } from '@mantine/core';
+import { Anchor, Button, Checkbox, Group, Modal, Select, SimpleGrid, Stack, Text, Textarea, TextInput } from '@mantine/core';
 import { DateTime } from 'luxon';
 import { useState } from 'react';
 import { RequestError } from '../../core/api';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { copyText } from '../../core/lib/clipboard';
 import type { useDialogs } from '../../core/lib/dialogs';
 import { createAppointment, newMeetLink, updateAppointment } from './api';
@@ -11,6 +11,7 @@ import { isHourMinute, localToInstant } from './calendar.logic';
 import { APPOINTMENT_TYPES, typeForClient } from './present.logic';
 import type { Appointment, ClientOption, ScheduleProfile } from './types';
 import { DateField, TimeField } from '../../core/ui/CalendarFields';
+import { DialogFooter } from '../../core/ui/DialogFooter';
 
 export interface EditorTarget {
   appointment?: Appointment;
@@ -364,19 +365,11 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
             )}
           </Group>
         )}
-        {error && (
-          <Alert color="red" role="alert">
-            {error}
-          </Alert>
-        )}
-        <Group justify="flex-end">
-          <Button variant="default" onClick={onClose}>
-            {translate('Close')}
-          </Button>
+        <DialogFooter error={error} onCancel={onClose} cancelLabel={phrase('Close')}>
           <Button onClick={() => void save()} loading={saving}>
             {translate('Save')}
           </Button>
-        </Group>
+        </DialogFooter>
       </Stack>
     </Modal>
   );
