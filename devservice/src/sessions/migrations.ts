@@ -35,4 +35,18 @@ export const migrations: readonly Migration[] = [
     CREATE INDEX supervision_links_supervisor ON supervision_links (supervisor_id);
     `,
   },
+  {
+    version: 150,
+    name: 'smart phrases',
+    up: `
+    CREATE TABLE smart_phrases (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      trigger TEXT NOT NULL,
+      title TEXT NOT NULL,
+      body TEXT NOT NULL,
+      UNIQUE (therapist_id, trigger)
+    ) STRICT;
+    `,
+  },
 ];
