@@ -23,7 +23,7 @@ import { formatInstant } from '../../core/lib/dates';
 import { downloadAuthenticated, downloadBytes } from '../../core/lib/download';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { LogSessionToHours } from '../../training/hours/LogSessionToHours';
-import { saveSession, setSharing, suggestCodes } from './api';
+import { saveSession, setSharing, suggestCodes, useSmartPhrases } from './api';
 import { exportFileName, notePdf } from './exports';
 import {
   addCode,
@@ -165,6 +165,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
   const completionOn = therapist?.ai_autocomplete_enabled !== false;
   const ghost = useGhostText(completionOn && !locked);
   const name = str(patient?.display_name) || str(patient?.client_id);
+  const phrases = useSmartPhrases(!locked).data;
   const suggested = suggestCpt({ intake, caseType, duration: meta.duration_minutes });
 
   // Save, sign, export and the side panel read the note through this ref when they act, which is
@@ -270,13 +271,14 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
       Object.fromEntries(
         SECTIONS[activeFormat].map((section) => [
           section.key,
-          (value: string, element: HTMLTextAreaElement) => {
+          (value: string, element: HTMLTextAreaElement, picking?: boolean) => {
             setSection(activeFormat, section.key, value);
-            ghostChanged(`${activeFormat}-${section.key}`, translate(section.label), element);
+            if (picking) ghostCancel();
+            else ghostChanged(`${activeFormat}-${section.key}`, translate(section.label), element);
           },
         ]),
-      ) as Record<string, (value: string, element: HTMLTextAreaElement) => void>,
-    [activeFormat, setSection, ghostChanged],
+      ) as Record<string, (value: string, element: HTMLTextAreaElement, picking?: boolean) => void>,
+    [activeFormat, setSection, ghostChanged, ghostCancel],
   );
 
   const loadError = editor.load.data?.error ?? (editor.load.error ? editor.load.error.message : null);
@@ -566,6 +568,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
                     ghost={ghostShown}
                     onDiscardGhost={ghostCancel}
                     onText={onSectionText[section.key]!}
+                    phrases={phrases}
                   />
                 ))}
                 {wordCount}

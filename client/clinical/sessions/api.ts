@@ -1,13 +1,35 @@
+import { useQuery } from '@tanstack/react-query';
 import { apiFetch, getJson, readBody, sendJson } from '../../core/api';
 import { phrase } from '../../core/i18n';
 import type { PatientRecord } from '../patients/types';
+import { readPhrases } from './smartPhrases.logic';
 import type { Amendment, BulkSignResult, CodeSuggestion, RiskHit, SessionRecord, UnsignedRow } from './types';
 
 export const sessionKeys = {
   editor: (patientId: number, sessionId: number | null) => ['sessions', 'editor', patientId, sessionId ?? 'new'] as const,
   unsigned: ['sessions', 'unsigned'] as const,
   cosigns: ['sessions', 'cosigns'] as const,
+  phrases: ['sessions', 'smart-phrases'] as const,
 };
+
+/**
+ * The clinician's smart phrases, asked for once and kept for the page's life. A failure leaves
+ * the picker closed rather than stopping the editor.
+ */
+export function useSmartPhrases(enabled: boolean) {
+  return useQuery({
+    queryKey: sessionKeys.phrases,
+    queryFn: async ({ signal }) => {
+      const response = await apiFetch('/smart-phrases', { signal });
+      return response.ok ? readPhrases(await readBody(response)) : [];
+    },
+    enabled,
+    staleTime: Infinity,
+    gcTime: Infinity,
+    retry: false,
+    refetchOnWindowFocus: false,
+  });
+}
 
 /** A refused delete throws the service's sentence (a DELETE always does). */
 export async function deleteSession(patientId: number, sessionId: number): Promise<void> {
