@@ -40,6 +40,7 @@ import {
   type NoteFormat,
   type NoteMeta,
 } from './note.logic';
+import { AidButtons, AnalysisPanel, CheckPanel, PlanPanel, useNoteAids, type NoteAids, type SideTab } from './NoteAids';
 import { NoteInstruments } from './NoteInstruments';
 import { NoteSection } from './NoteSection';
 import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
@@ -58,10 +59,11 @@ interface SidePanelProps {
   sessionId: number | null;
   noteText: () => { noteText: string; clientType: string; durationMinutes: number; noteFormat: string };
   setMeta: (change: Partial<NoteMeta>) => void;
+  aids: NoteAids;
 }
 
 /** Codes suggested from the note and the in-note instruments, beside the editor. */
-const SidePanel = memo(function SidePanel({ locked, icd10, cptEmpty, patientId, sessionId, noteText, setMeta }: SidePanelProps) {
+const SidePanel = memo(function SidePanel({ locked, icd10, cptEmpty, patientId, sessionId, noteText, setMeta, aids }: SidePanelProps) {
   const [codes, setCodes] = useState<{ busy: boolean; result: CodeSuggestion | null; error: string | null }>({
     busy: false,
     result: null,
@@ -77,11 +79,23 @@ const SidePanel = memo(function SidePanel({ locked, icd10, cptEmpty, patientId, 
   };
   return (
     <Card withBorder radius="md" padding="md">
-      <Tabs defaultValue="codes">
+      <Tabs value={aids.tab} onChange={(value) => value && aids.setTab(value as SideTab)}>
         <Tabs.List>
+          <Tabs.Tab value="analysis">{translate('AI Analysis')}</Tabs.Tab>
+          <Tabs.Tab value="plan">{translate('Plan')}</Tabs.Tab>
+          <Tabs.Tab value="check">{translate('Check')}</Tabs.Tab>
           <Tabs.Tab value="codes">{translate('Codes')}</Tabs.Tab>
           <Tabs.Tab value="assessments">{translate('Assessments')}</Tabs.Tab>
         </Tabs.List>
+        <Tabs.Panel value="analysis" pt="sm">
+          <AnalysisPanel state={aids.analysis} />
+        </Tabs.Panel>
+        <Tabs.Panel value="plan" pt="sm">
+          <PlanPanel state={aids.plan} />
+        </Tabs.Panel>
+        <Tabs.Panel value="check" pt="sm">
+          <CheckPanel check={aids.check} />
+        </Tabs.Panel>
         <Tabs.Panel value="codes" pt="sm">
           {locked ? (
             <Text size="sm" c="dimmed">
@@ -146,7 +160,7 @@ const SidePanel = memo(function SidePanel({ locked, icd10, cptEmpty, patientId, 
 export function DesktopNote({ patientId, sessionId }: { patientId: number; sessionId: number | null }) {
   const editor = useNoteEditor({ patientId, sessionId, surface: 'session-note-desktop', formats: FORMATS });
   const { therapist, patient, record, notes, activeFormat, meta, locked, state, intake, workspace, relational, caseType } = editor;
-  const { setSection, setMeta, setRecord, chooseFormat, confirmed, restore, discard, stashOffer, amend } = editor;
+  const { setSection, setMeta, setRecord, chooseFormat, replaceFormat, confirmed, restore, discard, stashOffer, amend } = editor;
   const navigate = useNavigate();
   const [busy, setBusy] = useState<'save' | 'sign' | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -172,6 +186,20 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
   // always the text of the last keystroke, without being rebuilt on every one.
   const current = useRef({ notes, sections, format: activeFormat, meta, intake, caseType });
   current.current = { notes, sections, format: activeFormat, meta, intake, caseType };
+  const noteNow = useCallback(() => current.current, []);
+  const aids = useNoteAids({
+    patientId,
+    patient: patient as Record<string, unknown> | null,
+    record,
+    ready: editor.ready,
+    workspace,
+    now: noteNow,
+    setRecord,
+    replaceFormat,
+    onError: setError,
+  });
+  const generated = useRef({ analysis: '', plan: '' });
+  generated.current = { analysis: aids.analysis.text, plan: aids.plan.text };
 
   const save = useCallback(
     async (sign: boolean) => {
@@ -187,6 +215,9 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
           workspace,
           meta: now.meta,
           relational,
+          // A new note's analysis and plan are stored with it; a saved note's were stored when written.
+          aiFeedback: generated.current.analysis.trim() ? generated.current.analysis : undefined,
+          treatmentPlan: generated.current.plan.trim() ? generated.current.plan : undefined,
           sign: sign ? new Date().toISOString() : null,
         });
         const saved = await saveSession(patientId, record?.id ?? null, payload, sign);
@@ -527,10 +558,13 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
         sessionId={record?.id ?? null}
         noteText={noteText}
         setMeta={setMeta}
+        aids={aids}
       />
     ),
-    [locked, meta.icd10_codes, meta.cpt_code, patientId, record, noteText, setMeta],
+    [locked, meta.icd10_codes, meta.cpt_code, patientId, record, noteText, setMeta, aids],
   );
+
+  const aidButtons = useMemo(() => <AidButtons aids={aids} locked={locked} format={activeFormat} />, [aids, locked, activeFormat]);
 
   const amendDialog = useMemo(
     () => <AmendmentDialog opened={amending && canAmend(state)} onClose={() => setAmending(false)} onSubmit={amend} />,
@@ -572,6 +606,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
                   />
                 ))}
                 {wordCount}
+                {aidButtons}
                 {bottom}
               </Stack>
             </Card>

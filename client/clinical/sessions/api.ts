@@ -1,7 +1,9 @@
 import { useQuery } from '@tanstack/react-query';
-import { apiFetch, getJson, readBody, sendJson } from '../../core/api';
+import { apiFetch, getJson, readBody, refusal, sendJson } from '../../core/api';
+import { readDataStream } from '../../core/lib/dataStream';
 import { phrase } from '../../core/i18n';
 import type { PatientRecord } from '../patients/types';
+import type { NoteCheckAnswer, TranscriptRow } from './aids.logic';
 import { readPhrases } from './smartPhrases.logic';
 import type { Amendment, BulkSignResult, CodeSuggestion, RiskHit, SessionRecord, UnsignedRow } from './types';
 
@@ -134,4 +136,53 @@ export function decideCosign(sessionId: number, approve: boolean, note: string) 
       fallback: phrase('Could not record the decision.'),
     },
   );
+}
+
+export function checkNote(body: Record<string, unknown>) {
+  return sendJson<NoteCheckAnswer>('POST', '/ai/note-check', body, { fallback: phrase('Compliance check failed') });
+}
+
+/** This chart's kept transcripts; when they cannot be read the check falls back to the workspace inputs. */
+export async function fetchTranscripts(patientId: number, sessionId: number): Promise<TranscriptRow[]> {
+  try {
+    const answer = await getJson<{ transcripts?: TranscriptRow[] }>(`/patients/${patientId}/sessions/transcripts?session_id=${sessionId}`, {
+      fallback: phrase('Compliance check failed'),
+    });
+    return Array.isArray(answer.transcripts) ? answer.transcripts : [];
+  } catch {
+    return [];
+  }
+}
+
+export function convertNote(body: Record<string, unknown>) {
+  return sendJson<{ converted?: unknown }>('POST', '/ai/convert-note', body, { fallback: phrase('Unknown error') });
+}
+
+async function streamText(
+  path: string,
+  body: Record<string, unknown>,
+  fallback: string,
+  onText: (text: string) => void,
+  signal?: AbortSignal,
+) {
+  const response = await apiFetch(path, { method: 'POST', body: JSON.stringify(body), signal });
+  if (!response.ok) throw await refusal(response, fallback);
+  return readDataStream(response, { onText, signal });
+}
+
+export const streamAnalysis = (body: Record<string, unknown>, onText: (text: string) => void, signal?: AbortSignal) =>
+  streamText('/ai/analyze-notes', body, phrase('Analysis failed'), onText, signal);
+
+export const streamPlan = (body: Record<string, unknown>, onText: (text: string) => void, signal?: AbortSignal) =>
+  streamText('/ai/treatment-plan', body, phrase('Plan generation failed'), onText, signal);
+
+/** Stores one side-panel field ("ai_feedback" or "treatment_plan") of an existing note. */
+export function saveSideField(
+  patientId: number,
+  sessionId: number,
+  field: 'ai_feedback' | 'treatment_plan',
+  value: string,
+  fallback: string,
+) {
+  return sendJson<SessionRecord>('PUT', `/patients/${patientId}/sessions/${sessionId}`, { [field]: value }, { fallback });
 }

@@ -148,6 +148,12 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     setEdited(true);
     setActiveFormat(format);
   }, []);
+  /** A converted note: its sections replace that format's and it becomes the note's format. */
+  const replaceFormat = useCallback((format: NoteFormat, sections: Record<string, string>) => {
+    setEdited(true);
+    setNotes((current) => ({ ...current, [format]: { ...current[format], ...sections } }));
+    setActiveFormat(format);
+  }, []);
 
   const restore = useCallback(() => {
     if (!stashOffer) return;
@@ -223,6 +229,7 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       setSection,
       setMeta,
       chooseFormat,
+      replaceFormat,
       restore,
       discard,
       confirmed,
@@ -250,6 +257,7 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       setSection,
       setMeta,
       chooseFormat,
+      replaceFormat,
       restore,
       discard,
       confirmed,
