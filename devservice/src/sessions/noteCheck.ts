@@ -55,7 +55,7 @@ export async function withNoteRules(
       : []),
   ];
   return {
-    summary: summarise(checks, grounded.summary),
+    summary: summarise(checks, provided ? grounded.summary : null),
     fail_count: checks.filter((check) => check.severity === 'fail').length,
     warn_count: checks.filter((check) => check.severity === 'warn').length,
     checks,
