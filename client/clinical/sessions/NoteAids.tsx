@@ -303,7 +303,9 @@ function StreamedPanel({ state, empty, testId }: { state: Streamed; empty: strin
 
 /** The analysis tab: the card's codes and snippet over the full text. */
 export function AnalysisPanel({ state }: { state: Streamed }) {
-  const card = !state.busy && state.text.trim() ? analysisCard(state.text) : null;
+  const found = !state.busy && state.text.trim() ? analysisCard(state.text) : null;
+  // A short analysis is its own summary; the card would only repeat it.
+  const card = found && (found.codes.length > 0 || found.snippet.length < state.text.trim().length * 0.8) ? found : null;
   return (
     <Stack gap="sm">
       {card && (

@@ -1,4 +1,4 @@
-import type { AiProvider, ChatMessage } from '../ai/provider.js';
+import { type AiProvider, type ChatMessage, STAND_IN_NOTE } from '../ai/provider.js';
 import type { Fields } from '../http.js';
 import { riskScan, suggestCodes } from './aids.js';
 import { isNoteFormat, type NoteFormat, SECTIONS } from './notes.js';
@@ -362,6 +362,7 @@ export function composeAnalysis(input: AnalysisInput): string {
   else lines.push('- Not assessed: the note does not state a risk screen.');
   lines.push('', '## Next steps', '');
   lines.push(plan.trim() ? `- ${firstSentences(plan, 3)}` : '- No plan is written yet.');
+  lines.push('', `_${STAND_IN_NOTE}_`);
   return lines.join('\n');
 }
 
@@ -410,6 +411,7 @@ export function composePlan(input: PlanInput): string {
   if (goals.length) goals.slice(0, 6).forEach((goal, i) => lines.push(`${i + 1}. Client will work on: ${goal}`));
   else lines.push('No goals are written in the plan section yet.');
   lines.push('', '## Review', '', 'Review progress toward these goals at the next session and adjust with the client.');
+  lines.push('', `_${STAND_IN_NOTE}_`);
   return lines.join('\n');
 }
 
