@@ -49,4 +49,20 @@ export const migrations: readonly Migration[] = [
     ) STRICT;
     `,
   },
+  {
+    version: 151,
+    name: 'session enrichment suggestions',
+    up: `
+    CREATE TABLE session_enrichments (
+      id INTEGER PRIMARY KEY,
+      session_id INTEGER NOT NULL REFERENCES patient_sessions (id) ON DELETE CASCADE,
+      kind TEXT NOT NULL CHECK (kind IN ('icd10', 'risk', 'continuity', 'goal', 'plan')),
+      item_key TEXT NOT NULL,
+      payload TEXT NOT NULL,
+      status TEXT NOT NULL DEFAULT 'open' CHECK (status IN ('open', 'accepted', 'dismissed')),
+      decided_at TEXT,
+      UNIQUE (session_id, kind, item_key)
+    ) STRICT;
+    `,
+  },
 ];

@@ -30,6 +30,7 @@ import {
 } from './noteAids.js';
 import { isNoteFormat, sectionsOf, SECTIONS, textExport, type NoteFormat } from './notes.js';
 import { listPhrases } from './phrases.js';
+import { decideSuggestion, enrichSession } from './enrich.js';
 import {
   addAmendment,
   bulkSign,
@@ -265,6 +266,30 @@ export const routes: FastifyPluginAsync = async (app) => {
     const stream = app.ai.stream(planMessages(input), { compose: () => composePlan(input) });
     return sendDataStream(reply, textEvents(stream));
   });
+
+  const sessionIdOf = (body: Fields) => {
+    const id = integerField(body, 'sessionId', 1, Number.MAX_SAFE_INTEGER);
+    if (id === null) throw badRequest('"sessionId" is required.');
+    return id;
+  };
+
+  app.post('/ai/enrich-session', async (request) => {
+    const accountId = me(request);
+    return enrichSession(app.db, accountId, sessionIdOf(bodyOf(request)));
+  });
+
+  for (const [path, status] of [
+    ['accept', 'accepted'],
+    ['dismiss', 'dismissed'],
+  ] as const) {
+    app.post(`/ai/enrich-session/${path}`, async (request) => {
+      const accountId = me(request);
+      const body = bodyOf(request);
+      const suggestionId = integerField(body, 'suggestionId', 1, Number.MAX_SAFE_INTEGER);
+      if (suggestionId === null) throw badRequest('"suggestionId" is required.');
+      return decideSuggestion(app.db, accountId, sessionIdOf(body), suggestionId, status);
+    });
+  }
 
   app.post('/ai/suggest-codes', async (request) => {
     me(request);
