@@ -40,6 +40,8 @@ import {
   type NoteFormat,
   type NoteMeta,
 } from './note.logic';
+import { appendPlanLine } from './enrich.logic';
+import { EnrichPanel } from './EnrichPanel';
 import { AidButtons, AnalysisPanel, CheckPanel, PlanPanel, useNoteAids, type NoteAids, type SideTab } from './NoteAids';
 import { NoteInstruments } from './NoteInstruments';
 import { NoteSection } from './NoteSection';
@@ -60,10 +62,21 @@ interface SidePanelProps {
   noteText: () => { noteText: string; clientType: string; durationMinutes: number; noteFormat: string };
   setMeta: (change: Partial<NoteMeta>) => void;
   aids: NoteAids;
+  onAddToPlan: (line: string) => void;
 }
 
 /** Codes suggested from the note and the in-note instruments, beside the editor. */
-const SidePanel = memo(function SidePanel({ locked, icd10, cptEmpty, patientId, sessionId, noteText, setMeta, aids }: SidePanelProps) {
+const SidePanel = memo(function SidePanel({
+  locked,
+  icd10,
+  cptEmpty,
+  patientId,
+  sessionId,
+  noteText,
+  setMeta,
+  aids,
+  onAddToPlan,
+}: SidePanelProps) {
   const [codes, setCodes] = useState<{ busy: boolean; result: CodeSuggestion | null; error: string | null }>({
     busy: false,
     result: null,
@@ -84,6 +97,7 @@ const SidePanel = memo(function SidePanel({ locked, icd10, cptEmpty, patientId, 
           <Tabs.Tab value="analysis">{translate('AI Analysis')}</Tabs.Tab>
           <Tabs.Tab value="plan">{translate('Plan')}</Tabs.Tab>
           <Tabs.Tab value="check">{translate('Check')}</Tabs.Tab>
+          {sessionId !== null && <Tabs.Tab value="enrich">{translate('Enrich')}</Tabs.Tab>}
           <Tabs.Tab value="codes">{translate('Codes')}</Tabs.Tab>
           <Tabs.Tab value="assessments">{translate('Assessments')}</Tabs.Tab>
         </Tabs.List>
@@ -96,6 +110,11 @@ const SidePanel = memo(function SidePanel({ locked, icd10, cptEmpty, patientId, 
         <Tabs.Panel value="check" pt="sm">
           <CheckPanel check={aids.check} />
         </Tabs.Panel>
+        {sessionId !== null && (
+          <Tabs.Panel value="enrich" pt="sm">
+            <EnrichPanel sessionId={sessionId} locked={locked} onAddToPlan={locked ? undefined : onAddToPlan} />
+          </Tabs.Panel>
+        )}
         <Tabs.Panel value="codes" pt="sm">
           {locked ? (
             <Text size="sm" c="dimmed">
@@ -198,6 +217,14 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
     replaceFormat,
     onError: setError,
   });
+  const addToPlan = useCallback(
+    (line: string) => {
+      const { sections: shown, format } = current.current;
+      const next = appendPlanLine(shown, format, line);
+      setSection(format, next.key, next.text);
+    },
+    [setSection],
+  );
   const generated = useRef({ analysis: '', plan: '' });
   generated.current = { analysis: aids.analysis.text, plan: aids.plan.text };
 
@@ -559,9 +586,10 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
         noteText={noteText}
         setMeta={setMeta}
         aids={aids}
+        onAddToPlan={addToPlan}
       />
     ),
-    [locked, meta.icd10_codes, meta.cpt_code, patientId, record, noteText, setMeta, aids],
+    [locked, meta.icd10_codes, meta.cpt_code, patientId, record, noteText, setMeta, aids, addToPlan],
   );
 
   const aidButtons = useMemo(() => <AidButtons aids={aids} locked={locked} format={activeFormat} />, [aids, locked, activeFormat]);

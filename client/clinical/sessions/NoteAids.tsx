@@ -37,7 +37,7 @@ export interface NoteNow {
   caseType: string;
 }
 
-export type SideTab = 'analysis' | 'plan' | 'check' | 'codes' | 'assessments';
+export type SideTab = 'analysis' | 'plan' | 'check' | 'enrich' | 'codes' | 'assessments';
 
 interface Options {
   patientId: number;

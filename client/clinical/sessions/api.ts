@@ -4,6 +4,7 @@ import { readDataStream } from '../../core/lib/dataStream';
 import { phrase } from '../../core/i18n';
 import type { PatientRecord } from '../patients/types';
 import type { NoteCheckAnswer, TranscriptRow } from './aids.logic';
+import type { Enrichment } from './enrich.logic';
 import { readPhrases } from './smartPhrases.logic';
 import type { Amendment, BulkSignResult, CodeSuggestion, RiskHit, SessionRecord, UnsignedRow } from './types';
 
@@ -185,4 +186,17 @@ export function saveSideField(
   fallback: string,
 ) {
   return sendJson<SessionRecord>('PUT', `/patients/${patientId}/sessions/${sessionId}`, { [field]: value }, { fallback });
+}
+
+export function enrichSession(sessionId: number) {
+  return sendJson<Enrichment>('POST', '/ai/enrich-session', { sessionId }, { fallback: phrase('Enrichment failed ({status})') });
+}
+
+export function decideSuggestion(sessionId: number, suggestionId: number, decision: 'accept' | 'dismiss') {
+  return sendJson<{ suggestion?: unknown }>(
+    'POST',
+    `/ai/enrich-session/${decision}`,
+    { sessionId, suggestionId },
+    { fallback: phrase('Enrichment failed ({status})') },
+  );
 }
