@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { startFakeModelServer } from '../ai/testing.js';
 import { buildServer } from '../server.js';
 import { bearerOf, makeClinician, makePatient, makeSession, testConfig } from '../testing.js';
-import { convertSections, ruleChecks, type RuleInput } from './noteAids.js';
+import { testRecording } from '../scribe/speech.js';
+import { convertSections, dictatedSections, ruleChecks, type RuleInput } from './noteAids.js';
 import { addPhrase } from './phrases.js';
 
 const GOOD_NOTE =
@@ -119,6 +120,35 @@ describe('format conversion without a model', () => {
   });
 });
 
+describe('dictation without a speech model', () => {
+  it('sorts a recap into sections sentence by sentence, keeping every sentence once', () => {
+    const recap =
+      'Client reported sleeping better this week. We practiced paced breathing for ten minutes. ' +
+      'Client rated anxiety at four out of ten. Client denied thoughts of self-harm. Plan: continue the sleep log and meet again next Tuesday.';
+    expect(dictatedSections(recap)).toEqual({
+      subjective: 'Client reported sleeping better this week.',
+      objective: 'We practiced paced breathing for ten minutes.',
+      assessment: 'Client rated anxiety at four out of ten. Client denied thoughts of self-harm.',
+      plan: 'continue the sleep log and meet again next Tuesday.',
+    });
+  });
+});
+
+function multipart(audio: Buffer, fields: Record<string, string>) {
+  const boundary = '----nuvo-dictation';
+  const parts = Object.entries(fields).map(([name, value]) =>
+    Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`),
+  );
+  parts.push(
+    Buffer.from(
+      `--${boundary}\r\nContent-Disposition: form-data; name="audio"; filename="dictation.webm"\r\nContent-Type: audio/webm\r\n\r\n`,
+    ),
+    audio,
+    Buffer.from(`\r\n--${boundary}--\r\n`),
+  );
+  return { payload: Buffer.concat(parts), contentType: `multipart/form-data; boundary=${boundary}` };
+}
+
 describe('aid routes', () => {
   let app: FastifyInstance;
   let me: number;
@@ -131,6 +161,27 @@ describe('aid routes', () => {
   afterEach(() => app.close());
   const call = (method: 'GET' | 'POST', url: string, payload?: object, as = headers) =>
     app.inject({ method, url: `/api${url}`, headers: as, ...(payload ? { payload } : {}) });
+
+  it('transcribes a known recording into sections, says no speakers were separated, and refuses audio it cannot hear', async () => {
+    const known = multipart(testRecording(), { diarize: 'true', caseType: 'couple' });
+    const answer = await app.inject({
+      method: 'POST',
+      url: '/api/ai/dictate-session',
+      headers: { ...headers, 'content-type': known.contentType },
+      payload: known.payload,
+    });
+    expect(answer.json()).toMatchObject({ diarization: { attempted: true, enabled: false } });
+    expect(answer.json().sections.plan).toContain('meet again next Tuesday');
+    const unknown = multipart(Buffer.from('not speech'), {});
+    const refused = await app.inject({
+      method: 'POST',
+      url: '/api/ai/dictate-session',
+      headers: { ...headers, 'content-type': unknown.contentType },
+      payload: unknown.payload,
+    });
+    expect(refused.statusCode).toBe(503);
+    expect(refused.json().error).toBe('No speech service configured. Type or paste the session notes instead.');
+  });
 
   it('lists the clinician’s own phrases first, replacing a starter phrase with the same trigger, and no one else’s', async () => {
     addPhrase(app.db, me, { trigger: 'denysi', title: 'Mine', body: 'My wording.' });

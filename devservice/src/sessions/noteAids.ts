@@ -428,3 +428,30 @@ export function planMessages(input: PlanInput): ChatMessage[] {
     },
   ];
 }
+
+// ---------------------------------------------------------------------------------------------
+// Dictation
+
+const PLAN_SENTENCE =
+  /^plan\b|\b(next (session|week|time|monday|tuesday|wednesday|thursday|friday)|continue|homework|will (meet|practi[cs]e|review|try)|follow[- ]up|meet again)\b/i;
+const ASSESSMENT_SENTENCE =
+  /\b(rated|denie[sd]|deny|score[ds]?|progress\w*|improv\w*|risk|appears to|consistent with|phq|gad)\b/i;
+const OBJECTIVE_SENTENCE =
+  /^(we|i)\b|\b(practi[cs]ed|reviewed|taught|psychoeducation|exposure|observed|affect|appeared|modeled|role[- ]play\w*)\b/i;
+
+/** A dictated recap sorted sentence by sentence into the four SOAP-shaped sections, in order. */
+export function dictatedSections(transcript: string): Record<string, string> {
+  const out: Record<string, string[]> = { subjective: [], objective: [], assessment: [], plan: [] };
+  for (const sentence of sentences(transcript.replace(/\s+/g, ' ').trim())) {
+    const clean = sentence.trim();
+    const key = PLAN_SENTENCE.test(clean)
+      ? 'plan'
+      : ASSESSMENT_SENTENCE.test(clean)
+        ? 'assessment'
+        : OBJECTIVE_SENTENCE.test(clean)
+          ? 'objective'
+          : 'subjective';
+    out[key]!.push(key === 'plan' ? clean.replace(/^plan:\s*/i, '') : clean);
+  }
+  return Object.fromEntries(Object.entries(out).map(([key, list]) => [key, list.join(' ')]));
+}

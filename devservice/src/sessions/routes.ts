@@ -1,4 +1,6 @@
+import fastifyMultipart from '@fastify/multipart';
 import type { FastifyPluginAsync } from 'fastify';
+import { transcribe } from '../scribe/speech.js';
 import { findTherapist } from '../auth/records.js';
 import { requireAccount } from '../auth/sessions.js';
 import { textEvents } from '../ai/provider.js';
@@ -22,6 +24,7 @@ import {
   analysisMessages,
   composeAnalysis,
   composePlan,
+  dictatedSections,
   conversionMessages,
   convertSections,
   planMessages,
@@ -193,6 +196,44 @@ export const routes: FastifyPluginAsync = async (app) => {
   app.post('/ai/autocomplete', async (request) => {
     me(request);
     return { suggestion: autocomplete(text(bodyOf(request), 'textBefore', { max: MAX_SCAN, trim: false })) };
+  });
+
+  // Multipart only for dictation; one recording of at most 25 MB.
+  await app.register(fastifyMultipart, { limits: { fileSize: 25 * 1024 * 1024, files: 1, fields: 8 } });
+
+  app.post('/ai/dictate-session', async (request) => {
+    me(request);
+    if (!request.isMultipart()) throw badRequest('Send the recording as "audio".');
+    let audio: Buffer | null = null;
+    let diarize = false;
+    try {
+      for await (const part of request.parts()) {
+        if (part.type === 'file') {
+          const bytes = await part.toBuffer();
+          if (part.fieldname === 'audio') audio = bytes;
+        } else if (part.fieldname === 'diarize') diarize = part.value === 'true';
+      }
+    } catch (error) {
+      const status = (error as { statusCode?: number }).statusCode;
+      if (error instanceof ApiError || (status !== undefined && status < 500)) throw error;
+      throw badRequest('The recording did not arrive whole. Try again.');
+    }
+    if (!audio || audio.length === 0) throw badRequest('No audio was captured. Try again.');
+    const transcript = transcribe(audio);
+    return {
+      transcript,
+      // The stand-in cannot tell voices apart, and says so rather than guessing who spoke.
+      diarization: { attempted: diarize, enabled: false },
+      sections: dictatedSections(transcript),
+    };
+  });
+
+  app.post('/ai/style/capture', async (request, reply) => {
+    me(request);
+    const body = bodyOf(request);
+    for (const key of ['source', 'ai_draft', 'final_text']) text(body, key, { max: MAX_SECTION_TEXT, trim: false });
+    // Nothing here learns a writing style yet; the capture is accepted and not kept.
+    return reply.code(204).send();
   });
 
   app.get('/smart-phrases', async (request) => listPhrases(app.db, me(request)));
