@@ -23,7 +23,9 @@ import { formatInstant } from '../../core/lib/dates';
 import { downloadAuthenticated, downloadBytes } from '../../core/lib/download';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { LogSessionToHours } from '../../training/hours/LogSessionToHours';
-import { saveSession, setSharing, suggestCodes, useSmartPhrases } from './api';
+import { mergeDictation, styleCaptures } from './aids.logic';
+import { saveSession, sendStyleCapture, setSharing, suggestCodes, useSmartPhrases } from './api';
+import { DictateModal } from './DictateModal';
 import { exportFileName, notePdf } from './exports';
 import {
   addCode,
@@ -37,8 +39,10 @@ import {
   scanText,
   SECTIONS,
   suggestCpt,
+  patientContext,
   type NoteFormat,
   type NoteMeta,
+  type Sections,
 } from './note.logic';
 import { appendPlanLine } from './enrich.logic';
 import { EnrichPanel } from './EnrichPanel';
@@ -179,7 +183,7 @@ const SidePanel = memo(function SidePanel({
 export function DesktopNote({ patientId, sessionId }: { patientId: number; sessionId: number | null }) {
   const editor = useNoteEditor({ patientId, sessionId, surface: 'session-note-desktop', formats: FORMATS });
   const { therapist, patient, record, notes, activeFormat, meta, locked, state, intake, workspace, relational, caseType } = editor;
-  const { setSection, setMeta, setRecord, chooseFormat, replaceFormat, confirmed, restore, discard, stashOffer, amend } = editor;
+  const { setSection, setMeta, setRecord, chooseFormat, replaceFormat, editNotes, confirmed, restore, discard, stashOffer, amend } = editor;
   const navigate = useNavigate();
   const [busy, setBusy] = useState<'save' | 'sign' | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -225,6 +229,17 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
     },
     [setSection],
   );
+  const [dictating, setDictating] = useState(false);
+  // The dictated sections, kept until the next save or sign sends their style capture (once).
+  const dictated = useRef<Record<NoteFormat, Sections> | null>(null);
+  const applyDictation = useCallback(
+    (sections: Record<string, unknown>) => {
+      const merged = mergeDictation(current.current.notes, sections);
+      dictated.current = merged.added;
+      editNotes(() => merged.notes);
+    },
+    [editNotes],
+  );
   const generated = useRef({ analysis: '', plan: '' });
   generated.current = { analysis: aids.analysis.text, plan: aids.plan.text };
 
@@ -249,6 +264,10 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
         });
         const saved = await saveSession(patientId, record?.id ?? null, payload, sign);
         confirmed(saved);
+        if (dictated.current) {
+          for (const capture of styleCaptures(dictated.current[now.format], now.sections, saved.id)) sendStyleCapture(capture);
+          dictated.current = null;
+        }
         if (sign) {
           setSignedNow(saved);
           if (!record) void navigate(`/patients/${patientId}/sessions/${saved.id}`, { replace: true });
@@ -592,7 +611,25 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
     [locked, meta.icd10_codes, meta.cpt_code, patientId, record, noteText, setMeta, aids, addToPlan],
   );
 
-  const aidButtons = useMemo(() => <AidButtons aids={aids} locked={locked} format={activeFormat} />, [aids, locked, activeFormat]);
+  const openDictation = useCallback(() => setDictating(true), []);
+  const aidButtons = useMemo(
+    () => <AidButtons aids={aids} locked={locked} format={activeFormat} onDictate={openDictation} />,
+    [aids, locked, activeFormat, openDictation],
+  );
+  const patientText = useCallback(() => patientContext((patient ?? {}) as Record<string, unknown>), [patient]);
+  const dictateModal = useMemo(
+    () => (
+      <DictateModal
+        opened={dictating && !locked}
+        onClose={() => setDictating(false)}
+        patientContext={patientText}
+        caseType={caseType}
+        members={meta.present_member_ids}
+        onApply={applyDictation}
+      />
+    ),
+    [dictating, locked, patientText, caseType, meta.present_member_ids, applyDictation],
+  );
 
   const amendDialog = useMemo(
     () => <AmendmentDialog opened={amending && canAmend(state)} onClose={() => setAmending(false)} onSubmit={amend} />,
@@ -643,6 +680,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
         </Grid>
       </Stack>
       {amendDialog}
+      {dictateModal}
     </Container>
   );
 }

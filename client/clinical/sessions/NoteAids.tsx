@@ -212,10 +212,11 @@ interface ButtonsProps {
   aids: NoteAids;
   locked: boolean;
   format: NoteFormat;
+  onDictate: () => void;
 }
 
 /** The aid buttons under the note. A locked note keeps the read-only aids and loses the rest. */
-export function AidButtons({ aids, locked, format }: ButtonsProps) {
+export function AidButtons({ aids, locked, format, onDictate }: ButtonsProps) {
   const busy = aids.analysis.busy || aids.plan.busy;
   return (
     <Paper withBorder radius="md" p="sm" data-testid="note-aids">
@@ -235,6 +236,11 @@ export function AidButtons({ aids, locked, format }: ButtonsProps) {
           <Button size="xs" variant="default" onClick={() => void aids.runCheck()} loading={aids.check.busy}>
             {translate('Check note & source')}
           </Button>
+          {!locked && (
+            <Button size="xs" variant="default" onClick={onDictate}>
+              {translate('Dictate')}
+            </Button>
+          )}
           {!locked && (
             <Menu position="bottom-end" withinPortal shadow="md" width={260}>
               <Menu.Target>

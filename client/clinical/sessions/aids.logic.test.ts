@@ -1,5 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import { analysisCard, checkSource, cleanSummaryText, conversionTargets, convertedSections, flattenNote } from './aids.logic';
+import { emptyNotes } from './note.logic';
+import {
+  analysisCard,
+  mergeDictation,
+  styleCaptures,
+  checkSource,
+  cleanSummaryText,
+  conversionTargets,
+  convertedSections,
+  flattenNote,
+} from './aids.logic';
 
 describe('what a note check sends', () => {
   it('flattens only the written sections, joined by blank lines', () => {
@@ -90,5 +100,44 @@ describe('the analysis card', () => {
     const feedback = `Please note the following points ${'word '.repeat(100)}`;
     expect(analysisCard(feedback).snippet).toHaveLength(380);
     expect(analysisCard('Short.').snippet).toBe('Short.');
+  });
+});
+
+describe('dictation', () => {
+  const dictated = { subjective: 'Slept 6 h.', objective: 'Paced breathing.', assessment: 'Anxiety 4/10.', plan: 'Sleep log.' };
+
+  it('adds to every format without replacing what is written, DAP keeping what was observed in its data', () => {
+    const notes = emptyNotes();
+    notes.SOAP.subjective = 'Typed first.';
+    const { notes: merged, added } = mergeDictation(notes, dictated);
+    expect(merged.SOAP).toEqual({
+      subjective: 'Typed first.\n\nSlept 6 h.',
+      objective: 'Paced breathing.',
+      assessment: 'Anxiety 4/10.',
+      plan: 'Sleep log.',
+    });
+    expect(merged.DAP).toEqual({ subjective: 'Slept 6 h.\n\nPaced breathing.', assessment: 'Anxiety 4/10.', plan: 'Sleep log.' });
+    expect(merged.GIRP).toEqual({ goals: 'Slept 6 h.', intervention: 'Paced breathing.', response: 'Anxiety 4/10.', plan: 'Sleep log.' });
+    expect(merged.DMH_SIR).toMatchObject({
+      situation: 'Slept 6 h.',
+      interventions: 'Paced breathing.',
+      response: 'Anxiety 4/10.',
+      plan_homework: 'Sleep log.',
+      risk_safety: '',
+    });
+    expect(added.SOAP).toEqual(dictated);
+  });
+
+  it('owes one capture per dictated section of the saved format, with its final text', () => {
+    expect(
+      styleCaptures(
+        { subjective: 'Slept 6 h.', plan: 'Sleep log.' },
+        { subjective: 'Slept 6 hours.', plan: 'Sleep log.', objective: 'x' },
+        4,
+      ),
+    ).toEqual([
+      { session_id: 4, source: 'dictation', ai_draft: 'Slept 6 h.', final_text: 'Slept 6 hours.' },
+      { session_id: 4, source: 'dictation', ai_draft: 'Sleep log.', final_text: 'Sleep log.' },
+    ]);
   });
 });

@@ -1,5 +1,5 @@
 import { phrase } from '../../core/i18n';
-import { FORMATS, normaliseSections, type NoteFormat, type Sections } from './note.logic';
+import { FORMATS, normaliseSections, type AllNotes, type NoteFormat, type Sections } from './note.logic';
 
 const str = (value: unknown): string => (typeof value === 'string' ? value : '');
 
@@ -141,4 +141,53 @@ export function analysisCard(feedback: string): { codes: string[]; snippet: stri
     .filter((sentence) => sentence.length > 45 && !looksLikePreamble(sentence));
   const snippet = sentences.length ? sentences.slice(0, 3).join(' ') : cleanSummaryText(feedback).slice(0, 380);
   return { codes, snippet };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dictation
+
+const joinText = (...parts: string[]) =>
+  parts
+    .map((part) => part.trim())
+    .filter(Boolean)
+    .join('\n\n');
+
+/**
+ * Dictated sections (SOAP-shaped, or any spelling the key normaliser reads) merged into every
+ * format. Dictation adds to what is written, after a blank line; it never replaces it. DAP has no
+ * objective section, so there what was observed joins the data.
+ */
+export function mergeDictation(
+  notes: AllNotes,
+  dictated: Record<string, unknown>,
+): { notes: AllNotes; added: Record<NoteFormat, Sections> } {
+  const next = { ...notes };
+  const added = {} as Record<NoteFormat, Sections>;
+  for (const format of FORMATS) {
+    const incoming = normaliseSections(format, dictated);
+    if (format === 'DAP') {
+      const objective = normaliseSections('SOAP', dictated).objective ?? '';
+      incoming.subjective = joinText(incoming.subjective ?? '', objective);
+    }
+    const merged = { ...notes[format] };
+    added[format] = {};
+    for (const [key, text] of Object.entries(incoming)) {
+      if (!text.trim()) continue;
+      merged[key] = joinText(merged[key] ?? '', text);
+      added[format][key] = text.trim();
+    }
+    next[format] = merged;
+  }
+  return { notes: next, added };
+}
+
+/** The style captures owed after a save: each dictated section of the saved format with its final text. */
+export function styleCaptures(
+  added: Sections,
+  final: Sections,
+  sessionId: number,
+): { session_id: number; source: string; ai_draft: string; final_text: string }[] {
+  return Object.entries(added)
+    .filter(([, draft]) => draft.trim())
+    .map(([key, draft]) => ({ session_id: sessionId, source: 'dictation', ai_draft: draft, final_text: final[key] ?? '' }));
 }

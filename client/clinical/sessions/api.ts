@@ -1,5 +1,5 @@
 import { useQuery } from '@tanstack/react-query';
-import { apiFetch, getJson, readBody, refusal, sendJson } from '../../core/api';
+import { apiFetch, apiUpload, getJson, readBody, refusal, sendJson } from '../../core/api';
 import { readDataStream } from '../../core/lib/dataStream';
 import { phrase } from '../../core/i18n';
 import type { PatientRecord } from '../patients/types';
@@ -199,4 +199,22 @@ export function decideSuggestion(sessionId: number, suggestionId: number, decisi
     { sessionId, suggestionId },
     { fallback: phrase('Enrichment failed ({status})') },
   );
+}
+
+export interface DictationAnswer {
+  transcript?: string;
+  diarization?: { attempted?: boolean; enabled?: boolean };
+  sections?: Record<string, unknown>;
+}
+
+/** Sends a dictation; a refusal throws the service's "message" or "error", else "Transcription failed". */
+export async function dictate(form: FormData): Promise<DictationAnswer> {
+  const response = await apiUpload('/ai/dictate-session', form);
+  if (!response.ok) throw await refusal(response, phrase('Transcription failed'));
+  return ((await readBody(response)) ?? {}) as DictationAnswer;
+}
+
+/** Style capture is fire and forget: a failure changes nothing the clinician sees. */
+export function sendStyleCapture(body: Record<string, unknown>): void {
+  void apiFetch('/ai/style/capture', { method: 'POST', body: JSON.stringify(body) }).catch(() => undefined);
 }

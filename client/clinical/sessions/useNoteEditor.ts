@@ -148,6 +148,11 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     setEdited(true);
     setActiveFormat(format);
   }, []);
+  /** Edits that touch several formats at once (dictation). */
+  const editNotes = useCallback((change: (current: AllNotes) => AllNotes) => {
+    setEdited(true);
+    setNotes(change);
+  }, []);
   /** A converted note: its sections replace that format's and it becomes the note's format. */
   const replaceFormat = useCallback((format: NoteFormat, sections: Record<string, string>) => {
     setEdited(true);
@@ -230,6 +235,7 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       setMeta,
       chooseFormat,
       replaceFormat,
+      editNotes,
       restore,
       discard,
       confirmed,
@@ -258,6 +264,7 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       setMeta,
       chooseFormat,
       replaceFormat,
+      editNotes,
       restore,
       discard,
       confirmed,
