@@ -59,14 +59,10 @@ const STOP = new Set(
 const keyWords = (text: string) =>
   (text.toLowerCase().match(/[a-z][a-z'-]{3,}/g) ?? []).filter((word) => !STOP.has(word));
 
+/** The sentence where the pattern first shows, so the context reads as written. */
 function snippet(text: string, pattern: RegExp): string {
-  const match = pattern.exec(text);
-  if (!match) return '';
-  const start = Math.max(0, match.index - 50);
-  return text
-    .slice(start, match.index + match[0].length + 50)
-    .replace(/\s+/g, ' ')
-    .trim();
+  const found = sentences(text).find((sentence) => pattern.test(sentence)) ?? '';
+  return found.length > 200 ? `${found.slice(0, 200).replace(/\s+\S*$/, '')}...` : found;
 }
 
 export function enrichmentItems(record: Fields, earlier: readonly Fields[], chartDiagnoses: string): Item[] {
@@ -76,7 +72,8 @@ export function enrichmentItems(record: Fields, earlier: readonly Fields[], char
 
   const codes = suggestCodes({ noteText: text, clientType: '', durationMinutes: 0, noteFormat: '' }).icd10 as Fields[];
   for (const code of codes) {
-    if (onNote.includes(str(code.code))) continue;
+    // A code of a category the note already carries (F32.1 against F32.A) is noise.
+    if (onNote.includes(str(code.code).slice(0, 3))) continue;
     items.push({
       kind: 'icd10',
       key: str(code.code),

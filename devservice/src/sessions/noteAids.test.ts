@@ -136,7 +136,7 @@ describe('dictation without a speech model', () => {
 
 function multipart(audio: Buffer, fields: Record<string, string>) {
   const boundary = '----nuvo-dictation';
-  const parts = Object.entries(fields).map(([name, value]) =>
+  const parts: Buffer[] = Object.entries(fields).map(([name, value]) =>
     Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`),
   );
   parts.push(
