@@ -43,7 +43,7 @@ function Harness({ locked, sections, record }: { locked: boolean; sections: Sect
   });
   return (
     <>
-      <AidButtons aids={aids} locked={locked} format="SOAP" />
+      <AidButtons aids={aids} locked={locked} format="SOAP" onDictate={() => undefined} />
       <CheckPanel check={aids.check} />
       <AnalysisPanel state={aids.analysis} />
       {error && <div data-testid="editor-error">{error}</div>}
@@ -67,6 +67,7 @@ describe('the note’s AI aids', () => {
     renderInSessions(<Harness locked sections={written} record={signed} />);
     expect(await screen.findByRole('button', { name: 'Analysis only' })).toBeEnabled();
     expect(screen.queryByRole('button', { name: 'Convert' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Dictate' })).toBeNull();
     expect(screen.getByRole('button', { name: 'Generate Analysis + Treatment Plan' })).toBeDisabled();
     fireEvent.click(screen.getByRole('button', { name: 'Analysis only' }));
     expect(await screen.findByTestId('analysis-card')).toHaveTextContent('F41.0');
