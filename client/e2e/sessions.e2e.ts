@@ -181,3 +181,39 @@ test('a trainee’s signed note waits for co-signature, is returned, corrected a
   await expect(page.getByTestId('lock-banner')).toContainText('Co-signed by Lena Ortiz');
   await other.close();
 });
+
+test('a smart phrase is typed in, the note is checked against the rules, then converted to another format', async ({ page }) => {
+  await ownClinician(page, 'Tomas');
+  const chart = await newChart(page, 'Ada Mensah');
+  await page.goto(`/patients/${chart}/sessions/new`);
+  const subjective = section(page, 'SOAP', 'subjective');
+  await subjective.click();
+  await subjective.pressSequentially('Reports panic on the train twice. .deny');
+  const picker = page.getByTestId('phrase-picker');
+  await expect(picker.getByRole('option')).toHaveCount(1);
+  await expect(picker).toContainText('Denies SI/HI');
+  await subjective.press('Enter');
+  await expect(picker).toHaveCount(0);
+  await expect(subjective).toHaveValue(/^Reports panic on the train twice\. Client denies suicidal ideation, intent or plan/);
+  // The caret sits after the phrase: what is typed next follows it.
+  await subjective.pressSequentially(' Sleep 5 h.');
+  await expect(subjective).toHaveValue(/Safety plan reviewed\. Sleep 5 h\.$/);
+  await section(page, 'SOAP', 'objective').fill('Interoceptive exposure, 3 rounds; psychoeducation on the panic cycle.');
+  await section(page, 'SOAP', 'assessment').fill('Fear 70/100 at start, 35/100 after round 3. Panic improving.');
+
+  await page.getByRole('button', { name: 'Check note & source' }).click();
+  const check = page.getByTestId('note-check');
+  await expect(check).toContainText('Sections left empty');
+  await expect(check).toContainText('Plan has no text.');
+  await expect(check).toContainText('No diagnosis');
+  await expect(check.locator('[data-severity="fail"]').first()).toContainText('✕');
+  await expect(check).toContainText('No source was available to compare.');
+  await expect(check).toContainText('Review aid, not legal advice.');
+
+  await page.getByTestId('convert-note').click();
+  await expect(page.getByTestId('convert-SOAP-standard')).toHaveCount(0);
+  await page.getByTestId('convert-DAP-standard').click();
+  await expect(page.getByTestId('format-switch').getByRole('radio', { name: 'DAP' })).toBeChecked();
+  await expect(section(page, 'DAP', 'subjective')).toHaveValue(/Sleep 5 h\.\n\nInteroceptive exposure, 3 rounds/);
+  await expect(section(page, 'DAP', 'assessment')).toHaveValue('Fear 70/100 at start, 35/100 after round 3. Panic improving.');
+});

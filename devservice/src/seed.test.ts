@@ -60,6 +60,7 @@ describe('seeders of the areas', () => {
       'legal',
       'caseload',
       'session-notes',
+      'smart-phrases',
       'alerts',
       'schedule',
       'hours demo logs',

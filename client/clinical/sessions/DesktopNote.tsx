@@ -23,7 +23,9 @@ import { formatInstant } from '../../core/lib/dates';
 import { downloadAuthenticated, downloadBytes } from '../../core/lib/download';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { LogSessionToHours } from '../../training/hours/LogSessionToHours';
-import { saveSession, setSharing, suggestCodes } from './api';
+import { mergeDictation, styleCaptures } from './aids.logic';
+import { saveSession, sendStyleCapture, setSharing, suggestCodes, useSmartPhrases } from './api';
+import { DictateModal } from './DictateModal';
 import { exportFileName, notePdf } from './exports';
 import {
   addCode,
@@ -37,9 +39,14 @@ import {
   scanText,
   SECTIONS,
   suggestCpt,
+  patientContext,
   type NoteFormat,
   type NoteMeta,
+  type Sections,
 } from './note.logic';
+import { appendPlanLine } from './enrich.logic';
+import { EnrichPanel } from './EnrichPanel';
+import { AidButtons, AnalysisPanel, CheckPanel, PlanPanel, useNoteAids, type NoteAids, type SideTab } from './NoteAids';
 import { NoteInstruments } from './NoteInstruments';
 import { NoteSection } from './NoteSection';
 import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
@@ -58,10 +65,22 @@ interface SidePanelProps {
   sessionId: number | null;
   noteText: () => { noteText: string; clientType: string; durationMinutes: number; noteFormat: string };
   setMeta: (change: Partial<NoteMeta>) => void;
+  aids: NoteAids;
+  onAddToPlan: (line: string) => void;
 }
 
 /** Codes suggested from the note and the in-note instruments, beside the editor. */
-const SidePanel = memo(function SidePanel({ locked, icd10, cptEmpty, patientId, sessionId, noteText, setMeta }: SidePanelProps) {
+const SidePanel = memo(function SidePanel({
+  locked,
+  icd10,
+  cptEmpty,
+  patientId,
+  sessionId,
+  noteText,
+  setMeta,
+  aids,
+  onAddToPlan,
+}: SidePanelProps) {
   const [codes, setCodes] = useState<{ busy: boolean; result: CodeSuggestion | null; error: string | null }>({
     busy: false,
     result: null,
@@ -77,11 +96,29 @@ const SidePanel = memo(function SidePanel({ locked, icd10, cptEmpty, patientId, 
   };
   return (
     <Card withBorder radius="md" padding="md">
-      <Tabs defaultValue="codes">
+      <Tabs value={aids.tab} onChange={(value) => value && aids.setTab(value as SideTab)}>
         <Tabs.List>
+          <Tabs.Tab value="analysis">{translate('AI Analysis')}</Tabs.Tab>
+          <Tabs.Tab value="plan">{translate('Plan')}</Tabs.Tab>
+          <Tabs.Tab value="check">{translate('Check')}</Tabs.Tab>
+          {sessionId !== null && <Tabs.Tab value="enrich">{translate('Enrich')}</Tabs.Tab>}
           <Tabs.Tab value="codes">{translate('Codes')}</Tabs.Tab>
           <Tabs.Tab value="assessments">{translate('Assessments')}</Tabs.Tab>
         </Tabs.List>
+        <Tabs.Panel value="analysis" pt="sm">
+          <AnalysisPanel state={aids.analysis} />
+        </Tabs.Panel>
+        <Tabs.Panel value="plan" pt="sm">
+          <PlanPanel state={aids.plan} />
+        </Tabs.Panel>
+        <Tabs.Panel value="check" pt="sm">
+          <CheckPanel check={aids.check} />
+        </Tabs.Panel>
+        {sessionId !== null && (
+          <Tabs.Panel value="enrich" pt="sm">
+            <EnrichPanel sessionId={sessionId} locked={locked} onAddToPlan={locked ? undefined : onAddToPlan} />
+          </Tabs.Panel>
+        )}
         <Tabs.Panel value="codes" pt="sm">
           {locked ? (
             <Text size="sm" c="dimmed">
@@ -146,7 +183,7 @@ const SidePanel = memo(function SidePanel({ locked, icd10, cptEmpty, patientId, 
 export function DesktopNote({ patientId, sessionId }: { patientId: number; sessionId: number | null }) {
   const editor = useNoteEditor({ patientId, sessionId, surface: 'session-note-desktop', formats: FORMATS });
   const { therapist, patient, record, notes, activeFormat, meta, locked, state, intake, workspace, relational, caseType } = editor;
-  const { setSection, setMeta, setRecord, chooseFormat, confirmed, restore, discard, stashOffer, amend } = editor;
+  const { setSection, setMeta, setRecord, chooseFormat, replaceFormat, editNotes, confirmed, restore, discard, stashOffer, amend } = editor;
   const navigate = useNavigate();
   const [busy, setBusy] = useState<'save' | 'sign' | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -165,12 +202,46 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
   const completionOn = therapist?.ai_autocomplete_enabled !== false;
   const ghost = useGhostText(completionOn && !locked);
   const name = str(patient?.display_name) || str(patient?.client_id);
+  const phrases = useSmartPhrases(!locked).data;
   const suggested = suggestCpt({ intake, caseType, duration: meta.duration_minutes });
 
   // Save, sign, export and the side panel read the note through this ref when they act, which is
   // always the text of the last keystroke, without being rebuilt on every one.
   const current = useRef({ notes, sections, format: activeFormat, meta, intake, caseType });
   current.current = { notes, sections, format: activeFormat, meta, intake, caseType };
+  const noteNow = useCallback(() => current.current, []);
+  const aids = useNoteAids({
+    patientId,
+    patient: patient as Record<string, unknown> | null,
+    record,
+    ready: editor.ready,
+    workspace,
+    now: noteNow,
+    setRecord,
+    replaceFormat,
+    onError: setError,
+  });
+  const addToPlan = useCallback(
+    (line: string) => {
+      const { sections: shown, format } = current.current;
+      const next = appendPlanLine(shown, format, line);
+      setSection(format, next.key, next.text);
+    },
+    [setSection],
+  );
+  const [dictating, setDictating] = useState(false);
+  // The dictated sections, kept until the next save or sign sends their style capture (once).
+  const dictated = useRef<Record<NoteFormat, Sections> | null>(null);
+  const applyDictation = useCallback(
+    (sections: Record<string, unknown>) => {
+      const merged = mergeDictation(current.current.notes, sections);
+      dictated.current = merged.added;
+      editNotes(() => merged.notes);
+    },
+    [editNotes],
+  );
+  const generated = useRef({ analysis: '', plan: '' });
+  generated.current = { analysis: aids.analysis.text, plan: aids.plan.text };
 
   const save = useCallback(
     async (sign: boolean) => {
@@ -186,10 +257,17 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
           workspace,
           meta: now.meta,
           relational,
+          // A new note's analysis and plan are stored with it; a saved note's were stored when written.
+          aiFeedback: generated.current.analysis.trim() ? generated.current.analysis : undefined,
+          treatmentPlan: generated.current.plan.trim() ? generated.current.plan : undefined,
           sign: sign ? new Date().toISOString() : null,
         });
         const saved = await saveSession(patientId, record?.id ?? null, payload, sign);
         confirmed(saved);
+        if (dictated.current) {
+          for (const capture of styleCaptures(dictated.current[now.format], now.sections, saved.id)) sendStyleCapture(capture);
+          dictated.current = null;
+        }
         if (sign) {
           setSignedNow(saved);
           if (!record) void navigate(`/patients/${patientId}/sessions/${saved.id}`, { replace: true });
@@ -270,13 +348,14 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
       Object.fromEntries(
         SECTIONS[activeFormat].map((section) => [
           section.key,
-          (value: string, element: HTMLTextAreaElement) => {
+          (value: string, element: HTMLTextAreaElement, picking?: boolean) => {
             setSection(activeFormat, section.key, value);
-            ghostChanged(`${activeFormat}-${section.key}`, translate(section.label), element);
+            if (picking) ghostCancel();
+            else ghostChanged(`${activeFormat}-${section.key}`, translate(section.label), element);
           },
         ]),
-      ) as Record<string, (value: string, element: HTMLTextAreaElement) => void>,
-    [activeFormat, setSection, ghostChanged],
+      ) as Record<string, (value: string, element: HTMLTextAreaElement, picking?: boolean) => void>,
+    [activeFormat, setSection, ghostChanged, ghostCancel],
   );
 
   const loadError = editor.load.data?.error ?? (editor.load.error ? editor.load.error.message : null);
@@ -525,9 +604,31 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
         sessionId={record?.id ?? null}
         noteText={noteText}
         setMeta={setMeta}
+        aids={aids}
+        onAddToPlan={addToPlan}
       />
     ),
-    [locked, meta.icd10_codes, meta.cpt_code, patientId, record, noteText, setMeta],
+    [locked, meta.icd10_codes, meta.cpt_code, patientId, record, noteText, setMeta, aids, addToPlan],
+  );
+
+  const openDictation = useCallback(() => setDictating(true), []);
+  const aidButtons = useMemo(
+    () => <AidButtons aids={aids} locked={locked} format={activeFormat} onDictate={openDictation} />,
+    [aids, locked, activeFormat, openDictation],
+  );
+  const patientText = useCallback(() => patientContext((patient ?? {}) as Record<string, unknown>), [patient]);
+  const dictateModal = useMemo(
+    () => (
+      <DictateModal
+        opened={dictating && !locked}
+        onClose={() => setDictating(false)}
+        patientContext={patientText}
+        caseType={caseType}
+        members={meta.present_member_ids}
+        onApply={applyDictation}
+      />
+    ),
+    [dictating, locked, patientText, caseType, meta.present_member_ids, applyDictation],
   );
 
   const amendDialog = useMemo(
@@ -566,9 +667,11 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
                     ghost={ghostShown}
                     onDiscardGhost={ghostCancel}
                     onText={onSectionText[section.key]!}
+                    phrases={phrases}
                   />
                 ))}
                 {wordCount}
+                {aidButtons}
                 {bottom}
               </Stack>
             </Card>
@@ -577,6 +680,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
         </Grid>
       </Stack>
       {amendDialog}
+      {dictateModal}
     </Container>
   );
 }

@@ -1,6 +1,8 @@
 import { Group, Kbd, Text, Textarea } from '@mantine/core';
 import { memo, type KeyboardEvent } from 'react';
 import { translate } from '../../core/i18n';
+import { PhraseList, usePhrasePicker } from './PhrasePicker';
+import type { SmartPhrase } from './smartPhrases.logic';
 import type { Ghost } from './useLiveAids';
 
 interface Props {
@@ -10,9 +12,11 @@ interface Props {
   value: string;
   readOnly: boolean;
   ghost: Ghost | null;
-  onText: (text: string, element: HTMLTextAreaElement) => void;
+  /** `picking` is true while the phrase picker is open, when no completion should be asked for. */
+  onText: (text: string, element: HTMLTextAreaElement, picking?: boolean) => void;
   onDiscardGhost: () => void;
   minRows?: number;
+  phrases?: readonly SmartPhrase[];
 }
 
 const AUTOSIZE_LIMIT = 6000;
@@ -29,9 +33,13 @@ export const NoteSection = memo(function NoteSection({
   onText,
   onDiscardGhost,
   minRows = 4,
+  phrases,
 }: Props) {
-  const shown = ghost && ghost.field === id && ghost.forText === value ? ghost.suggestion : null;
+  const picker = usePhrasePicker(phrases, !readOnly, value);
+  const shown = !picker.open && ghost && ghost.field === id && ghost.forText === value ? ghost.suggestion : null;
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    const element = event.currentTarget;
+    if (picker.onKeyDown(event, (text) => onText(text, element, true))) return;
     if (!shown) return;
     if (event.key === 'Tab' && !event.shiftKey) {
       event.preventDefault();
@@ -42,27 +50,50 @@ export const NoteSection = memo(function NoteSection({
   const count = value.length;
   return (
     <div>
-      <Textarea
-        id={`note-${id}`}
-        label={translate(label)}
-        placeholder={readOnly ? undefined : translate(placeholder)}
-        value={value}
-        readOnly={readOnly}
-        // Measuring a very long text on every keystroke costs whole frames; past this size the field
-        // keeps a fixed height and scrolls.
-        autosize={value.length < AUTOSIZE_LIMIT}
-        minRows={value.length < AUTOSIZE_LIMIT ? minRows : 18}
-        maxRows={24}
-        onChange={(event) => onText(event.currentTarget.value, event.currentTarget)}
-        onKeyDown={onKeyDown}
-        onBlur={shown ? onDiscardGhost : undefined}
-        onSelect={(event) => {
-          const el = event.currentTarget;
-          if (shown && (el.selectionStart !== el.value.length || el.selectionEnd !== el.value.length)) onDiscardGhost();
-        }}
-        styles={{ input: { unicodeBidi: 'plaintext' } }}
-        data-testid={`section-${id}`}
-      />
+      <div style={{ position: 'relative' }}>
+        <Textarea
+          id={`note-${id}`}
+          label={translate(label)}
+          placeholder={readOnly ? undefined : translate(placeholder)}
+          value={value}
+          readOnly={readOnly}
+          // Measuring a very long text on every keystroke costs whole frames; past this size the field
+          // keeps a fixed height and scrolls.
+          autosize={value.length < AUTOSIZE_LIMIT}
+          minRows={value.length < AUTOSIZE_LIMIT ? minRows : 18}
+          maxRows={24}
+          onChange={(event) => {
+            const element = event.currentTarget;
+            onText(element.value, element, picker.update(element));
+          }}
+          onKeyDown={onKeyDown}
+          onBlur={() => {
+            picker.close();
+            if (shown) onDiscardGhost();
+          }}
+          onSelect={(event) => {
+            const el = event.currentTarget;
+            if (picker.open) picker.update(el);
+            if (shown && (el.selectionStart !== el.value.length || el.selectionEnd !== el.value.length)) onDiscardGhost();
+          }}
+          styles={{ input: { unicodeBidi: 'plaintext' } }}
+          aria-controls={picker.open ? `note-${id}-phrases` : undefined}
+          aria-expanded={picker.open ? true : undefined}
+          data-testid={`section-${id}`}
+        />
+        {picker.open && (
+          <div style={{ position: 'absolute', top: '100%', left: 0, right: 0, zIndex: 20 }}>
+            <PhraseList
+              id={`note-${id}`}
+              open={picker.open}
+              onPick={(phrase) => {
+                const element = document.getElementById(`note-${id}`) as HTMLTextAreaElement | null;
+                if (element) picker.pick(element, phrase, (text) => onText(text, element, true));
+              }}
+            />
+          </div>
+        )}
+      </div>
       <Group justify="space-between" mt={4} gap="xs" wrap="nowrap">
         {shown ? (
           <Text

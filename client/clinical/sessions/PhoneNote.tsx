@@ -1,18 +1,4 @@
-import {
-  Alert,
-  Anchor,
-  Badge,
-  Button,
-  Group,
-  Loader,
-  SegmentedControl,
-  Select,
-  Stack,
-  Text,
-  Textarea,
-  TextInput,
-  Title,
-} from '@mantine/core';
+import { Alert, Anchor, Badge, Button, Group, Loader, SegmentedControl, Select, Stack, Text, TextInput, Title } from '@mantine/core';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { translate } from '../../core/i18n';
@@ -20,7 +6,8 @@ import { formatInstant } from '../../core/lib/dates';
 import { newOutboxId } from '../../core/lib/outbox';
 import { APP_RESUMED_EVENT } from '../../core/lib/useOutbox';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { saveSession } from './api';
+import { saveSession, useSmartPhrases } from './api';
+import { PhonePhraseField } from './PhonePhraseField';
 import { buildPayload, canAmend, DURATIONS, formatLabel, PHONE_FORMATS, SECTIONS, suggestCpt, type NoteFormat } from './note.logic';
 import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
 import { NOTE_DELIVERED_EVENT, openNoteOutbox, OUTBOX_KIND, savePhoneDraft, type DeliveredDetail } from './phoneSave';
@@ -32,6 +19,7 @@ const str = (value: unknown) => (typeof value === 'string' ? value : '');
 export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId: number; sessionId: number | null }) {
   const [sessionId, setSessionId] = useState(routeSessionId);
   const editor = useNoteEditor({ patientId, sessionId: routeSessionId, surface: 'session-note', formats: PHONE_FORMATS });
+  const phrases = useSmartPhrases(!editor.locked).data;
   const { therapist, patient, record, notes, activeFormat, meta, locked, state } = editor;
   const navigate = useNavigate();
   const outbox = useMemo(() => openNoteOutbox(therapist?.id), [therapist?.id]);
@@ -201,17 +189,15 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
         />
       </Group>
       {SECTIONS[activeFormat].map((section) => (
-        <Textarea
+        <PhonePhraseField
           key={`${activeFormat}-${section.key}`}
-          label={translate(section.label)}
+          id={section.key}
+          label={section.label}
           placeholder={locked ? undefined : translate(section.short)}
           value={notes[activeFormat][section.key] ?? ''}
           readOnly={locked}
-          autosize
-          minRows={3}
-          onChange={(e) => editor.setSection(activeFormat, section.key, e.currentTarget.value)}
-          styles={{ input: { unicodeBidi: 'plaintext' } }}
-          data-testid={`phone-section-${section.key}`}
+          phrases={phrases}
+          onText={(text) => editor.setSection(activeFormat, section.key, text)}
         />
       ))}
       {message && (

@@ -1,13 +1,38 @@
-import { apiFetch, getJson, readBody, sendJson } from '../../core/api';
+import { useQuery } from '@tanstack/react-query';
+import { apiFetch, apiUpload, getJson, readBody, refusal, sendJson } from '../../core/api';
+import { readDataStream } from '../../core/lib/dataStream';
 import { phrase } from '../../core/i18n';
 import type { PatientRecord } from '../patients/types';
+import type { NoteCheckAnswer, TranscriptRow } from './aids.logic';
+import type { Enrichment } from './enrich.logic';
+import { readPhrases } from './smartPhrases.logic';
 import type { Amendment, BulkSignResult, CodeSuggestion, RiskHit, SessionRecord, UnsignedRow } from './types';
 
 export const sessionKeys = {
   editor: (patientId: number, sessionId: number | null) => ['sessions', 'editor', patientId, sessionId ?? 'new'] as const,
   unsigned: ['sessions', 'unsigned'] as const,
   cosigns: ['sessions', 'cosigns'] as const,
+  phrases: ['sessions', 'smart-phrases'] as const,
 };
+
+/**
+ * The clinician's smart phrases, asked for once and kept for the page's life. A failure leaves
+ * the picker closed rather than stopping the editor.
+ */
+export function useSmartPhrases(enabled: boolean) {
+  return useQuery({
+    queryKey: sessionKeys.phrases,
+    queryFn: async ({ signal }) => {
+      const response = await apiFetch('/smart-phrases', { signal });
+      return response.ok ? readPhrases(await readBody(response)) : [];
+    },
+    enabled,
+    staleTime: Infinity,
+    gcTime: Infinity,
+    retry: false,
+    refetchOnWindowFocus: false,
+  });
+}
 
 /** A refused delete throws the service's sentence (a DELETE always does). */
 export async function deleteSession(patientId: number, sessionId: number): Promise<void> {
@@ -112,4 +137,84 @@ export function decideCosign(sessionId: number, approve: boolean, note: string) 
       fallback: phrase('Could not record the decision.'),
     },
   );
+}
+
+export function checkNote(body: Record<string, unknown>) {
+  return sendJson<NoteCheckAnswer>('POST', '/ai/note-check', body, { fallback: phrase('Compliance check failed') });
+}
+
+/** This chart's kept transcripts; when they cannot be read the check falls back to the workspace inputs. */
+export async function fetchTranscripts(patientId: number, sessionId: number): Promise<TranscriptRow[]> {
+  try {
+    const answer = await getJson<{ transcripts?: TranscriptRow[] }>(`/patients/${patientId}/sessions/transcripts?session_id=${sessionId}`, {
+      fallback: phrase('Compliance check failed'),
+    });
+    return Array.isArray(answer.transcripts) ? answer.transcripts : [];
+  } catch {
+    return [];
+  }
+}
+
+export function convertNote(body: Record<string, unknown>) {
+  return sendJson<{ converted?: unknown }>('POST', '/ai/convert-note', body, { fallback: phrase('Unknown error') });
+}
+
+async function streamText(
+  path: string,
+  body: Record<string, unknown>,
+  fallback: string,
+  onText: (text: string) => void,
+  signal?: AbortSignal,
+) {
+  const response = await apiFetch(path, { method: 'POST', body: JSON.stringify(body), signal });
+  if (!response.ok) throw await refusal(response, fallback);
+  return readDataStream(response, { onText, signal });
+}
+
+export const streamAnalysis = (body: Record<string, unknown>, onText: (text: string) => void, signal?: AbortSignal) =>
+  streamText('/ai/analyze-notes', body, phrase('Analysis failed'), onText, signal);
+
+export const streamPlan = (body: Record<string, unknown>, onText: (text: string) => void, signal?: AbortSignal) =>
+  streamText('/ai/treatment-plan', body, phrase('Plan generation failed'), onText, signal);
+
+/** Stores one side-panel field ("ai_feedback" or "treatment_plan") of an existing note. */
+export function saveSideField(
+  patientId: number,
+  sessionId: number,
+  field: 'ai_feedback' | 'treatment_plan',
+  value: string,
+  fallback: string,
+) {
+  return sendJson<SessionRecord>('PUT', `/patients/${patientId}/sessions/${sessionId}`, { [field]: value }, { fallback });
+}
+
+export function enrichSession(sessionId: number) {
+  return sendJson<Enrichment>('POST', '/ai/enrich-session', { sessionId }, { fallback: phrase('Enrichment failed ({status})') });
+}
+
+export function decideSuggestion(sessionId: number, suggestionId: number, decision: 'accept' | 'dismiss') {
+  return sendJson<{ suggestion?: unknown }>(
+    'POST',
+    `/ai/enrich-session/${decision}`,
+    { sessionId, suggestionId },
+    { fallback: phrase('Enrichment failed ({status})') },
+  );
+}
+
+export interface DictationAnswer {
+  transcript?: string;
+  diarization?: { attempted?: boolean; enabled?: boolean };
+  sections?: Record<string, unknown>;
+}
+
+/** Sends a dictation; a refusal throws the service's "message" or "error", else "Transcription failed". */
+export async function dictate(form: FormData): Promise<DictationAnswer> {
+  const response = await apiUpload('/ai/dictate-session', form);
+  if (!response.ok) throw await refusal(response, phrase('Transcription failed'));
+  return ((await readBody(response)) ?? {}) as DictationAnswer;
+}
+
+/** Style capture is fire and forget: a failure changes nothing the clinician sees. */
+export function sendStyleCapture(body: Record<string, unknown>): void {
+  void apiFetch('/ai/style/capture', { method: 'POST', body: JSON.stringify(body) }).catch(() => undefined);
 }

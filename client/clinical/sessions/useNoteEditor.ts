@@ -148,6 +148,17 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     setEdited(true);
     setActiveFormat(format);
   }, []);
+  /** Edits that touch several formats at once (dictation). */
+  const editNotes = useCallback((change: (current: AllNotes) => AllNotes) => {
+    setEdited(true);
+    setNotes(change);
+  }, []);
+  /** A converted note: its sections replace that format's and it becomes the note's format. */
+  const replaceFormat = useCallback((format: NoteFormat, sections: Record<string, string>) => {
+    setEdited(true);
+    setNotes((current) => ({ ...current, [format]: { ...current[format], ...sections } }));
+    setActiveFormat(format);
+  }, []);
 
   const restore = useCallback(() => {
     if (!stashOffer) return;
@@ -223,6 +234,8 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       setSection,
       setMeta,
       chooseFormat,
+      replaceFormat,
+      editNotes,
       restore,
       discard,
       confirmed,
@@ -250,6 +263,8 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       setSection,
       setMeta,
       chooseFormat,
+      replaceFormat,
+      editNotes,
       restore,
       discard,
       confirmed,

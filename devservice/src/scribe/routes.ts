@@ -12,6 +12,7 @@ import {
   type Fields,
 } from '../http.js';
 import { getPatient } from '../patients/store.js';
+import { withNoteRules } from '../sessions/noteCheck.js';
 import { checkAgainstSource, learnTemplate, splitSections, workspaceInput, workspaceTask } from './drafting.js';
 import { transcribe } from './speech.js';
 import {
@@ -107,7 +108,13 @@ export const routes: FastifyPluginAsync = async (app) => {
     if (patientId !== null) getPatient(app.db, therapistId, patientId);
     const noteText = text(body, 'noteText', { max: MAX_NOTE });
     if (!noteText) throw badRequest('There is no note to check yet.');
-    return checkAgainstSource(noteText, text(body, 'sourceText', { max: MAX_NOTE * 2 }), text(body, 'sourceType'));
+    const grounded = checkAgainstSource(
+      noteText,
+      text(body, 'sourceText', { max: MAX_NOTE * 2 }),
+      text(body, 'sourceType'),
+    );
+    // The note editor sends its sections too, and gets the documentation rules before the source.
+    return body.sections === undefined ? grounded : withNoteRules(app.ai, body, noteText, grounded);
   });
 
   // --- templates -------------------------------------------------------------------------------

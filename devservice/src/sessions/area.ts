@@ -1,7 +1,7 @@
 import type { Area } from '../area.js';
 import { migrations } from './migrations.js';
 import { routes } from './routes.js';
-import { sessionsSeeder } from './seed.js';
+import { phrasesSeeder, sessionsSeeder } from './seed.js';
 
 /** A chart's sessions and notes (its table came with the caseload's migration 10). */
-export const area: Area = { name: 'sessions', routes, migrations, seeders: [sessionsSeeder] };
+export const area: Area = { name: 'sessions', routes, migrations, seeders: [sessionsSeeder, phrasesSeeder] };

@@ -35,4 +35,34 @@ export const migrations: readonly Migration[] = [
     CREATE INDEX supervision_links_supervisor ON supervision_links (supervisor_id);
     `,
   },
+  {
+    version: 150,
+    name: 'smart phrases',
+    up: `
+    CREATE TABLE smart_phrases (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      trigger TEXT NOT NULL,
+      title TEXT NOT NULL,
+      body TEXT NOT NULL,
+      UNIQUE (therapist_id, trigger)
+    ) STRICT;
+    `,
+  },
+  {
+    version: 151,
+    name: 'session enrichment suggestions',
+    up: `
+    CREATE TABLE session_enrichments (
+      id INTEGER PRIMARY KEY,
+      session_id INTEGER NOT NULL REFERENCES patient_sessions (id) ON DELETE CASCADE,
+      kind TEXT NOT NULL CHECK (kind IN ('icd10', 'risk', 'continuity', 'goal', 'plan')),
+      item_key TEXT NOT NULL,
+      payload TEXT NOT NULL,
+      status TEXT NOT NULL DEFAULT 'open' CHECK (status IN ('open', 'accepted', 'dismissed')),
+      decided_at TEXT,
+      UNIQUE (session_id, kind, item_key)
+    ) STRICT;
+    `,
+  },
 ];

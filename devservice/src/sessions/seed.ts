@@ -3,6 +3,7 @@ import type { Db } from '../db.js';
 import type { Fields } from '../http.js';
 import type { Seeder } from '../seed.js';
 import { flatColumns, fullNote, NOTE_FORMATS, type NoteFormat } from './notes.js';
+import { addPhrase } from './phrases.js';
 import { addSession, setSupervisor } from './store.js';
 
 type Sections = Record<string, string>;
@@ -153,6 +154,75 @@ export const sessionsSeeder: Seeder = {
         format: 'SOAP',
         fields: noteFields('SOAP', EMPTY.SOAP, { full_note: null }),
       });
+    }
+  },
+};
+
+/** Each demo clinician's own phrases, in the words their kind of work uses. */
+const DEMO_PHRASES: Record<string, readonly { trigger: string; title: string; body: string }[]> = {
+  'licensed@demo.nuvo.test': [
+    {
+      trigger: 'ba',
+      title: 'Behavioural activation review',
+      body: 'Reviewed the activity schedule: client completed most planned activities and rated mastery and pleasure for each.',
+    },
+    {
+      trigger: 'phq',
+      title: 'PHQ-9 administered',
+      body: 'PHQ-9 administered in session; score discussed with the client and compared with the last administration.',
+    },
+    {
+      trigger: 'sleep',
+      title: 'Sleep hygiene',
+      body: 'Psychoeducation on sleep hygiene: fixed wake time, no screens in the last hour, bed used for sleep only.',
+    },
+  ],
+  'associate@demo.nuvo.test': [
+    {
+      trigger: 'mi',
+      title: 'Motivational interviewing',
+      body: 'Used open questions, affirmations, reflections and summaries; elicited change talk about the target behaviour.',
+    },
+    {
+      trigger: 'sup',
+      title: 'Discussed in supervision',
+      body: 'Case to be discussed in supervision this week; supervisor will review the treatment direction.',
+    },
+  ],
+  'trainee@demo.nuvo.test': [
+    {
+      trigger: 'ground',
+      title: 'Grounding exercise',
+      body: 'Led the 5-4-3-2-1 grounding exercise; client reported feeling calmer afterwards (distress from 7/10 to 4/10).',
+    },
+    {
+      trigger: 'denysi',
+      title: 'Risk screen (trainee wording)',
+      body: 'Asked directly about suicidal and homicidal thoughts; client denied both. Will review risk with my supervisor.',
+    },
+  ],
+  'owner@demo.nuvo.test': [
+    {
+      trigger: 'eft',
+      title: 'EFT cycle',
+      body: 'Tracked the couple’s negative cycle (pursue-withdraw), named the underlying attachment fears and slowed the enactment.',
+    },
+    {
+      trigger: 'gottman',
+      title: 'Repair attempts',
+      body: 'Practised softened start-up and repair attempts; each partner named one repair that works for them.',
+    },
+  ],
+};
+
+export const phrasesSeeder: Seeder = {
+  name: 'smart-phrases',
+  run(db: Db) {
+    const idOf = db.prepare('SELECT id FROM therapists WHERE email = ?').pluck();
+    for (const [email, phrases] of Object.entries(DEMO_PHRASES)) {
+      const therapistId = idOf.get(email) as number | undefined;
+      if (therapistId === undefined) continue;
+      for (const phrase of phrases) addPhrase(db, therapistId, phrase);
     }
   },
 };
