@@ -1,19 +1,4 @@
-import {
-  Alert,
-  Button,
-  Card,
-  Divider,
-  Group,
-  List,
-  Radio,
-  Select,
-  SimpleGrid,
-  Stack,
-  Table,
-  Text,
-  Textarea,
-  Title,
-} from '@mantine/core';
+import { Alert, Button, Card, Divider, Group, List, Radio, Select, SimpleGrid, Stack, Table, Text, Textarea, Title } from '@mantine/core';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { translate } from '../../core/i18n';
