@@ -179,6 +179,7 @@ describe('links answered without signing in', () => {
       (await anonymous('POST', `/public/checkin/${token}`, { mood_score: 4, mood_notes: 'Rough days' })).statusCode,
     ).toBe(200);
     expect((await anonymous('POST', `/public/checkin/${token}`, { mood_score: 5 })).statusCode).toBe(410);
+    expect((await anonymous('GET', `/public/checkin/${token}`)).json()).toEqual({ already_completed: true });
     const list = (await call(lena, 'GET', '/assessments/checkin?patient_id=2')).json() as {
       mood_score: number;
       token?: string;

@@ -424,16 +424,21 @@ export function dismissCheckin(db: Db, therapistId: number, id: number, dismisse
   return { id, dismissed };
 }
 
-function openCheckin(db: Db, token: string): CheckinRow {
+function findCheckin(db: Db, token: string): CheckinRow {
   const row = db.prepare('SELECT * FROM assessment_checkins WHERE token = ?').get(token) as CheckinRow | undefined;
   if (!row) throw new ApiError(404, 'This link is no longer valid. Ask your clinician for a new one.');
-  if (row.completed_at) throw new ApiError(410, 'This check-in has already been answered.');
-  if (row.expires_at < now()) throw new ApiError(410, 'This link has expired. Ask your clinician for a new one.');
   return row;
 }
 
+function refuseExpired(row: CheckinRow): void {
+  if (row.expires_at < now()) throw new ApiError(410, 'This link has expired. Ask your clinician for a new one.');
+}
+
+/** An answered check-in is not an error to the person who answered it: the page thanks them again. */
 export function publicCheckinView(db: Db, token: string): Fields {
-  const row = openCheckin(db, token);
+  const row = findCheckin(db, token);
+  if (row.completed_at) return { already_completed: true };
+  refuseExpired(row);
   return { message: row.message, expires_at: row.expires_at };
 }
 
@@ -445,7 +450,9 @@ export function submitCheckin(db: Db, token: string, body: Fields): Fields {
   const notes = typeof body.mood_notes === 'string' ? body.mood_notes.trim() : '';
   if (notes.length > 500) throw badRequest('The note can be at most 500 characters.');
   return db.transaction(() => {
-    const row = openCheckin(db, token);
+    const row = findCheckin(db, token);
+    if (row.completed_at) throw new ApiError(410, 'This check-in has already been answered.');
+    refuseExpired(row);
     db.prepare('UPDATE assessment_checkins SET completed_at = ?, mood_score = ?, mood_notes = ? WHERE id = ?').run(
       now(),
       score,
