@@ -56,6 +56,11 @@ export function createCheckin(body: { patient_id: number; message: string; send_
   return sendJson<CreatedLink>('POST', '/assessments/checkin', body, { fallback: phrase('Failed to send') });
 }
 
+/** From the small-screen chart: the standard message, by the client's own channel. */
+export function sendCheckinByPreference(patientId: number): Promise<CreatedLink> {
+  return sendJson<CreatedLink>('POST', `/patients/${patientId}/send-checkin`, undefined, { fallback: phrase('Failed to send') });
+}
+
 export function fetchCheckins(patientId: number, signal?: AbortSignal): Promise<Checkin[]> {
   return getJson<Checkin[]>(`/assessments/checkin?patient_id=${patientId}`, { fallback: phrase('Unable to load check-ins.'), signal });
 }

@@ -189,6 +189,56 @@ describe('links answered without signing in', () => {
   });
 });
 
+describe('sending from the small-screen chart and a video call', () => {
+  const newClient = async (fields: object) =>
+    (
+      (await call(lena, 'POST', '/patients', { display_name: 'Rosa Delgado', age: 37, ...fields })).json() as {
+        id: number;
+      }
+    ).id;
+
+  it.each([
+    [
+      'texts a client who chose SMS',
+      { phone: '(555) 0142-3321', sms_consent: 1, preferred_contact_method: 'sms' },
+      'sms',
+    ],
+    ['e-mails a client who chose e-mail', { email: 'rosa@example.test', preferred_contact_method: 'email' }, 'email'],
+    ['sends nothing to a client who asked to be asked first', { email: 'rosa@example.test' }, null],
+  ])('a check-in %s', async (_case, fields, via) => {
+    const id = await newClient(fields);
+    const reply = (await call(lena, 'POST', `/patients/${id}/send-checkin`)).json() as {
+      url: string;
+      sent: boolean;
+      sent_via: string | null;
+    };
+    expect(reply).toMatchObject({ sent: via !== null, sent_via: via });
+    const token = reply.url.split('/checkin/')[1] ?? '';
+    expect((await anonymous('GET', `/public/checkin/${token}`)).json().message).toMatch(/check-in/);
+    expect((await call(amir, 'POST', `/patients/${id}/send-checkin`)).statusCode).toBe(404);
+  });
+
+  it('a PHQ-9 asked for in a video call goes by text only, and says when it could not', async () => {
+    const texted = await newClient({ phone: '(555) 0142-3321', sms_consent: 1, preferred_contact_method: 'email' });
+    const sent = (
+      await call(lena, 'POST', `/patients/${texted}/client-portal/assessments`, { assessment_type: 'PHQ-9' })
+    ).json() as { url: string; sms: { sent: boolean } };
+    expect(sent.sms).toEqual({ sent: true });
+    const token = sent.url.split('/assess/')[1] ?? '';
+    expect((await anonymous('GET', `/public/assess/${token}`)).json().questions).toHaveLength(9);
+
+    const noPhone = await newClient({ email: 'rosa@example.test', preferred_contact_method: 'email' });
+    const unsent = (
+      await call(lena, 'POST', `/patients/${noPhone}/client-portal/assessments`, { assessment_type: 'PHQ-9' })
+    ).json() as { sms: { sent: boolean; error: string } };
+    expect(unsent.sms).toEqual({ sent: false, error: 'The client has no mobile number on file.' });
+    expect(
+      (await call(lena, 'POST', `/patients/${noPhone}/client-portal/assessments`, { assessment_type: 'XYZ' }))
+        .statusCode,
+    ).toBe(400);
+  });
+});
+
 describe('demo histories and outcome summaries', () => {
   it('give a dozen clients months of scores, improving, worsening and flat', async () => {
     const caseload = (await call(lena, 'GET', '/assessments/caseload')).json() as {
