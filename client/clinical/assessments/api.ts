@@ -44,8 +44,8 @@ export function fetchLinks(patientId: number, signal?: AbortSignal): Promise<Ass
   return getJson<AssessmentLink[]>(`/assessments/links?patient_id=${patientId}`, { fallback: phrase('Unable to load links.'), signal });
 }
 
-export function revokeLink(token: string): Promise<unknown> {
-  return sendJson('DELETE', `/assessments/links/${encodeURIComponent(token)}`, undefined, {
+export function revokeLink(id: number): Promise<unknown> {
+  return sendJson('DELETE', `/assessments/links/${id}`, undefined, {
     fallback: phrase('Unable to revoke the link.'),
   });
 }

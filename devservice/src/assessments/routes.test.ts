@@ -128,11 +128,8 @@ describe('links answered without signing in', () => {
     expect(
       (await anonymous('POST', `/public/assess/${token}`, { responses: phq(0, 0, 0, 0, 0, 0, 0, 0, 0) })).statusCode,
     ).toBe(410);
-    const links = (await call(lena, 'GET', '/assessments/links?patient_id=1')).json() as {
-      token: string;
-      status: string;
-    }[];
-    expect(links.find((l) => l.token === token)?.status).toBe('completed');
+    const links = (await call(lena, 'GET', '/assessments/links?patient_id=1')).json() as { status: string }[];
+    expect(links[0]?.status).toBe('completed');
     const records = (await call(lena, 'GET', '/assessments?patient_id=1')).json() as {
       total_score: number;
       source: string;
@@ -146,6 +143,12 @@ describe('links answered without signing in', () => {
     expect((await anonymous('GET', `/public/assess/${token}`)).statusCode).toBe(200);
     expect((await call(amir, 'DELETE', `/assessments/links/${token}`)).statusCode).toBe(404);
     expect((await call(lena, 'DELETE', `/assessments/links/${token}`)).statusCode).toBe(200);
+    // A listed link is revoked by its id, since the list no longer knows its token.
+    const other = await link();
+    const [listed] = (await call(lena, 'GET', '/assessments/links?patient_id=1')).json() as { id: number }[];
+    expect((await call(amir, 'DELETE', `/assessments/links/${listed?.id}`)).statusCode).toBe(404);
+    expect((await call(lena, 'DELETE', `/assessments/links/${listed?.id}`)).statusCode).toBe(200);
+    expect((await anonymous('GET', `/public/assess/${other.token}`)).statusCode).toBe(404);
     const refused = await anonymous('GET', `/public/assess/${token}`);
     expect(refused.statusCode).toBe(404);
     expect(refused.json().error).toMatch(/no longer valid/);
@@ -153,13 +156,30 @@ describe('links answered without signing in', () => {
 
   it('are refused after expiry', async () => {
     const { token } = await link();
-    app.db.prepare("UPDATE assessment_links SET expires_at = '2020-01-01T00:00:00.000Z' WHERE token = ?").run(token);
+    app.db.prepare("UPDATE assessment_links SET expires_at = '2020-01-01T00:00:00.000Z'").run();
     expect((await anonymous('GET', `/public/assess/${token}`)).json().error).toMatch(/expired/);
-    const links = (await call(lena, 'GET', '/assessments/links?patient_id=1')).json() as {
-      token: string;
-      status: string;
-    }[];
-    expect(links.find((l) => l.token === token)?.status).toBe('expired');
+    const links = (await call(lena, 'GET', '/assessments/links?patient_id=1')).json() as { status: string }[];
+    expect(links[0]?.status).toBe('expired');
+  });
+
+  it('keep no token where the database or the list could show it', async () => {
+    const { token } = await link();
+    const { url } = (await call(lena, 'POST', '/assessments/checkin', { patient_id: 1 })).json() as { url: string };
+    const checkinToken = url.split('/checkin/')[1] ?? '';
+    const stored = JSON.stringify([
+      app.db.prepare('SELECT * FROM assessment_links').all(),
+      app.db.prepare('SELECT * FROM assessment_checkins').all(),
+    ]);
+    const listed = JSON.stringify([
+      (await call(lena, 'GET', '/assessments/links?patient_id=1')).json(),
+      (await call(lena, 'GET', '/assessments/checkin?patient_id=1')).json(),
+    ]);
+    for (const secret of [token, checkinToken]) {
+      expect(secret.length).toBeGreaterThan(20);
+      expect(stored).not.toContain(secret);
+      expect(listed).not.toContain(secret);
+    }
+    expect((await anonymous('GET', `/public/checkin/${checkinToken}`)).statusCode).toBe(200);
   });
 
   it('only last 3, 7 or 14 days', async () => {
