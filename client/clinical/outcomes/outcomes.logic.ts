@@ -1,6 +1,15 @@
 import { translate } from '../../core/i18n';
 import { formatPercentChange } from '../assessments/scoring';
-import type { ClientProgress, NonResponder, OutcomeAlert, OverdueReminder, PracticeStats, TimelineEntry } from './types';
+import type {
+  ClientLabelFields,
+  ClientProgress,
+  DigestPreview,
+  NonResponder,
+  OutcomeAlert,
+  OverdueReminder,
+  PracticeStats,
+  TimelineEntry,
+} from './types';
 
 export type MeasureKey = 'phq9' | 'gad7' | 'pcl5';
 export const MEASURES: readonly MeasureKey[] = ['phq9', 'gad7', 'pcl5'];
@@ -135,4 +144,40 @@ export function chartRows(timeline: readonly TimelineEntry[], keys: readonly Mea
     for (const key of keys) row[key] = typeof entry[key] === 'number' ? (entry[key] as number) : null;
     return row;
   });
+}
+
+/** The first name field present, else "Client". */
+export function clientLabel(row: ClientLabelFields): string {
+  for (const value of [row.client_label, row.display_name, row.client_name, row.patient_name, row.client_id]) {
+    if (typeof value === 'string' && value.trim()) return value;
+  }
+  return 'Client';
+}
+
+/**
+ * The digest as plain text for pasting into an e-mail or a practice note. Its lines stay in
+ * English: it is the practice's record, read by whoever the clinician sends it to.
+ */
+export function digestText(digest: DigestPreview, generated: string): string {
+  const { stats } = digest;
+  const lines = [
+    `Nuvo Practice Digest, ${digest.period}`,
+    `Generated: ${generated}`,
+    '',
+    `Total Patients: ${stats.totalPatients}`,
+    `Sessions (last 7 days): ${stats.totalSessions7Days}`,
+    `Total Assessments: ${stats.totalAssessments}`,
+    `Critical Alerts: ${stats.criticalAlerts}`,
+    `Recent Improvements: ${stats.improvements}`,
+    `Overdue Assessments: ${stats.overdueCount}`,
+    '',
+  ];
+  if (digest.riskClients.length === 0) lines.push('No clients with critical alerts.');
+  else {
+    lines.push('Clients with critical alerts:');
+    for (const row of digest.riskClients) {
+      lines.push(`  - ${clientLabel(row)} (${row.alert_count} ${row.alert_count === 1 ? 'alert' : 'alerts'})`);
+    }
+  }
+  return lines.join('\n');
 }
