@@ -260,16 +260,19 @@ describe('sending from the small-screen chart and a video call', () => {
 });
 
 describe('demo histories and outcome summaries', () => {
-  it('give a dozen clients months of scores, improving, worsening and flat', async () => {
+  it('give a dozen clients and the couple and family months of scores, improving, worsening and flat', async () => {
     const caseload = (await call(lena, 'GET', '/assessments/caseload')).json() as {
       trend: string | null;
       never_assessed: boolean;
     }[];
     const measured = caseload.filter((row) => !row.never_assessed);
-    expect(measured).toHaveLength(12);
-    expect(new Set(measured.map((row) => row.trend))).toEqual(new Set(['IMPROVING', 'WORSENING', 'STABLE']));
+    // Twelve individual courses, and the demo couple and family on their own instruments.
+    expect(measured).toHaveLength(14);
+    expect(new Set(measured.map((row) => row.trend).filter(Boolean))).toEqual(
+      new Set(['IMPROVING', 'WORSENING', 'STABLE']),
+    );
     const practice = (await call(lena, 'GET', '/assessments/practice')).json() as Record<string, unknown>;
-    expect(practice.activeClients).toBe(12);
+    expect(practice.activeClients).toBe(14);
     expect(practice.remissionRate).toEqual(expect.any(Number));
     expect((practice.nonResponders as unknown[]).length).toBeGreaterThan(0);
     const adherence = (await call(lena, 'GET', '/assessments/mbc-adherence')).json() as { total_sessions: number };

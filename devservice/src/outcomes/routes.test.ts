@@ -45,7 +45,7 @@ describe('the digest preview', () => {
       await call(lena, 'POST', '/assessments', { patient_id: 4, template_type: 'phq-9', responses: phq9(2) });
     }
     const after = (await call(lena, 'POST', '/digest/preview')).json() as Digest;
-    expect(after.stats.totalAssessments).toBe(before.stats.totalAssessments + 2);
+    expect(after.stats.totalAssessments).toBe((before.stats.totalAssessments ?? 0) + 2);
     expect(after.stats.criticalAlerts).toBe((before.stats.criticalAlerts ?? 0) + 2);
     const flagged = after.riskClients.find((row) => row.patient_id === 4);
     expect(flagged?.alert_count).toBe((before.riskClients.find((row) => row.patient_id === 4)?.alert_count ?? 0) + 2);
@@ -56,5 +56,22 @@ describe('the digest preview', () => {
     const amir = await bearerFor(app, 'associate@demo.nuvo.test');
     const digest = (await call(amir, 'POST', '/digest/preview')).json() as Digest;
     expect(digest.riskClients.map((row) => row.patient_id)).not.toContain(4);
+  });
+});
+
+describe('couple and family measures', () => {
+  it('give each member of the demo units a course of their own, with a missed visit', async () => {
+    const patients = (await call(lena, 'GET', '/patients')).json() as { id: number; client_type?: string }[];
+    const units = patients.filter((p) => p.client_type === 'couple' || p.client_type === 'family');
+    expect(units.length).toBeGreaterThan(0);
+    for (const unit of units) {
+      const { byMember } = (await call(lena, 'GET', `/assessments/progress/${unit.id}`)).json() as {
+        byMember: Record<string, Record<string, { count: number; trend: string; timeline: unknown[] }>>;
+      };
+      const members = Object.values(byMember);
+      expect(members.length).toBeGreaterThanOrEqual(2);
+      const counts = members.flatMap((measures) => Object.values(measures).map((m) => m.count));
+      expect(new Set(counts).size).toBeGreaterThan(1);
+    }
   });
 });
