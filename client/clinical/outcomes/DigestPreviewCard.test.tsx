@@ -15,7 +15,7 @@ const DIGEST = {
 
 describe('the monthly digest preview', () => {
   it('is made on demand, shows its figures and copies its text', async () => {
-    const writeText = vi.fn(async () => undefined);
+    const writeText = vi.fn(async (_text: string) => undefined);
     Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
     const service = installFakeService({ 'POST /digest/preview': json(DIGEST) });
     renderInSessions(<DigestPreviewCard />);

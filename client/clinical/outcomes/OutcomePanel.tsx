@@ -13,6 +13,7 @@ import { SendLinkDialog } from '../assessments/SendLinkDialog';
 import type { ChartPanelProps } from '../chart/slots';
 import { fetchProgress, outcomeKeys } from './api';
 import { cardMeasure, chartRows, improvementBar, MEASURE_NAMES, sparkline, TARGETS, type MeasureKey } from './outcomes.logic';
+import { MemberOutcomes } from './MemberOutcomes';
 import { PCL_BANDS, PHQ_BANDS, ScoreChart } from './ScoreChart';
 import type { ClientProgress } from './types';
 
@@ -189,6 +190,7 @@ export default function OutcomePanel({ patient }: ChartPanelProps) {
               translate('{n} assessments on record', { n: data.totalAssessments }),
             )}
           </Text>
+          <MemberOutcomes byMember={data.byMember ?? {}} charts={charts} />
           {charts && (
             <>
               <Text fw={600}>{translate('Depression & Anxiety Timeline')}</Text>

@@ -2,6 +2,10 @@ import { describe, expect, it } from 'vitest';
 import {
   cardMeasure,
   clientLabel,
+  memberChartRows,
+  memberInstruments,
+  memberTrendWord,
+  toggleChip,
   digestText,
   caseloadAlert,
   chartRows,
@@ -187,5 +191,50 @@ describe('the digest as text', () => {
     [{ client_label: '  ' }, 'Client'],
   ])('names %j as %s', (row, label) => {
     expect(clientLabel(row)).toBe(label);
+  });
+});
+
+describe('couple and family members', () => {
+  const point = (date: string, score: number) => ({ date, score });
+  const summary = { count: 2, baseline: 0, current: 0, severity: null, color: null, trend: 'STABLE' as const };
+  const byMember = {
+    Sarah: { ras: { ...summary, timeline: [point('2026-10-01', 18), point('2026-10-15', 22)] } },
+    Alex: {
+      ras: { ...summary, timeline: [point('2026-09-20', 24), point('2026-10-15', 21)] },
+      'das-4': { ...summary, timeline: [point('2026-10-15', 12)] },
+    },
+  };
+
+  it('merges and sorts dates across members, leaving a gap where one was not measured', () => {
+    expect(memberChartRows(byMember, 'ras', ['Sarah', 'Alex'])).toEqual([
+      { date: '2026-09-20', Sarah: null, Alex: 24 },
+      { date: '2026-10-01', Sarah: 18, Alex: null },
+      { date: '2026-10-15', Sarah: 22, Alex: 21 },
+    ]);
+    expect(memberChartRows(byMember, 'ras', ['Alex'])).toEqual([
+      { date: '2026-09-20', Alex: 24 },
+      { date: '2026-10-15', Alex: 21 },
+    ]);
+  });
+
+  it('lists the instruments given, library order first', () => {
+    expect(memberInstruments(byMember, ['das-4', 'ras', 'score-15'])).toEqual(['das-4', 'ras']);
+  });
+
+  it.each([
+    [['Sarah', 'Alex'], 'Sarah', ['Alex']],
+    [['Alex'], 'Sarah', ['Sarah', 'Alex']],
+    [[], 'Alex', ['Alex']],
+  ])('toggling from %j with %s shows %j', (shown, name, after) => {
+    expect(toggleChip(shown, ['Sarah', 'Alex'], name)).toEqual(after);
+  });
+
+  it.each([
+    ['IMPROVING', 'Improving'],
+    ['worsening', 'Worsening'],
+    ['STABLE', 'to Stable'],
+    [null, 'to Stable'],
+  ])('reads the trend %s as %s', (trend, word) => {
+    expect(memberTrendWord(trend)).toBe(word);
   });
 });

@@ -1,4 +1,4 @@
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { formatPercentChange } from '../assessments/scoring';
 import type {
   ClientLabelFields,
@@ -180,4 +180,44 @@ export function digestText(digest: DigestPreview, generated: string): string {
     }
   }
   return lines.join('\n');
+}
+
+export type MemberProgress = ClientProgress['byMember'];
+
+/** Every member's dates merged and sorted; a member not measured on a date is a gap there. */
+export function memberChartRows(
+  byMember: MemberProgress,
+  instrument: string,
+  members: readonly string[],
+): Record<string, string | number | null>[] {
+  const rows = new Map<string, Record<string, string | number | null>>();
+  for (const member of members) {
+    for (const point of byMember[member]?.[instrument]?.timeline ?? []) {
+      const row = rows.get(point.date) ?? { date: point.date };
+      row[member] = point.score;
+      rows.set(point.date, row);
+    }
+  }
+  return [...rows.values()]
+    .sort((a, b) => String(a.date).localeCompare(String(b.date)))
+    .map((row) => Object.fromEntries([['date', row.date], ...members.map((member) => [member, row[member] ?? null])]));
+}
+
+/** The instruments any member has a score on, in the order the library lists them. */
+export function memberInstruments(byMember: MemberProgress, order: readonly string[]): string[] {
+  const given = new Set(Object.values(byMember).flatMap((measures) => Object.keys(measures)));
+  return [...order.filter((id) => given.has(id)), ...[...given].filter((id) => !order.includes(id)).sort()];
+}
+
+/** A chip click: shown ones hide and hidden ones show, in the original order. */
+export function toggleChip(shown: readonly string[], all: readonly string[], name: string): string[] {
+  return all.filter((item) => (item === name ? !shown.includes(name) : shown.includes(item)));
+}
+
+/** The trend word beside a member's score. */
+export function memberTrendWord(trend: string | null | undefined): string {
+  const word = String(trend ?? '').toUpperCase();
+  if (word === 'IMPROVING') return phrase('Improving');
+  if (word === 'WORSENING') return phrase('Worsening');
+  return phrase('to Stable');
 }
