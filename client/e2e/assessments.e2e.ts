@@ -92,6 +92,35 @@ test('send a link, answer it signed out with crisis resources, see it in the cha
   await outsider.close();
 });
 
+test('send a check-in, answer it signed out with a low score, and see it in the chart', async ({ page, browser }) => {
+  const panel = await openChart(page, 3);
+  await panel.getByRole('button', { name: 'Check-in', exact: true }).click();
+  const dialog = page.getByRole('dialog', { name: 'Send Check-in' });
+  await dialog.getByRole('textbox', { name: 'Message (optional)' }).fill('How did the week go after our talk?');
+  await dialog.getByRole('button', { name: 'Send Check-in' }).click();
+  const url = await dialog.getByRole('textbox', { name: 'Link' }).inputValue();
+  expect(url).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/checkin\/[\w-]+$/);
+
+  const outsider = await browser.newContext();
+  const client = await outsider.newPage();
+  await client.goto(url);
+  await expect(client.getByRole('heading', { name: 'How did the week go after our talk?' })).toBeVisible();
+  await client.getByRole('radio', { name: '2 Rough' }).click();
+  await client.getByRole('textbox').fill('Hard to sleep again');
+  await client.getByRole('button', { name: 'Send check-in' }).click();
+  await expect(client.getByText('Thank you')).toBeVisible();
+  await expect(client.getByTestId('crisis-resources')).toContainText('741741');
+  await client.goto(url);
+  await expect(client.getByText('This check-in has already been answered', { exact: false })).toBeVisible();
+  await outsider.close();
+
+  await page.keyboard.press('Escape');
+  await page.reload();
+  const row = page.getByTestId('outcome-panel').getByText('Hard to sleep again', { exact: false });
+  await expect(row).toBeVisible();
+  await expect(page.getByTestId('outcome-panel').getByText('2/10')).toBeVisible();
+});
+
 test('the Outcome Tracking page reads the caseload and lists overdue measures', async ({ page }) => {
   await signIn(page, CLINICIAN);
   await expect(page).not.toHaveURL(/\/login/);

@@ -84,6 +84,7 @@ const WALK: Stop[] = [
   { pages: ['SafetyPlanApp'], path: '/patients/{chart}/safety-plan', as: 'clinician' },
   { pages: ['Outcomes'], path: '/outcomes?tab=client&patient={chart}', as: 'clinician' },
   { pages: ['PublicAssessment'], path: `/assess/${q(PAYLOADS.script)}`, as: 'nobody' },
+  { pages: ['CheckinForm'], path: `/checkin/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['ChartImport'], path: '/m/paste', as: 'clinician' },
   { pages: ['TraineeHours'], path: '/t/hours', as: 'trainee' },
   { pages: ['TraineeHours', 'MobileFrame'], path: '/m/hours', as: 'trainee' },

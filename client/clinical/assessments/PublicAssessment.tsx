@@ -1,4 +1,4 @@
-import { Alert, Badge, Button, Card, Container, Group, Loader, Progress, Stack, Text, Title } from '@mantine/core';
+import { Badge, Button, Group, Progress, Stack, Text, Title } from '@mantine/core';
 import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useParams } from 'react-router';
@@ -6,6 +6,7 @@ import { translate } from '../../core/i18n';
 import { CrisisResources } from './CrisisResources';
 import { InstrumentForm } from './InstrumentForm';
 import { loadPublicLink, submitPublicLink } from './publicApi';
+import { LinkRefusal, PublicCard, PublicLoading } from './PublicPage';
 import { DEFAULT_TIME_ESTIMATE, type InstrumentDefinition } from './scoring';
 
 /** "/assess/:token": a measure a client answers from a link, without signing in. */
@@ -18,12 +19,10 @@ export default function PublicAssessment() {
 
   let body;
   if (link.isPending) {
-    body = <Loader />;
+    body = <PublicLoading />;
   } else if (link.isError) {
     body = (
-      <Alert color="red" title={translate("This link can't be opened")}>
-        {link.error.message || translate('Unable to load this link.')}
-      </Alert>
+      <LinkRefusal title={translate("This link can't be opened")} message={link.error.message || translate('Unable to load this link.')} />
     );
   } else if (submit.data) {
     const result = submit.data;
@@ -92,11 +91,5 @@ export default function PublicAssessment() {
       </Stack>
     );
   }
-  return (
-    <Container size="sm" py="xl">
-      <Card withBorder padding="lg">
-        {body}
-      </Card>
-    </Container>
-  );
+  return <PublicCard>{body}</PublicCard>;
 }

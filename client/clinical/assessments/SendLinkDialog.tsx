@@ -1,14 +1,13 @@
 import { Alert, Badge, Button, Group, Modal, SegmentedControl, Select, Stack, Table, Text, TextInput } from '@mantine/core';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
-import { PUBLIC_WEB_ORIGIN } from '../../core/config';
 import { phrase, translate } from '../../core/i18n';
 import { copyText } from '../../core/lib/clipboard';
 import { formatDay } from '../../core/lib/dates';
 import { assessmentKeys, createLink, fetchLinks, fetchTemplates, revokeLink } from './api';
 import { instrumentChoices, linkStatus, membersOf } from './assessments.logic';
 import { instrumentName } from './scoring';
-import type { CreatedLink } from './types';
+import type { AssessmentLink, CreatedLink } from './types';
 
 interface Props {
   opened: boolean;
@@ -66,6 +65,23 @@ export function SendLinkDialog({ opened, onClose, patient }: Props) {
     mutationFn: revokeLink,
     onSettled: () => queryClient.invalidateQueries({ queryKey: assessmentKeys.links(patient.id) }),
   });
+  // A listed link cannot be copied again (only its digest is kept), so a lost link is replaced:
+  // the new one is sent and shown, then the old one stops working.
+  const resend = useMutation({
+    mutationFn: async (old: AssessmentLink) => {
+      const fresh = await createLink({
+        patient_id: patient.id,
+        template_type: old.template_type,
+        expires_days: Number(days),
+        send_now: true,
+        ...(old.member_label ? { member_label: old.member_label } : {}),
+      });
+      if (linkStatus(old) === 'active') await revokeLink(old.id);
+      return fresh;
+    },
+    onSuccess: (link) => setCreated(link),
+    onSettled: () => queryClient.invalidateQueries({ queryKey: assessmentKeys.links(patient.id) }),
+  });
 
   const copy = async (url: string) => {
     setCopyError(null);
@@ -79,6 +95,7 @@ export function SendLinkDialog({ opened, onClose, patient }: Props) {
       onClose={() => {
         setCreated(null);
         send.reset();
+        resend.reset();
         onClose();
       }}
       title={translate('Send assessment link')}
@@ -149,7 +166,12 @@ export function SendLinkDialog({ opened, onClose, patient }: Props) {
             {translate('Send')}
           </Button>
         </Group>
-        <Text fw={600}>{translate('Active links')}</Text>
+        <Stack gap={2}>
+          <Text fw={600}>{translate('Active links')}</Text>
+          <Text size="xs" c="dimmed">
+            {translate('For the client’s safety a link can be copied only when it is made. Send again to replace a lost one.')}
+          </Text>
+        </Stack>
         {(links.data ?? []).length === 0 ? (
           <Text c="dimmed" size="sm">
             {translate('No links yet.')}
@@ -160,7 +182,7 @@ export function SendLinkDialog({ opened, onClose, patient }: Props) {
               {(links.data ?? []).map((link) => {
                 const status = linkStatus(link);
                 return (
-                  <Table.Tr key={link.token} data-testid="assessment-link">
+                  <Table.Tr key={link.id} data-testid="assessment-link">
                     <Table.Td>{instrumentName(link.template_type)}</Table.Td>
                     <Table.Td>{formatDay(link.expires_at)}</Table.Td>
                     <Table.Td>
@@ -171,15 +193,20 @@ export function SendLinkDialog({ opened, onClose, patient }: Props) {
                     <Table.Td>
                       {status !== 'completed' && (
                         <Group gap={4} justify="flex-end">
-                          <Button size="xs" variant="subtle" onClick={() => void copy(`${PUBLIC_WEB_ORIGIN}/assess/${link.token}`)}>
-                            {translate('Copy')}
+                          <Button
+                            size="xs"
+                            variant="subtle"
+                            onClick={() => resend.mutate(link)}
+                            loading={resend.isPending && resend.variables?.id === link.id}
+                          >
+                            {translate('Send again')}
                           </Button>
                           <Button
                             size="xs"
                             variant="subtle"
                             color="red"
-                            onClick={() => revoke.mutate(link.token)}
-                            loading={revoke.isPending && revoke.variables === link.token}
+                            onClick={() => revoke.mutate(link.id)}
+                            loading={revoke.isPending && revoke.variables === link.id}
                           >
                             {translate('Revoke')}
                           </Button>
@@ -193,6 +220,7 @@ export function SendLinkDialog({ opened, onClose, patient }: Props) {
           </Table>
         )}
         {revoke.error && <Alert color="red">{revoke.error.message}</Alert>}
+        {resend.error && <Alert color="red">{resend.error.message || translate('Unable to create link.')}</Alert>}
       </Stack>
     </Modal>
   );

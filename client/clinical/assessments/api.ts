@@ -44,8 +44,8 @@ export function fetchLinks(patientId: number, signal?: AbortSignal): Promise<Ass
   return getJson<AssessmentLink[]>(`/assessments/links?patient_id=${patientId}`, { fallback: phrase('Unable to load links.'), signal });
 }
 
-export function revokeLink(token: string): Promise<unknown> {
-  return sendJson('DELETE', `/assessments/links/${encodeURIComponent(token)}`, undefined, {
+export function revokeLink(id: number): Promise<unknown> {
+  return sendJson('DELETE', `/assessments/links/${id}`, undefined, {
     fallback: phrase('Unable to revoke the link.'),
   });
 }
@@ -54,6 +54,11 @@ export const DEFAULT_CHECKIN_MESSAGE = 'How are you feeling today? A quick check
 
 export function createCheckin(body: { patient_id: number; message: string; send_now: boolean }): Promise<CreatedLink> {
   return sendJson<CreatedLink>('POST', '/assessments/checkin', body, { fallback: phrase('Failed to send') });
+}
+
+/** From the small-screen chart: the standard message, by the client's own channel. */
+export function sendCheckinByPreference(patientId: number): Promise<CreatedLink> {
+  return sendJson<CreatedLink>('POST', `/patients/${patientId}/send-checkin`, undefined, { fallback: phrase('Failed to send') });
 }
 
 export function fetchCheckins(patientId: number, signal?: AbortSignal): Promise<Checkin[]> {

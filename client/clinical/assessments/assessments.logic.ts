@@ -1,3 +1,4 @@
+import { phrase } from '../../core/i18n';
 import { INSTRUMENTS, type InstrumentDefinition } from './scoring';
 import type { AssessmentLink } from './types';
 
@@ -44,4 +45,30 @@ export const PCL5_WORST_EVENT_MAX = 200;
 export function notesWithWorstEvent(worstEvent: string, notes: string): string {
   const event = worstEvent.trim().slice(0, PCL5_WORST_EVENT_MAX);
   return event ? `Worst event: ${event}\n${notes}`.trimEnd() : notes;
+}
+
+/** What each mood score reads on the check-in page, 1 to 10. */
+export const MOOD_LABELS = [
+  phrase('Very difficult'),
+  phrase('Rough'),
+  phrase('Difficult'),
+  phrase('Low'),
+  phrase('Mixed'),
+  phrase('Okay'),
+  phrase('Steady'),
+  phrase('Good'),
+  phrase('Strong'),
+  phrase('Very good'),
+] as const;
+
+export const MOOD_NOTE_MAX = 500;
+
+/** A score this low gets the crisis numbers with the thanks. */
+export function moodNeedsCrisisResources(score: number): boolean {
+  return score <= 2;
+}
+
+/** The service words an out-of-date link in its own way; any mention of expiry is the expired state. */
+export function isExpiredRefusal(message: string): boolean {
+  return /expired/i.test(message);
 }

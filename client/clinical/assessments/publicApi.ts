@@ -41,3 +41,12 @@ export const submitPublicLink = (token: string, responses: Response[]) =>
     { method: 'POST', body: JSON.stringify({ responses }) },
     'Could not submit.',
   );
+
+/** An open check-in carries its message; an answered one says so instead. */
+export type PublicCheckin = { message: string; expires_at?: string } | { already_completed: true };
+
+export const loadPublicCheckin = (token: string) =>
+  call<PublicCheckin>(`/public/checkin/${encodeURIComponent(token)}`, { method: 'GET' }, 'Could not load your check-in. Please try again.');
+
+export const submitPublicCheckin = (token: string, body: { mood_score: number; mood_notes: string | null }) =>
+  call<unknown>(`/public/checkin/${encodeURIComponent(token)}`, { method: 'POST', body: JSON.stringify(body) }, 'Submission failed');

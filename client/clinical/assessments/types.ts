@@ -18,8 +18,9 @@ export interface AssessmentRecord {
   completed_at: string;
 }
 
+/** A link as listed: its token is shown once, when it is made, and never again. */
 export interface AssessmentLink {
-  token: string;
+  id: number;
   template_type: string;
   member_label: string | null;
   expires_at: string;

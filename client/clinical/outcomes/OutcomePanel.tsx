@@ -1,7 +1,7 @@
 import { Anchor, Badge, Button, Card, Group, Loader, Progress, SimpleGrid, Stack, Text, Title } from '@mantine/core';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
-import { Link } from 'react-router';
+import { Link, useLocation } from 'react-router';
 import { phrase, translate } from '../../core/i18n';
 import { formatDay } from '../../core/lib/dates';
 import { pluralWord as plural } from '../../core/lib/plural';
@@ -13,6 +13,7 @@ import { SendLinkDialog } from '../assessments/SendLinkDialog';
 import type { ChartPanelProps } from '../chart/slots';
 import { fetchProgress, outcomeKeys } from './api';
 import { cardMeasure, chartRows, improvementBar, MEASURE_NAMES, sparkline, TARGETS, type MeasureKey } from './outcomes.logic';
+import { MemberOutcomes } from './MemberOutcomes';
 import { PCL_BANDS, PHQ_BANDS, ScoreChart } from './ScoreChart';
 import type { ClientProgress } from './types';
 
@@ -95,6 +96,8 @@ function ScoreCard({ measure, progress }: { measure: MeasureKey; progress: Clien
 /** The chart's "Outcome Progress" panel: scores, charts, check-ins, and the ways to measure. */
 export default function OutcomePanel({ patient }: ChartPanelProps) {
   const queryClient = useQueryClient();
+  // The small-screen chart lives under /m/ and sends check-ins without the message field.
+  const compact = useLocation().pathname.startsWith('/m/');
   const progress = useQuery({
     queryKey: outcomeKeys.progress(patient.id),
     queryFn: ({ signal }) => fetchProgress(patient.id, signal),
@@ -122,7 +125,7 @@ export default function OutcomePanel({ patient }: ChartPanelProps) {
     <>
       <AdministerDialog opened={dialog === 'administer'} onClose={() => setDialog(null)} patient={patient} />
       <SendLinkDialog opened={dialog === 'link'} onClose={() => setDialog(null)} patient={patient} />
-      <CheckinDialog opened={dialog === 'checkin'} onClose={() => setDialog(null)} patient={patient} />
+      <CheckinDialog opened={dialog === 'checkin'} onClose={() => setDialog(null)} patient={patient} byPreference={compact} />
     </>
   );
 
@@ -187,6 +190,7 @@ export default function OutcomePanel({ patient }: ChartPanelProps) {
               translate('{n} assessments on record', { n: data.totalAssessments }),
             )}
           </Text>
+          <MemberOutcomes byMember={data.byMember ?? {}} charts={charts} />
           {charts && (
             <>
               <Text fw={600}>{translate('Depression & Anxiety Timeline')}</Text>

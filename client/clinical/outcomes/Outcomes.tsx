@@ -53,6 +53,7 @@ import {
   visibleOverdue,
   type AlertFilter,
 } from './outcomes.logic';
+import { DigestPreviewCard } from './DigestPreviewCard';
 import { PHQ_BANDS, ScoreChart } from './ScoreChart';
 import type { OutcomeAlert, TimelineEntry } from './types';
 
@@ -626,6 +627,7 @@ function Practice({ showCritical }: { showCritical: () => void }) {
           })}
         </Stack>
       </Card>
+      <DigestPreviewCard />
     </Stack>
   );
 }

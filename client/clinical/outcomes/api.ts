@@ -1,6 +1,6 @@
 import { getJson, sendJson } from '../../core/api';
 import { phrase } from '../../core/i18n';
-import type { Adherence, CaseloadRow, ClientProgress, OutcomeAlert, OverdueReminder, PracticeStats } from './types';
+import type { Adherence, CaseloadRow, ClientProgress, DigestPreview, OutcomeAlert, OverdueReminder, PracticeStats } from './types';
 
 export const outcomeKeys = {
   progress: (patientId: number) => ['outcomes', 'progress', patientId] as const,
@@ -36,6 +36,9 @@ export async function fetchCaseload(): Promise<CaseloadRow[]> {
       : null;
   return Array.isArray(inner) ? (inner as CaseloadRow[]) : [];
 }
+
+export const previewDigest = () =>
+  sendJson<DigestPreview>('POST', '/digest/preview', {}, load(phrase('The digest preview could not be made.')));
 
 export const markAlertRead = (id: number) => sendJson('PATCH', `/assessments/alerts/${id}/read`, {}, load(phrase('Failed to save')));
 export const deleteAlert = (id: number) => sendJson('DELETE', `/assessments/alerts/${id}`, undefined, load(phrase('Failed to save')));

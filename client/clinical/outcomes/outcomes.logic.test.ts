@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import {
   cardMeasure,
+  clientLabel,
+  memberChartRows,
+  memberInstruments,
+  memberTrendWord,
+  toggleChip,
+  digestText,
   caseloadAlert,
   chartRows,
   improvementBar,
@@ -11,7 +17,7 @@ import {
   sparkline,
   visibleOverdue,
 } from './outcomes.logic';
-import type { ClientProgress, NonResponder } from './types';
+import type { ClientProgress, DigestPreview, NonResponder } from './types';
 
 const measure = (count: number) => ({ count, baseline: 10, current: 8, severity: 'Mild', color: '#F59E0B', trend: 'STABLE' as const });
 
@@ -134,5 +140,101 @@ describe('tables and charts', () => {
       { date: 'd1', phq9: 9, gad7: null },
       { date: 'd2', phq9: null, gad7: 4 },
     ]);
+  });
+});
+
+describe('the digest as text', () => {
+  const digest: DigestPreview = {
+    period: 'December 2026',
+    generatedAt: '2026-12-13T10:00:00.000Z',
+    stats: { totalPatients: 14, totalSessions7Days: 9, totalAssessments: 120, criticalAlerts: 3, improvements: 4, overdueCount: 2 },
+    riskClients: [
+      { patient_id: 1, client_label: 'Maya Brooks', alert_count: 1 },
+      { patient_id: 2, client_label: '', display_name: null, client_id: 'C-1042', alert_count: 2 },
+    ],
+  };
+
+  it('lists every figure and each client with critical alerts, singular for one', () => {
+    expect(digestText(digest, 'Dec 13, 2026, 10:00 AM')).toBe(
+      [
+        'Nuvo Practice Digest, December 2026',
+        'Generated: Dec 13, 2026, 10:00 AM',
+        '',
+        'Total Patients: 14',
+        'Sessions (last 7 days): 9',
+        'Total Assessments: 120',
+        'Critical Alerts: 3',
+        'Recent Improvements: 4',
+        'Overdue Assessments: 2',
+        '',
+        'Clients with critical alerts:',
+        '  - Maya Brooks (1 alert)',
+        '  - C-1042 (2 alerts)',
+      ].join('\n'),
+    );
+  });
+
+  it('says so when no client has a critical alert', () => {
+    expect(
+      digestText({ ...digest, riskClients: [] }, 'now')
+        .split('\n')
+        .at(-1),
+    ).toBe('No clients with critical alerts.');
+  });
+
+  it.each([
+    [{ client_label: 'A.B.', display_name: 'Ann' }, 'A.B.'],
+    [{ display_name: 'Ann', client_name: 'Anna' }, 'Ann'],
+    [{ client_name: 'Anna', patient_name: 'Annie' }, 'Anna'],
+    [{ patient_name: 'Annie', client_id: 'C-7' }, 'Annie'],
+    [{ client_id: 'C-7' }, 'C-7'],
+    [{ client_label: '  ' }, 'Client'],
+  ])('names %j as %s', (row, label) => {
+    expect(clientLabel(row)).toBe(label);
+  });
+});
+
+describe('couple and family members', () => {
+  const point = (date: string, score: number) => ({ date, score });
+  const summary = { count: 2, baseline: 0, current: 0, severity: null, color: null, trend: 'STABLE' as const };
+  const byMember = {
+    Sarah: { ras: { ...summary, timeline: [point('2026-10-01', 18), point('2026-10-15', 22)] } },
+    Alex: {
+      ras: { ...summary, timeline: [point('2026-09-20', 24), point('2026-10-15', 21)] },
+      'das-4': { ...summary, timeline: [point('2026-10-15', 12)] },
+    },
+  };
+
+  it('merges and sorts dates across members, leaving a gap where one was not measured', () => {
+    expect(memberChartRows(byMember, 'ras', ['Sarah', 'Alex'])).toEqual([
+      { date: '2026-09-20', Sarah: null, Alex: 24 },
+      { date: '2026-10-01', Sarah: 18, Alex: null },
+      { date: '2026-10-15', Sarah: 22, Alex: 21 },
+    ]);
+    expect(memberChartRows(byMember, 'ras', ['Alex'])).toEqual([
+      { date: '2026-09-20', Alex: 24 },
+      { date: '2026-10-15', Alex: 21 },
+    ]);
+  });
+
+  it('lists the instruments given, library order first', () => {
+    expect(memberInstruments(byMember, ['das-4', 'ras', 'score-15'])).toEqual(['das-4', 'ras']);
+  });
+
+  it.each([
+    [['Sarah', 'Alex'], 'Sarah', ['Alex']],
+    [['Alex'], 'Sarah', ['Sarah', 'Alex']],
+    [[], 'Alex', ['Alex']],
+  ])('toggling from %j with %s shows %j', (shown, name, after) => {
+    expect(toggleChip(shown, ['Sarah', 'Alex'], name)).toEqual(after);
+  });
+
+  it.each([
+    ['IMPROVING', 'Improving'],
+    ['worsening', 'Worsening'],
+    ['STABLE', 'to Stable'],
+    [null, 'to Stable'],
+  ])('reads the trend %s as %s', (trend, word) => {
+    expect(memberTrendWord(trend)).toBe(word);
   });
 });

@@ -1,6 +1,15 @@
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { formatPercentChange } from '../assessments/scoring';
-import type { ClientProgress, NonResponder, OutcomeAlert, OverdueReminder, PracticeStats, TimelineEntry } from './types';
+import type {
+  ClientLabelFields,
+  ClientProgress,
+  DigestPreview,
+  NonResponder,
+  OutcomeAlert,
+  OverdueReminder,
+  PracticeStats,
+  TimelineEntry,
+} from './types';
 
 export type MeasureKey = 'phq9' | 'gad7' | 'pcl5';
 export const MEASURES: readonly MeasureKey[] = ['phq9', 'gad7', 'pcl5'];
@@ -135,4 +144,80 @@ export function chartRows(timeline: readonly TimelineEntry[], keys: readonly Mea
     for (const key of keys) row[key] = typeof entry[key] === 'number' ? (entry[key] as number) : null;
     return row;
   });
+}
+
+/** The first name field present, else "Client". */
+export function clientLabel(row: ClientLabelFields): string {
+  for (const value of [row.client_label, row.display_name, row.client_name, row.patient_name, row.client_id]) {
+    if (typeof value === 'string' && value.trim()) return value;
+  }
+  return 'Client';
+}
+
+/**
+ * The digest as plain text for pasting into an e-mail or a practice note. Its lines stay in
+ * English: it is the practice's record, read by whoever the clinician sends it to.
+ */
+export function digestText(digest: DigestPreview, generated: string): string {
+  const { stats } = digest;
+  const lines = [
+    `Nuvo Practice Digest, ${digest.period}`,
+    `Generated: ${generated}`,
+    '',
+    `Total Patients: ${stats.totalPatients}`,
+    `Sessions (last 7 days): ${stats.totalSessions7Days}`,
+    `Total Assessments: ${stats.totalAssessments}`,
+    `Critical Alerts: ${stats.criticalAlerts}`,
+    `Recent Improvements: ${stats.improvements}`,
+    `Overdue Assessments: ${stats.overdueCount}`,
+    '',
+  ];
+  if (digest.riskClients.length === 0) lines.push('No clients with critical alerts.');
+  else {
+    lines.push('Clients with critical alerts:');
+    for (const row of digest.riskClients) {
+      lines.push(`  - ${clientLabel(row)} (${row.alert_count} ${row.alert_count === 1 ? 'alert' : 'alerts'})`);
+    }
+  }
+  return lines.join('\n');
+}
+
+export type MemberProgress = ClientProgress['byMember'];
+
+/** Every member's dates merged and sorted; a member not measured on a date is a gap there. */
+export function memberChartRows(
+  byMember: MemberProgress,
+  instrument: string,
+  members: readonly string[],
+): Record<string, string | number | null>[] {
+  const rows = new Map<string, Record<string, string | number | null>>();
+  for (const member of members) {
+    for (const point of byMember[member]?.[instrument]?.timeline ?? []) {
+      const row = rows.get(point.date) ?? { date: point.date };
+      row[member] = point.score;
+      rows.set(point.date, row);
+    }
+  }
+  return [...rows.values()]
+    .sort((a, b) => String(a.date).localeCompare(String(b.date)))
+    .map((row) => Object.fromEntries([['date', row.date], ...members.map((member) => [member, row[member] ?? null])]));
+}
+
+/** The instruments any member has a score on, in the order the library lists them. */
+export function memberInstruments(byMember: MemberProgress, order: readonly string[]): string[] {
+  const given = new Set(Object.values(byMember).flatMap((measures) => Object.keys(measures)));
+  return [...order.filter((id) => given.has(id)), ...[...given].filter((id) => !order.includes(id)).sort()];
+}
+
+/** A chip click: shown ones hide and hidden ones show, in the original order. */
+export function toggleChip(shown: readonly string[], all: readonly string[], name: string): string[] {
+  return all.filter((item) => (item === name ? !shown.includes(name) : shown.includes(item)));
+}
+
+/** The trend word beside a member's score. */
+export function memberTrendWord(trend: string | null | undefined): string {
+  const word = String(trend ?? '').toUpperCase();
+  if (word === 'IMPROVING') return phrase('Improving');
+  if (word === 'WORSENING') return phrase('Worsening');
+  return phrase('to Stable');
 }

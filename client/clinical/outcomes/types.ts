@@ -95,3 +95,27 @@ export interface Adherence {
   sessions_with_mbc: number;
   total_sessions: number;
 }
+
+/** The monthly digest as the service would send it. */
+export interface DigestPreview {
+  period: string;
+  generatedAt: string;
+  stats: {
+    totalPatients: number;
+    totalSessions7Days: number;
+    totalAssessments: number;
+    criticalAlerts: number;
+    improvements: number;
+    overdueCount: number;
+  };
+  riskClients: ({ patient_id: number; alert_count: number } & ClientLabelFields)[];
+}
+
+/** The fields a client's name may arrive in, in the order they are preferred. */
+export interface ClientLabelFields {
+  client_label?: string | null;
+  display_name?: string | null;
+  client_name?: string | null;
+  patient_name?: string | null;
+  client_id?: string | null;
+}

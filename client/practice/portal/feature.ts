@@ -51,7 +51,6 @@ export const portalFeature: FeatureManifest = {
     PublicBooking: unbuilt('Request an appointment'),
     TherapistDirectory: unbuilt('Find a therapist'),
     PracticePage: unbuilt('Practice'),
-    CheckinForm: unbuilt('Check-in'),
   },
   routes: [
     { path: '/portal', page: 'Portal', guards: [notForTrainees] },
@@ -79,7 +78,6 @@ export const portalFeature: FeatureManifest = {
     { group: 'public', path: '/book/:slug', page: 'PublicBooking' },
     { group: 'public', path: '/find-therapist', page: 'TherapistDirectory' },
     { group: 'public', path: '/p/:slug', page: 'PracticePage' },
-    { group: 'public', path: '/checkin/:token', page: 'CheckinForm' },
   ],
   nav: [
     { label: 'Portal', path: '/portal', icon: IconWorld },

@@ -1,4 +1,5 @@
-import type { Migration } from '../db.js';
+import { sha256 } from '../auth/passwords.js';
+import type { Db, Migration } from '../db.js';
 
 /** Administrations, links sent to clients, mood check-ins and the measurement alerts. */
 export const migrations: readonly Migration[] = [
@@ -65,4 +66,26 @@ export const migrations: readonly Migration[] = [
     CREATE INDEX assessment_alerts_therapist ON assessment_alerts (therapist_id, is_read);
     `,
   },
+  {
+    version: 140,
+    name: 'links and check-ins keep only a digest of their token',
+    up: digestLinkTokens,
+  },
 ];
+
+/**
+ * A stored token would let anyone who reads the database answer as the client. Each row keeps the
+ * SHA-256 of its token instead, so a link already sent still opens, and nothing readable is left
+ * in the freed pages either.
+ */
+function digestLinkTokens(db: Db): void {
+  const secureDelete = db.pragma('secure_delete', { simple: true }) as number;
+  db.pragma('secure_delete = ON');
+  for (const table of ['assessment_links', 'assessment_checkins']) {
+    db.exec(`ALTER TABLE ${table} RENAME COLUMN token TO token_digest`);
+    const rows = db.prepare(`SELECT id, token_digest AS token FROM ${table}`).all() as { id: number; token: string }[];
+    const update = db.prepare(`UPDATE ${table} SET token_digest = ? WHERE id = ?`);
+    for (const row of rows) update.run(sha256(row.token), row.id);
+  }
+  db.pragma(`secure_delete = ${secureDelete ? 'ON' : 'OFF'}`);
+}

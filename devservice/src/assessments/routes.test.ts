@@ -128,11 +128,8 @@ describe('links answered without signing in', () => {
     expect(
       (await anonymous('POST', `/public/assess/${token}`, { responses: phq(0, 0, 0, 0, 0, 0, 0, 0, 0) })).statusCode,
     ).toBe(410);
-    const links = (await call(lena, 'GET', '/assessments/links?patient_id=1')).json() as {
-      token: string;
-      status: string;
-    }[];
-    expect(links.find((l) => l.token === token)?.status).toBe('completed');
+    const links = (await call(lena, 'GET', '/assessments/links?patient_id=1')).json() as { status: string }[];
+    expect(links[0]?.status).toBe('completed');
     const records = (await call(lena, 'GET', '/assessments?patient_id=1')).json() as {
       total_score: number;
       source: string;
@@ -146,6 +143,12 @@ describe('links answered without signing in', () => {
     expect((await anonymous('GET', `/public/assess/${token}`)).statusCode).toBe(200);
     expect((await call(amir, 'DELETE', `/assessments/links/${token}`)).statusCode).toBe(404);
     expect((await call(lena, 'DELETE', `/assessments/links/${token}`)).statusCode).toBe(200);
+    // A listed link is revoked by its id, since the list no longer knows its token.
+    const other = await link();
+    const [listed] = (await call(lena, 'GET', '/assessments/links?patient_id=1')).json() as { id: number }[];
+    expect((await call(amir, 'DELETE', `/assessments/links/${listed?.id}`)).statusCode).toBe(404);
+    expect((await call(lena, 'DELETE', `/assessments/links/${listed?.id}`)).statusCode).toBe(200);
+    expect((await anonymous('GET', `/public/assess/${other.token}`)).statusCode).toBe(404);
     const refused = await anonymous('GET', `/public/assess/${token}`);
     expect(refused.statusCode).toBe(404);
     expect(refused.json().error).toMatch(/no longer valid/);
@@ -153,13 +156,30 @@ describe('links answered without signing in', () => {
 
   it('are refused after expiry', async () => {
     const { token } = await link();
-    app.db.prepare("UPDATE assessment_links SET expires_at = '2020-01-01T00:00:00.000Z' WHERE token = ?").run(token);
+    app.db.prepare("UPDATE assessment_links SET expires_at = '2020-01-01T00:00:00.000Z'").run();
     expect((await anonymous('GET', `/public/assess/${token}`)).json().error).toMatch(/expired/);
-    const links = (await call(lena, 'GET', '/assessments/links?patient_id=1')).json() as {
-      token: string;
-      status: string;
-    }[];
-    expect(links.find((l) => l.token === token)?.status).toBe('expired');
+    const links = (await call(lena, 'GET', '/assessments/links?patient_id=1')).json() as { status: string }[];
+    expect(links[0]?.status).toBe('expired');
+  });
+
+  it('keep no token where the database or the list could show it', async () => {
+    const { token } = await link();
+    const { url } = (await call(lena, 'POST', '/assessments/checkin', { patient_id: 1 })).json() as { url: string };
+    const checkinToken = url.split('/checkin/')[1] ?? '';
+    const stored = JSON.stringify([
+      app.db.prepare('SELECT * FROM assessment_links').all(),
+      app.db.prepare('SELECT * FROM assessment_checkins').all(),
+    ]);
+    const listed = JSON.stringify([
+      (await call(lena, 'GET', '/assessments/links?patient_id=1')).json(),
+      (await call(lena, 'GET', '/assessments/checkin?patient_id=1')).json(),
+    ]);
+    for (const secret of [token, checkinToken]) {
+      expect(secret.length).toBeGreaterThan(20);
+      expect(stored).not.toContain(secret);
+      expect(listed).not.toContain(secret);
+    }
+    expect((await anonymous('GET', `/public/checkin/${checkinToken}`)).statusCode).toBe(200);
   });
 
   it('only last 3, 7 or 14 days', async () => {
@@ -179,6 +199,7 @@ describe('links answered without signing in', () => {
       (await anonymous('POST', `/public/checkin/${token}`, { mood_score: 4, mood_notes: 'Rough days' })).statusCode,
     ).toBe(200);
     expect((await anonymous('POST', `/public/checkin/${token}`, { mood_score: 5 })).statusCode).toBe(410);
+    expect((await anonymous('GET', `/public/checkin/${token}`)).json()).toEqual({ already_completed: true });
     const list = (await call(lena, 'GET', '/assessments/checkin?patient_id=2')).json() as {
       mood_score: number;
       token?: string;
@@ -188,17 +209,70 @@ describe('links answered without signing in', () => {
   });
 });
 
+describe('sending from the small-screen chart and a video call', () => {
+  const newClient = async (fields: object) =>
+    (
+      (await call(lena, 'POST', '/patients', { display_name: 'Rosa Delgado', age: 37, ...fields })).json() as {
+        id: number;
+      }
+    ).id;
+
+  it.each([
+    [
+      'texts a client who chose SMS',
+      { phone: '(555) 0142-3321', sms_consent: 1, preferred_contact_method: 'sms' },
+      'sms',
+    ],
+    ['e-mails a client who chose e-mail', { email: 'rosa@example.test', preferred_contact_method: 'email' }, 'email'],
+    ['sends nothing to a client who asked to be asked first', { email: 'rosa@example.test' }, null],
+  ])('a check-in %s', async (_case, fields, via) => {
+    const id = await newClient(fields);
+    const reply = (await call(lena, 'POST', `/patients/${id}/send-checkin`)).json() as {
+      url: string;
+      sent: boolean;
+      sent_via: string | null;
+    };
+    expect(reply).toMatchObject({ sent: via !== null, sent_via: via });
+    const token = reply.url.split('/checkin/')[1] ?? '';
+    expect((await anonymous('GET', `/public/checkin/${token}`)).json().message).toMatch(/check-in/);
+    expect((await call(amir, 'POST', `/patients/${id}/send-checkin`)).statusCode).toBe(404);
+  });
+
+  it('a PHQ-9 asked for in a video call goes by text only, and says when it could not', async () => {
+    const texted = await newClient({ phone: '(555) 0142-3321', sms_consent: 1, preferred_contact_method: 'email' });
+    const sent = (
+      await call(lena, 'POST', `/patients/${texted}/client-portal/assessments`, { assessment_type: 'PHQ-9' })
+    ).json() as { url: string; sms: { sent: boolean } };
+    expect(sent.sms).toEqual({ sent: true });
+    const token = sent.url.split('/assess/')[1] ?? '';
+    expect((await anonymous('GET', `/public/assess/${token}`)).json().questions).toHaveLength(9);
+
+    const noPhone = await newClient({ email: 'rosa@example.test', preferred_contact_method: 'email' });
+    const unsent = (
+      await call(lena, 'POST', `/patients/${noPhone}/client-portal/assessments`, { assessment_type: 'PHQ-9' })
+    ).json() as { sms: { sent: boolean; error: string } };
+    expect(unsent.sms).toEqual({ sent: false, error: 'The client has no mobile number on file.' });
+    expect(
+      (await call(lena, 'POST', `/patients/${noPhone}/client-portal/assessments`, { assessment_type: 'XYZ' }))
+        .statusCode,
+    ).toBe(400);
+  });
+});
+
 describe('demo histories and outcome summaries', () => {
-  it('give a dozen clients months of scores, improving, worsening and flat', async () => {
+  it('give a dozen clients and the couple and family months of scores, improving, worsening and flat', async () => {
     const caseload = (await call(lena, 'GET', '/assessments/caseload')).json() as {
       trend: string | null;
       never_assessed: boolean;
     }[];
     const measured = caseload.filter((row) => !row.never_assessed);
-    expect(measured).toHaveLength(12);
-    expect(new Set(measured.map((row) => row.trend))).toEqual(new Set(['IMPROVING', 'WORSENING', 'STABLE']));
+    // Twelve individual courses, and the demo couple and family on their own instruments.
+    expect(measured).toHaveLength(14);
+    expect(new Set(measured.map((row) => row.trend).filter(Boolean))).toEqual(
+      new Set(['IMPROVING', 'WORSENING', 'STABLE']),
+    );
     const practice = (await call(lena, 'GET', '/assessments/practice')).json() as Record<string, unknown>;
-    expect(practice.activeClients).toBe(12);
+    expect(practice.activeClients).toBe(14);
     expect(practice.remissionRate).toEqual(expect.any(Number));
     expect((practice.nonResponders as unknown[]).length).toBeGreaterThan(0);
     const adherence = (await call(lena, 'GET', '/assessments/mbc-adherence')).json() as { total_sessions: number };

@@ -110,6 +110,32 @@ export const assessmentRoutes: FastifyPluginAsync = async (app) => {
         : { sent: false, sent_via: null, delivery_error: null };
     return { url, ...delivery };
   });
+  // The small-screen chart has no message field: the standard message goes by the client's own channel.
+  app.post('/patients/:id/send-checkin', async (request) => {
+    const { token, patient } = createCheckin(app.db, me(request), { patient_id: idParam(request) });
+    const url = `${publicOrigin(app)}/checkin/${token}`;
+    return { url, ...deliver(app, patient, url, 'A quick check-in from your clinician') };
+  });
+
+  // Asked for during a video call, so only a text reaches the client in time; the link is the backup.
+  app.post('/patients/:id/client-portal/assessments', async (request) => {
+    const type = String(bodyOf(request).assessment_type ?? 'PHQ-9').toLowerCase();
+    const link = createLink(app.db, me(request), {
+      patient_id: idParam(request),
+      template_type: type,
+      expires_days: 3,
+    });
+    const url = `${publicOrigin(app)}/assess/${link.token}`;
+    const delivery = deliver(
+      app,
+      { ...link.patient, preferred_contact_method: 'sms' },
+      url,
+      'Your clinician has sent you a short questionnaire',
+    );
+    const error = delivery.sent ? null : (delivery.delivery_error ?? 'The client has no mobile number on file.');
+    return { url, sms: { sent: delivery.sent, ...(error ? { error } : {}) } };
+  });
+
   app.get('/assessments/checkin', async (request) => listCheckins(app.db, me(request), patientIdQuery(request)));
   app.patch('/assessments/checkin/:id/dismiss', async (request) =>
     dismissCheckin(app.db, me(request), idParam(request), bodyOf(request).dismissed !== false),

@@ -140,6 +140,81 @@ export const assessmentHistorySeeder: Seeder = {
       .prepare(`SELECT id FROM therapists WHERE email LIKE ? ORDER BY id`)
       .pluck()
       .all(`%@${DEMO_DOMAIN}`) as number[];
-    for (const id of ids) seedHistories(db, id);
+    for (const id of ids) {
+      seedHistories(db, id);
+      // Couples and families too, so their member charts have something to compare.
+      seedUnitHistories(db, id);
+    }
   },
 };
+
+/** Each member's course on a couple or family instrument: first and last score, and a visit they missed. */
+const UNIT_COURSES: Record<
+  'couple' | 'family',
+  { type: string; points: number; members: [number, number, number?][] }[]
+> = {
+  couple: [
+    {
+      type: 'ras',
+      points: 6,
+      members: [
+        [18, 27],
+        [22, 21, 3],
+      ],
+    },
+    {
+      type: 'das-4',
+      points: 3,
+      members: [
+        [11, 16],
+        [13, 13],
+      ],
+    },
+  ],
+  family: [
+    {
+      type: 'score-15',
+      points: 5,
+      members: [
+        [30, 24],
+        [26, 27, 2],
+        [33, 36],
+      ],
+    },
+  ],
+};
+
+function seedUnitHistories(db: Db, therapistId: number): void {
+  const units = db
+    .prepare(
+      `SELECT id, json_extract(fields, '$.client_type') AS kind, json_extract(fields, '$.members') AS members
+       FROM patients WHERE therapist_id = ? AND status = 'active' AND is_sample = 0
+         AND json_extract(fields, '$.client_type') IN ('couple', 'family') ORDER BY id`,
+    )
+    .all(therapistId) as { id: number; kind: 'couple' | 'family'; members: string | null }[];
+  for (const unit of units) {
+    let names: string[] = [];
+    try {
+      names = JSON.parse(unit.members ?? '[]') as string[];
+    } catch {
+      continue;
+    }
+    for (const course of UNIT_COURSES[unit.kind]) {
+      course.members.forEach(([first, last, missed], index) => {
+        const member = names[index];
+        if (!member) return;
+        for (let step = 0; step < course.points; step += 1) {
+          if (step === missed) continue;
+          const total = scoreAt([first, last], step, course.points, false, index);
+          administer(db, therapistId, {
+            patientId: unit.id,
+            templateType: course.type,
+            responses: responses(course.type, total),
+            memberLabel: member,
+            administeredAt: at(6 + (course.points - 1 - step) * 14),
+          });
+        }
+      });
+    }
+  }
+}

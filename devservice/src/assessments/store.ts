@@ -1,4 +1,5 @@
 import { randomBytes } from 'node:crypto';
+import { sha256 } from '../auth/passwords.js';
 import type { Db } from '../db.js';
 import { ApiError, badRequest, type Fields, isCalendarDate, notFound } from '../http.js';
 import { getPatient, type PatientRecord } from '../patients/store.js';
@@ -256,7 +257,7 @@ const LINK_DAYS = [3, 7, 14];
 
 export interface LinkRow {
   id: number;
-  token: string;
+  token_digest: string;
   patient_id: number;
   template_type: string;
   member_label: string | null;
@@ -287,9 +288,9 @@ export function createLink(db: Db, therapistId: number, body: Fields): CreatedLi
   const token = newToken();
   const expiresAt = new Date(Date.now() + days * 86_400_000).toISOString();
   db.prepare(
-    `INSERT INTO assessment_links (token, patient_id, template_type, member_label, expires_at, created_at)
+    `INSERT INTO assessment_links (token_digest, patient_id, template_type, member_label, expires_at, created_at)
      VALUES (?, ?, ?, ?, ?, ?)`,
-  ).run(token, patient.id, instrument.id, memberLabel(body.member_label), expiresAt, now());
+  ).run(sha256(token), patient.id, instrument.id, memberLabel(body.member_label), expiresAt, now());
   return { token, patient, instrument, expiresAt };
 }
 
@@ -301,8 +302,9 @@ export function listLinks(db: Db, therapistId: number, patientId: number): Field
     )
     .all(patientId) as LinkRow[];
   const at = now();
+  // The token itself is shown once, when the link is made; a row is known by its id from then on.
   return rows.map((row) => ({
-    token: row.token,
+    id: row.id,
     template_type: row.template_type,
     member_label: row.member_label,
     expires_at: row.expires_at,
@@ -312,13 +314,15 @@ export function listLinks(db: Db, therapistId: number, patientId: number): Field
   }));
 }
 
-export function revokeLink(db: Db, therapistId: number, token: string): void {
+/** By the link's id as listed, or by the token itself for a caller that kept the link. */
+export function revokeLink(db: Db, therapistId: number, reference: string): void {
+  const byId = /^\d{1,15}$/.test(reference);
   const row = db
     .prepare(
       `SELECT l.* FROM assessment_links l JOIN patients p ON p.id = l.patient_id
-       WHERE l.token = ? AND p.therapist_id = ? AND l.revoked_at IS NULL`,
+       WHERE ${byId ? 'l.id' : 'l.token_digest'} = ? AND p.therapist_id = ? AND l.revoked_at IS NULL`,
     )
-    .get(token, therapistId) as LinkRow | undefined;
+    .get(byId ? Number(reference) : sha256(reference), therapistId) as LinkRow | undefined;
   if (!row) throw notFound('Link not found.');
   db.prepare('UPDATE assessment_links SET revoked_at = ? WHERE id = ?').run(now(), row.id);
 }
@@ -327,9 +331,9 @@ export function revokeLink(db: Db, therapistId: number, token: string): void {
 function openLink(db: Db, token: string): { link: LinkRow; instrument: Instrument; therapistId: number } {
   const row = db
     .prepare(
-      'SELECT l.*, p.therapist_id FROM assessment_links l JOIN patients p ON p.id = l.patient_id WHERE l.token = ?',
+      'SELECT l.*, p.therapist_id FROM assessment_links l JOIN patients p ON p.id = l.patient_id WHERE l.token_digest = ?',
     )
-    .get(token) as (LinkRow & { therapist_id: number }) | undefined;
+    .get(sha256(token)) as (LinkRow & { therapist_id: number }) | undefined;
   if (!row || row.revoked_at)
     throw new ApiError(404, 'This link is no longer valid. Ask your clinician for a new one.');
   if (row.completed_at) throw new ApiError(410, 'This link has already been used.');
@@ -380,7 +384,7 @@ export const DEFAULT_CHECKIN_MESSAGE = 'How are you feeling today? A quick check
 
 interface CheckinRow {
   id: number;
-  token: string;
+  token_digest: string;
   patient_id: number;
   message: string;
   expires_at: string;
@@ -400,8 +404,8 @@ export function createCheckin(db: Db, therapistId: number, body: Fields): { toke
   if (message.length > 300) throw badRequest('The message can be at most 300 characters.');
   const token = newToken();
   db.prepare(
-    'INSERT INTO assessment_checkins (token, patient_id, message, expires_at, created_at) VALUES (?, ?, ?, ?, ?)',
-  ).run(token, patient.id, message, new Date(Date.now() + 7 * 86_400_000).toISOString(), now());
+    'INSERT INTO assessment_checkins (token_digest, patient_id, message, expires_at, created_at) VALUES (?, ?, ?, ?, ?)',
+  ).run(sha256(token), patient.id, message, new Date(Date.now() + 7 * 86_400_000).toISOString(), now());
   return { token, patient };
 }
 
@@ -410,7 +414,7 @@ export function listCheckins(db: Db, therapistId: number, patientId: number): Fi
   const rows = db
     .prepare('SELECT * FROM assessment_checkins WHERE patient_id = ? ORDER BY created_at DESC, id DESC')
     .all(patientId) as CheckinRow[];
-  return rows.map(({ token: _token, ...row }) => row);
+  return rows.map(({ token_digest: _digest, ...row }) => row);
 }
 
 export function dismissCheckin(db: Db, therapistId: number, id: number, dismissed: boolean): Fields {
@@ -424,16 +428,22 @@ export function dismissCheckin(db: Db, therapistId: number, id: number, dismisse
   return { id, dismissed };
 }
 
-function openCheckin(db: Db, token: string): CheckinRow {
-  const row = db.prepare('SELECT * FROM assessment_checkins WHERE token = ?').get(token) as CheckinRow | undefined;
+function findCheckin(db: Db, token: string): CheckinRow {
+  const row = db.prepare('SELECT * FROM assessment_checkins WHERE token_digest = ?').get(sha256(token)) as
+    CheckinRow | undefined;
   if (!row) throw new ApiError(404, 'This link is no longer valid. Ask your clinician for a new one.');
-  if (row.completed_at) throw new ApiError(410, 'This check-in has already been answered.');
-  if (row.expires_at < now()) throw new ApiError(410, 'This link has expired. Ask your clinician for a new one.');
   return row;
 }
 
+function refuseExpired(row: CheckinRow): void {
+  if (row.expires_at < now()) throw new ApiError(410, 'This link has expired. Ask your clinician for a new one.');
+}
+
+/** An answered check-in is not an error to the person who answered it: the page thanks them again. */
 export function publicCheckinView(db: Db, token: string): Fields {
-  const row = openCheckin(db, token);
+  const row = findCheckin(db, token);
+  if (row.completed_at) return { already_completed: true };
+  refuseExpired(row);
   return { message: row.message, expires_at: row.expires_at };
 }
 
@@ -445,7 +455,9 @@ export function submitCheckin(db: Db, token: string, body: Fields): Fields {
   const notes = typeof body.mood_notes === 'string' ? body.mood_notes.trim() : '';
   if (notes.length > 500) throw badRequest('The note can be at most 500 characters.');
   return db.transaction(() => {
-    const row = openCheckin(db, token);
+    const row = findCheckin(db, token);
+    if (row.completed_at) throw new ApiError(410, 'This check-in has already been answered.');
+    refuseExpired(row);
     db.prepare('UPDATE assessment_checkins SET completed_at = ?, mood_score = ?, mood_notes = ? WHERE id = ?').run(
       now(),
       score,

@@ -1,7 +1,7 @@
 import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import { idParam } from '../http.js';
-import { caseload, mbcAdherence, overdueList, practice, practiceTrend, progress } from './store.js';
+import { caseload, digestPreview, mbcAdherence, overdueList, practice, practiceTrend, progress } from './store.js';
 
 /** Outcome summaries: a client's progress and the caseload's figures. */
 export const outcomeRoutes: FastifyPluginAsync = async (app) => {
@@ -14,4 +14,5 @@ export const outcomeRoutes: FastifyPluginAsync = async (app) => {
   app.get('/assessments/mbc-adherence', async (request) => mbcAdherence(app.db, me(request)));
   app.get('/assessments/overdue', async (request) => overdueList(app.db, me(request)));
   app.get('/assessments/caseload', async (request) => caseload(app.db, me(request)));
+  app.post('/digest/preview', async (request) => digestPreview(app.db, me(request)));
 };

@@ -296,3 +296,51 @@ export function caseload(db: Db, therapistId: number, on = today()): Fields[] {
     };
   });
 }
+
+/**
+ * The monthly digest as it would be sent: the caseload's size and activity, what improved in the
+ * last 30 days, and every client with an unread critical alert.
+ */
+export function digestPreview(db: Db, therapistId: number, at = new Date()): Fields {
+  const on = at.toISOString().slice(0, 10);
+  const all = facts(db, therapistId);
+  const weekAgo = new Date(at.getTime() - 7 * 86_400_000).toISOString().slice(0, 10);
+  const monthAgo = new Date(at.getTime() - 30 * 86_400_000).toISOString().slice(0, 10);
+  const improvedLately = all.filter((entry) => {
+    const [type, series] = entry.phq9.length >= 2 ? (['phq-9', entry.phq9] as const) : (['gad-7', entry.gad7] as const);
+    const last = series[series.length - 1];
+    return (
+      last !== undefined &&
+      last.date >= monthAgo &&
+      trendOf(
+        instrumentById(type),
+        series.map((point) => point.score),
+      ) === 'IMPROVING'
+    );
+  });
+  const critical = new Map<number, number>();
+  for (const alert of listAlerts(db, therapistId)) {
+    if (alert.severity !== 'CRITICAL' || alert.is_read || typeof alert.patient_id !== 'number') continue;
+    critical.set(alert.patient_id, (critical.get(alert.patient_id) ?? 0) + 1);
+  }
+  const labels = new Map(all.map((entry) => [entry.client.id, labelOf(entry.client)]));
+  return {
+    period: at.toLocaleDateString('en-US', { month: 'long', year: 'numeric', timeZone: 'UTC' }),
+    generatedAt: at.toISOString(),
+    stats: {
+      totalPatients: all.length,
+      totalSessions7Days: all.reduce(
+        (total, entry) =>
+          total + entry.sessions.filter((date) => date.slice(0, 10) >= weekAgo && date.slice(0, 10) <= on).length,
+        0,
+      ),
+      totalAssessments: all.reduce((total, entry) => total + entry.rows.length, 0),
+      criticalAlerts: [...critical.values()].reduce((a, b) => a + b, 0),
+      improvements: improvedLately.length,
+      overdueCount: overdueList(db, therapistId, on).length,
+    },
+    riskClients: [...critical.entries()]
+      .filter(([id]) => labels.has(id))
+      .map(([id, count]) => ({ patient_id: id, client_label: labels.get(id), alert_count: count })),
+  };
+}
