@@ -1,6 +1,7 @@
 import { afterEach, expect, test, vi } from 'vitest';
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { renderInSessions } from '../../core/testing/render';
+import { scrubIdentifiers } from '../deidentify';
 import { ChartImport } from './ChartImport';
 
 const intake = 'Client name: Maria Gonzalez\nDOB: 04/02/1961. Cell 555-123-4567, maria.g@example.org.\nReports low mood since May.';
@@ -209,4 +210,30 @@ test('adding to an existing chart: pick a client, see only what is new, untick, 
     /^Sleep\n\n\[Imported from documents [A-Z][a-z]{2} \d{1,2}, \d{4}\]\nPanic attacks on the bus$/,
   );
   expect(calls.some((call) => call.url.endsWith('/assessments/import'))).toBe(false);
+});
+
+test('documents: a file that cannot be read is counted, one that cannot be analysed still goes in raw and scrubbed', async () => {
+  const calls = service({
+    'POST /ai/intake-analyze': () => Response.json({ error: 'The AI service could not handle this request.' }, { status: 502 }),
+    'POST /ai/intake-aggregate': () => Response.json({ fields: {}, draftSections: {}, assessments: [] }),
+  });
+  renderInSessions(<ChartImport />);
+  fireEvent.click(screen.getByText('Upload documents'));
+  expect(screen.getByText('No documents chosen yet.')).toBeVisible();
+  const picker = document.querySelector('input[type=file]') as HTMLInputElement;
+  const raw = 'Client name: Maria Gonzalez\nPhone: 555-123-4567\nGAD-7: 12';
+  const note = new File([raw], 'note.txt', { type: 'text/plain' });
+  const broken = new File(['not a pdf'], 'scan.pdf', { type: 'application/pdf' });
+  fireEvent.change(picker, { target: { files: [broken, note, note] } });
+  expect(screen.getAllByText(/^(scan\.pdf|note\.txt)$/)).toHaveLength(2);
+
+  fireEvent.click(screen.getByRole('button', { name: 'Build chart with Nuvo' }));
+  await screen.findByText('Review the chart draft', undefined, { timeout: 10_000 });
+  expect(screen.getByText('1 document could not be read; the draft is built from the rest.')).toBeVisible();
+  expect(screen.getByLabelText('Chart name')).toHaveValue('M.G.');
+  const aggregate = calls.find((call) => call.url.endsWith('/ai/intake-aggregate'));
+  expect(aggregate?.body).toEqual({ analyses: [], documents: [{ name: 'note.txt', text: scrubIdentifiers(raw).text }] });
+  expect(scrubIdentifiers(raw).text).not.toMatch(/Gonzalez|555-123/);
+  const analysed = calls.find((call) => call.url.endsWith('/ai/intake-analyze'));
+  expect(JSON.stringify(analysed?.body)).not.toMatch(/Gonzalez|555-123/);
 });

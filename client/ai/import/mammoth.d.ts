@@ -1,4 +1,4 @@
-declare module 'mammoth' {
+declare module 'mammoth/mammoth.browser.min.js' {
   interface RawText {
     value: string;
     messages: unknown[];

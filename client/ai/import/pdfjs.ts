@@ -13,5 +13,6 @@ export function open(data: Uint8Array) {
     disableFontFace: true,
     useSystemFonts: false,
     stopAtErrors: false,
+    verbosity: 0,
   }).promise;
 }

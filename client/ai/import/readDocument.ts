@@ -61,7 +61,8 @@ async function readPdf(file: File): Promise<ReadResult> {
 }
 
 async function readDocx(file: File): Promise<string> {
-  const { default: mammoth } = await import('mammoth');
+  // The library's own browser bundle: the same reader in the web view and under test.
+  const { default: mammoth } = await import('mammoth/mammoth.browser.min.js');
   try {
     const result = await mammoth.extractRawText({ arrayBuffer: await file.arrayBuffer() });
     return result.value;
