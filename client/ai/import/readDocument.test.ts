@@ -19,7 +19,7 @@ async function pdfWithScannedPage(): Promise<File> {
   first.drawText('Client name: Dana Whitfield', { x: 20, y: 250, size: 12, font });
   first.drawText('GAD-7: 12 (2025-02-10)', { x: 20, y: 230, size: 12, font });
   pdf.addPage([400, 300]);
-  return new File([await pdf.save()], 'packet.pdf', { type: 'application/pdf' });
+  return new File([Uint8Array.from(await pdf.save())], 'packet.pdf', { type: 'application/pdf' });
 }
 
 it('reads the text of a PDF and names the scanned pages it could not read', async () => {
