@@ -82,10 +82,11 @@ export function ChartImport() {
     { count: preview.count },
   );
 
-  const openReview = (draft: ChartDraft, facts: string, documents: ReviewInput['documents']) => {
+  const openReview = (draft: ChartDraft, facts: string, documents: ReviewInput['documents'], scanned: ReviewInput['scanned'] = []) => {
     const fields = draft.fields ?? {};
     setReview({
       draft,
+      scanned,
       mode,
       facts: facts.slice(0, MAX_FACTS),
       documents,
@@ -116,6 +117,7 @@ export function ChartImport() {
     const raw: { name: string; text: string }[] = [];
     let failed = 0;
     let suggested = '';
+    const scanned: { name: string; pages: number[] }[] = [];
     const total = files.length;
     for (const [index, entry] of files.entries()) {
       const name = entry.file.name;
@@ -126,6 +128,7 @@ export function ChartImport() {
         const read = await readDocument(entry.file);
         text = read.text;
         mark(index, { pagesWithoutText: read.pagesWithoutText });
+        if (read.pagesWithoutText.length && read.text.trim()) scanned.push({ name, pages: read.pagesWithoutText });
         if (!text.trim()) {
           throw new Error(
             read.pagesWithoutText.length
@@ -160,10 +163,12 @@ export function ChartImport() {
     const draft = await aggregateDocuments(analyses, raw);
     if (failed > 0) draft.partial_failures = failed;
     if (mode === 'scrubbed') draft.suggested_initials = suggested;
-    openReview(draft, factsOf(analyses, raw), [
-      ...analyses.map((a) => ({ name: a.name, doc_type: a.doc_type })),
-      ...raw.map((r) => ({ name: r.name, doc_type: 'raw' })),
-    ]);
+    openReview(
+      draft,
+      factsOf(analyses, raw),
+      [...analyses.map((a) => ({ name: a.name, doc_type: a.doc_type })), ...raw.map((r) => ({ name: r.name, doc_type: 'raw' }))],
+      scanned,
+    );
   };
 
   const build = async () => {

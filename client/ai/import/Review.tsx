@@ -49,6 +49,8 @@ export interface ReviewInput {
   facts: string;
   documents: { name: string; doc_type: string }[];
   mode: ScrubMode;
+  /** Documents with pages that had no text (scans), so the clinician knows what the draft lacks. */
+  scanned?: { name: string; pages: number[] }[];
 }
 
 /** Facts shown for correction; an empty one says plainly that the record did not give it. */
@@ -209,6 +211,15 @@ export function Review({ input, onBack }: { input: ReviewInput; onBack: () => vo
           )}
         </Alert>
       )}
+
+      {(input.scanned ?? []).map((entry) => (
+        <Alert key={entry.name} color="yellow" variant="light">
+          {translate('{name}: scanned page(s) {pages} had no text and were not read.', {
+            name: entry.name,
+            pages: entry.pages.join(', '),
+          })}
+        </Alert>
+      ))}
 
       <Paper withBorder radius="md" p="md">
         <Stack gap="sm">
