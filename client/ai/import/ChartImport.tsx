@@ -73,6 +73,9 @@ export function ChartImport() {
     });
   }, [mode, model, settled]);
 
+  // Review and input are long pages of their own: each opens at its top.
+  useEffect(() => window.scrollTo({ top: 0 }), [review]);
+
   const preview = useMemo(() => previewFor(input, mode, full), [input, mode, full]);
   const initials = mode === 'scrubbed' ? suggestInitials(input) : '';
   const heading = translate(

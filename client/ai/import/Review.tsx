@@ -364,7 +364,12 @@ export function Review({ input, onBack }: { input: ReviewInput; onBack: () => vo
                             ? translate('Not stated')
                             : `${score.total_score}${score.max_score !== null ? ` / ${score.max_score}` : ''}`}
                         </Table.Td>
-                        <Table.Td>{score.severity_label ? translate(score.severity_label) : translate('Not assessed')}</Table.Td>
+                        <Table.Td>
+                          {score.severity_label
+                            ? translate(score.severity_label)
+                            : // Nuvo cannot band an instrument it does not score; the record gave no band either.
+                              translate(score.supported ? 'Not assessed' : 'Not stated')}
+                        </Table.Td>
                         <Table.Td>
                           <DateField
                             size="xs"

@@ -379,7 +379,6 @@ export function readFields(text: string): DraftFields {
 export function sectionsOf(fields: DraftFields): DraftSections {
   const join = (...parts: (string | undefined)[]) => parts.filter((part) => part && part.trim()).join('\n\n');
   const overview = [
-    fields.displayName ? `Client: ${fields.displayName}.` : '',
     fields.ageRange ? `Age range: ${fields.ageRange}.` : '',
     fields.referralSource ? `Referral: ${fields.referralSource}` : '',
     fields.diagnoses ? `Diagnoses noted in the record: ${fields.diagnoses}` : '',
