@@ -1,5 +1,19 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { ActionIcon, Alert, Badge, Button, FileButton, Group, Paper, SegmentedControl, Stack, Text, Textarea, Title } from '@mantine/core';
+import {
+  ActionIcon,
+  Alert,
+  Badge,
+  Button,
+  FileButton,
+  Group,
+  Paper,
+  SegmentedControl,
+  SimpleGrid,
+  Stack,
+  Text,
+  Textarea,
+  Title,
+} from '@mantine/core';
 import { useDebouncedValue } from '@mantine/hooks';
 import { IconX } from '@tabler/icons-react';
 import { phrase, translate } from '../../core/i18n';
@@ -74,7 +88,9 @@ export function ChartImport() {
   }, [mode, model, settled]);
 
   // Review and input are long pages of their own: each opens at its top.
-  useEffect(() => window.scrollTo({ top: 0 }), [review]);
+  useEffect(() => {
+    window.scrollTo({ top: 0 });
+  }, [review]);
 
   const preview = useMemo(() => previewFor(input, mode, full), [input, mode, full]);
   const initials = mode === 'scrubbed' ? suggestInitials(input) : '';
@@ -211,7 +227,7 @@ export function ChartImport() {
         <>
           <Paper withBorder radius="md" p="md">
             <Stack gap="sm">
-              <Group gap="sm" grow>
+              <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
                 <SegmentedControl
                   value={inputMode}
                   onChange={(value) => setInputMode(value as InputMode)}
@@ -232,7 +248,7 @@ export function ChartImport() {
                   aria-label={translate('Identifiers')}
                   disabled={building}
                 />
-              </Group>
+              </SimpleGrid>
               <Text size="sm" c="dimmed">
                 {translate(EXPLANATIONS[mode === 'scrubbed' && inputMode === 'upload' ? 'documents' : mode])}
               </Text>
