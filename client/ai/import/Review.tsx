@@ -224,6 +224,8 @@ export function Review({ input, onBack }: { input: ReviewInput; onBack: () => vo
       <Paper withBorder radius="md" p="md">
         <Stack gap="sm">
           <SegmentedControl
+            fullWidth
+            orientation={phone ? 'vertical' : 'horizontal'}
             value={target}
             onChange={(value) => {
               setTarget(value as 'new' | 'existing');
