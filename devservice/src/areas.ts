@@ -27,5 +27,6 @@ export const areas: readonly Area[] = (
     import('./risk/area.js'),
     import('./agent/area.js'),
     import('./dashboard/area.js'),
+    import('./chartimport/area.js'),
   ])
 ).map((module) => module.area);

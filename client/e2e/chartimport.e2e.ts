@@ -1,0 +1,90 @@
+import { expect, test } from '@playwright/test';
+import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { callAsPage, signIn } from './support';
+
+const TRAINEE = 'trainee@demo.nuvo.test';
+
+const INTAKE = [
+  'Client name: Maria Gonzalez',
+  'DOB: 04/02/1991. Cell 555-123-4567, maria.g@example.org.',
+  'Presenting problem: low mood, poor sleep and panic attacks at work since March.',
+  'She was hospitalized in 2019 for a depressive episode.',
+  'Denies suicidal ideation; no history of self-harm.',
+  'PHQ-9: 14 (2025-03-02)',
+].join('\n');
+
+/** A one-page follow-up letter, as another agency would send it, plus a scanned page with no text. */
+async function followUpPdf(): Promise<Buffer> {
+  const pdf = await PDFDocument.create();
+  const font = await pdf.embedFont(StandardFonts.Helvetica);
+  const page = pdf.addPage([595, 842]);
+  const lines = [
+    'Psychiatry follow-up',
+    'Medications: sertraline 100 mg daily, started 2025-02-20.',
+    'Substance use: two glasses of wine on weekends.',
+    'GAD-7: 11 (2025-03-09)',
+  ];
+  lines.forEach((line, i) => page.drawText(line, { x: 50, y: 780 - i * 20, size: 12, font }));
+  pdf.addPage([595, 842]);
+  return Buffer.from(await pdf.save());
+}
+
+test('paste an intake scrubbed into a new chart, then add a PDF follow-up to the same chart', async ({ page }) => {
+  const chartName = `M.G. ${Date.now() % 100000}`;
+  await signIn(page, TRAINEE);
+  await expect(page).not.toHaveURL(/\/login/);
+  await page.goto('/m/paste');
+
+  await page.getByLabel('Pasted text').fill(INTAKE);
+  const preview = page.getByTestId('scrub-preview');
+  await expect(preview).toContainText('Client name: [NAME]');
+  await expect(preview).not.toContainText('Gonzalez');
+  await expect(preview).not.toContainText('555-123-4567');
+  await expect(page.getByText(/^Preview after scrubbing - \d+ identifiers removed\. This is what Nuvo receives:$/)).toBeVisible();
+  await expect(page.getByText('Suggested chart name: M.G.')).toBeVisible();
+
+  await page.getByRole('button', { name: 'Build chart with Nuvo' }).click();
+  await expect(page.getByRole('heading', { name: 'Review the chart draft' })).toBeVisible();
+  await expect(page.getByLabel('Chart name')).toHaveValue('M.G.');
+  await expect(page.getByLabel('Presenting concerns')).toHaveValue(/panic attacks at work/);
+  await expect(page.getByLabel('Import PHQ-9')).toBeChecked();
+  // Dates were scrubbed with the other identifiers: the score waits for the clinician to date it.
+  await expect(page.getByText('Add the date it was given to import it')).toBeVisible();
+  await page.getByLabel('Date PHQ-9 was given').fill('2025-03-02');
+  await page.getByLabel('Chart name').fill(chartName);
+  await page.getByRole('button', { name: 'Create chart' }).click();
+  await expect(page).toHaveURL(/\/patients\/\d+$/);
+  const id = Number(new URL(page.url()).pathname.split('/').pop());
+
+  const created = await callAsPage<Record<string, unknown>>(page, `/api/patients/${id}`);
+  expect(created).toMatchObject({ display_name: chartName, risk_screening: 'Denies suicidal ideation; no history of self-harm.' });
+  expect(JSON.stringify(created)).not.toMatch(/Gonzalez|555-123|maria\.g/);
+
+  // The second document: read in the browser, its scanned page named, its facts added to the chart.
+  await page.goto('/m/paste');
+  await page.getByText('Upload documents').click();
+  await page.locator('input[type=file]').setInputFiles({ name: 'follow-up.pdf', mimeType: 'application/pdf', buffer: await followUpPdf() });
+  await page.getByRole('button', { name: 'Build chart with Nuvo' }).click();
+  await expect(page.getByRole('heading', { name: 'Review the chart draft' })).toBeVisible();
+  await expect(page.getByText('follow-up.pdf: scanned page(s) 2 had no text and were not read.')).toBeVisible();
+  await page.getByText('Add to existing client').click();
+  await page.getByPlaceholder('Search your caseload').fill(chartName);
+  await page.getByRole('option', { name: chartName }).click();
+  await expect(page.getByRole('checkbox', { name: 'Medications · fill in' })).toBeChecked();
+  await expect(page.getByLabel('Import GAD-7')).toBeChecked();
+  await page.getByLabel('Date GAD-7 was given').fill('2025-03-09');
+  await page.getByRole('button', { name: 'Add to chart' }).click();
+  await expect(page).toHaveURL(new RegExp(`/patients/${id}$`));
+
+  const merged = await callAsPage<Record<string, unknown>>(page, `/api/patients/${id}`);
+  expect(merged).toMatchObject({
+    display_name: chartName,
+    medications: 'sertraline 100 mg daily, started [DATE].',
+    substance_use: 'two glasses of wine on weekends.',
+  });
+  const scores = await callAsPage<{ template_type: string; total_score: number }[]>(page, `/api/assessments?patient_id=${id}`);
+  expect(scores.map((s) => [s.template_type, s.total_score]).sort()).toEqual([
+    ['gad-7', 11],
+    ['phq-9', 14],
+  ]);
+});
