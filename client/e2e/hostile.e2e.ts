@@ -85,7 +85,7 @@ const WALK: Stop[] = [
   { pages: ['Outcomes'], path: '/outcomes?tab=client&patient={chart}', as: 'clinician' },
   { pages: ['PublicAssessment'], path: `/assess/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['CheckinForm'], path: `/checkin/${q(PAYLOADS.script)}`, as: 'nobody' },
-  { pages: ['ChartImport'], path: '/m/paste', as: 'clinician' },
+  { pages: ['ChartImport'], path: '/m/paste', as: 'clinician', then: reviewImport },
   { pages: ['TraineeHours'], path: '/t/hours', as: 'trainee' },
   { pages: ['TraineeHours', 'MobileFrame'], path: '/m/hours', as: 'trainee' },
   { pages: ['AdminOverview', 'AdminLayout'], path: '/admin', as: 'admin' },
@@ -307,6 +307,21 @@ async function importRows(page: Page): Promise<void> {
     .fill(`name,email,dob\n${cell(`${PAYLOADS.bidi} ${PAYLOADS.svg}`)},${cell(PAYLOADS.image)},1985-13-45\n${cell(PAYLOADS.script)},,\n`);
   await dialog.getByRole('button', { name: 'Import', exact: true }).click();
   await expect(dialog.getByRole('status')).toBeVisible();
+}
+
+/**
+ * Brings a record whose every line carries the payloads, kept exact, to the review step, then opens
+ * the chart picker, whose names are the walk's hostile charts.
+ */
+async function reviewImport(page: Page): Promise<void> {
+  await page.getByText('Keep exact').click();
+  await page
+    .getByLabel('Pasted text')
+    .fill([`Client name: ${SHORT}`, `Presenting problem: ${ALL}`, `Medications: ${SHORT}`, `PHQ-9: 14 ${SHORT}`].join('\n'));
+  await page.getByRole('button', { name: 'Build chart with Nuvo' }).click();
+  await expect(page.getByRole('heading', { name: 'Review the chart draft' })).toBeVisible();
+  await page.getByText('Add to existing client').click();
+  await page.getByPlaceholder('Search your caseload').click();
 }
 
 /** The assistant repeats what it was asked as formatted text: markup and a script link among it. */
