@@ -66,7 +66,8 @@ test('the associate and trainee demo accounts land on their homes with their num
   await signIn(page, 'associate@demo.nuvo.test');
   await expect(page).toHaveURL(/\/a\/dashboard$/);
   await expect(page.getByText('Group practice', { exact: true })).toBeVisible();
-  expect(await numberIn(page, 'Clients')).toBeGreaterThan(0);
+  // The figures arrive after the frame; wait for them rather than read the first paint.
+  await expect.poll(() => numberIn(page, 'Clients')).toBeGreaterThan(0);
   await expect(page.getByRole('region', { name: 'Licensure Ledger' })).toContainText(/hours logged in all/);
   await signOut(page);
 

@@ -96,6 +96,8 @@ test('a weekly series for a new client: book it, drag one, cancel one, mark a no
   await page.getByRole('button', { name: 'Cancel appt' }).click();
   await page.getByRole('button', { name: 'Delete this session only' }).click();
   await expect(page.getByTestId(`block-${two.id}`)).toBeHidden();
+  // The block leaves at once; wait for the service's answer before the next page load cuts it off.
+  await expect(page.getByRole('status')).toContainText('Appointment cancelled.');
 
   // A no-show for the third, then check the fourth in (which opens the chart).
   await openWeek(page, 4);

@@ -24,6 +24,8 @@ import { useNavigate } from 'react-router';
 import { phrase, translate } from '../../core/i18n';
 import { DateField } from '../../core/ui/CalendarFields';
 import { displayName } from '../../core/lib/displayName';
+import { plainDirection } from '../../core/lib/bidi';
+import { ServiceText } from '../../core/ui/ServiceText';
 import { fetchPatients, patientKeys } from '../../clinical/patients/api';
 import { askReview, createChart, fetchChart, importKeys, importScores, updateChart } from './api';
 import {
@@ -215,7 +217,7 @@ export function Review({ input, onBack }: { input: ReviewInput; onBack: () => vo
       {(input.scanned ?? []).map((entry) => (
         <Alert key={entry.name} color="yellow" variant="light">
           {translate('{name}: scanned page(s) {pages} had no text and were not read.', {
-            name: entry.name,
+            name: plainDirection(entry.name),
             pages: entry.pages.join(', '),
           })}
         </Alert>
@@ -273,7 +275,7 @@ export function Review({ input, onBack }: { input: ReviewInput; onBack: () => vo
               nothingFoundMessage={translate('No clients match.')}
               data={(clients.data ?? []).map((row) => ({
                 value: String(row.id),
-                label: displayName(row, translate('Unnamed client')) + (row.is_sample ? translate(' (Sample)') : ''),
+                label: plainDirection(displayName(row, translate('Unnamed client'))) + (row.is_sample ? translate(' (Sample)') : ''),
               }))}
               value={chosen}
               onChange={(value) => {
@@ -347,14 +349,16 @@ export function Review({ input, onBack }: { input: ReviewInput; onBack: () => vo
                       <Table.Tr key={score.key}>
                         <Table.Td>
                           <Checkbox
-                            aria-label={translate('Import {instrument}', { instrument: score.instrument })}
+                            aria-label={translate('Import {instrument}', { instrument: plainDirection(score.instrument) })}
                             checked={score.included && allowed}
                             disabled={!allowed}
                             onChange={(event) => setScore(score.key, { included: event.currentTarget.checked })}
                           />
                         </Table.Td>
                         <Table.Td>
-                          <Text size="sm">{score.instrument}</Text>
+                          <Text size="sm">
+                            <ServiceText>{score.instrument}</ServiceText>
+                          </Text>
                           {!score.supported && (
                             <Text size="xs" c="dimmed">
                               {translate('Not scored in Nuvo - kept in the facts only')}
@@ -375,7 +379,7 @@ export function Review({ input, onBack }: { input: ReviewInput; onBack: () => vo
                         <Table.Td>
                           <DateField
                             size="xs"
-                            aria-label={translate('Date {instrument} was given', { instrument: score.instrument })}
+                            aria-label={translate('Date {instrument} was given', { instrument: plainDirection(score.instrument) })}
                             value={score.administered_at ?? ''}
                             onChange={(value) => setScore(score.key, { administered_at: value || null })}
                             error={
