@@ -92,7 +92,12 @@ describe('the import calls', () => {
       text: 'GAD-7: 12',
       chars: 9,
     });
-    const photo = await upload('/ai/intake-extract', 'page.jpg', 'image/jpeg', 'not really a photo');
+    const photo = await upload(
+      '/ai/intake-extract',
+      'page.jpg',
+      'image/jpeg',
+      Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16]),
+    );
     expect(photo.statusCode).toBe(422);
     expect(photo.json().error).toMatch(/^Nuvo cannot read text from photos/);
   });
@@ -112,7 +117,22 @@ describe('the import calls', () => {
   });
 
   it.each([
-    ['/ai/intake-import', 'page.jpg', 'image/jpeg', 'pixels', 422, /^Nuvo cannot read text from photos/],
+    [
+      '/ai/intake-import',
+      'page.jpg',
+      'image/jpeg',
+      Buffer.from([0xff, 0xd8, 0xff, 0xdb]),
+      422,
+      /^Nuvo cannot read text from photos/,
+    ],
+    [
+      '/ai/intake-import',
+      'IMG_1.heic',
+      'image/heic',
+      Buffer.from('\0\0\0\x1cftypheic'),
+      415,
+      /^That photo is not a JPEG, PNG or WebP/,
+    ],
     [
       '/ai/intake-import',
       'packet.pdf',

@@ -272,6 +272,11 @@ function textOf(file: Upload): string {
       422,
       'PDF and Word files are read on your device. Choose the file again in Nuvo so it can read it there.',
     );
+  if (!isPicture(file.bytes))
+    throw new ApiError(
+      415,
+      'That photo is not a JPEG, PNG or WebP picture. Choose it again in Nuvo, which converts phone photos.',
+    );
   // The stand-in has no character recognition; it says so rather than answering an empty text.
   throw new ApiError(422, 'Nuvo cannot read text from photos here yet. Paste or type what the page says instead.');
 }
@@ -286,4 +291,12 @@ function checkedReview(answer: string): ReviewAnswer {
   if (raw.draftSections) updates.draftSections = sectionsFrom(raw.draftSections);
   if (Array.isArray(raw.assessments)) updates.assessments = scoresOf(raw.assessments);
   return { answer: typeof value.answer === 'string' ? value.answer.slice(0, 4000) : '', updates };
+}
+
+/** JPEG, PNG and WebP by their first bytes: what a reader of photos takes, whatever the name says. */
+function isPicture(bytes: Buffer): boolean {
+  const jpeg = bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff;
+  const png = bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
+  const webp = bytes.toString('latin1', 0, 4) === 'RIFF' && bytes.toString('latin1', 8, 12) === 'WEBP';
+  return jpeg || png || webp;
 }
