@@ -109,3 +109,23 @@ test.each([
   const sent = calls.find((call) => call.url.endsWith(url))?.file;
   expect([sent?.name, await sent?.text()]).toEqual([file.name, await file.text()]);
 });
+
+test('a photo the service cannot read can be typed instead, and then goes scrubbed like any document', async () => {
+  const calls = service({
+    'POST /ai/intake-import': () => Response.json({ error: 'Nuvo cannot read text from photos here yet.' }, { status: 422 }),
+  });
+  choose(new File(['jpeg'], 'page.jpg', { type: 'image/jpeg' }));
+  fireEvent.click(await screen.findByRole('button', { name: 'Import and create chart' }));
+  fireEvent.click(await screen.findByRole('button', { name: 'Type what it says' }));
+  const area = screen.getByLabelText('What page.jpg says');
+  fireEvent.change(area, { target: { value: 'too short' } });
+  expect(screen.getByRole('button', { name: 'Continue' })).toBeDisabled();
+  fireEvent.change(area, { target: { value: intake } });
+  fireEvent.click(screen.getByRole('button', { name: 'Continue' }));
+  const preview = await screen.findByTestId('quick-preview');
+  expect(preview.textContent).not.toMatch(/Maria|555-123/);
+  fireEvent.click(screen.getByRole('button', { name: 'Import and create chart' }));
+  await waitFor(() => expect(calls.filter((call) => call.url.endsWith('/ai/intake-import'))).toHaveLength(2));
+  const typed = calls.at(-1)!.file!;
+  expect([typed.type, await typed.text()]).toEqual(['text/plain', preview.textContent]);
+});

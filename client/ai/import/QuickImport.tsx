@@ -1,5 +1,19 @@
 import { useState } from 'react';
-import { Alert, Anchor, Button, FileButton, Group, Loader, Modal, Paper, ScrollArea, SegmentedControl, Stack, Text } from '@mantine/core';
+import {
+  Alert,
+  Anchor,
+  Button,
+  FileButton,
+  Group,
+  Loader,
+  Modal,
+  Paper,
+  ScrollArea,
+  SegmentedControl,
+  Stack,
+  Text,
+  Textarea,
+} from '@mantine/core';
 import { IconFileImport } from '@tabler/icons-react';
 import { Link, useNavigate } from 'react-router';
 import { phrase, translate } from '../../core/i18n';
@@ -7,7 +21,7 @@ import { countIdentifiers, suggestInitials } from '../deidentify';
 import { createChart, quickImport } from './api';
 import { ACCEPTED, kindOf } from './documents.logic';
 import { asJpegIfHeic } from './heic';
-import type { ScrubMode } from './preview.logic';
+import { canBuild, type ScrubMode } from './preview.logic';
 import { isAudio, quickOutcome, type QuickAnswer } from './quick.logic';
 import { readDocument } from './readDocument';
 import { scrubbedForSending } from './scrub';
@@ -25,6 +39,7 @@ interface ReadText {
 type Step =
   | { kind: 'reading' }
   | { kind: 'confirm'; text: ReadText | null }
+  | { kind: 'typing' }
   | { kind: 'sending' }
   | { kind: 'creating'; answer: QuickAnswer }
   | { kind: 'failed'; message: string; text: ReadText | null }
@@ -60,12 +75,20 @@ export function QuickImport() {
             : translate('No text found in this document.'),
         );
       }
-      const scrubbed = await scrubbedForSending(read.text);
-      setStep({ kind: 'confirm', text: { raw: read.text, scrubbed, initials: suggestInitials(read.text) } });
+      setStep({ kind: 'confirm', text: await asText(read.text) });
     } catch (error) {
       setStep({ kind: 'failed', message: message(error, 'Nuvo could not read that document.'), text: null });
     }
   };
+
+  const asText = async (raw: string): Promise<ReadText> => ({
+    raw,
+    scrubbed: await scrubbedForSending(raw),
+    initials: suggestInitials(raw),
+  });
+
+  // Without character recognition a photo's words can still come in: typed here, then scrubbed like any document.
+  const typed = async (raw: string) => setStep({ kind: 'confirm', text: await asText(raw) });
 
   const create = async (answer: QuickAnswer) => {
     setStep({ kind: 'creating', answer });
@@ -110,7 +133,19 @@ export function QuickImport() {
         )}
       </FileButton>
       <Modal opened={file !== null} onClose={close} title={translate('Import a file')} centered size="lg">
-        {file && <Body file={file} step={step} mode={mode} onMode={setMode} onSend={send} onRetry={create} onClose={close} />}
+        {file && (
+          <Body
+            file={file}
+            step={step}
+            mode={mode}
+            onMode={setMode}
+            onSend={send}
+            onRetry={create}
+            onType={() => setStep({ kind: 'typing' })}
+            onTyped={typed}
+            onClose={close}
+          />
+        )}
       </Modal>
     </>
   );
@@ -123,10 +158,12 @@ interface BodyProps {
   onMode: (mode: ScrubMode) => void;
   onSend: (text: ReadText | null) => Promise<void>;
   onRetry: (answer: QuickAnswer) => Promise<void>;
+  onType: () => void;
+  onTyped: (text: string) => Promise<void>;
   onClose: () => void;
 }
 
-function Body({ file, step, mode, onMode, onSend, onRetry, onClose }: BodyProps) {
+function Body({ file, step, mode, onMode, onSend, onRetry, onType, onTyped, onClose }: BodyProps) {
   const busy = step.kind === 'reading' || step.kind === 'sending' || step.kind === 'creating';
   if (busy) {
     const label =
@@ -142,6 +179,7 @@ function Body({ file, step, mode, onMode, onSend, onRetry, onClose }: BodyProps)
       </Group>
     );
   }
+  if (step.kind === 'typing') return <TypeIt name={file.name} onTyped={onTyped} onClose={onClose} />;
   if (step.kind === 'not-created') {
     return (
       <Stack gap="md">
@@ -222,9 +260,41 @@ function Body({ file, step, mode, onMode, onSend, onRetry, onClose }: BodyProps)
         <Button variant="default" onClick={onClose}>
           {translate('Cancel')}
         </Button>
+        {step.kind === 'failed' && !text && kindOf(file) === 'photo' && (
+          <Button variant="light" onClick={onType}>
+            {translate('Type what it says')}
+          </Button>
+        )}
         {(step.kind === 'confirm' || (step.kind === 'failed' && (text || isAudio(file) || kindOf(file) === 'photo'))) && (
           <Button onClick={() => void onSend(text)}>{translate(step.kind === 'failed' ? 'Try again' : 'Import and create chart')}</Button>
         )}
+      </Group>
+    </Stack>
+  );
+}
+
+function TypeIt({ name, onTyped, onClose }: { name: string; onTyped: (text: string) => Promise<void>; onClose: () => void }) {
+  const [text, setText] = useState('');
+  return (
+    <Stack gap="md">
+      <Textarea
+        label={translate('What {name} says', { name })}
+        description={translate('Type or paste its text; you see what is sent before anything leaves this device.')}
+        autosize
+        minRows={6}
+        maxRows={14}
+        value={text}
+        onChange={(event) => setText(event.currentTarget.value)}
+        autoComplete="off"
+        spellCheck={false}
+      />
+      <Group justify="flex-end">
+        <Button variant="default" onClick={onClose}>
+          {translate('Cancel')}
+        </Button>
+        <Button disabled={!canBuild(text)} onClick={() => void onTyped(text)}>
+          {translate('Continue')}
+        </Button>
       </Group>
     </Stack>
   );
