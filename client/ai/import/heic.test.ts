@@ -14,16 +14,16 @@ afterEach(() => vi.unstubAllGlobals());
 it('decodes the primary picture of a HEIC photo to its pixels', async () => {
   const pixels = await decodeHeic(new Uint8Array(fixture));
   expect([pixels.width, pixels.height]).toEqual([48, 32]);
-  const at = (x: number, y: number) => Array.from(pixels.data.slice((y * 48 + x) * 4, (y * 48 + x) * 4 + 4));
   // Lossy coding moves each channel a little, never far.
   for (const [x, y] of [
     [20, 10],
     [40, 25],
-  ]) {
-    const [r, g, b, a] = at(x, y);
-    expect(Math.abs(r - 5 * x)).toBeLessThan(12);
-    expect(Math.abs(g - 8 * y)).toBeLessThan(12);
-    expect(Math.abs(b - 120)).toBeLessThan(12);
+  ] as const) {
+    const offset = (y * 48 + x) * 4;
+    const [r, g, b, a] = Array.from(pixels.data.slice(offset, offset + 4));
+    expect(Math.abs(r! - 5 * x)).toBeLessThan(12);
+    expect(Math.abs(g! - 8 * y)).toBeLessThan(12);
+    expect(Math.abs(b! - 120)).toBeLessThan(12);
     expect(a).toBe(255);
   }
 });
