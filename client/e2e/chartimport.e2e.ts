@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { expect, test } from '@playwright/test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { callAsPage, signIn } from './support';
@@ -87,4 +88,44 @@ test('paste an intake scrubbed into a new chart, then add a PDF follow-up to the
     ['gad-7', 11],
     ['phq-9', 14],
   ]);
+});
+
+test('on the phone, one file goes straight to a new chart: scrubbed text, and a HEIC photo sent as a JPEG', async ({ page }) => {
+  await page.setViewportSize({ width: 390, height: 844 });
+  await signIn(page, TRAINEE);
+  await expect(page).not.toHaveURL(/\/login/);
+  await page.goto('/m/workspace');
+  const pick = async (file: { name: string; mimeType: string; buffer: Buffer }) => {
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: 'Import a file' }).click();
+    await (await chooser).setFiles(file);
+  };
+
+  // A HEIC photo is converted on the phone: the service, which takes only JPEG, PNG or WebP, gets
+  // as far as saying it has no character recognition.
+  await pick({
+    name: 'IMG_0412.HEIC',
+    mimeType: 'image/heic',
+    buffer: readFileSync(new URL('../ai/import/fixtures/photo.heic', import.meta.url)),
+  });
+  await expect(page.getByText(/^Photos go to Nuvo as they are/)).toBeVisible();
+  await page.getByRole('button', { name: 'Import and create chart' }).click();
+  await expect(page.getByRole('alert').filter({ hasText: 'Nuvo cannot read text from photos here yet' })).toBeVisible();
+  await page.getByRole('button', { name: 'Cancel' }).click();
+
+  await pick({ name: 'Maria Gonzalez intake.txt', mimeType: 'text/plain', buffer: Buffer.from(INTAKE) });
+  const preview = page.getByTestId('quick-preview');
+  await expect(preview).toContainText('Client name: [NAME]');
+  await expect(preview).not.toContainText('Gonzalez');
+  await page.getByRole('button', { name: 'Import and create chart' }).click();
+  await expect(page).toHaveURL(/\/m\/clients\/\d+$/);
+  const id = Number(new URL(page.url()).pathname.split('/').pop());
+
+  const created = await callAsPage<Record<string, unknown>>(page, `/api/patients/${id}`);
+  expect(created).toMatchObject({
+    display_name: 'M.G.',
+    presenting_concerns: 'low mood, poor sleep and panic attacks at work since March.',
+  });
+  // Drafted from what was sent: had the raw text left the phone, the chart would carry it.
+  expect(JSON.stringify(created)).not.toMatch(/Gonzalez|555-123|maria\.g/);
 });

@@ -17,12 +17,13 @@ import {
 import { useDebouncedValue } from '@mantine/hooks';
 import { IconX } from '@tabler/icons-react';
 import { phrase, translate } from '../../core/i18n';
-import { deidentifyText, preloadNameModel, scrubIdentifiers, suggestInitials } from '../deidentify';
+import { deidentifyText, preloadNameModel, suggestInitials } from '../deidentify';
 import { aggregateDocuments, analyzeDocument, buildFromPaste, type Analysis } from './api';
 import { addFiles, ACCEPTED, MAX_FILES, STATUS_LABELS, type ListedFile } from './documents.logic';
 import { clientTypeOf, factsOf, initialChartName, initialConcerns, keyedScores, MAX_FACTS, type ChartDraft } from './draft.logic';
 import { canBuild, previewFor, type FullRun, type ScrubMode } from './preview.logic';
 import { readDocument } from './readDocument';
+import { scrubbedForSending } from './scrub';
 import { Review, type ReviewInput } from './Review';
 
 type ModelState = 'loading' | 'ready' | 'unavailable';
@@ -37,16 +38,6 @@ const EXPLANATIONS: Record<ScrubMode | 'documents', string> = {
   ),
   exact: phrase('Identifiers are kept. Only choose this if your placement authorizes client PHI in Nuvo.'),
 };
-
-/** A document's text as it may leave the machine: the full result when the entity pass ran, else the patterns. */
-async function scrubbedForSending(text: string): Promise<string> {
-  try {
-    const result = await deidentifyText(text);
-    return result.nerApplied ? result.text : scrubIdentifiers(text).text;
-  } catch {
-    return scrubIdentifiers(text).text;
-  }
-}
 
 const errorText = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
 

@@ -1,7 +1,8 @@
-import { getJson, sendJson } from '../../core/api';
-import { phrase } from '../../core/i18n';
+import { apiUpload, getJson, readBody, refusal, sendJson } from '../../core/api';
+import { phrase, translate } from '../../core/i18n';
 import type { PatientRecord } from '../../clinical/patients/types';
 import type { ChartDraft, FoundScore, ReviewUpdates } from './draft.logic';
+import type { QuickAnswer } from './quick.logic';
 
 export type { ChartDraft };
 
@@ -71,3 +72,17 @@ export const importScores = (
     { patient_id: patientId, assessments },
     { fallback: phrase('The scores could not be imported.') },
   );
+
+/** The phone's one-file import: a recording is transcribed first, anything else read as a document. */
+export async function quickImport(kind: 'audio' | 'document', file: File): Promise<QuickAnswer | null> {
+  const form = new FormData();
+  form.append('file', file, file.name);
+  let response: Response;
+  try {
+    response = await apiUpload(kind === 'audio' ? '/ai/audio-import' : '/ai/intake-import', form);
+  } catch {
+    throw new Error(translate('Import failed'));
+  }
+  if (!response.ok) throw await refusal(response, phrase('Import failed'));
+  return (await readBody(response)) as QuickAnswer | null;
+}

@@ -6,5 +6,6 @@ export const importFeature: FeatureManifest = {
   name: 'import',
   pages: { ChartImport: page(() => import('./ChartImport')) },
   routes: [{ phone: '/m/paste', page: 'ChartImport' }],
+  slots: { 'workspace.quick-import': () => import('./QuickImport') },
   titles: { paste: phrase('Import a client') },
 };

@@ -1,6 +1,7 @@
 import { apiUpload, readBody, refusal } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
 import { kindOf } from './documents.logic';
+import { asJpegIfHeic } from './heic';
 
 export interface ReadResult {
   text: string;
@@ -71,7 +72,13 @@ async function readDocx(file: File): Promise<string> {
   }
 }
 
-async function readPhoto(file: File): Promise<string> {
+async function readPhoto(picked: File): Promise<string> {
+  let file: File;
+  try {
+    file = await asJpegIfHeic(picked);
+  } catch (error) {
+    throw new UnreadableDocument(error instanceof Error ? error.message : translate('Nuvo could not read that document.'));
+  }
   const form = new FormData();
   form.append('file', file, file.name);
   let response: Response;

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
   Alert,
   Badge,
@@ -23,8 +23,9 @@ import {
   Title,
 } from '@mantine/core';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useNavigate, useSearchParams } from 'react-router';
+import { useLocation, useNavigate, useSearchParams } from 'react-router';
 import { useAuth } from '../../core/auth/AuthProvider';
+import { useSlot } from '../../core/features/registry';
 import { phrase, translate } from '../../core/i18n';
 import { copyText } from '../../core/lib/clipboard';
 import { formatInstant } from '../../core/lib/dates';
@@ -620,6 +621,9 @@ export default function Workspace() {
     ...NOTE_FORMATS.map((f) => ({ value: f, label: formatLabel(f) })),
     ...(templates.data ?? []).map((t) => ({ value: `template:${t.id}`, label: translate('Custom: {name}', { name: t.name }) })),
   ];
+  // The phone's one-file import lives with the chart import; on a desktop the full import page is the way in.
+  const QuickImport = useSlot('workspace.quick-import');
+  const onPhone = useLocation().pathname.startsWith('/m/');
   const saveLabel = linkedPatientId
     ? translate(trainee ? 'Save to Nuvo chart' : 'Save to client')
     : translate(trainee ? 'Save & create Nuvo chart' : 'Save & create client');
@@ -636,6 +640,11 @@ export default function Workspace() {
           </Text>
         </Stack>
         <Group gap="sm">
+          {onPhone && QuickImport && (
+            <Suspense fallback={null}>
+              <QuickImport />
+            </Suspense>
+          )}
           {status && (
             <Badge variant="light" color={status.kind === 'saved' ? 'teal' : 'yellow'} data-testid="draft-status">
               {translate(status.kind === 'saved' ? 'Saved {time}' : 'Saved offline {time}', {

@@ -3,6 +3,7 @@ import type { AddressInfo } from 'node:net';
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
+import { testRecording } from '../scribe/speech.js';
 import { bearerFor, testConfig } from '../testing.js';
 
 let app: FastifyInstance;
@@ -75,20 +76,77 @@ describe('the import calls', () => {
     expect(combined.extractedText).toMatch(/^===== intake\.pdf =====\n[\s\S]*\n\n===== log\.txt =====\nPhone/);
   });
 
+  const upload = (url: string, name: string, type: string, content: string | Buffer) => {
+    const boundary = 'x-boundary';
+    const head = `--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="${name}"\r\nContent-Type: ${type}\r\n\r\n`;
+    return app.inject({
+      method: 'POST',
+      url: `/api${url}`,
+      headers: { ...lena, 'content-type': `multipart/form-data; boundary=${boundary}` },
+      payload: Buffer.concat([Buffer.from(head), Buffer.from(content), Buffer.from(`\r\n--${boundary}--\r\n`)]),
+    });
+  };
+
   it('reads a plain text file and says plainly when a photo cannot be read', async () => {
-    const upload = (name: string, type: string, content: string) => {
-      const boundary = 'x-boundary';
-      return app.inject({
-        method: 'POST',
-        url: '/api/ai/intake-extract',
-        headers: { ...lena, 'content-type': `multipart/form-data; boundary=${boundary}` },
-        payload: `--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="${name}"\r\nContent-Type: ${type}\r\n\r\n${content}\r\n--${boundary}--\r\n`,
-      });
-    };
-    expect((await upload('note.txt', 'text/plain', 'GAD-7: 12')).json()).toEqual({ text: 'GAD-7: 12', chars: 9 });
-    const photo = await upload('page.jpg', 'image/jpeg', 'not really a photo');
+    expect((await upload('/ai/intake-extract', 'note.txt', 'text/plain', 'GAD-7: 12')).json()).toEqual({
+      text: 'GAD-7: 12',
+      chars: 9,
+    });
+    const photo = await upload(
+      '/ai/intake-extract',
+      'page.jpg',
+      'image/jpeg',
+      Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16]),
+    );
     expect(photo.statusCode).toBe(422);
     expect(photo.json().error).toMatch(/^Nuvo cannot read text from photos/);
+  });
+
+  it('drafts a chart straight from one file, and from a recording it knows the words of', async () => {
+    const draft = (await upload('/ai/intake-import', 'intake.txt', 'text/plain', INTAKE)).json();
+    expect(draft.fields).toMatchObject({
+      ageRange: '18-25',
+      medications: 'Currently prescribed escitalopram 10 mg daily.',
+    });
+    expect(draft.draftSections.presentingConcerns).toBe('panic attacks on the bus and missed classes since September.');
+    expect(draft.sourceName).toBe('intake.txt');
+
+    const heard = (await upload('/ai/audio-import', 'recap.wav', 'audio/wav', testRecording())).json();
+    expect(heard.transcript).toMatch(/^Client reported sleeping better/);
+    expect(heard.fields.riskScreening).toBeDefined();
+  });
+
+  it.each([
+    [
+      '/ai/intake-import',
+      'page.jpg',
+      'image/jpeg',
+      Buffer.from([0xff, 0xd8, 0xff, 0xdb]),
+      422,
+      /^Nuvo cannot read text from photos/,
+    ],
+    [
+      '/ai/intake-import',
+      'IMG_1.heic',
+      'image/heic',
+      Buffer.from('\0\0\0\x1cftypheic'),
+      415,
+      /^That photo is not a JPEG, PNG or WebP/,
+    ],
+    [
+      '/ai/intake-import',
+      'packet.pdf',
+      'application/pdf',
+      '%PDF-1.7',
+      422,
+      /^PDF and Word files are read on your device/,
+    ],
+    ['/ai/intake-import', 'empty.txt', 'text/plain', '  ', 400, /^That document has no text to read/],
+    ['/ai/audio-import', 'other.m4a', 'audio/mp4', 'not a known recording', 503, /^No speech service configured/],
+  ])('%s refuses %s with a sentence', async (url, name, type, content, status, error) => {
+    const answer = await upload(url, name, type, content);
+    expect(answer.statusCode).toBe(status);
+    expect(answer.json().error).toMatch(error);
   });
 
   it.each([

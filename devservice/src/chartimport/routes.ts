@@ -15,6 +15,7 @@ import {
   sectionsFrom,
   sectionsOf,
 } from './facts.js';
+import { transcribe } from '../scribe/speech.js';
 import { reviewReply, type ReviewAnswer } from './review.js';
 
 /** Longest text of one pasted record or document; a whole intake packet is far shorter. */
@@ -213,10 +214,9 @@ export const routes: FastifyPluginAsync = async (app) => {
   // Only the photo path uploads a file; text, PDF and Word files are read on the clinician's device.
   await app.register(fastifyMultipart, { limits: { fileSize: 20 * 1024 * 1024, files: 1, fields: 2 } });
 
-  app.post('/ai/intake-extract', async (request) => {
-    me(request);
+  const uploaded = async (request: FastifyRequest): Promise<Upload> => {
     if (!request.isMultipart()) throw badRequest('Choose a document first.');
-    let file: { name: string; type: string; bytes: Buffer } | null = null;
+    let file: Upload | null = null;
     try {
       for await (const part of request.parts()) {
         if (part.type === 'file') {
@@ -230,15 +230,56 @@ export const routes: FastifyPluginAsync = async (app) => {
       throw badRequest('The upload did not arrive whole. Choose the file and try again.');
     }
     if (!file || file.bytes.length === 0) throw badRequest('Choose a document first.');
-    if (file.type.startsWith('text/') || /\.(txt|md)$/i.test(file.name)) {
-      const decoded = new TextDecoder('utf-8', { fatal: false }).decode(file.bytes);
-      if (!decoded.trim()) throw badRequest('That document has no text to read.');
-      return { text: decoded, chars: decoded.length };
-    }
-    // The stand-in has no character recognition; it says so rather than answering an empty text.
-    throw new ApiError(422, 'Nuvo cannot read text from photos here yet. Paste or type what the page says instead.');
+    return file;
+  };
+
+  app.post('/ai/intake-extract', async (request) => {
+    me(request);
+    const decoded = textOf(await uploaded(request));
+    return { text: decoded, chars: decoded.length };
+  });
+
+  // The phone's one-file import: the chart is drafted straight from the file, with no review step.
+  app.post('/ai/intake-import', async (request) => {
+    me(request);
+    const file = await uploaded(request);
+    return draftOf(textOf(file), file.name.slice(0, 255) || 'document');
+  });
+
+  app.post('/ai/audio-import', async (request) => {
+    me(request);
+    const file = await uploaded(request);
+    const transcript = transcribe(file.bytes);
+    return { ...(await draftOf(transcript, file.name.slice(0, 255) || 'recording')), transcript };
   });
 };
+
+interface Upload {
+  name: string;
+  type: string;
+  bytes: Buffer;
+}
+
+/** The text of an uploaded document; the stand-in reads plain text only and says what to do otherwise. */
+function textOf(file: Upload): string {
+  if (file.type.startsWith('text/') || /\.(txt|md)$/i.test(file.name)) {
+    const decoded = new TextDecoder('utf-8', { fatal: false }).decode(file.bytes);
+    if (!decoded.trim()) throw badRequest('That document has no text to read.');
+    return decoded;
+  }
+  if (file.type === 'application/pdf' || /\.(pdf|docx?)$/i.test(file.name))
+    throw new ApiError(
+      422,
+      'PDF and Word files are read on your device. Choose the file again in Nuvo so it can read it there.',
+    );
+  if (!isPicture(file.bytes))
+    throw new ApiError(
+      415,
+      'That photo is not a JPEG, PNG or WebP picture. Choose it again in Nuvo, which converts phone photos.',
+    );
+  // The stand-in has no character recognition; it says so rather than answering an empty text.
+  throw new ApiError(422, 'Nuvo cannot read text from photos here yet. Paste or type what the page says instead.');
+}
 
 function checkedReview(answer: string): ReviewAnswer {
   const value = parsed(answer);
@@ -250,4 +291,12 @@ function checkedReview(answer: string): ReviewAnswer {
   if (raw.draftSections) updates.draftSections = sectionsFrom(raw.draftSections);
   if (Array.isArray(raw.assessments)) updates.assessments = scoresOf(raw.assessments);
   return { answer: typeof value.answer === 'string' ? value.answer.slice(0, 4000) : '', updates };
+}
+
+/** JPEG, PNG and WebP by their first bytes: what a reader of photos takes, whatever the name says. */
+function isPicture(bytes: Buffer): boolean {
+  const jpeg = bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff;
+  const png = bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
+  const webp = bytes.toString('latin1', 0, 4) === 'RIFF' && bytes.toString('latin1', 8, 12) === 'WEBP';
+  return jpeg || png || webp;
 }
