@@ -218,3 +218,25 @@ export async function dictate(form: FormData): Promise<DictationAnswer> {
 export function sendStyleCapture(body: Record<string, unknown>): void {
   void apiFetch('/ai/style/capture', { method: 'POST', body: JSON.stringify(body) }).catch(() => undefined);
 }
+
+export function addSupervisionItem(body: Record<string, unknown>) {
+  return sendJson<unknown>('POST', '/agent/trainee/supervision-items', body, { fallback: phrase('Could not add this to supervision') });
+}
+
+export const transcriptKeys = (patientId: number, sessionId: number) => ['sessions', 'transcripts', patientId, sessionId] as const;
+
+/** The source transcripts kept for one session; unlike the compliance check's reader, a failure is shown. */
+export async function fetchSessionTranscripts(patientId: number, sessionId: number, signal?: AbortSignal): Promise<TranscriptRow[]> {
+  const answer = await getJson<{ transcripts?: TranscriptRow[] }>(`/patients/${patientId}/sessions/transcripts?session_id=${sessionId}`, {
+    fallback: phrase('Could not load source transcripts'),
+    signal,
+  });
+  return Array.isArray(answer.transcripts) ? answer.transcripts.filter((row) => row.session_id === sessionId) : [];
+}
+
+export async function deleteTranscript(patientId: number, transcriptId: number): Promise<string | null> {
+  const answer = await sendJson<{ deleted_at?: string } | null>('DELETE', `/patients/${patientId}/sessions/transcripts/${transcriptId}`, undefined, {
+    fallback: phrase('Could not delete transcript'),
+  });
+  return answer && typeof answer.deleted_at === 'string' ? answer.deleted_at : null;
+}
