@@ -26,10 +26,7 @@ export const CareUnitPanel = memo(function CareUnitPanel({
   onChange: (change: Partial<NoteMeta>) => void;
 }) {
   const here = members.filter((m) => present.includes(m.id));
-  const choices = [
-    { value: UNMAPPED, label: translate('Unmapped') },
-    ...here.map((m) => ({ value: String(m.id), label: memberName(m) })),
-  ];
+  const choices = [{ value: UNMAPPED, label: translate('Unmapped') }, ...here.map((m) => ({ value: String(m.id), label: memberName(m) }))];
   return (
     <Card withBorder radius="md" padding="md" data-testid="care-unit">
       <Stack gap="sm">
@@ -74,7 +71,11 @@ export const CareUnitPanel = memo(function CareUnitPanel({
               key={speaker}
               label={translate('Speaker {n}', { n: index + 1 })}
               data={choices}
-              value={speakerMap[speaker] && here.some((m) => m.id === speakerMap[speaker]?.patient_id) ? String(speakerMap[speaker].patient_id) : UNMAPPED}
+              value={
+                speakerMap[speaker] && here.some((m) => m.id === speakerMap[speaker]?.patient_id)
+                  ? String(speakerMap[speaker].patient_id)
+                  : UNMAPPED
+              }
               onChange={(value) =>
                 onChange({ speaker_map: mapSpeaker(speakerMap, speaker, here.find((m) => String(m.id) === value) ?? null) })
               }

@@ -641,7 +641,9 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
         clientName: name,
         reflection,
         analysis: generated.current.analysis || str(record?.ai_feedback),
-        noteText: Object.values(current.current.sections).filter((t) => t.trim()).join('\n\n'),
+        noteText: Object.values(current.current.sections)
+          .filter((t) => t.trim())
+          .join('\n\n'),
         patientId,
         sessionId: record?.id ?? null,
         reviewTicked: checklist.needs_supervision,

@@ -251,7 +251,9 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
               clientName: name,
               reflection: editor.reflection,
               analysis: str(record?.ai_feedback),
-              noteText: Object.values(notes[activeFormat]).filter((t) => t.trim()).join('\n\n'),
+              noteText: Object.values(notes[activeFormat])
+                .filter((t) => t.trim())
+                .join('\n\n'),
               patientId,
               sessionId,
               reviewTicked: editor.checklist.needs_supervision,

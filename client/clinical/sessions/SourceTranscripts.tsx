@@ -76,8 +76,7 @@ export function SourceTranscripts({ patientId, sessionId, signedAt }: { patientI
                   </Group>
                   {row.retention_mode === 'retained' && row.retention_reason ? (
                     <Text size="xs" c="dimmed">
-                      {translate('Reason:')}{' '}
-                      <ServiceText>{row.retention_reason}</ServiceText>
+                      {translate('Reason:')} <ServiceText>{row.retention_reason}</ServiceText>
                     </Text>
                   ) : null}
                   {!deletedAt && row.body ? (

@@ -1,8 +1,8 @@
-import { Alert, Button, Card, Checkbox, Group, Stack, Text, Textarea, Title } from '@mantine/core';
+import { Alert, Badge, Button, Card, Checkbox, ColorSwatch, Group, Stack, Text, Textarea, Title, Tooltip } from '@mantine/core';
 import { memo, useState } from 'react';
 import { translate } from '../../core/i18n';
 import { addSupervisionItem } from './api';
-import { CHECKLIST_STEPS, supervisionItem, type Checklist, type StepKey } from './trainee.logic';
+import { backlogDots, CHECKLIST_STEPS, cosignBadge, supervisionItem, type Checklist, type StepKey } from './trainee.logic';
 
 /** The trainee's copy checklist: what has been done with this note on its way to the agency record. */
 export const TraineeChecklist = memo(function TraineeChecklist({
@@ -75,3 +75,35 @@ export const TraineeChecklist = memo(function TraineeChecklist({
     </Card>
   );
 });
+
+/** The first four checklist steps as dots, for the backlog rows. */
+export function ChecklistDots({ row }: { row: Record<string, unknown> }) {
+  const { steps, done } = backlogDots(row);
+  return (
+    <Group gap={4} wrap="nowrap" data-testid="checklist-dots" aria-label={translate('{n}/4', { n: done })}>
+      {steps.map((step) => (
+        <Tooltip key={step.label} label={translate(step.label)} withArrow>
+          <ColorSwatch
+            size={10}
+            color={step.done ? 'var(--mantine-color-teal-6)' : 'var(--mantine-color-gray-4)'}
+            title={translate(step.label)}
+            withShadow={false}
+          />
+        </Tooltip>
+      ))}
+      <Text size="xs" c="dimmed">
+        {translate('{n}/4', { n: done })}
+      </Text>
+    </Group>
+  );
+}
+
+/** The co-signature state of a note that needs one. */
+export function CosignBadge({ row }: { row: { cosign_required?: boolean | null; cosign_status?: string | null } }) {
+  const badge = cosignBadge(row);
+  return badge ? (
+    <Badge size="sm" variant="light" color={badge.color}>
+      {translate(badge.label)}
+    </Badge>
+  ) : null;
+}

@@ -235,8 +235,13 @@ export async function fetchSessionTranscripts(patientId: number, sessionId: numb
 }
 
 export async function deleteTranscript(patientId: number, transcriptId: number): Promise<string | null> {
-  const answer = await sendJson<{ deleted_at?: string } | null>('DELETE', `/patients/${patientId}/sessions/transcripts/${transcriptId}`, undefined, {
-    fallback: phrase('Could not delete transcript'),
-  });
+  const answer = await sendJson<{ deleted_at?: string } | null>(
+    'DELETE',
+    `/patients/${patientId}/sessions/transcripts/${transcriptId}`,
+    undefined,
+    {
+      fallback: phrase('Could not delete transcript'),
+    },
+  );
   return answer && typeof answer.deleted_at === 'string' ? answer.deleted_at : null;
 }

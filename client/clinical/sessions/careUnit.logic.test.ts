@@ -22,15 +22,31 @@ describe('care unit', () => {
   it.each([
     [
       'the record columns first',
-      { present_member_ids_json: '[12]', speaker_map_json: '{"speaker_1":{"patient_id":12,"label":"Theo Chen","confirmed":false}}', relational_modality: 'eft_couples' },
+      {
+        present_member_ids_json: '[12]',
+        speaker_map_json: '{"speaker_1":{"patient_id":12,"label":"Theo Chen","confirmed":false}}',
+        relational_modality: 'eft_couples',
+      },
       { presentMemberIds: [11], speakerMap: {}, relationalModality: 'family_systems' },
-      { present_member_ids: [12], speaker_map: { speaker_1: { patient_id: 12, label: 'Theo Chen', confirmed: false } }, relational_modality: 'eft_couples' },
+      {
+        present_member_ids: [12],
+        speaker_map: { speaker_1: { patient_id: 12, label: 'Theo Chen', confirmed: false } },
+        relational_modality: 'eft_couples',
+      },
     ],
     [
       'else the workspace copy',
       { present_member_ids_json: null, speaker_map_json: 'not json' },
-      { presentMemberIds: [11, 'x'], speakerMap: { speaker_3: { patient_id: 11, label: 'Maya Chen' }, bogus: { patient_id: 1 } }, relationalModality: 'family_systems' },
-      { present_member_ids: [11], speaker_map: { speaker_3: { patient_id: 11, label: 'Maya Chen', confirmed: false } }, relational_modality: 'family_systems' },
+      {
+        presentMemberIds: [11, 'x'],
+        speakerMap: { speaker_3: { patient_id: 11, label: 'Maya Chen' }, bogus: { patient_id: 1 } },
+        relationalModality: 'family_systems',
+      },
+      {
+        present_member_ids: [11],
+        speaker_map: { speaker_3: { patient_id: 11, label: 'Maya Chen', confirmed: false } },
+        relational_modality: 'family_systems',
+      },
     ],
     ['nothing recorded', {}, {}, { present_member_ids: [], speaker_map: {}, relational_modality: '' }],
   ])('reopening reads %s', (_, record, workspace, expected) => {

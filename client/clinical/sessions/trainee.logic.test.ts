@@ -100,7 +100,12 @@ describe('supervision item', () => {
 });
 
 it('backlog dots count the first four steps only', () => {
-  const dots = backlogDots({ draft_completed_at: EARLIER, copied_to_ehr_at: EARLIER, follow_up_completed_at: EARLIER, needs_supervision: 1 });
+  const dots = backlogDots({
+    draft_completed_at: EARLIER,
+    copied_to_ehr_at: EARLIER,
+    follow_up_completed_at: EARLIER,
+    needs_supervision: 1,
+  });
   expect(dots.steps.map((s) => [s.label, s.done])).toEqual([
     ['Draft', true],
     ['Reviewed', false],

@@ -100,7 +100,10 @@ export function backlogDots(row: Record<string, unknown>): { steps: { label: str
 }
 
 /** The co-signature badge, only for notes the service says need one. */
-export function cosignBadge(row: { cosign_required?: boolean | null; cosign_status?: string | null }): { label: string; color: string } | null {
+export function cosignBadge(row: {
+  cosign_required?: boolean | null;
+  cosign_status?: string | null;
+}): { label: string; color: string } | null {
   if (!row.cosign_required) return null;
   if (row.cosign_status === 'rejected') return { label: phrase('Changes requested'), color: 'orange' };
   if (row.cosign_status === 'cosigned') return { label: phrase('Co-signed'), color: 'teal' };

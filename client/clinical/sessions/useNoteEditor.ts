@@ -122,9 +122,7 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
   useEffect(() => {
     if (!ready || record || sessionId !== null || defaulted.current || members.length === 0) return;
     defaulted.current = true;
-    setMetaState((current) =>
-      current.present_member_ids.length ? current : { ...current, present_member_ids: members.map((m) => m.id) },
-    );
+    setMetaState((current) => (current.present_member_ids.length ? current : { ...current, present_member_ids: members.map((m) => m.id) }));
   }, [ready, record, sessionId, members]);
 
   const state = lockState(record);
@@ -243,7 +241,9 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
   /** What a save adds for a trainee: the checklist as record fields (stamps taken now) and the reflection. */
   const traineePart = useCallback(
     (now: string) =>
-      trainee ? { fields: checklistFields(checklist, record, now, ehrNameOf(therapist as Record<string, unknown> | null, record)), reflection } : null,
+      trainee
+        ? { fields: checklistFields(checklist, record, now, ehrNameOf(therapist as Record<string, unknown> | null, record)), reflection }
+        : null,
     [trainee, checklist, record, therapist, reflection],
   );
 
