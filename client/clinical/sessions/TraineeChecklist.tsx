@@ -62,7 +62,7 @@ export const TraineeChecklist = memo(function TraineeChecklist({
           onChange={(e) => onReflection(e.currentTarget.value)}
         />
         <Group>
-          <Button size="xs" variant="light" onClick={() => void saveForSupervision()} loading={busy}>
+          <Button size="xs" variant="light" onClick={() => void saveForSupervision()} loading={busy} disabled={locked}>
             {translate('Save for supervision')}
           </Button>
         </Group>

@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
-import { apiFetch, apiUpload, getJson, readBody, refusal, sendJson } from '../../core/api';
+import { apiFetch, apiUpload, getJson, readBody, refusal, RequestError, sendJson } from '../../core/api';
 import { readDataStream } from '../../core/lib/dataStream';
-import { phrase } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import type { PatientRecord } from '../patients/types';
 import type { NoteCheckAnswer, TranscriptRow } from './aids.logic';
 import type { Enrichment } from './enrich.logic';
@@ -235,13 +235,20 @@ export async function fetchSessionTranscripts(patientId: number, sessionId: numb
 }
 
 export async function deleteTranscript(patientId: number, transcriptId: number): Promise<string | null> {
-  const answer = await sendJson<{ deleted_at?: string } | null>(
-    'DELETE',
-    `/patients/${patientId}/sessions/transcripts/${transcriptId}`,
-    undefined,
-    {
-      fallback: phrase('Could not delete transcript'),
-    },
-  );
-  return answer && typeof answer.deleted_at === 'string' ? answer.deleted_at : null;
+  let response: Response;
+  try {
+    response = await apiFetch(`/patients/${patientId}/sessions/transcripts/${transcriptId}`, { method: 'DELETE' });
+  } catch (e) {
+    // The service's own sentence when it gave one; otherwise the editor's, not a status code.
+    const said = e instanceof RequestError && e.body && typeof e.body === 'object' ? (e.body as { error?: unknown }).error : null;
+    throw new RequestError(
+      typeof said === 'string' && said.trim() ? said : translate('Could not delete transcript'),
+      e instanceof RequestError ? e.status : 0,
+      null,
+    );
+  }
+  const answer = await readBody(response);
+  return answer && typeof answer === 'object' && typeof (answer as { deleted_at?: unknown }).deleted_at === 'string'
+    ? (answer as { deleted_at: string }).deleted_at
+    : null;
 }
