@@ -78,13 +78,13 @@ describe('trainee save payload', () => {
 });
 
 describe('supervision item', () => {
-  const base = { clientName: 'J. Rivera', analysis: '', noteText: 'x'.repeat(1500), patientId: 3, sessionId: null, reviewTicked: false };
+  const base = { clientName: 'J. Rivera', reflection: '', analysis: '', noteText: 'x'.repeat(1500), patientId: 3, sessionId: null, reviewTicked: false };
   it.each([
     ['the reflection first', { reflection: 'Ask about pacing', analysis: 'AI text' }, 'Ask about pacing'],
     ['else the analysis', { reflection: '  ', analysis: 'AI text' }, 'AI text'],
     ['else the first 1000 characters of the note', { reflection: '' }, 'x'.repeat(1000)],
-  ])('details are %s', (_, change, details) => {
-    expect(supervisionItem({ ...base, reflection: '', ...change }).details).toBe(details);
+  ] as [string, Partial<typeof base>, string][])('details are %s', (_, change, details) => {
+    expect(supervisionItem({ ...base, ...change }).details).toBe(details);
   });
   it('is high priority when supervisor review is ticked', () => {
     const item = supervisionItem({ ...base, reflection: 'r', sessionId: 9, reviewTicked: true });
