@@ -78,7 +78,15 @@ describe('trainee save payload', () => {
 });
 
 describe('supervision item', () => {
-  const base = { clientName: 'J. Rivera', reflection: '', analysis: '', noteText: 'x'.repeat(1500), patientId: 3, sessionId: null, reviewTicked: false };
+  const base = {
+    clientName: 'J. Rivera',
+    reflection: '',
+    analysis: '',
+    noteText: 'x'.repeat(1500),
+    patientId: 3,
+    sessionId: null,
+    reviewTicked: false,
+  };
   it.each([
     ['the reflection first', { reflection: 'Ask about pacing', analysis: 'AI text' }, 'Ask about pacing'],
     ['else the analysis', { reflection: '  ', analysis: 'AI text' }, 'AI text'],
