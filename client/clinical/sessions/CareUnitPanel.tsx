@@ -2,10 +2,30 @@ import { Card, Checkbox, Group, Select, SegmentedControl, SimpleGrid, Stack, Tex
 import { memo } from 'react';
 import { translate } from '../../core/i18n';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { mapSpeaker, memberName, MODALITIES, setPresent, SPEAKERS, type MemberChart, type SpeakerMap } from './careUnit.logic';
+import {
+  mapSpeaker,
+  memberName,
+  relationshipLabel,
+  MODALITIES,
+  setPresent,
+  SPEAKERS,
+  type MemberChart,
+  type SpeakerMap,
+} from './careUnit.logic';
 import type { NoteMeta } from './note.logic';
 
 const UNMAPPED = 'unmapped';
+
+function Relationship({ value }: { value: string | null | undefined }) {
+  const label = relationshipLabel(value);
+  if (!label) return null;
+  return (
+    <Text span size="xs" c="dimmed">
+      {' · '}
+      {label.known ? translate(label.text) : <ServiceText>{label.text}</ServiceText>}
+    </Text>
+  );
+}
 
 /** Who was in the room for a couple or family session, and which voice was whose. */
 export const CareUnitPanel = memo(function CareUnitPanel({
@@ -53,12 +73,7 @@ export const CareUnitPanel = memo(function CareUnitPanel({
                 label={
                   <>
                     <ServiceText>{memberName(member)}</ServiceText>
-                    {member.relationship_type ? (
-                      <Text span size="xs" c="dimmed">
-                        {' '}
-                        · <ServiceText>{member.relationship_type}</ServiceText>
-                      </Text>
-                    ) : null}
+                    <Relationship value={member.relationship_type} />
                   </>
                 }
               />

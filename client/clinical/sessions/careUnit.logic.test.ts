@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { mapSpeaker, openCareUnit, setPresent } from './careUnit.logic';
+import { mapSpeaker, openCareUnit, relationshipLabel, setPresent } from './careUnit.logic';
 
 const maya = { id: 11, display_name: 'Maya Chen', relationship_type: 'Partner' };
 const theo = { id: 12, display_name: 'Theo Chen', relationship_type: 'Partner' };
@@ -52,4 +52,14 @@ describe('care unit', () => {
   ])('reopening reads %s', (_, record, workspace, expected) => {
     expect(openCareUnit({ id: 1, ...record }, workspace)).toEqual(expected);
   });
+});
+
+it.each([
+  ['family_member', { known: true, text: 'Family member' }],
+  ['Partner', { known: true, text: 'Partner' }],
+  ['step-grandmother', { known: false, text: 'step-grandmother' }],
+  ['  ', null],
+  [null, null],
+])('relationship %j reads %j', (value, label) => {
+  expect(relationshipLabel(value)).toEqual(label);
 });

@@ -91,3 +91,21 @@ export function mapSpeaker(map: SpeakerMap, speaker: SpeakerKey, member: MemberC
   else delete next[speaker];
   return next;
 }
+
+const RELATIONSHIPS: Record<string, string> = {
+  partner: phrase('Partner'),
+  spouse: phrase('Spouse'),
+  family_member: phrase('Family member'),
+  parent: phrase('Parent'),
+  child: phrase('Child'),
+  sibling: phrase('Sibling'),
+  guardian: phrase('Guardian'),
+};
+
+/** A member's relationship as the chart names it: a known code as words, anything else as written. */
+export function relationshipLabel(value: string | null | undefined): { known: boolean; text: string } | null {
+  const raw = (value ?? '').trim();
+  if (!raw) return null;
+  const known = RELATIONSHIPS[raw.toLowerCase()];
+  return known ? { known: true, text: known } : { known: false, text: raw };
+}
