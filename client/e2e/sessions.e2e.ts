@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { DEMO_PASSWORD, newVerifiedClinician, signIn } from './support';
+import { callAsPage, DEMO_PASSWORD, newVerifiedClinician, signIn } from './support';
 
 /** A browser names its page's origin on every write; the service refuses cookie writes without one. */
 const headers = { origin: `http://127.0.0.1:${process.env.NUVO_E2E_PORT}` };
@@ -219,8 +219,7 @@ test('a smart phrase is typed in, the note is checked against the rules, then co
 });
 
 async function onlySessionId(page: Page, chart: number): Promise<number> {
-  const listed = await page.request.get(`/api/patients/${chart}/sessions`);
-  const sessions = (await listed.json()) as { id: number }[];
+  const sessions = await callAsPage<{ id: number }[]>(page, `/api/patients/${chart}/sessions`);
   expect(sessions).toHaveLength(1);
   return sessions[0]!.id;
 }
@@ -248,19 +247,15 @@ test('a trainee’s ticked copy steps and reflection are kept when the note is r
 
 test('a couple note keeps who was present and the provisional speaker map', async ({ page }) => {
   await ownClinician(page, 'Ruth');
-  const created = await page.request.post('/api/patients/unit-case', {
-    headers,
-    data: {
-      display_name: 'Alvarez-Kim couple',
-      client_type: 'couple',
-      members: [
-        { display_name: 'Sofia Alvarez', relationship_type: 'Partner' },
-        { display_name: 'Daniel Kim', relationship_type: 'Partner' },
-      ],
-    },
+  const created = await callAsPage<{ case: { id: number } }>(page, '/api/patients/unit-case', {
+    display_name: 'Alvarez-Kim couple',
+    client_type: 'couple',
+    members: [
+      { display_name: 'Sofia Alvarez', relationship_type: 'Partner' },
+      { display_name: 'Daniel Kim', relationship_type: 'Partner' },
+    ],
   });
-  expect(created.ok(), await created.text()).toBe(true);
-  const chart = ((await created.json()) as { case: { id: number } }).case.id;
+  const chart = created.case.id;
   await page.goto(`/patients/${chart}/sessions/new`);
   const unit = page.getByTestId('care-unit');
   await expect(unit.getByLabel('Sofia Alvarez')).toBeChecked();
@@ -275,7 +270,7 @@ test('a couple note keeps who was present and the provisional speaker map', asyn
   await expect(page).toHaveURL(new RegExp(`/patients/${chart}$`));
 
   const id = await onlySessionId(page, chart);
-  const stored = (await (await page.request.get(`/api/patients/${chart}/sessions/${id}`)).json()) as Record<string, string>;
+  const stored = await callAsPage<Record<string, string>>(page, `/api/patients/${chart}/sessions/${id}`);
   expect(JSON.parse(stored.speaker_map_json!)).toMatchObject({
     speaker_1: { label: 'Daniel Kim', confirmed: false },
     speaker_2: { label: 'Sofia Alvarez', confirmed: false },
