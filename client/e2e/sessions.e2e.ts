@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { DEMO_PASSWORD, newVerifiedClinician, signIn } from './support';
+import { callAsPage, DEMO_PASSWORD, newVerifiedClinician, signIn } from './support';
 
 /** A browser names its page's origin on every write; the service refuses cookie writes without one. */
 const headers = { origin: `http://127.0.0.1:${process.env.NUVO_E2E_PORT}` };
@@ -216,4 +216,71 @@ test('a smart phrase is typed in, the note is checked against the rules, then co
   await expect(page.getByTestId('format-switch').getByRole('radio', { name: 'DAP' })).toBeChecked();
   await expect(section(page, 'DAP', 'subjective')).toHaveValue(/Sleep 5 h\.\n\nInteroceptive exposure, 3 rounds/);
   await expect(section(page, 'DAP', 'assessment')).toHaveValue('Fear 70/100 at start, 35/100 after round 3. Panic improving.');
+});
+
+async function onlySessionId(page: Page, chart: number): Promise<number> {
+  const sessions = await callAsPage<{ id: number }[]>(page, `/api/patients/${chart}/sessions`);
+  expect(sessions).toHaveLength(1);
+  return sessions[0]!.id;
+}
+
+test('a trainee’s ticked copy steps and reflection are kept when the note is reopened', async ({ page }) => {
+  await signIn(page, 'trainee@demo.nuvo.test');
+  await expect(page).toHaveURL(/\/t\/dashboard$/);
+  const chart = await newChart(page, 'Noor Haddad');
+  await page.goto(`/patients/${chart}/sessions/new`);
+  await section(page, 'SOAP', 'subjective').fill('Reports two panic episodes this week, both on the bus; used paced breathing once.');
+  const checklist = page.getByTestId('trainee-checklist');
+  await checklist.getByLabel('Draft completed').check();
+  await checklist.getByLabel('Risk/safety checked').check();
+  await checklist.getByLabel('Private reflection').fill('Did I move to exposure too quickly?');
+  await page.getByRole('button', { name: 'Save Draft' }).click();
+  await expect(page).toHaveURL(new RegExp(`/patients/${chart}$`));
+
+  await page.goto(`/patients/${chart}/sessions/${await onlySessionId(page, chart)}`);
+  const reopened = page.getByTestId('trainee-checklist');
+  await expect(reopened.getByLabel('Draft completed')).toBeChecked();
+  await expect(reopened.getByLabel('Risk/safety checked')).toBeChecked();
+  await expect(reopened.getByLabel('Reviewed by trainee')).not.toBeChecked();
+  await expect(reopened.getByLabel('Private reflection')).toHaveValue('Did I move to exposure too quickly?');
+});
+
+test('a couple note keeps who was present and the provisional speaker map', async ({ page }) => {
+  await ownClinician(page, 'Ruth');
+  const created = await callAsPage<{ case: { id: number } }>(page, '/api/patients/unit-case', {
+    display_name: 'Alvarez-Kim couple',
+    client_type: 'couple',
+    members: [
+      { display_name: 'Sofia Alvarez', relationship_type: 'Partner' },
+      { display_name: 'Daniel Kim', relationship_type: 'Partner' },
+    ],
+  });
+  const chart = created.case.id;
+  await page.goto(`/patients/${chart}/sessions/new`);
+  const unit = page.getByTestId('care-unit');
+  await expect(unit.getByLabel('Sofia Alvarez')).toBeChecked();
+  await expect(unit.getByLabel('Daniel Kim')).toBeChecked();
+  await expect(unit).toContainText('Speaker labels are provisional until you confirm the chart mapping.');
+  await unit.getByLabel('Speaker 1').click();
+  await page.getByRole('option', { name: 'Daniel Kim' }).click();
+  await unit.getByLabel('Speaker 2').click();
+  await page.getByRole('option', { name: 'Sofia Alvarez' }).click();
+  await section(page, 'SOAP', 'subjective').fill('Both partners describe a pursue-withdraw cycle around money.');
+  await page.getByRole('button', { name: 'Save Draft' }).click();
+  await expect(page).toHaveURL(new RegExp(`/patients/${chart}$`));
+
+  const id = await onlySessionId(page, chart);
+  const stored = await callAsPage<Record<string, string>>(page, `/api/patients/${chart}/sessions/${id}`);
+  expect(JSON.parse(stored.speaker_map_json!)).toMatchObject({
+    speaker_1: { label: 'Daniel Kim', confirmed: false },
+    speaker_2: { label: 'Sofia Alvarez', confirmed: false },
+  });
+  expect(JSON.parse(stored.notes_json!).WORKSPACE).toMatchObject({ relationalModality: 'eft_couples' });
+
+  await page.goto(`/patients/${chart}/sessions/${id}`);
+  const reopened = page.getByTestId('care-unit');
+  await expect(reopened.getByLabel('Speaker 1')).toHaveValue('Daniel Kim');
+  await expect(reopened.getByLabel('Speaker 2')).toHaveValue('Sofia Alvarez');
+  await expect(reopened.getByLabel('Speaker 3')).toHaveValue('Unmapped');
+  await expect(reopened.getByLabel('Daniel Kim')).toBeChecked();
 });

@@ -50,6 +50,10 @@ import { AidButtons, AnalysisPanel, CheckPanel, PlanPanel, useNoteAids, type Not
 import { NoteInstruments } from './NoteInstruments';
 import { NoteSection } from './NoteSection';
 import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
+import { CareUnitPanel } from './CareUnitPanel';
+import { SourceTranscripts } from './SourceTranscripts';
+import { TraineeChecklist } from './TraineeChecklist';
+import { ehrNameOf, supervisionItem } from './trainee.logic';
 import { RiskPanel } from './RiskPanel';
 import type { CodeSuggestion, SessionRecord } from './types';
 import { useNoteEditor } from './useNoteEditor';
@@ -240,6 +244,8 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
     },
     [editNotes],
   );
+  const traineePart = useRef(editor.traineePart);
+  traineePart.current = editor.traineePart;
   const generated = useRef({ analysis: '', plan: '' });
   generated.current = { analysis: aids.analysis.text, plan: aids.plan.text };
 
@@ -250,6 +256,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
       setError(null);
       try {
         const now = current.current;
+        const stamp = new Date().toISOString();
         const payload = buildPayload({
           notes: now.notes,
           activeFormat: now.format,
@@ -260,7 +267,8 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
           // A new note's analysis and plan are stored with it; a saved note's were stored when written.
           aiFeedback: generated.current.analysis.trim() ? generated.current.analysis : undefined,
           treatmentPlan: generated.current.plan.trim() ? generated.current.plan : undefined,
-          sign: sign ? new Date().toISOString() : null,
+          sign: sign ? stamp : null,
+          trainee: traineePart.current(stamp),
         });
         const saved = await saveSession(patientId, record?.id ?? null, payload, sign);
         confirmed(saved);
@@ -611,6 +619,53 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
     [locked, meta.icd10_codes, meta.cpt_code, patientId, record, noteText, setMeta, aids, addToPlan],
   );
 
+  const careUnit = useMemo(
+    () =>
+      relational && editor.members.length > 0 ? (
+        <CareUnitPanel
+          members={editor.members}
+          present={meta.present_member_ids}
+          speakerMap={meta.speaker_map}
+          modality={meta.relational_modality}
+          locked={locked}
+          onChange={setMeta}
+        />
+      ) : null,
+    [relational, editor.members, meta.present_member_ids, meta.speaker_map, meta.relational_modality, locked, setMeta],
+  );
+
+  const { trainee, checklist, setChecklist, reflection, setReflection } = editor;
+  const supervisionBody = useCallback(
+    () =>
+      supervisionItem({
+        clientName: name,
+        reflection,
+        analysis: generated.current.analysis || str(record?.ai_feedback),
+        noteText: Object.values(current.current.sections)
+          .filter((t) => t.trim())
+          .join('\n\n'),
+        patientId,
+        sessionId: record?.id ?? null,
+        reviewTicked: checklist.needs_supervision,
+      }),
+    [name, reflection, record, patientId, checklist.needs_supervision],
+  );
+  const traineePanel = useMemo(
+    () =>
+      trainee ? (
+        <TraineeChecklist
+          checklist={checklist}
+          reflection={reflection}
+          ehrName={ehrNameOf(therapist as Record<string, unknown> | null, record)}
+          locked={locked}
+          onTick={setChecklist}
+          onReflection={setReflection}
+          item={supervisionBody}
+        />
+      ) : null,
+    [trainee, checklist, reflection, therapist, record, locked, setChecklist, setReflection, supervisionBody],
+  );
+
   const openDictation = useCallback(() => setDictating(true), []);
   const aidButtons = useMemo(
     () => <AidButtons aids={aids} locked={locked} format={activeFormat} onDictate={openDictation} />,
@@ -656,6 +711,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
             <Card withBorder radius="md" padding="lg">
               <Stack gap="md">
                 {metaFields}
+                {careUnit}
                 {SECTIONS[activeFormat].map((section) => (
                   <NoteSection
                     key={`${activeFormat}-${section.key}`}
@@ -676,7 +732,13 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
               </Stack>
             </Card>
           </Grid.Col>
-          <Grid.Col span={{ base: 12, md: 4 }}>{side}</Grid.Col>
+          <Grid.Col span={{ base: 12, md: 4 }}>
+            <Stack gap="md">
+              {side}
+              {traineePanel}
+              {record && <SourceTranscripts patientId={patientId} sessionId={record.id} signedAt={str(record.signed_at) || null} />}
+            </Stack>
+          </Grid.Col>
         </Grid>
       </Stack>
       {amendDialog}

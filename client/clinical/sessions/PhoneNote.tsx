@@ -12,6 +12,10 @@ import { buildPayload, canAmend, DURATIONS, formatLabel, PHONE_FORMATS, SECTIONS
 import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
 import { NOTE_DELIVERED_EVENT, openNoteOutbox, OUTBOX_KIND, savePhoneDraft, type DeliveredDetail } from './phoneSave';
 import { useNoteEditor } from './useNoteEditor';
+import { CareUnitPanel } from './CareUnitPanel';
+import { SourceTranscripts } from './SourceTranscripts';
+import { TraineeChecklist } from './TraineeChecklist';
+import { ehrNameOf, supervisionItem } from './trainee.logic';
 
 const str = (value: unknown) => (typeof value === 'string' ? value : '');
 
@@ -55,16 +59,19 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
     };
   }, [replay, editor.stashKey, sessionId]);
 
-  const payload = (sign: boolean) =>
-    buildPayload({
+  const payload = (sign: boolean) => {
+    const stamp = new Date().toISOString();
+    return buildPayload({
       notes,
       activeFormat,
       intake: editor.intake,
       workspace: editor.workspace,
       meta,
       relational: editor.relational,
-      sign: sign ? new Date().toISOString() : null,
+      sign: sign ? stamp : null,
+      trainee: editor.traineePart(stamp),
     });
+  };
 
   const saveDraft = async () => {
     setBusy('save');
@@ -188,6 +195,17 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
           onChange={(e) => editor.setMeta({ icd10_codes: e.currentTarget.value })}
         />
       </Group>
+      {editor.relational && editor.members.length > 0 && (
+        <CareUnitPanel
+          members={editor.members}
+          present={meta.present_member_ids}
+          speakerMap={meta.speaker_map}
+          modality={meta.relational_modality}
+          locked={locked}
+          compact
+          onChange={editor.setMeta}
+        />
+      )}
       {SECTIONS[activeFormat].map((section) => (
         <PhonePhraseField
           key={`${activeFormat}-${section.key}`}
@@ -220,6 +238,30 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
           </Button>
         </Group>
       )}
+      {editor.trainee && (
+        <TraineeChecklist
+          checklist={editor.checklist}
+          reflection={editor.reflection}
+          ehrName={ehrNameOf(therapist as Record<string, unknown> | null, record)}
+          locked={locked}
+          onTick={editor.setChecklist}
+          onReflection={editor.setReflection}
+          item={() =>
+            supervisionItem({
+              clientName: name,
+              reflection: editor.reflection,
+              analysis: str(record?.ai_feedback),
+              noteText: Object.values(notes[activeFormat])
+                .filter((t) => t.trim())
+                .join('\n\n'),
+              patientId,
+              sessionId,
+              reviewTicked: editor.checklist.needs_supervision,
+            })
+          }
+        />
+      )}
+      {record && <SourceTranscripts patientId={patientId} sessionId={record.id} signedAt={str(record.signed_at) || null} />}
       <AmendmentList amendments={record?.amendments ?? []} />
       <AmendmentDialog opened={amending && canAmend(state)} onClose={() => setAmending(false)} onSubmit={editor.amend} />
     </Stack>

@@ -24,6 +24,7 @@ import { useDialogs } from '../../core/lib/dialogs';
 import { chartKeys } from '../chart/api';
 import type { ChartPanelProps } from '../chart/slots';
 import { deleteSession } from './api';
+import { CosignBadge } from './TraineeChecklist';
 import {
   defaultSessionView,
   filterSessions,
@@ -39,24 +40,6 @@ import { riskLevelLabel } from '../chart/chart.logic';
 import type { SessionRecord } from './types';
 import { plainDirection } from '../../core/lib/bidi';
 import { ServiceText } from '../../core/ui/ServiceText';
-
-/** The supervisor's co-signature state, for notes that need one. */
-function CosignBadge({ session }: { session: SessionRecord }) {
-  if (!session.cosign_required) return null;
-  const [label, color] =
-    session.cosign_status === 'rejected'
-      ? [phrase('Changes requested'), 'orange']
-      : session.cosign_status === 'cosigned'
-        ? [phrase('Co-signed'), 'teal']
-        : session.cosign_status === 'pending'
-          ? [phrase('Pending co-sign'), 'yellow']
-          : [null, 'gray'];
-  return label ? (
-    <Badge variant="light" color={color}>
-      {translate(label)}
-    </Badge>
-  ) : null;
-}
 
 const words = (value: unknown) => (typeof value === 'string' && value ? value.replace(/_/g, ' ') : '—');
 
@@ -115,7 +98,7 @@ function SessionDetail({ patientId, session, number }: { patientId: number; sess
                 {translate('Signed')}
               </Badge>
             )}
-            <CosignBadge session={session} />
+            <CosignBadge row={session} />
           </Group>
           <Button component={Link} to={`/patients/${patientId}/sessions/${session.id}`} size="xs" variant="light">
             {translate('Open note')}

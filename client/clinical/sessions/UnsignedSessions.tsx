@@ -27,6 +27,9 @@ import { ServiceText } from '../../core/ui/ServiceText';
 import { bulkSign, decideCosign, fetchCosigns, fetchUnsigned, sessionKeys } from './api';
 import { formatLabel, openRecord, SECTIONS, isNoteFormat } from './note.logic';
 import { bulkOutcome } from './unsigned.logic';
+import { ChecklistDots, CosignBadge } from './TraineeChecklist';
+import { useAuth } from '../../core/auth/AuthProvider';
+import { isTrainee } from '../../core/auth/roles';
 import type { SessionRecord, UnsignedRow } from './types';
 
 const when = (row: UnsignedRow) =>
@@ -152,6 +155,7 @@ function CosignQueue() {
 /** The documentation backlog: every unsigned note, signed here in bulk. */
 export default function UnsignedSessions() {
   const queryClient = useQueryClient();
+  const trainee = isTrainee(useAuth().therapist ?? null);
   const { confirm, dialogs } = useDialogs();
   const list = useQuery({ queryKey: sessionKeys.unsigned, queryFn: ({ signal }) => fetchUnsigned(signal) });
   const [selected, setSelected] = useState<ReadonlySet<number>>(new Set());
@@ -282,11 +286,16 @@ export default function UnsignedSessions() {
                       <Badge size="sm" variant="light" color="yellow">
                         {translate('Unsigned')}
                       </Badge>
-                      {row.cosign_status === 'rejected' && (
-                        <Badge size="sm" variant="light" color="orange">
-                          {translate('Changes requested')}
-                        </Badge>
+                      {row.cosign_required ? (
+                        <CosignBadge row={row} />
+                      ) : (
+                        row.cosign_status === 'rejected' && (
+                          <Badge size="sm" variant="light" color="orange">
+                            {translate('Changes requested')}
+                          </Badge>
+                        )
                       )}
+                      {trainee && <ChecklistDots row={row as unknown as Record<string, unknown>} />}
                     </Group>
                     <Text size="sm" c={row.preview ? undefined : 'dimmed'} lineClamp={2}>
                       {row.preview ? <ServiceText>{row.preview}</ServiceText> : translate('No text yet')}

@@ -16,6 +16,7 @@ export interface TranscriptRow {
   session_id?: number | null;
   source?: string | null;
   retention_mode?: string | null;
+  retention_reason?: string | null;
   body?: string | null;
   deleted_at?: string | null;
 }
@@ -190,4 +191,14 @@ export function styleCaptures(
   return Object.entries(added)
     .filter(([, draft]) => draft.trim())
     .map(([key, draft]) => ({ session_id: sessionId, source: 'dictation', ai_draft: draft, final_text: final[key] ?? '' }));
+}
+
+/**
+ * When a transcript is gone, as the editor should show it: a transcript kept only until signing
+ * is deleted by the signature itself, even before the list is read again.
+ */
+export function transcriptDeletedAt(row: TranscriptRow, signedAt: string | null | undefined): string | null {
+  if (row.deleted_at) return row.deleted_at;
+  if (row.retention_mode === 'until_signed' && signedAt) return signedAt;
+  return null;
 }

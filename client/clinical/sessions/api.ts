@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
-import { apiFetch, apiUpload, getJson, readBody, refusal, sendJson } from '../../core/api';
+import { apiFetch, apiUpload, getJson, readBody, refusal, RequestError, sendJson } from '../../core/api';
 import { readDataStream } from '../../core/lib/dataStream';
-import { phrase } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import type { PatientRecord } from '../patients/types';
 import type { NoteCheckAnswer, TranscriptRow } from './aids.logic';
 import type { Enrichment } from './enrich.logic';
@@ -217,4 +217,38 @@ export async function dictate(form: FormData): Promise<DictationAnswer> {
 /** Style capture is fire and forget: a failure changes nothing the clinician sees. */
 export function sendStyleCapture(body: Record<string, unknown>): void {
   void apiFetch('/ai/style/capture', { method: 'POST', body: JSON.stringify(body) }).catch(() => undefined);
+}
+
+export function addSupervisionItem(body: Record<string, unknown>) {
+  return sendJson<unknown>('POST', '/agent/trainee/supervision-items', body, { fallback: phrase('Could not add this to supervision') });
+}
+
+export const transcriptKeys = (patientId: number, sessionId: number) => ['sessions', 'transcripts', patientId, sessionId] as const;
+
+/** The source transcripts kept for one session; unlike the compliance check's reader, a failure is shown. */
+export async function fetchSessionTranscripts(patientId: number, sessionId: number, signal?: AbortSignal): Promise<TranscriptRow[]> {
+  const answer = await getJson<{ transcripts?: TranscriptRow[] }>(`/patients/${patientId}/sessions/transcripts?session_id=${sessionId}`, {
+    fallback: phrase('Could not load source transcripts'),
+    signal,
+  });
+  return Array.isArray(answer.transcripts) ? answer.transcripts.filter((row) => row.session_id === sessionId) : [];
+}
+
+export async function deleteTranscript(patientId: number, transcriptId: number): Promise<string | null> {
+  let response: Response;
+  try {
+    response = await apiFetch(`/patients/${patientId}/sessions/transcripts/${transcriptId}`, { method: 'DELETE' });
+  } catch (e) {
+    // The service's own sentence when it gave one; otherwise the editor's, not a status code.
+    const said = e instanceof RequestError && e.body && typeof e.body === 'object' ? (e.body as { error?: unknown }).error : null;
+    throw new RequestError(
+      typeof said === 'string' && said.trim() ? said : translate('Could not delete transcript'),
+      e instanceof RequestError ? e.status : 0,
+      null,
+    );
+  }
+  const answer = await readBody(response);
+  return answer && typeof answer === 'object' && typeof (answer as { deleted_at?: unknown }).deleted_at === 'string'
+    ? (answer as { deleted_at: string }).deleted_at
+    : null;
 }

@@ -1,5 +1,7 @@
 import { DateTime } from 'luxon';
 import { phrase } from '../../core/i18n';
+import type { SpeakerMap } from './careUnit.logic';
+import { PRIVATE_REFLECTION_WARNING } from './trainee.logic';
 import type { SessionRecord } from './types';
 
 /** The note formats the editor writes, in the order the switcher shows them. */
@@ -314,7 +316,7 @@ export interface NoteMeta {
   cpt_code: string;
   duration_minutes: number;
   present_member_ids: number[];
-  speaker_map: Record<string, { patient_id: number | null; label: string; confirmed: boolean }>;
+  speaker_map: SpeakerMap;
   relational_modality: string;
 }
 
@@ -328,6 +330,8 @@ export interface PayloadInput {
   treatmentPlan?: string | null;
   relational: boolean;
   sign?: string | null;
+  /** A trainee's copy checklist (already turned into record fields) and private reflection. */
+  trainee?: { fields: Record<string, unknown>; reflection: string } | null;
 }
 
 /** The save payload: every format in notes_json (unknown workspace keys kept), the active one flat. */
@@ -339,6 +343,10 @@ export function buildPayload(input: PayloadInput): Record<string, unknown> {
     workspace.presentMemberIds = input.meta.present_member_ids;
     workspace.speakerMap = input.meta.speaker_map;
     workspace.relationalModality = input.meta.relational_modality;
+  }
+  if (input.trainee) {
+    workspace.privateReflection = input.trainee.reflection;
+    workspace.privateReflectionWarning = PRIVATE_REFLECTION_WARNING;
   }
   const payload: Record<string, unknown> = {
     session_date: input.meta.session_date,
@@ -357,6 +365,7 @@ export function buildPayload(input: PayloadInput): Record<string, unknown> {
     payload.speaker_map = input.meta.speaker_map;
     payload.relational_modality = input.meta.relational_modality;
   }
+  if (input.trainee) Object.assign(payload, input.trainee.fields, { supervision_question: input.trainee.reflection });
   if (input.sign) payload.signed_at = input.sign;
   return payload;
 }

@@ -1,7 +1,9 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
-import { chartKeys } from '../chart/api';
+import { isTrainee } from '../../core/auth/roles';
+import { chartKeys, fetchUnitMembers } from '../chart/api';
+import { openCareUnit } from './careUnit.logic';
 import { addAmendment, fetchEditor, sessionKeys } from './api';
 import {
   emptyNotes,
@@ -16,6 +18,7 @@ import {
   type NoteMeta,
 } from './note.logic';
 import { clearStash, readStash, stashKey, writeStash, type StashData } from './stash.logic';
+import { checklistFields, ehrNameOf, readChecklist, type Checklist, type StepKey } from './trainee.logic';
 import type { SessionRecord } from './types';
 
 const str = (value: unknown) => (typeof value === 'string' ? value : '');
@@ -64,6 +67,18 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
   const patient = load.data?.patient ?? null;
   const caseType = str(patient?.case_type) || str(patient?.client_type) || 'individual';
   const relational = caseType === 'couple' || caseType === 'family';
+  const trainee = isTrainee(therapist ?? null);
+  const [checklist, setChecklistState] = useState<Checklist>(() => readChecklist(null));
+  const [reflection, setReflectionState] = useState('');
+  // The linked member charts of a couple or family: who can be marked present and named as a speaker.
+  const membersQuery = useQuery({
+    queryKey: chartKeys.members(patientId),
+    queryFn: ({ signal }) => fetchUnitMembers(patientId, signal),
+    enabled: relational,
+    staleTime: 60_000,
+  });
+  const members = useMemo(() => (relational ? (membersQuery.data ?? []) : []), [relational, membersQuery.data]);
+  const defaulted = useRef(false);
 
   // Fill the editor once from what loaded, then offer a stash if one is waiting.
   useEffect(() => {
@@ -82,8 +97,10 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
         icd10_codes: str(session.icd10_codes),
         cpt_code: str(session.cpt_code),
         duration_minutes: typeof session.duration_minutes === 'number' ? session.duration_minutes : 50,
-        relational_modality: str(session.relational_modality),
+        ...openCareUnit(session, opened.workspace),
       }));
+      setChecklistState(readChecklist(session));
+      setReflectionState(str(opened.workspace.privateReflection) || str(session.supervision_question));
     } else if (load.data.patient) {
       const preferred = str(therapist?.default_note_format).toUpperCase();
       const format: NoteFormat = relational ? 'SOAP' : isNoteFormat(preferred) && formats.includes(preferred) ? preferred : 'SOAP';
@@ -100,6 +117,13 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     if (locked === 'editable' || locked === 'returned') setStashOffer(readStash(key));
     setReady(true);
   }, [load.data, ready, key, formats, relational, caseType, therapist]);
+
+  // A new couple or family note starts with everyone present; a saved one keeps what it recorded.
+  useEffect(() => {
+    if (!ready || record || sessionId !== null || defaulted.current || members.length === 0) return;
+    defaulted.current = true;
+    setMetaState((current) => (current.present_member_ids.length ? current : { ...current, present_member_ids: members.map((m) => m.id) }));
+  }, [ready, record, sessionId, members]);
 
   const state = lockState(record);
   const locked = isLocked(state);
@@ -206,6 +230,23 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     [record, patientId],
   );
 
+  const setChecklist = useCallback((step: StepKey, on: boolean) => {
+    setEdited(true);
+    setChecklistState((current) => ({ ...current, [step]: on }));
+  }, []);
+  const setReflection = useCallback((text: string) => {
+    setEdited(true);
+    setReflectionState(text);
+  }, []);
+  /** What a save adds for a trainee: the checklist as record fields (stamps taken now) and the reflection. */
+  const traineePart = useCallback(
+    (now: string) =>
+      trainee
+        ? { fields: checklistFields(checklist, record, now, ehrNameOf(therapist as Record<string, unknown> | null, record)), reflection }
+        : null,
+    [trainee, checklist, record, therapist, reflection],
+  );
+
   /** Writes the stash now (an offline save keeps the words even if the tab closes at once). */
   const stashNow = useCallback(() => {
     dirty.current = true;
@@ -242,6 +283,13 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       amend,
       stashNow,
       setNotes,
+      members,
+      trainee,
+      checklist,
+      setChecklist,
+      reflection,
+      setReflection,
+      traineePart,
     }),
     [
       therapist,
@@ -270,6 +318,13 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       confirmed,
       amend,
       stashNow,
+      members,
+      trainee,
+      checklist,
+      setChecklist,
+      reflection,
+      setReflection,
+      traineePart,
     ],
   );
 }

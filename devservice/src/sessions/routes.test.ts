@@ -239,3 +239,38 @@ describe('the unsigned backlog', () => {
     expect((await call('POST', '/sessions/bulk-sign', { session_ids: [] })).statusCode).toBe(400);
   });
 });
+
+describe('a trainee copy checklist', () => {
+  it('is stored with the note and shown in the backlog', async () => {
+    const chart = makePatient(app.db, me);
+    const id = makeSession(app.db, chart.id, { fields: { subjective: 'Content' } });
+    const stamp = '2026-12-10T09:30:00.000Z';
+    const put = await call('PUT', `/patients/${chart.id}/sessions/${id}`, {
+      draft_completed_at: stamp,
+      reviewed_by_trainee_at: stamp,
+      copied_to_ehr_at: null,
+      needs_supervision: 1,
+      trainee_note_status: 'Discuss in Supervision',
+      supervision_question: 'Was I too directive?',
+      copy_to_ehr_checklist_json: JSON.stringify({
+        draft_completed: true,
+        reviewed_by_trainee: true,
+        needs_supervision: true,
+      }),
+    });
+    expect(put.statusCode).toBe(200);
+    expect(put.json()).toMatchObject({
+      reviewed_by_trainee_at: stamp,
+      copied_to_ehr_at: null,
+      trainee_note_status: 'Discuss in Supervision',
+    });
+    const row = (await call('GET', '/sessions/unsigned')).json().sessions.find((s: { id: number }) => s.id === id);
+    expect(row).toMatchObject({
+      draft_completed_at: stamp,
+      reviewed_by_trainee_at: stamp,
+      risk_safety_checked_at: null,
+      needs_supervision: 1,
+    });
+    expect(row).not.toHaveProperty('supervision_question');
+  });
+});

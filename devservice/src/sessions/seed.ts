@@ -78,6 +78,39 @@ const CLINICIANS = [
   'owner@demo.nuvo.test',
 ];
 
+const STEP_STAMPS = [
+  'draft_completed_at',
+  'reviewed_by_trainee_at',
+  'risk_safety_checked_at',
+  'copied_to_ehr_at',
+] as const;
+const STEP_KEYS = ['draft_completed', 'reviewed_by_trainee', 'risk_safety_checked', 'copied_to_ehr'] as const;
+
+/** A trainee's drafts stand at different points of the copy checklist, as a real week's would. */
+function traineeProgress(index: number, at: string): Fields {
+  const done = [1, 2, 3, 4, 0][index % 5]!;
+  const needsReview = index === 1;
+  const fields: Fields = {
+    needs_supervision: needsReview ? 1 : 0,
+    copy_to_ehr_checklist_json: JSON.stringify({
+      ...Object.fromEntries(STEP_KEYS.map((key, i) => [key, i < done])),
+      needs_supervision: needsReview,
+    }),
+    trainee_note_status:
+      done >= 4
+        ? 'Copied to Agency EHR'
+        : needsReview
+          ? 'Discuss in Supervision'
+          : done >= 2
+            ? 'Ready for Review'
+            : 'Draft',
+  };
+  STEP_STAMPS.forEach((stamp, i) => (fields[stamp] = i < done ? at : null));
+  if (done >= 4) fields.copied_to_ehr_name = 'County EHR';
+  if (needsReview) fields.supervision_question = 'Was it right to hold off on the safety plan until the next session?';
+  return fields;
+}
+
 /**
  * Notes in every format and state for the demo clinicians: drafts, signed, signed with an
  * amendment, and for supervisees pending, returned and co-signed notes.
@@ -118,7 +151,9 @@ export const sessionsSeeder: Seeder = {
           signed: true,
         });
         db.prepare('UPDATE patient_sessions SET signed_by_id = ? WHERE id = ?').run(therapistId, signedId);
-        addSession(db, patientId, { date: day(1 + (index % 3)), format, fields: noteFields(format, NOTES[format]) });
+        const draftDate = day(1 + (index % 3));
+        const checklist = email.startsWith('trainee@') ? traineeProgress(index, `${draftDate}T23:00:00.000Z`) : {};
+        addSession(db, patientId, { date: draftDate, format, fields: noteFields(format, NOTES[format], checklist) });
         // The amendment sits on a note that ends signed (a supervisee's SOAP note waits for co-signing).
         if (format === (supervisor === undefined ? 'SOAP' : 'DAP')) {
           db.prepare(

@@ -346,6 +346,10 @@ function listed(db: Db, row: ListedRow, extra: Fields = {}): Fields {
     cosign_status: row.cosign_status,
     cosign_required: record.cosign_required,
     cosign_note: row.cosign_note,
+    // A trainee's backlog shows how far each note is along its copy checklist.
+    ...Object.fromEntries(
+      ['copy_to_ehr_checklist_json', 'needs_supervision', ...STAMPS].map((key) => [key, record[key] ?? null]),
+    ),
     ...extra,
   };
 }
