@@ -1,13 +1,8 @@
 import { expect, test, type Page } from '@playwright/test';
 import { callAsPage, DEMO_PASSWORD, newVerifiedClinician, signIn } from './support';
 
-/** A browser names its page's origin on every write; the service refuses cookie writes without one. */
-const headers = { origin: `http://127.0.0.1:${process.env.NUVO_E2E_PORT}` };
-
 async function newChart(page: Page, name: string): Promise<number> {
-  const created = await page.request.post('/api/patients', { headers, data: { display_name: name, age: 41 } });
-  expect(created.ok(), await created.text()).toBe(true);
-  return ((await created.json()) as { id: number }).id;
+  return (await callAsPage<{ id: number }>(page, '/api/patients', { display_name: name, age: 41 })).id;
 }
 
 async function ownClinician(page: Page, first: string): Promise<void> {
@@ -101,8 +96,7 @@ test('the last keystrokes reach the service and the stash with no pause after ty
     await page.keyboard.type(words);
     await act(chart);
     if (how === 'reloaded') continue;
-    const stored = await page.request.get(`/api/patients/${chart}/sessions`);
-    const [note] = (await stored.json()) as { subjective: string }[];
+    const [note] = await callAsPage<{ subjective: string }[]>(page, `/api/patients/${chart}/sessions`);
     expect(note?.subjective, how).toBe(words);
   }
 });
@@ -127,8 +121,7 @@ test('bulk signing three notes names the one it could not sign', async ({ page }
   await ownClinician(page, 'Mina');
   const chart = await newChart(page, 'Theo Marsh');
   for (const subjective of ['Panic twice this week; practised breathing.', '', 'Worry log kept 5 of 7 days.']) {
-    const made = await page.request.post(`/api/patients/${chart}/sessions`, { headers, data: { note_format: 'SOAP', subjective } });
-    expect(made.ok()).toBe(true);
+    await callAsPage(page, `/api/patients/${chart}/sessions`, { note_format: 'SOAP', subjective });
   }
   await page.goto('/unsigned');
   await expect(page.getByTestId('unsigned-row')).toHaveCount(3);
