@@ -54,6 +54,8 @@ import {
   type AlertFilter,
 } from './outcomes.logic';
 import { DigestPreviewCard } from './DigestPreviewCard';
+import { MemberInstrumentSections } from './MemberOutcomes';
+import { SupervisionNotes } from './SupervisionNotes';
 import { PHQ_BANDS, ScoreChart } from './ScoreChart';
 import type { OutcomeAlert, TimelineEntry } from './types';
 
@@ -426,7 +428,16 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
         <Text c="dimmed">{translate('Choose a client to see their progress.')}</Text>
       ) : progress.isPending ? (
         <Loader />
-      ) : !data ? null : (
+      ) : progress.isError || !data ? (
+        <Alert color="red" variant="light">
+          <Group justify="space-between">
+            <Text size="sm">{progress.error?.message ?? translate('Unable to load progress.')}</Text>
+            <Button size="compact-xs" variant="default" onClick={() => void progress.refetch()}>
+              {translate('Retry')}
+            </Button>
+          </Group>
+        </Alert>
+      ) : (
         <>
           <SimpleGrid cols={{ base: 2, md: 4 }}>
             {tile(translate('PHQ-9 Current'), 'phq9', 'current')}
@@ -462,8 +473,10 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
               ))}
             </Group>
           </Card>
+          <MemberInstrumentSections byMember={data.byMember ?? {}} />
         </>
       )}
+      {patientId !== null && <SupervisionNotes key={patientId} patientId={patientId} />}
     </Stack>
   );
 }
