@@ -51,40 +51,38 @@ function Row({ row }: { row: CaseloadRow }) {
       }}
       data-testid="phone-caseload-row"
     >
-      <Group justify="space-between" wrap="nowrap" align="flex-start">
-        <Stack gap={4} style={{ minWidth: 0 }}>
-          <Text fw={600} style={{ overflowWrap: 'anywhere' }}>
-            {row.has_critical_alert && '🚨 '}
-            {row.client_label ?? translate('Client')}
-          </Text>
-          <Group gap={6}>
-            <Score name="PHQ-9" value={row.phq9_latest} severity={row.phq9_severity} color={row.phq9_color} />
-            <Score name="GAD-7" value={row.gad7_latest} severity={row.gad7_severity} color={row.gad7_color} />
-          </Group>
-          <Group gap={6}>
-            {row.risk_flags > 0 && (
-              <Badge size="xs" color="red" variant="light">
-                {translate('Risk flags: {n}', { n: row.risk_flags })}
-              </Badge>
-            )}
-            {row.overdue_count > 0 && (
-              <Badge size="xs" color="orange" variant="light">
-                {translate('Overdue')}
-              </Badge>
-            )}
-            {row.never_assessed && (
-              <Badge size="xs" color="gray" variant="light">
-                {translate('Never assessed')}
-              </Badge>
-            )}
-          </Group>
-        </Stack>
-        {trend && (
-          <Badge size="sm" color={trend.color} variant="dot">
-            {translate(trend.label)}
-          </Badge>
-        )}
-      </Group>
+      <Stack gap={4} style={{ minWidth: 0 }}>
+        <Text fw={600} style={{ overflowWrap: 'anywhere' }}>
+          {row.has_critical_alert && '🚨 '}
+          {row.client_label ?? translate('Client')}
+        </Text>
+        <Group gap={6}>
+          <Score name="PHQ-9" value={row.phq9_latest} severity={row.phq9_severity} color={row.phq9_color} />
+          <Score name="GAD-7" value={row.gad7_latest} severity={row.gad7_severity} color={row.gad7_color} />
+        </Group>
+        <Group gap={6}>
+          {trend && (
+            <Badge size="xs" color={trend.color} variant="dot">
+              {translate(trend.label)}
+            </Badge>
+          )}
+          {row.risk_flags > 0 && (
+            <Badge size="xs" color="red" variant="light">
+              {translate('Risk flags: {n}', { n: row.risk_flags })}
+            </Badge>
+          )}
+          {row.overdue_count > 0 && (
+            <Badge size="xs" color="orange" variant="light">
+              {translate('Overdue')}
+            </Badge>
+          )}
+          {row.never_assessed && (
+            <Badge size="xs" color="gray" variant="light">
+              {translate('Never assessed')}
+            </Badge>
+          )}
+        </Group>
+      </Stack>
     </Card>
   );
 }
