@@ -24,7 +24,8 @@ const row = (patient_id: number, client_label: string, trend: string | null, ris
   never_assessed: patient_id === 3,
 });
 
-const names = () => screen.getAllByTestId('phone-caseload-row').map((r) => r.textContent?.split(/PHQ-9/)[0]);
+const names = () =>
+  screen.getAllByTestId('phone-caseload-row').map((r) => r.textContent?.split(/PHQ-9/)[0]?.replace(/[\u2068\u2069]/g, ''));
 
 describe('the phone caseload', () => {
   it('puts the most urgent first, filters, and says when a filter leaves no one', async () => {

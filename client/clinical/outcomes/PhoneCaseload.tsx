@@ -3,6 +3,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { phrase, translate } from '../../core/i18n';
+import { isolate } from '../../core/lib/bidi';
 import { fetchCaseload, outcomeKeys } from './api';
 import { urgencyRank, urgentCaseload, type CaseloadFilter } from './outcomes.logic';
 import type { CaseloadRow } from './types';
@@ -29,7 +30,7 @@ function Score({ name, value, severity, color }: { name: string; value: number |
   ) : (
     <Badge size="sm" variant="light" color={color ?? 'gray'} autoContrast>
       {name} {value}
-      {severity ? ` · ${severity}` : ''}
+      {severity ? ` · ${isolate(severity)}` : ''}
     </Badge>
   );
 }
@@ -54,7 +55,7 @@ function Row({ row }: { row: CaseloadRow }) {
       <Stack gap={4} style={{ minWidth: 0 }}>
         <Text fw={600} style={{ overflowWrap: 'anywhere' }}>
           {row.has_critical_alert && '🚨 '}
-          {row.client_label ?? translate('Client')}
+          {isolate(row.client_label) || translate('Client')}
         </Text>
         <Group gap={6}>
           <Score name="PHQ-9" value={row.phq9_latest} severity={row.phq9_severity} color={row.phq9_color} />
