@@ -150,3 +150,30 @@ test('a client’s progress report downloads as a PDF made in the page', async (
   const bytes = await readFile((await file.path())!);
   expect(bytes.subarray(0, 5).toString('latin1')).toBe('%PDF-');
 });
+
+test('add a supervision note on Client Progress, see it listed, and delete it', async ({ page }) => {
+  await signIn(page, CLINICIAN);
+  await expect(page).not.toHaveURL(/\/login/);
+  await page.goto('/outcomes?tab=client&patient=2');
+  const section = page.getByTestId('supervision-notes');
+  await expect(section).toBeVisible();
+  const text = `Ask about the new job at the next visit (${Date.now()}).`;
+  // The chip's radio is drawn by its label, which is what a user clicks.
+  await section.locator('label').filter({ hasText: 'Recommendation' }).click();
+  await expect(section.getByRole('radio', { name: 'Recommendation' })).toBeChecked();
+  await section.getByRole('textbox', { name: 'Supervision note' }).fill(text);
+  await section.getByRole('button', { name: 'Add Note' }).click();
+  const note = section.getByTestId('supervision-note').filter({ hasText: text });
+  await expect(note).toContainText('Recommendation');
+  await expect(note).toContainText('by ');
+  await expect(section.getByRole('textbox', { name: 'Supervision note' })).toHaveValue('');
+
+  await note.getByRole('button', { name: 'Delete note' }).click();
+  const confirm = page.getByRole('dialog', { name: 'Delete note' });
+  await expect(confirm).toContainText('Delete this supervision note?');
+  await confirm.getByRole('button', { name: 'Delete', exact: true }).click();
+  await expect(note).toHaveCount(0);
+  await page.reload();
+  await expect(page.getByTestId('supervision-notes')).toBeVisible();
+  await expect(page.getByTestId('supervision-note').filter({ hasText: text })).toHaveCount(0);
+});

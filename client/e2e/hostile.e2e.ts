@@ -83,6 +83,7 @@ const WALK: Stop[] = [
   { pages: ['PublicLethalityScreen'], path: '/lethality-screen', as: 'nobody' },
   { pages: ['SafetyPlanApp'], path: '/patients/{chart}/safety-plan', as: 'clinician' },
   { pages: ['Outcomes'], path: '/outcomes?tab=client&patient={chart}', as: 'clinician' },
+  { pages: ['PhoneCaseload'], path: '/m/outcomes', as: 'clinician' },
   { pages: ['PublicAssessment'], path: `/assess/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['CheckinForm'], path: `/checkin/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['ChartImport'], path: '/m/paste', as: 'clinician', then: reviewImport },

@@ -65,6 +65,7 @@ describe('seeders of the areas', () => {
       'schedule',
       'hours demo logs',
       'assessment-histories',
+      'supervision-notes',
       'risk-records',
       'agent profiles and memory',
       'dashboard-onboarding',

@@ -2,7 +2,7 @@ import { fireEvent, render, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { AppProviders } from '../../core/AppProviders';
 import { createQueryClient } from '../../core/lib/queryClient';
-import { MemberOutcomes } from './MemberOutcomes';
+import { MemberInstrumentSections, MemberOutcomes } from './MemberOutcomes';
 
 const measure = (count: number, current: number, trend: 'IMPROVING' | 'WORSENING' | 'STABLE', severity: string) => ({
   count,
@@ -55,5 +55,28 @@ describe('member measures of a couple', () => {
     fireEvent.doubleClick(within(panel).getByRole('checkbox', { name: 'RAS' }));
     expect(screen.queryByTestId('member-instrument-das-4')).toBeNull();
     expect(screen.getByTestId('member-instrument-ras')).toBeInTheDocument();
+  });
+});
+
+describe('member sections on client progress', () => {
+  it('gives each couple or family instrument its own section, one column per member', () => {
+    const family = { ...BY_MEMBER, Jo: { 'score-15': measure(4, 30, 'WORSENING', 'Some difficulty') } };
+    render(
+      <AppProviders queryClient={createQueryClient()}>
+        <MemberInstrumentSections byMember={family} />
+      </AppProviders>,
+    );
+    const titles = ['ras', 'das-4', 'score-15'].map((id) => within(screen.getByTestId(`member-section-${id}`)).getAllByText(/, /)[0]);
+    expect(titles.map((title) => title?.textContent)).toEqual([
+      'RAS, Relationship Satisfaction',
+      'DAS-4, Dyadic Adjustment',
+      'SCORE-15, Family Functioning',
+    ]);
+    const columns = within(screen.getByTestId('member-section-score-15')).getAllByTestId('member-column');
+    expect(columns.map((column) => column.textContent)).toEqual([
+      'SarahNot assessed',
+      'AlexNot assessed',
+      'JoWorsening30Some difficultyBaseline → current: 30 → 30 · 4 assessments',
+    ]);
   });
 });

@@ -54,6 +54,8 @@ import {
   type AlertFilter,
 } from './outcomes.logic';
 import { DigestPreviewCard } from './DigestPreviewCard';
+import { MemberInstrumentSections } from './MemberOutcomes';
+import { SupervisionNotes } from './SupervisionNotes';
 import { PHQ_BANDS, ScoreChart } from './ScoreChart';
 import type { OutcomeAlert, TimelineEntry } from './types';
 
@@ -331,14 +333,23 @@ function Alerts({ filter, setFilter }: { filter: AlertFilter; setFilter: (f: Ale
   );
 }
 
-function ClientProgressTab({ patientId, setPatientId }: { patientId: number | null; setPatientId: (id: number | null) => void }) {
+function ClientProgressTab({
+  patientId,
+  setPatientId,
+  administerFirst = false,
+}: {
+  patientId: number | null;
+  setPatientId: (id: number | null) => void;
+  /** Opened from the practice tab's "Administer Assessment": the form opens as soon as the client is known. */
+  administerFirst?: boolean;
+}) {
   const patients = useQuery({ queryKey: patientKeys.list('active', ''), queryFn: ({ signal }) => fetchPatients('active', '', signal) });
   const progress = useQuery({
     queryKey: outcomeKeys.progress(patientId ?? 0),
     queryFn: ({ signal }) => fetchProgress(patientId as number, signal),
     enabled: patientId !== null,
   });
-  const [administering, setAdministering] = useState(false);
+  const [administering, setAdministering] = useState(administerFirst);
   const [riskNotice, setRiskNotice] = useState<string | null>(null);
   const [exporting, setExporting] = useState(false);
   const [exportNote, setExportNote] = useState<string | null>(null);
@@ -426,7 +437,16 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
         <Text c="dimmed">{translate('Choose a client to see their progress.')}</Text>
       ) : progress.isPending ? (
         <Loader />
-      ) : !data ? null : (
+      ) : progress.isError || !data ? (
+        <Alert color="red" variant="light">
+          <Group justify="space-between">
+            <Text size="sm">{progress.error?.message ?? translate('Unable to load progress.')}</Text>
+            <Button size="compact-xs" variant="default" onClick={() => void progress.refetch()}>
+              {translate('Retry')}
+            </Button>
+          </Group>
+        </Alert>
+      ) : (
         <>
           <SimpleGrid cols={{ base: 2, md: 4 }}>
             {tile(translate('PHQ-9 Current'), 'phq9', 'current')}
@@ -462,8 +482,10 @@ function ClientProgressTab({ patientId, setPatientId }: { patientId: number | nu
               ))}
             </Group>
           </Card>
+          <MemberInstrumentSections byMember={data.byMember ?? {}} />
         </>
       )}
+      {patientId !== null && <SupervisionNotes key={patientId} patientId={patientId} />}
     </Stack>
   );
 }
@@ -489,8 +511,10 @@ function progressReportPdf(name: string, timeline: TimelineEntry[]) {
   });
 }
 
-function Practice({ showCritical }: { showCritical: () => void }) {
+function Practice({ showCritical, administer }: { showCritical: () => void; administer: (patientId: number) => void }) {
   const practice = useQuery({ queryKey: outcomeKeys.practice, queryFn: fetchPractice });
+  const patients = useQuery({ queryKey: patientKeys.list('active', ''), queryFn: ({ signal }) => fetchPatients('active', '', signal) });
+  const [noPatients, setNoPatients] = useState(false);
   const adherence = useQuery({ queryKey: outcomeKeys.adherence, queryFn: fetchAdherence });
   const alerts = useQuery({ queryKey: outcomeKeys.alerts, queryFn: fetchAlerts });
   if (practice.isPending) return <Loader />;
@@ -513,6 +537,23 @@ function Practice({ showCritical }: { showCritical: () => void }) {
   ];
   return (
     <Stack>
+      <Group justify="flex-end" gap="sm">
+        {noPatients && (
+          <Text size="sm" c="dimmed">
+            {translate('Add patients first')}
+          </Text>
+        )}
+        <Button
+          loading={patients.isPending}
+          onClick={() => {
+            const first = patients.data?.[0];
+            if (first) administer(first.id);
+            else setNoPatients(true);
+          }}
+        >
+          {translate('Administer Assessment')}
+        </Button>
+      </Group>
       {stats.criticalAlerts > 0 && (
         <Alert
           color="red"
@@ -709,6 +750,7 @@ export default function Outcomes() {
   );
   const [patientId, setPatientId] = useState<number | null>(() => (params.get('patient') ? Number(params.get('patient')) : null));
   const [filter, setFilter] = useState<AlertFilter>('all');
+  const [administerFirst, setAdministerFirst] = useState(false);
   const navigate = useNavigate();
   useEffect(() => {
     if (tab === 'overview') void queryClient.invalidateQueries({ queryKey: ['outcomes'] });
@@ -717,6 +759,7 @@ export default function Outcomes() {
   const unread = (alerts.data ?? []).filter((a) => !a.is_read);
   const critical = unread.filter((a) => a.severity === 'CRITICAL').length;
   const change = (next: Tab) => {
+    setAdministerFirst(false);
     setTab(next);
     setParams((current) => {
       const updated = new URLSearchParams(current);
@@ -761,10 +804,15 @@ export default function Outcomes() {
           <Alerts filter={filter} setFilter={setFilter} />
         </Tabs.Panel>
         <Tabs.Panel value="client" pt="md">
-          <ClientProgressTab patientId={patientId} setPatientId={setPatientId} />
+          <ClientProgressTab patientId={patientId} setPatientId={setPatientId} administerFirst={administerFirst} />
         </Tabs.Panel>
         <Tabs.Panel value="practice" pt="md">
           <Practice
+            administer={(id) => {
+              setPatientId(id);
+              change('client');
+              setAdministerFirst(true);
+            }}
             showCritical={() => {
               setFilter('critical');
               change('alerts');

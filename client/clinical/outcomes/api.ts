@@ -1,6 +1,16 @@
 import { getJson, sendJson } from '../../core/api';
 import { phrase } from '../../core/i18n';
-import type { Adherence, CaseloadRow, ClientProgress, DigestPreview, OutcomeAlert, OverdueReminder, PracticeStats } from './types';
+import type {
+  Adherence,
+  CaseloadRow,
+  ClientProgress,
+  DigestPreview,
+  OutcomeAlert,
+  OverdueReminder,
+  PracticeStats,
+  SupervisionNote,
+  SupervisionNoteType,
+} from './types';
 
 export const outcomeKeys = {
   progress: (patientId: number) => ['outcomes', 'progress', patientId] as const,
@@ -10,6 +20,7 @@ export const outcomeKeys = {
   alerts: ['outcomes', 'alerts'] as const,
   overdue: ['outcomes', 'overdue'] as const,
   caseload: ['outcomes', 'caseload'] as const,
+  supervision: (patientId: number) => ['outcomes', 'supervision', patientId] as const,
 };
 
 const load = (message: string) => ({ fallback: message });
@@ -42,3 +53,13 @@ export const previewDigest = () =>
 
 export const markAlertRead = (id: number) => sendJson('PATCH', `/assessments/alerts/${id}/read`, {}, load(phrase('Failed to save')));
 export const deleteAlert = (id: number) => sendJson('DELETE', `/assessments/alerts/${id}`, undefined, load(phrase('Failed to save')));
+
+export const fetchSupervisionNotes = (patientId: number, signal?: AbortSignal) =>
+  getJson<SupervisionNote[]>(`/assessments/supervision/${patientId}`, {
+    ...load(phrase('Supervision notes could not load.')),
+    signal,
+  });
+export const addSupervisionNote = (input: { patient_id: number; note_type: SupervisionNoteType; note_text: string }) =>
+  sendJson<SupervisionNote>('POST', '/assessments/supervision', input, load(phrase('Failed to save')));
+export const deleteSupervisionNote = (id: number) =>
+  sendJson('DELETE', `/assessments/supervision/${id}`, undefined, load(phrase('The note could not be deleted.')));

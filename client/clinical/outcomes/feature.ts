@@ -18,8 +18,12 @@ export const outcomesFeature: FeatureManifest = {
       ],
     },
   ],
-  pages: { Outcomes: page(() => import('./Outcomes')) },
-  routes: [{ path: '/outcomes', phone: '/m/outcomes', page: 'Outcomes', guards: [mobileTo('/m/outcomes')] }],
+  pages: { Outcomes: page(() => import('./Outcomes')), PhoneCaseload: page(() => import('./PhoneCaseload')) },
+  routes: [
+    { path: '/outcomes', page: 'Outcomes', guards: [mobileTo('/m/outcomes')] },
+    // A phone has no room for the tabs: it gets the caseload alone, most urgent first.
+    { phone: '/m/outcomes', page: 'PhoneCaseload' },
+  ],
   nav: [{ label: 'Outcomes', path: '/outcomes', icon: IconChartLine }],
   titles: { outcomes: phrase('Outcomes') },
   slots: { 'chart.outcome-trend': () => import('./OutcomePanel') },

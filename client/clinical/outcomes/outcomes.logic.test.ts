@@ -16,6 +16,7 @@ import {
   snooze,
   sparkline,
   visibleOverdue,
+  urgentCaseload,
 } from './outcomes.logic';
 import type { ClientProgress, DigestPreview, NonResponder } from './types';
 
@@ -236,5 +237,26 @@ describe('couple and family members', () => {
     [null, 'to Stable'],
   ])('reads the trend %s as %s', (trend, word) => {
     expect(memberTrendWord(trend)).toBe(word);
+  });
+});
+
+describe('the phone caseload, ordered by clinical urgency', () => {
+  const row = (id: number, trend: string | null, risk_flags = 0, overdue_count = 0) => ({ id, trend, risk_flags, overdue_count });
+  const rows = [
+    row(1, 'IMPROVING', 2),
+    row(2, 'improvement'),
+    row(3, null),
+    row(4, 'STABLE', 0, 1),
+    row(5, 'worsening'),
+    row(6, 'STABLE'),
+    row(7, 'DETERIORATION'),
+    row(8, 'IMPROVING', 0, 3),
+  ];
+  it.each([
+    ['all', [5, 7, 1, 4, 8, 6, 2, 3]],
+    ['attention', [5, 7, 1]],
+    ['overdue', [4, 8]],
+  ] as const)('%s: %j', (filter, ids) => {
+    expect(urgentCaseload(rows, filter).map((r) => r.id)).toEqual(ids);
   });
 });

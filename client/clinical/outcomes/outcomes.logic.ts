@@ -1,6 +1,7 @@
 import { phrase, translate } from '../../core/i18n';
 import { formatPercentChange } from '../assessments/scoring';
 import type {
+  CaseloadRow,
   ClientLabelFields,
   ClientProgress,
   DigestPreview,
@@ -220,4 +221,30 @@ export function memberTrendWord(trend: string | null | undefined): string {
   if (word === 'IMPROVING') return phrase('Improving');
   if (word === 'WORSENING') return phrase('Worsening');
   return phrase('to Stable');
+}
+
+export type CaseloadFilter = 'all' | 'attention' | 'overdue';
+
+/** Lower comes first: a worsening course, then risk flags, then overdue measures, then the rest. */
+export function urgencyRank(row: Pick<CaseloadRow, 'trend' | 'risk_flags' | 'overdue_count'>): number {
+  const trend = String(row.trend ?? '').toUpperCase();
+  if (trend === 'WORSENING' || trend === 'DETERIORATION') return 0;
+  if ((row.risk_flags ?? 0) > 0) return 1;
+  if ((row.overdue_count ?? 0) > 0) return 2;
+  if (trend === 'STABLE') return 3;
+  if (trend === 'IMPROVING' || trend === 'IMPROVEMENT') return 4;
+  return 5;
+}
+
+/** The phone caseload's rows under a filter, most urgent first; equal ranks keep the service's order. */
+export function urgentCaseload<T extends Pick<CaseloadRow, 'trend' | 'risk_flags' | 'overdue_count'>>(
+  rows: readonly T[],
+  filter: CaseloadFilter,
+): T[] {
+  // A deteriorating course ranks with a worsening one, so it needs attention as much.
+  const kept = rows.filter((row) =>
+    filter === 'attention' ? urgencyRank(row) <= 1 : filter === 'overdue' ? (row.overdue_count ?? 0) > 0 : true,
+  );
+  // Array.prototype.sort is stable, so rows of one rank stay as the service sent them.
+  return [...kept].sort((a, b) => urgencyRank(a) - urgencyRank(b));
 }

@@ -119,3 +119,14 @@ export interface ClientLabelFields {
   patient_name?: string | null;
   client_id?: string | null;
 }
+
+export type SupervisionNoteType = 'observation' | 'recommendation' | 'concern';
+
+/** A note on a client's course, written to take to supervision. */
+export interface SupervisionNote {
+  id: number;
+  note_type: SupervisionNoteType;
+  note_text: string;
+  author_name: string;
+  created_at: string;
+}

@@ -1,5 +1,7 @@
 import type { Area } from '../area.js';
+import { migrations } from './migrations.js';
 import { outcomeRoutes } from './routes.js';
+import { supervisionNoteSeeder } from './seed.js';
 
-/** Outcome summaries over the assessments area's records (no tables of its own). */
-export const area: Area = { name: 'outcomes', routes: outcomeRoutes };
+/** Outcome summaries over the assessments area's records, and the supervision notes kept beside them. */
+export const area: Area = { name: 'outcomes', routes: outcomeRoutes, migrations, seeders: [supervisionNoteSeeder] };
