@@ -1,4 +1,5 @@
 import type { Area } from '../area.js';
+import { defaultsRoutes } from './defaults.js';
 import { migrations } from './migrations.js';
 import { profileRoutes } from './profile.js';
 import { settingsRoutes } from './routes.js';
@@ -9,6 +10,7 @@ export const area: Area = {
   routes: async (app) => {
     await app.register(settingsRoutes);
     await app.register(profileRoutes);
+    await app.register(defaultsRoutes);
   },
   migrations,
 };
