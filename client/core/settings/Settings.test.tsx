@@ -95,6 +95,49 @@ describe('settings page', () => {
     await waitFor(() => expect(zone).toHaveValue('Tokyo (JST)'));
   });
 
+  it('loads the session defaults, saves the chosen ones, refreshes the record and keeps them when refused', async () => {
+    const service = open({
+      'GET /billing/client-payments/defaults': json({
+        defaults: { default_session_duration: 50, default_note_format: 'SOAP', default_appointment_type: null, default_cpt_code: '90839' },
+      }),
+      'POST /billing/client-payments/defaults': [
+        json({ error: 'The service is busy.' }, 503),
+        json({
+          defaults: { default_session_duration: 60, default_note_format: 'DAP', default_appointment_type: null, default_cpt_code: '90839' },
+        }),
+      ],
+    });
+    await screen.findByRole('heading', { name: 'Session defaults' });
+    const defaults = card('Session defaults');
+    const input = (label: string) =>
+      within(defaults)
+        .getAllByLabelText(label)
+        .find((element) => element.tagName === 'INPUT')!;
+    await waitFor(() => expect(input('Default note format')).toHaveValue('SOAP'));
+    // A code this version does not list stays chosen, so saving never clears it behind the clinician's back.
+    expect(input('Default service code')).toHaveValue('90839');
+    expect(input('Default appointment type')).toHaveValue('No default');
+    const pick = async (label: string, option: string) => {
+      fireEvent.click(input(label));
+      fireEvent.click(await screen.findByRole('option', { name: option, hidden: true }));
+    };
+    await pick('Default note format', 'DAP');
+    await pick('Default session duration', '60 minutes');
+    fireEvent.click(within(defaults).getByRole('button', { name: 'Save defaults' }));
+    expect(await within(defaults).findByRole('alert')).toHaveTextContent('The service is busy.');
+    expect(input('Default note format')).toHaveValue('DAP');
+
+    const before = service.callsTo('GET', '/auth/me').length;
+    fireEvent.click(within(defaults).getByRole('button', { name: 'Save defaults' }));
+    expect(await within(defaults).findByRole('status')).toHaveTextContent(
+      'Saved. New appointments, notes, and invoices will start from these.',
+    );
+    expect(service.callsTo('POST', '/billing/client-payments/defaults').at(-1)?.body).toEqual({
+      defaults: { default_session_duration: 60, default_note_format: 'DAP', default_appointment_type: null, default_cpt_code: '90839' },
+    });
+    await waitFor(() => expect(service.callsTo('GET', '/auth/me').length).toBeGreaterThan(before));
+  });
+
   it('switches the look at once and remembers it on this device', async () => {
     open();
     await screen.findByRole('heading', { name: 'Appearance' });
@@ -111,14 +154,13 @@ describe('settings page', () => {
   });
 
   it.each([
-    ['a clinician', LENA, ['Session defaults', 'Nuvo Assistant', 'Proactive outreach']],
+    ['a clinician', LENA, ['Nuvo Assistant', 'Proactive outreach']],
     ['a staff account', THERAPISTS.staffNoGroup, [] as string[]],
   ])('tells %s which settings come later', async (_, record, clinical) => {
     open({}, record);
     const later = await screen.findByRole('heading', { name: 'Coming in a later version' });
     const text = later.closest<HTMLElement>('.mantine-Card-root')!.textContent ?? '';
     for (const item of ['Profile picture', 'Legal and policies']) expect(text).toContain(item);
-    for (const item of ['Session defaults', 'Nuvo Assistant', 'Proactive outreach'])
-      expect(text.includes(item)).toBe(clinical.includes(item));
+    for (const item of ['Nuvo Assistant', 'Proactive outreach']) expect(text.includes(item)).toBe(clinical.includes(item));
   });
 });

@@ -5,11 +5,11 @@ import { UpdateSettingsCard } from '../desktop/UpdateSettingsCard';
 import { translate } from '../i18n';
 import { LanguagePicker } from '../i18n/LanguagePicker';
 import { AppearanceCard, ComingLaterCard, PasswordCard, ProfileCard, TimeZoneCard } from './cards';
+import { DefaultsCard } from './DefaultsCard';
 import { persistClinicianLanguage, syncClinicianLanguage } from './language';
 
 const LATER_FOR_CLINICIANS = [
   'Profile picture',
-  'Session defaults',
   'Nuvo Assistant',
   'Proactive outreach',
   'Help and app tour',
@@ -36,6 +36,7 @@ export function Settings() {
       <ProfileCard />
       <PasswordCard />
       <TimeZoneCard />
+      {!staff && <DefaultsCard />}
       <AppearanceCard />
       <LanguagePicker persist={persistClinicianLanguage} syncFrom={syncClinicianLanguage} />
       <UpdateSettingsCard />

@@ -27,7 +27,7 @@ const ZONES_SHOWN = 60;
 export const CONFIRMATION_MS = 2500;
 
 /** A card's save state: busy, its own error line, and a confirmation that fades. */
-function useSave() {
+export function useSave(confirmFor = CONFIRMATION_MS) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [confirmed, setConfirmed] = useState(false);
@@ -41,7 +41,7 @@ function useSave() {
       await action();
       setConfirmed(true);
       clearTimeout(timer.current);
-      timer.current = setTimeout(() => setConfirmed(false), CONFIRMATION_MS);
+      timer.current = setTimeout(() => setConfirmed(false), confirmFor);
     } catch (failure) {
       setError(failure instanceof Error ? failure.message : String(failure));
     } finally {
@@ -51,7 +51,7 @@ function useSave() {
   return { busy, error, confirmed, setError, run };
 }
 
-function SettingsCard({ title, description, children }: { title: string; description?: string; children: ReactNode }) {
+export function SettingsCard({ title, description, children }: { title: string; description?: string; children: ReactNode }) {
   return (
     <Card withBorder padding="lg" radius="md">
       <Stack gap="sm">
@@ -71,7 +71,7 @@ function SettingsCard({ title, description, children }: { title: string; descrip
   );
 }
 
-function Outcome({ error, confirmed, message }: { error: string | null; confirmed: boolean; message: string }) {
+export function Outcome({ error, confirmed, message }: { error: string | null; confirmed: boolean; message: string }) {
   if (error)
     return (
       <Text size="sm" c="red" role="alert">
@@ -87,7 +87,7 @@ function Outcome({ error, confirmed, message }: { error: string | null; confirme
   return null;
 }
 
-const textOf = (value: unknown) => (typeof value === 'string' ? value : '');
+export const textOf = (value: unknown) => (typeof value === 'string' ? value : '');
 
 const STAGES: Record<string, [string, string]> = {
   trainee: ['Trainee', 'Pre-licensed student clinician working under supervision.'],

@@ -39,6 +39,15 @@ describe('session defaults', () => {
     const me = (await app.inject({ method: 'GET', url: '/api/auth/me', headers: { cookie } })).json();
     expect(me.therapist ?? me).toMatchObject(expected);
 
+    // A client added afterwards starts from the clinician's length, so a new note does too.
+    const patient = await app.inject({
+      method: 'POST',
+      url: '/api/patients',
+      headers: { ...SAME_ORIGIN, cookie },
+      payload: { display_name: 'Avery Quinn', age: 34 },
+    });
+    expect(patient.json().session_duration).toBe(60);
+
     // "None" clears one default and leaves the others as they were.
     const cleared = await app.inject({
       method: 'POST',
