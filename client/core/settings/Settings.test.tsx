@@ -1,5 +1,5 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { enterDesktopHost, installFakeService, json, withCleanPlatform } from '../testing/fakeService';
 import { renderInSessions } from '../testing/render';
 import { sessionScript, THERAPISTS } from '../testing/session';
@@ -138,6 +138,48 @@ describe('settings page', () => {
     await waitFor(() => expect(service.callsTo('GET', '/auth/me').length).toBeGreaterThan(before));
   });
 
+  describe('profile picture', () => {
+    afterEach(() => vi.unstubAllGlobals());
+    const JPEG = 'data:image/jpeg;base64,/9j/4AAQ';
+    const fileInput = () => document.querySelector<HTMLInputElement>('input[type="file"]')!;
+
+    it('sends a wide photo scaled to 320 × 80 as JPEG, shows it, then removes it', async () => {
+      const drawn: number[][] = [];
+      vi.stubGlobal('createImageBitmap', () => Promise.resolve({ width: 4000, height: 1000, close: () => {} }));
+      vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (this: HTMLCanvasElement) {
+        return { drawImage: (_: unknown, ...box: number[]) => drawn.push(box) } as never;
+      });
+      const encode = vi.spyOn(HTMLCanvasElement.prototype, 'toDataURL').mockReturnValue(JPEG);
+      const service = open({
+        'PUT /auth/me': [json({ therapist: { ...LENA, avatar_url: JPEG } }), json({ therapist: { ...LENA, avatar_url: null } })],
+      });
+      await screen.findByRole('heading', { name: 'Profile picture' });
+      fireEvent.change(fileInput(), { target: { files: [new File(['wide'], 'wide.png', { type: 'image/png' })] } });
+      expect(await within(card('Profile picture')).findByRole('status')).toHaveTextContent('Profile picture saved.');
+      expect(drawn).toEqual([[0, 0, 320, 80]]);
+      expect(encode).toHaveBeenCalledWith('image/jpeg', 0.82);
+      expect(service.callsTo('PUT', '/auth/me')[0]?.body).toEqual({ avatar_url: JPEG });
+      expect(fileInput().value).toBe('');
+
+      fireEvent.click(within(card('Profile picture')).getByRole('button', { name: 'Remove picture' }));
+      expect(await within(card('Profile picture')).findByRole('status')).toHaveTextContent('Profile picture removed.');
+      expect(service.callsTo('PUT', '/auth/me')[1]?.body).toEqual({ avatar_url: '' });
+      vi.restoreAllMocks();
+    });
+
+    it.each([
+      ['a HEIC photo', new File(['x'], 'IMG_0042.HEIC', { type: 'image/heic' }), 'HEIC photos cannot be used here yet.'],
+      ['a file the browser cannot draw', new File(['not an image'], 'notes.png', { type: 'image/png' }), 'Could not process that image.'],
+    ])('refuses %s with a sentence and sends nothing', async (_, file, error) => {
+      vi.stubGlobal('createImageBitmap', () => Promise.reject(new DOMException('bad', 'InvalidStateError')));
+      const service = open();
+      await screen.findByRole('heading', { name: 'Profile picture' });
+      fireEvent.change(fileInput(), { target: { files: [file] } });
+      expect(await within(card('Profile picture')).findByRole('alert')).toHaveTextContent(error);
+      expect(service.callsTo('PUT', '/auth/me')).toHaveLength(0);
+    });
+  });
+
   it('switches the look at once and remembers it on this device', async () => {
     open();
     await screen.findByRole('heading', { name: 'Appearance' });
@@ -160,7 +202,7 @@ describe('settings page', () => {
     open({}, record);
     const later = await screen.findByRole('heading', { name: 'Coming in a later version' });
     const text = later.closest<HTMLElement>('.mantine-Card-root')!.textContent ?? '';
-    for (const item of ['Profile picture', 'Legal and policies']) expect(text).toContain(item);
+    expect(text).toContain('Legal and policies');
     for (const item of ['Nuvo Assistant', 'Proactive outreach']) expect(text.includes(item)).toBe(clinical.includes(item));
   });
 });

@@ -6,17 +6,11 @@ import { translate } from '../i18n';
 import { LanguagePicker } from '../i18n/LanguagePicker';
 import { AppearanceCard, ComingLaterCard, PasswordCard, ProfileCard, TimeZoneCard } from './cards';
 import { DefaultsCard } from './DefaultsCard';
+import { PictureCard } from './PictureCard';
 import { persistClinicianLanguage, syncClinicianLanguage } from './language';
 
-const LATER_FOR_CLINICIANS = [
-  'Profile picture',
-  'Nuvo Assistant',
-  'Proactive outreach',
-  'Help and app tour',
-  'Demo patient',
-  'Legal and policies',
-];
-const LATER_FOR_STAFF = ['Profile picture', 'Help and app tour', 'Legal and policies'];
+const LATER_FOR_CLINICIANS = ['Nuvo Assistant', 'Proactive outreach', 'Help and app tour', 'Demo patient', 'Legal and policies'];
+const LATER_FOR_STAFF = ['Help and app tour', 'Legal and policies'];
 
 /** The account's settings: who they are, how to sign in, their time zone and how Nuvo looks. */
 export function Settings() {
@@ -34,6 +28,7 @@ export function Settings() {
         {translate('Settings')}
       </Title>
       <ProfileCard />
+      <PictureCard />
       <PasswordCard />
       <TimeZoneCard />
       {!staff && <DefaultsCard />}
