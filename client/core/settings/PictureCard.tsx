@@ -24,7 +24,9 @@ export function PictureCard() {
         try {
           url = await pictureDataUrl(file);
         } catch (failure) {
-          throw new Error(translate(failure instanceof PictureError ? failure.message : 'Could not process that image.'));
+          throw new Error(translate(failure instanceof PictureError ? failure.message : 'Could not process that image.'), {
+            cause: failure,
+          });
         }
         const answer = await updateProfile({ avatar_url: url }, 'Failed to update profile picture');
         await refreshTherapist(answer.therapist);
