@@ -3,6 +3,7 @@ import { defaultsRoutes } from './defaults.js';
 import { migrations } from './migrations.js';
 import { profileRoutes } from './profile.js';
 import { settingsRoutes } from './routes.js';
+import { supportRoutes } from './support.js';
 
 /** Each clinician's settings. */
 export const area: Area = {
@@ -11,6 +12,7 @@ export const area: Area = {
     await app.register(settingsRoutes);
     await app.register(profileRoutes);
     await app.register(defaultsRoutes);
+    await app.register(supportRoutes);
   },
   migrations,
 };

@@ -26,4 +26,17 @@ export const migrations: readonly Migration[] = [
     ALTER TABLE therapists ADD COLUMN avatar_url TEXT;
     `,
   },
+  {
+    version: 171,
+    name: 'support requests',
+    up: `
+    CREATE TABLE support_requests (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      topic TEXT NOT NULL,
+      message TEXT NOT NULL,
+      created_at TEXT NOT NULL
+    ) STRICT;
+    `,
+  },
 ];
