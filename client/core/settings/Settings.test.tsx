@@ -13,9 +13,13 @@ beforeAll(() => {
   Element.prototype.scrollIntoView ??= () => {};
 });
 
-function open(more: Parameters<typeof installFakeService>[0] = {}, record: typeof LENA | typeof THERAPISTS.staffNoGroup = LENA) {
+function open(
+  more: Parameters<typeof installFakeService>[0] = {},
+  record: typeof LENA | typeof THERAPISTS.staffNoGroup = LENA,
+  path = '/settings',
+) {
   const service = installFakeService({ ...sessionScript(record), 'GET /settings': json({}), ...more });
-  renderInSessions(<Settings />, '/settings');
+  renderInSessions(<Settings />, path);
   return service;
 }
 
@@ -107,6 +111,7 @@ describe('settings page', () => {
         }),
       ],
     });
+    fireEvent.click(await screen.findByRole('tab', { name: 'Defaults' }));
     await screen.findByRole('heading', { name: 'Session defaults' });
     const defaults = card('Session defaults');
     const input = (label: string) =>
@@ -196,13 +201,56 @@ describe('settings page', () => {
   });
 
   it.each([
-    ['a clinician', LENA, ['Nuvo Assistant', 'Proactive outreach']],
-    ['a staff account', THERAPISTS.staffNoGroup, [] as string[]],
-  ])('tells %s which settings come later', async (_, record, clinical) => {
+    [
+      'a licensed clinician',
+      LENA,
+      ['Account', 'Defaults', 'Practice', 'Personalization', 'Schedule & calendar', 'Billing identity', 'Nuvo', 'Support'],
+    ],
+    ['a staff account', THERAPISTS.staffNoGroup, ['Account', 'Appearance', 'Support']],
+  ])('shows %s its own sections', async (_, record, sections) => {
     open({}, record);
+    const list = await screen.findByRole('tablist', { name: 'Settings sections' });
+    expect(
+      within(list)
+        .getAllByRole('tab')
+        .map((tab) => tab.textContent),
+    ).toEqual(sections);
+  });
+
+  it('names what the Nuvo section will hold instead of showing dead controls', async () => {
+    open();
+    fireEvent.click(await screen.findByRole('tab', { name: 'Nuvo' }));
     const later = await screen.findByRole('heading', { name: 'Coming in a later version' });
     const text = later.closest<HTMLElement>('.mantine-Card-root')!.textContent ?? '';
-    expect(text).toContain('Legal and policies');
-    for (const item of ['Nuvo Assistant', 'Proactive outreach']) expect(text.includes(item)).toBe(clinical.includes(item));
+    for (const item of ['Nuvo Assistant', 'Proactive outreach', 'Demo patient']) expect(text).toContain(item);
+  });
+
+  it('opens the support dialog for an account-stage request and sends the message', async () => {
+    const service = open(
+      { 'POST /support/requests': [json({ error: 'Support is unavailable.' }, 503), json({ id: 4, topic: 'tier' }, 201)] },
+      LENA,
+      '/settings?feedback=tier',
+    );
+    const dialog = await screen.findByRole('dialog', { name: 'Contact support' });
+    expect(
+      within(dialog)
+        .getAllByLabelText('What is it about?')
+        .find((e) => e.tagName === 'INPUT'),
+    ).toHaveValue('Account stage change');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Send' }));
+    expect(await within(dialog).findByRole('alert')).toHaveTextContent('Write a message for support.');
+    expect(service.callsTo('POST', '/support/requests')).toHaveLength(0);
+
+    const message = within(dialog).getByRole('textbox', { name: /Message/ });
+    fireEvent.change(message, { target: { value: 'I am now licensed; license LMFT 120334.' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Send' }));
+    expect(await within(dialog).findByRole('alert')).toHaveTextContent('Support is unavailable.');
+    expect(message).toHaveValue('I am now licensed; license LMFT 120334.');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Send' }));
+    expect(await screen.findByText('Sent. Support will reply by email.')).toBeInTheDocument();
+    expect(service.callsTo('POST', '/support/requests').at(-1)?.body).toEqual({
+      topic: 'tier',
+      message: 'I am now licensed; license LMFT 120334.',
+    });
   });
 });

@@ -1,5 +1,6 @@
 import {
   Alert,
+  Anchor,
   Button,
   Card,
   Group,
@@ -14,6 +15,7 @@ import {
   type MantineColorScheme,
 } from '@mantine/core';
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { Link } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { translate } from '../i18n';
 import { writeStorage } from '../lib/storage';
@@ -133,6 +135,9 @@ export function ProfileCard() {
           'Account-stage changes require verification of your professional status. Trainee, associate, and licensed access changes go through support review so navigation, permissions, documentation workflows, and billing stay aligned.',
         )}
       </Text>
+      <Anchor component={Link} to="?section=Support&feedback=tier" size="xs">
+        {translate('Contact support')}
+      </Anchor>
       <Group justify="space-between">
         <Outcome error={save.error} confirmed={save.confirmed} message="Profile saved." />
         <Button onClick={() => void submit()} loading={save.busy} ml="auto">

@@ -126,3 +126,25 @@ export function readDefaults(source: Record<string, unknown> | null | undefined)
     default_cpt_code: typeof code === 'string' && /^\d{4}[0-9A-Z]$/.test(code) ? code : null,
   };
 }
+
+export type SectionName =
+  | 'Account'
+  | 'Appearance'
+  | 'Defaults'
+  | 'Learning'
+  | 'Practice'
+  | 'Personalization'
+  | 'Supervision'
+  | 'Schedule & calendar'
+  | 'Billing identity'
+  | 'Nuvo'
+  | 'Support';
+
+/** The settings sections an account sees, in order: staff keep to their own account. */
+export function sectionsFor(staff: boolean, credential: unknown): SectionName[] {
+  if (staff) return ['Account', 'Appearance', 'Support'];
+  if (credential === 'trainee') return ['Account', 'Defaults', 'Learning', 'Supervision', 'Schedule & calendar', 'Nuvo', 'Support'];
+  if (credential === 'associate')
+    return ['Account', 'Defaults', 'Practice', 'Personalization', 'Supervision', 'Schedule & calendar', 'Nuvo', 'Support'];
+  return ['Account', 'Defaults', 'Practice', 'Personalization', 'Schedule & calendar', 'Billing identity', 'Nuvo', 'Support'];
+}
