@@ -13,7 +13,7 @@ test('session defaults chosen in settings are where a new note starts', async ({
   const email = await newVerifiedClinician(page.request, 'Noor', 'Haddad', DEMO_PASSWORD);
   await signIn(page, email);
   await expect(page).not.toHaveURL(/\/login/);
-  await page.goto('/settings');
+  await page.goto('/settings?section=Defaults');
   await pick(page, 'Default note format', 'BIRP');
   await pick(page, 'Default session duration', '75 minutes');
   await page.getByRole('button', { name: 'Save defaults' }).click();
