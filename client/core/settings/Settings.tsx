@@ -1,4 +1,4 @@
-import { Center, Loader, ScrollArea, Stack, Tabs, Title } from '@mantine/core';
+import { Center, Loader, Stack, Tabs, Title } from '@mantine/core';
 import { useSearchParams } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { isStaffAccount } from '../auth/roles';
@@ -106,15 +106,13 @@ export function Settings() {
         {translate('Settings')}
       </Title>
       <Tabs value={current} onChange={choose} variant="pills" keepMounted={false}>
-        <ScrollArea type="never">
-          <Tabs.List style={{ flexWrap: 'nowrap' }} aria-label={translate('Settings sections')}>
-            {sections.map((section) => (
-              <Tabs.Tab key={section} value={section}>
-                {translate(LABELS[section])}
-              </Tabs.Tab>
-            ))}
-          </Tabs.List>
-        </ScrollArea>
+        <Tabs.List aria-label={translate('Settings sections')}>
+          {sections.map((section) => (
+            <Tabs.Tab key={section} value={section}>
+              {translate(LABELS[section])}
+            </Tabs.Tab>
+          ))}
+        </Tabs.List>
         {sections.map((section) => (
           <Tabs.Panel key={section} value={section} pt="lg">
             <Stack gap="lg">
