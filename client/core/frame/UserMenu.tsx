@@ -7,6 +7,7 @@ import { useAuth } from '../auth/AuthProvider';
 import { translate } from '../i18n';
 import { plainDirection } from '../lib/bidi';
 import { ServiceText } from '../ui/ServiceText';
+import { pictureSource } from '../settings/picture';
 
 export function initials(name: string): string {
   const parts = name.trim().split(/\s+/).filter(Boolean);
@@ -40,7 +41,7 @@ export function UserMenu({ settingsPath, signInPath, extra, withName = false }: 
       <Menu.Target>
         <UnstyledButton aria-label={translate('Account')} data-testid="account-menu">
           <Group gap="xs" wrap="nowrap">
-            <Avatar radius="xl" size={32} color="nuvo" variant="filled">
+            <Avatar radius="xl" size={32} color="nuvo" variant="filled" src={pictureSource(therapist.avatar_url)}>
               {initials(plainDirection(name))}
             </Avatar>
             {withName && (

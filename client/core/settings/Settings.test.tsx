@@ -1,5 +1,5 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { enterDesktopHost, installFakeService, json, withCleanPlatform } from '../testing/fakeService';
 import { renderInSessions } from '../testing/render';
 import { sessionScript, THERAPISTS } from '../testing/session';
@@ -13,9 +13,13 @@ beforeAll(() => {
   Element.prototype.scrollIntoView ??= () => {};
 });
 
-function open(more: Parameters<typeof installFakeService>[0] = {}, record: typeof LENA | typeof THERAPISTS.staffNoGroup = LENA) {
+function open(
+  more: Parameters<typeof installFakeService>[0] = {},
+  record: typeof LENA | typeof THERAPISTS.staffNoGroup = LENA,
+  path = '/settings',
+) {
   const service = installFakeService({ ...sessionScript(record), 'GET /settings': json({}), ...more });
-  renderInSessions(<Settings />, '/settings');
+  renderInSessions(<Settings />, path);
   return service;
 }
 
@@ -95,6 +99,92 @@ describe('settings page', () => {
     await waitFor(() => expect(zone).toHaveValue('Tokyo (JST)'));
   });
 
+  it('loads the session defaults, saves the chosen ones, refreshes the record and keeps them when refused', async () => {
+    const service = open({
+      'GET /billing/client-payments/defaults': json({
+        defaults: { default_session_duration: 50, default_note_format: 'SOAP', default_appointment_type: null, default_cpt_code: '90839' },
+      }),
+      'POST /billing/client-payments/defaults': [
+        json({ error: 'The service is busy.' }, 503),
+        json({
+          defaults: { default_session_duration: 60, default_note_format: 'DAP', default_appointment_type: null, default_cpt_code: '90839' },
+        }),
+      ],
+    });
+    fireEvent.click(await screen.findByRole('tab', { name: 'Defaults' }));
+    await screen.findByRole('heading', { name: 'Session defaults' });
+    const defaults = card('Session defaults');
+    const input = (label: string) =>
+      within(defaults)
+        .getAllByLabelText(label)
+        .find((element) => element.tagName === 'INPUT')!;
+    await waitFor(() => expect(input('Default note format')).toHaveValue('SOAP'));
+    // A code this version does not list stays chosen, so saving never clears it behind the clinician's back.
+    expect(input('Default service code')).toHaveValue('90839');
+    expect(input('Default appointment type')).toHaveValue('No default');
+    const pick = async (label: string, option: string) => {
+      fireEvent.click(input(label));
+      fireEvent.click(await screen.findByRole('option', { name: option, hidden: true }));
+    };
+    await pick('Default note format', 'DAP');
+    await pick('Default session duration', '60 minutes');
+    fireEvent.click(within(defaults).getByRole('button', { name: 'Save defaults' }));
+    expect(await within(defaults).findByRole('alert')).toHaveTextContent('The service is busy.');
+    expect(input('Default note format')).toHaveValue('DAP');
+
+    const before = service.callsTo('GET', '/auth/me').length;
+    fireEvent.click(within(defaults).getByRole('button', { name: 'Save defaults' }));
+    expect(await within(defaults).findByRole('status')).toHaveTextContent(
+      'Saved. New appointments, notes, and invoices will start from these.',
+    );
+    expect(service.callsTo('POST', '/billing/client-payments/defaults').at(-1)?.body).toEqual({
+      defaults: { default_session_duration: 60, default_note_format: 'DAP', default_appointment_type: null, default_cpt_code: '90839' },
+    });
+    await waitFor(() => expect(service.callsTo('GET', '/auth/me').length).toBeGreaterThan(before));
+  });
+
+  describe('profile picture', () => {
+    afterEach(() => vi.unstubAllGlobals());
+    const JPEG = 'data:image/jpeg;base64,/9j/4AAQ';
+    const fileInput = () => document.querySelector<HTMLInputElement>('input[type="file"]')!;
+
+    it('sends a wide photo scaled to 320 × 80 as JPEG, shows it, then removes it', async () => {
+      const drawn: number[][] = [];
+      vi.stubGlobal('createImageBitmap', () => Promise.resolve({ width: 4000, height: 1000, close: () => {} }));
+      vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (this: HTMLCanvasElement) {
+        return { drawImage: (_: unknown, ...box: number[]) => drawn.push(box) } as never;
+      });
+      const encode = vi.spyOn(HTMLCanvasElement.prototype, 'toDataURL').mockReturnValue(JPEG);
+      const service = open({
+        'PUT /auth/me': [json({ therapist: { ...LENA, avatar_url: JPEG } }), json({ therapist: { ...LENA, avatar_url: null } })],
+      });
+      await screen.findByRole('heading', { name: 'Profile picture' });
+      fireEvent.change(fileInput(), { target: { files: [new File(['wide'], 'wide.png', { type: 'image/png' })] } });
+      expect(await within(card('Profile picture')).findByRole('status')).toHaveTextContent('Profile picture saved.');
+      expect(drawn).toEqual([[0, 0, 320, 80]]);
+      expect(encode).toHaveBeenCalledWith('image/jpeg', 0.82);
+      expect(service.callsTo('PUT', '/auth/me')[0]?.body).toEqual({ avatar_url: JPEG });
+      expect(fileInput().value).toBe('');
+
+      fireEvent.click(within(card('Profile picture')).getByRole('button', { name: 'Remove picture' }));
+      expect(await within(card('Profile picture')).findByRole('status')).toHaveTextContent('Profile picture removed.');
+      expect(service.callsTo('PUT', '/auth/me')[1]?.body).toEqual({ avatar_url: '' });
+      vi.restoreAllMocks();
+    });
+
+    it.each([
+      ['a HEIC photo', new File(['x'], 'IMG_0042.HEIC', { type: 'image/heic' }), 'HEIC photos cannot be used here yet.'],
+      ['a file the browser cannot draw', new File(['not an image'], 'notes.png', { type: 'image/png' }), 'Could not process that image.'],
+    ])('refuses %s with a sentence and sends nothing', async (_, file, error) => {
+      vi.stubGlobal('createImageBitmap', () => Promise.reject(new DOMException('bad', 'InvalidStateError')));
+      const service = open();
+      await screen.findByRole('heading', { name: 'Profile picture' });
+      fireEvent.change(fileInput(), { target: { files: [file] } });
+      expect(await within(card('Profile picture')).findByRole('alert')).toHaveTextContent(error);
+      expect(service.callsTo('PUT', '/auth/me')).toHaveLength(0);
+    });
+  });
+
   it('switches the look at once and remembers it on this device', async () => {
     open();
     await screen.findByRole('heading', { name: 'Appearance' });
@@ -111,14 +201,56 @@ describe('settings page', () => {
   });
 
   it.each([
-    ['a clinician', LENA, ['Session defaults', 'Nuvo Assistant', 'Proactive outreach']],
-    ['a staff account', THERAPISTS.staffNoGroup, [] as string[]],
-  ])('tells %s which settings come later', async (_, record, clinical) => {
+    [
+      'a licensed clinician',
+      LENA,
+      ['Account', 'Defaults', 'Practice', 'Personalization', 'Schedule & calendar', 'Billing identity', 'Nuvo', 'Support'],
+    ],
+    ['a staff account', THERAPISTS.staffNoGroup, ['Account', 'Appearance', 'Support']],
+  ])('shows %s its own sections', async (_, record, sections) => {
     open({}, record);
+    const list = await screen.findByRole('tablist', { name: 'Settings sections' });
+    expect(
+      within(list)
+        .getAllByRole('tab')
+        .map((tab) => tab.textContent),
+    ).toEqual(sections);
+  });
+
+  it('names what the Nuvo section will hold instead of showing dead controls', async () => {
+    open();
+    fireEvent.click(await screen.findByRole('tab', { name: 'Nuvo' }));
     const later = await screen.findByRole('heading', { name: 'Coming in a later version' });
     const text = later.closest<HTMLElement>('.mantine-Card-root')!.textContent ?? '';
-    for (const item of ['Profile picture', 'Legal and policies']) expect(text).toContain(item);
-    for (const item of ['Session defaults', 'Nuvo Assistant', 'Proactive outreach'])
-      expect(text.includes(item)).toBe(clinical.includes(item));
+    for (const item of ['Nuvo Assistant', 'Proactive outreach', 'Demo patient']) expect(text).toContain(item);
+  });
+
+  it('opens the support dialog for an account-stage request and sends the message', async () => {
+    const service = open(
+      { 'POST /support/requests': [json({ error: 'Support is unavailable.' }, 503), json({ id: 4, topic: 'tier' }, 201)] },
+      LENA,
+      '/settings?feedback=tier',
+    );
+    const dialog = await screen.findByRole('dialog', { name: 'Contact support' });
+    expect(
+      within(dialog)
+        .getAllByLabelText('What is it about?')
+        .find((e) => e.tagName === 'INPUT'),
+    ).toHaveValue('Account stage change');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Send' }));
+    expect(await within(dialog).findByRole('alert')).toHaveTextContent('Write a message for support.');
+    expect(service.callsTo('POST', '/support/requests')).toHaveLength(0);
+
+    const message = within(dialog).getByRole('textbox', { name: /Message/ });
+    fireEvent.change(message, { target: { value: 'I am now licensed; license LMFT 120334.' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Send' }));
+    expect(await within(dialog).findByRole('alert')).toHaveTextContent('Support is unavailable.');
+    expect(message).toHaveValue('I am now licensed; license LMFT 120334.');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Send' }));
+    expect(await screen.findByText('Sent. Support will reply by email.')).toBeInTheDocument();
+    expect(service.callsTo('POST', '/support/requests').at(-1)?.body).toEqual({
+      topic: 'tier',
+      message: 'I am now licensed; license LMFT 120334.',
+    });
   });
 });

@@ -1,45 +1,126 @@
-import { Center, Loader, Stack, Title } from '@mantine/core';
+import { Center, Loader, Stack, Tabs, Title } from '@mantine/core';
+import { useSearchParams } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { isStaffAccount } from '../auth/roles';
 import { UpdateSettingsCard } from '../desktop/UpdateSettingsCard';
-import { translate } from '../i18n';
+import { phrase, translate } from '../i18n';
 import { LanguagePicker } from '../i18n/LanguagePicker';
 import { AppearanceCard, ComingLaterCard, PasswordCard, ProfileCard, TimeZoneCard } from './cards';
+import { DefaultsCard } from './DefaultsCard';
 import { persistClinicianLanguage, syncClinicianLanguage } from './language';
+import { PictureCard } from './PictureCard';
+import { sectionsFor, type SectionName } from './settings.logic';
+import { HelpCard, LegalCard, SupportCard } from './SupportCards';
 
-const LATER_FOR_CLINICIANS = [
-  'Profile picture',
-  'Session defaults',
-  'Nuvo Assistant',
-  'Proactive outreach',
-  'Help and app tour',
-  'Demo patient',
-  'Legal and policies',
-];
-const LATER_FOR_STAFF = ['Profile picture', 'Help and app tour', 'Legal and policies'];
+/** What each section will hold once its feature arrives; named so nobody looks for a missing control. */
+const LATER: Partial<Record<SectionName, string[]>> = {
+  Learning: [phrase('Learning hub preferences')],
+  Practice: [phrase('Practice profile'), phrase('Telehealth link'), phrase('Create a practice')],
+  Personalization: [phrase('Smart Compose')],
+  Supervision: [phrase('Supervision preferences')],
+  'Schedule & calendar': [phrase('Working hours'), phrase('Appointment reminders')],
+  'Billing identity': [phrase('Billing identity and fees')],
+  Nuvo: [phrase('Nuvo Assistant'), phrase('Proactive outreach'), phrase('Demo patient')],
+};
 
-/** The account's settings: who they are, how to sign in, their time zone and how Nuvo looks. */
+const LABELS: Record<SectionName, string> = {
+  Account: phrase('Account'),
+  Appearance: phrase('Appearance'),
+  Defaults: phrase('Defaults'),
+  Learning: phrase('Learning'),
+  Practice: phrase('Practice'),
+  Personalization: phrase('Personalization'),
+  Supervision: phrase('Supervision'),
+  'Schedule & calendar': phrase('Schedule & calendar'),
+  'Billing identity': phrase('Billing identity'),
+  Nuvo: phrase('Nuvo'),
+  Support: phrase('Support'),
+};
+
+function Section({ name, staff }: { name: SectionName; staff: boolean }) {
+  const look = (
+    <>
+      <AppearanceCard />
+      <LanguagePicker persist={persistClinicianLanguage} syncFrom={syncClinicianLanguage} />
+    </>
+  );
+  switch (name) {
+    case 'Account':
+      return (
+        <>
+          <ProfileCard />
+          <PictureCard />
+          <PasswordCard />
+          <TimeZoneCard />
+          {!staff && look}
+        </>
+      );
+    case 'Appearance':
+      return look;
+    case 'Defaults':
+      return <DefaultsCard />;
+    case 'Support':
+      return (
+        <>
+          <HelpCard />
+          <SupportCard />
+          <LegalCard />
+        </>
+      );
+    case 'Nuvo':
+      return (
+        <>
+          <UpdateSettingsCard />
+          <ComingLaterCard items={LATER.Nuvo ?? []} />
+        </>
+      );
+    default:
+      return <ComingLaterCard items={LATER[name] ?? []} />;
+  }
+}
+
+/** The account's settings, in sections that depend on the kind of account. */
 export function Settings() {
   const { therapist } = useAuth();
-  const staff = isStaffAccount(therapist);
+  const [params, setParams] = useSearchParams();
   if (!therapist)
     return (
       <Center py="xl">
         <Loader aria-label={translate('Loading')} />
       </Center>
     );
+  const staff = isStaffAccount(therapist);
+  const sections = sectionsFor(staff, therapist.credential_type);
+  // The account-stage request opens the support dialog, which lives in Support.
+  const asked = params.get('feedback') === 'tier' ? 'Support' : params.get('section');
+  const current = sections.find((section) => section === asked) ?? sections[0]!;
+  const choose = (value: string | null) => {
+    if (!value) return;
+    const next = new URLSearchParams(params);
+    next.set('section', value);
+    setParams(next, { replace: true });
+  };
   return (
-    <Stack gap="lg" maw={760} mx="auto" py="lg" px="md">
+    <Stack gap="lg" maw={820} mx="auto" py="lg" px="md">
       <Title order={1} fz={26}>
         {translate('Settings')}
       </Title>
-      <ProfileCard />
-      <PasswordCard />
-      <TimeZoneCard />
-      <AppearanceCard />
-      <LanguagePicker persist={persistClinicianLanguage} syncFrom={syncClinicianLanguage} />
-      <UpdateSettingsCard />
-      <ComingLaterCard items={staff ? LATER_FOR_STAFF : LATER_FOR_CLINICIANS} />
+      <Tabs value={current} onChange={choose} variant="pills" keepMounted={false}>
+        <Tabs.List aria-label={translate('Settings sections')}>
+          {sections.map((section) => (
+            <Tabs.Tab key={section} value={section}>
+              {translate(LABELS[section])}
+            </Tabs.Tab>
+          ))}
+        </Tabs.List>
+        {sections.map((section) => (
+          <Tabs.Panel key={section} value={section} pt="lg">
+            <Stack gap="lg">
+              <Section name={section} staff={staff} />
+            </Stack>
+          </Tabs.Panel>
+        ))}
+      </Tabs>
     </Stack>
   );
 }

@@ -1,5 +1,6 @@
 import {
   Alert,
+  Anchor,
   Button,
   Card,
   Group,
@@ -14,6 +15,7 @@ import {
   type MantineColorScheme,
 } from '@mantine/core';
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { Link } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { translate } from '../i18n';
 import { writeStorage } from '../lib/storage';
@@ -27,7 +29,7 @@ const ZONES_SHOWN = 60;
 export const CONFIRMATION_MS = 2500;
 
 /** A card's save state: busy, its own error line, and a confirmation that fades. */
-function useSave() {
+export function useSave(confirmFor = CONFIRMATION_MS) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [confirmed, setConfirmed] = useState(false);
@@ -41,7 +43,7 @@ function useSave() {
       await action();
       setConfirmed(true);
       clearTimeout(timer.current);
-      timer.current = setTimeout(() => setConfirmed(false), CONFIRMATION_MS);
+      timer.current = setTimeout(() => setConfirmed(false), confirmFor);
     } catch (failure) {
       setError(failure instanceof Error ? failure.message : String(failure));
     } finally {
@@ -51,7 +53,7 @@ function useSave() {
   return { busy, error, confirmed, setError, run };
 }
 
-function SettingsCard({ title, description, children }: { title: string; description?: string; children: ReactNode }) {
+export function SettingsCard({ title, description, children }: { title: string; description?: string; children: ReactNode }) {
   return (
     <Card withBorder padding="lg" radius="md">
       <Stack gap="sm">
@@ -71,7 +73,7 @@ function SettingsCard({ title, description, children }: { title: string; descrip
   );
 }
 
-function Outcome({ error, confirmed, message }: { error: string | null; confirmed: boolean; message: string }) {
+export function Outcome({ error, confirmed, message }: { error: string | null; confirmed: boolean; message: string }) {
   if (error)
     return (
       <Text size="sm" c="red" role="alert">
@@ -87,7 +89,7 @@ function Outcome({ error, confirmed, message }: { error: string | null; confirme
   return null;
 }
 
-const textOf = (value: unknown) => (typeof value === 'string' ? value : '');
+export const textOf = (value: unknown) => (typeof value === 'string' ? value : '');
 
 const STAGES: Record<string, [string, string]> = {
   trainee: ['Trainee', 'Pre-licensed student clinician working under supervision.'],
@@ -133,6 +135,9 @@ export function ProfileCard() {
           'Account-stage changes require verification of your professional status. Trainee, associate, and licensed access changes go through support review so navigation, permissions, documentation workflows, and billing stay aligned.',
         )}
       </Text>
+      <Anchor component={Link} to="?section=Support&feedback=tier" size="xs">
+        {translate('Contact support')}
+      </Anchor>
       <Group justify="space-between">
         <Outcome error={save.error} confirmed={save.confirmed} message="Profile saved." />
         <Button onClick={() => void submit()} loading={save.busy} ml="auto">

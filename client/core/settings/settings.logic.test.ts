@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { checkPassword, checkProfile, chosenZone, timeZoneOptions } from './settings.logic';
+import { checkPassword, checkProfile, chosenZone, timeZoneOptions, sectionsFor } from './settings.logic';
 
 describe('profile check', () => {
   it.each([
@@ -52,5 +52,32 @@ describe('time zones', () => {
 
   it('offers the runtime list by default', () => {
     expect(timeZoneOptions().length).toBeGreaterThan(300);
+  });
+});
+
+describe('settings sections', () => {
+  it.each([
+    ['a staff account', true, 'licensed', ['Account', 'Appearance', 'Support']],
+    ['a trainee', false, 'trainee', ['Account', 'Defaults', 'Learning', 'Supervision', 'Schedule & calendar', 'Nuvo', 'Support']],
+    [
+      'an associate',
+      false,
+      'associate',
+      ['Account', 'Defaults', 'Practice', 'Personalization', 'Supervision', 'Schedule & calendar', 'Nuvo', 'Support'],
+    ],
+    [
+      'a licensed clinician',
+      false,
+      'licensed',
+      ['Account', 'Defaults', 'Practice', 'Personalization', 'Schedule & calendar', 'Billing identity', 'Nuvo', 'Support'],
+    ],
+    [
+      'an account whose stage is not set',
+      false,
+      null,
+      ['Account', 'Defaults', 'Practice', 'Personalization', 'Schedule & calendar', 'Billing identity', 'Nuvo', 'Support'],
+    ],
+  ])('%s sees its own sections in order', (_, staff, credential, sections) => {
+    expect(sectionsFor(staff, credential)).toEqual(sections);
   });
 });

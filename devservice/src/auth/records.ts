@@ -28,6 +28,11 @@ export interface TherapistRow {
   email_verified_at: string | null;
   totp_secret: string | null;
   created_at: string;
+  default_session_duration: number | null;
+  default_note_format: string | null;
+  default_appointment_type: string | null;
+  default_cpt_code: string | null;
+  avatar_url: string | null;
 }
 
 export function findTherapist(db: Db, id: number): TherapistRow | undefined {
@@ -66,6 +71,11 @@ export function therapistRecord(row: TherapistRow): Record<string, unknown> {
     email_verified: row.email_verified_at !== null,
     mfa_enabled: row.totp_secret !== null,
     created_at: row.created_at,
+    default_session_duration: row.default_session_duration ?? null,
+    default_note_format: row.default_note_format ?? null,
+    default_appointment_type: row.default_appointment_type ?? null,
+    default_cpt_code: row.default_cpt_code ?? null,
+    avatar_url: row.avatar_url ?? null,
   };
 }
 

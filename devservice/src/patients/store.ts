@@ -154,6 +154,11 @@ export interface CreateOptions {
   createdAt?: string;
 }
 
+function clinicianDuration(db: Db, therapistId: number): number {
+  const minutes = db.prepare('SELECT default_session_duration FROM therapists WHERE id = ?').pluck().get(therapistId);
+  return typeof minutes === 'number' && minutes > 0 ? minutes : 50;
+}
+
 export function createPatient(db: Db, therapistId: number, fields: Fields, options: CreateOptions = {}): PatientRecord {
   const kind = typeof fields.client_type === 'string' && fields.client_type ? fields.client_type : 'individual';
   const provided = typeof fields.client_id === 'string' ? fields.client_id.trim().slice(0, 40) : '';
@@ -163,7 +168,8 @@ export function createPatient(db: Db, therapistId: number, fields: Fields, optio
     client_type: kind,
     preferred_contact_method: 'ask',
     session_modality: 'in-person',
-    session_duration: 50,
+    // A new client's usual length starts from the clinician's own default.
+    session_duration: clinicianDuration(db, therapistId),
     ...fields,
     ...options.extras,
   };

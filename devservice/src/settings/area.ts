@@ -1,7 +1,9 @@
 import type { Area } from '../area.js';
+import { defaultsRoutes } from './defaults.js';
 import { migrations } from './migrations.js';
 import { profileRoutes } from './profile.js';
 import { settingsRoutes } from './routes.js';
+import { supportRoutes } from './support.js';
 
 /** Each clinician's settings. */
 export const area: Area = {
@@ -9,6 +11,8 @@ export const area: Area = {
   routes: async (app) => {
     await app.register(settingsRoutes);
     await app.register(profileRoutes);
+    await app.register(defaultsRoutes);
+    await app.register(supportRoutes);
   },
   migrations,
 };

@@ -15,4 +15,28 @@ export const migrations: readonly Migration[] = [
     ) STRICT;
     `,
   },
+  {
+    version: 170,
+    name: 'session defaults and profile picture on the clinician record',
+    up: `
+    ALTER TABLE therapists ADD COLUMN default_session_duration INTEGER;
+    ALTER TABLE therapists ADD COLUMN default_note_format TEXT;
+    ALTER TABLE therapists ADD COLUMN default_appointment_type TEXT;
+    ALTER TABLE therapists ADD COLUMN default_cpt_code TEXT;
+    ALTER TABLE therapists ADD COLUMN avatar_url TEXT;
+    `,
+  },
+  {
+    version: 171,
+    name: 'support requests',
+    up: `
+    CREATE TABLE support_requests (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      topic TEXT NOT NULL,
+      message TEXT NOT NULL,
+      created_at TEXT NOT NULL
+    ) STRICT;
+    `,
+  },
 ];

@@ -11,12 +11,25 @@ beforeEach(() => {
 });
 afterEach(() => app.close());
 
+const PICTURE_REFUSED = 'The picture must be a JPEG, PNG or WebP image under 256 KB.';
+const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0]).toString('base64');
+const JPEG = Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 0x10, 0x4a, 0x46, 0x49, 0x46]).toString('base64');
 const EMAIL = 'licensed@demo.nuvo.test';
 const put = (headers: Record<string, string>, payload: object) =>
   app.inject({ method: 'PUT', url: '/api/auth/me', headers, payload });
 const me = (headers: Record<string, string>) => app.inject({ method: 'GET', url: '/api/auth/me', headers });
 
 describe('the clinician profile call', () => {
+  it('stores a picture on the record and removes it with the empty string, for this clinician only', async () => {
+    const headers = await bearerFor(app, EMAIL);
+    const picture = `data:image/jpeg;base64,${JPEG}`;
+    expect((await put(headers, { avatar_url: picture })).json().therapist.avatar_url).toBe(picture);
+    expect((await me(headers)).json().avatar_url).toBe(picture);
+    const other = await bearerFor(app, 'associate@demo.nuvo.test');
+    expect((await me(other)).json().avatar_url).toBeNull();
+    expect((await put(headers, { avatar_url: '' })).json().therapist.avatar_url).toBeNull();
+  });
+
   it('saves the name and time zone and keeps the session', async () => {
     const headers = await bearerFor(app, EMAIL);
     const saved = await put(headers, {
@@ -51,6 +64,14 @@ describe('the clinician profile call', () => {
       { current_password: 'not-the-one', new_password: 'long enough 1' },
       CURRENT_PASSWORD_REFUSED,
     ],
+    ['a picture that is not a data URL', { avatar_url: 'https://example.test/me.jpg' }, PICTURE_REFUSED],
+    ['a picture of a type not allowed', { avatar_url: 'data:image/svg+xml;base64,PHN2Zz4=' }, PICTURE_REFUSED],
+    [
+      'a picture whose bytes are not its type',
+      { avatar_url: `data:image/jpeg;base64,${PNG}` },
+      'That file is not the image it claims to be.',
+    ],
+    ['a picture too large', { avatar_url: `data:image/jpeg;base64,${'/9j/'.padEnd(400_000, 'A')}` }, PICTURE_REFUSED],
   ])('refuses %s and changes nothing', async (_, payload, error) => {
     const headers = await bearerFor(app, EMAIL);
     const before = (await me(headers)).json();

@@ -16,6 +16,28 @@ export const CURRENT_PASSWORD_REFUSED = 'Your current password is not correct.';
 /** Zones the runtime knows; a typo or an offset string never reaches the clinician record. */
 const KNOWN_ZONES = new Set([...Intl.supportedValuesOf('timeZone'), 'UTC']);
 
+/** Twice what a 320-pixel JPEG needs; the client scales pictures before they are sent. */
+export const MAX_AVATAR_BYTES = 256 * 1024;
+const AVATAR_URL = /^data:image\/(jpeg|png|webp);base64,([A-Za-z0-9+/]+={0,2})$/;
+const MAGIC: Record<string, (bytes: Buffer) => boolean> = {
+  jpeg: (b) => b[0] === 0xff && b[1] === 0xd8 && b[2] === 0xff,
+  png: (b) => b.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])),
+  webp: (b) => b.subarray(0, 4).toString('latin1') === 'RIFF' && b.subarray(8, 12).toString('latin1') === 'WEBP',
+};
+
+/** A picture is an image data URL whose bytes are what its type claims; the empty string removes it. */
+function avatarField(value: unknown): string | null {
+  if (value === '' || value === null) return null;
+  if (typeof value !== 'string' || value.length > MAX_AVATAR_BYTES * 2)
+    throw badRequest('The picture must be a JPEG, PNG or WebP image under 256 KB.');
+  const match = AVATAR_URL.exec(value);
+  if (!match) throw badRequest('The picture must be a JPEG, PNG or WebP image under 256 KB.');
+  const bytes = Buffer.from(match[2]!, 'base64');
+  if (bytes.length > MAX_AVATAR_BYTES) throw badRequest('The picture must be a JPEG, PNG or WebP image under 256 KB.');
+  if (!MAGIC[match[1]!]!(bytes)) throw badRequest('That file is not the image it claims to be.');
+  return value;
+}
+
 /** Fields the profile call may change, each checked alone; anything else in the body is ignored. */
 function profileChanges(fields: Fields): Record<string, string | null> {
   const changes: Record<string, string | null> = {};
@@ -30,6 +52,7 @@ function profileChanges(fields: Fields): Record<string, string | null> {
     if (!KNOWN_ZONES.has(zone)) throw badRequest('Choose a time zone from the list.');
     changes.preferred_timezone = zone;
   }
+  if ('avatar_url' in fields) changes.avatar_url = avatarField(fields.avatar_url);
   return changes;
 }
 
