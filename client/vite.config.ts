@@ -33,12 +33,26 @@ export default defineConfig({
     outDir: 'dist',
     emptyOutDir: true,
     sourcemap: false,
+    // The one chunk over the default 500 kB is the PDF font engine: a single prebuilt file (about
+    // 760 kB) that loads only when something is exported, never on the first screen.
+    chunkSizeWarningLimit: 800,
     rolldownOptions: {
       output: {
         // Libraries in chunks of their own: each stays small, and a release that changes only our
         // code leaves them cached. Pages already load on demand.
         codeSplitting: {
-          groups: [{ name: 'react', test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/, priority: 3 }],
+          groups: [
+            { name: 'react', test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/, priority: 3 },
+            // The PDF writer and its font engine load only when something is exported; apart, each
+            // stays under the size a chunk may have without a warning.
+            { name: 'pdf-lib', test: /node_modules[\\/]@?pdf-lib[\\/]/, priority: 2 },
+            { name: 'fontkit', test: /node_modules[\\/]@pdf-lib[\\/]fontkit[\\/]/, priority: 4 },
+            {
+              name: 'font-codecs',
+              test: /node_modules[\\/](pako|unicode-trie|brotli|restructure|dfa|tiny-inflate|clone|deep-equal|@pdf-lib[\\/](standard-fonts|upng))[\\/]/,
+              priority: 4,
+            },
+          ],
         },
       },
     },
