@@ -28,5 +28,8 @@ export const areas: readonly Area[] = (
     import('./agent/area.js'),
     import('./dashboard/area.js'),
     import('./chartimport/area.js'),
+    import('./outreach/area.js'),
+    import('./preferences/area.js'),
+    import('./demo/area.js'),
   ])
 ).map((module) => module.area);

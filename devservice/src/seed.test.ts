@@ -69,6 +69,8 @@ describe('seeders of the areas', () => {
       'risk-records',
       'agent profiles and memory',
       'dashboard-onboarding',
+      'outreach drafts',
+      'learned assistant preferences',
     ]);
     const counts = () =>
       d

@@ -59,7 +59,7 @@ function scoreAt(
   return Math.max(0, Math.round(line + (step === 0 || step === points - 1 ? 0 : noise)));
 }
 
-function responses(type: string, total: number, item9 = false): { questionId: string; value: number }[] {
+export function responses(type: string, total: number, item9 = false): { questionId: string; value: number }[] {
   const instrument = instrumentById(type);
   if (!instrument) return [];
   const values = answersForTotal(instrument, item9 ? total - 1 : total);

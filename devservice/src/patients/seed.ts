@@ -106,7 +106,7 @@ const LAST = [
   'Delacroix',
 ];
 
-interface Concern {
+export interface Concern {
   concern: string;
   dx: string;
   icd: string;
@@ -116,7 +116,7 @@ interface Concern {
   weeks: string[];
   goals: string;
 }
-const CONCERNS: Concern[] = [
+export const CONCERNS: Concern[] = [
   {
     concern: 'Generalized worry, trouble sleeping, tension headaches.',
     dx: 'F41.1 Generalized anxiety disorder',
@@ -247,7 +247,7 @@ const PAYERS = ['Blue Harbor Health', 'Evergreen Mutual', 'Cascade Care', 'Self-
 const FORMATS = ['SOAP', 'BIRP', 'DAP', 'SOAP', 'GIRP'];
 
 /** A small seeded generator (mulberry32): the same account always gets the same caseload. */
-function generator(seed: string): () => number {
+export function generator(seed: string): () => number {
   let a = 0;
   for (const ch of seed) a = (Math.imul(a ^ ch.charCodeAt(0), 2654435761) + 1) >>> 0;
   return () => {
@@ -259,8 +259,8 @@ function generator(seed: string): () => number {
   };
 }
 
-type Random = () => number;
-const between = (random: Random, low: number, high: number) => low + Math.floor(random() * (high - low + 1));
+export type Random = () => number;
+export const between = (random: Random, low: number, high: number) => low + Math.floor(random() * (high - low + 1));
 const pick = <T>(random: Random, list: readonly T[]): T => list[Math.floor(random() * list.length)] as T;
 
 /** A calendar date in the local calendar, `days` before today (negative: after). */
@@ -278,11 +278,11 @@ export function ageFrom(dateOfBirth: string, today: Date = new Date()): number {
   return today.getFullYear() - y - (before ? 1 : 0);
 }
 
-function birthDate(random: Random, age: number): string {
+export function birthDate(random: Random, age: number): string {
   return daysAgo(age * 365 + Math.floor(age / 4) + between(random, 0, 364));
 }
 
-function addHistory(
+export function addHistory(
   db: Db,
   random: Random,
   patientId: number,
@@ -376,48 +376,58 @@ const GARCIAS: Unit = {
   sessions: [2, 40],
 };
 
+/** One individual client drawn from the pools, with a name this caseload does not use yet. */
+export function drawIndividual(
+  random: Random,
+  ages: [number, number],
+  used: Set<string>,
+): { fields: Fields; concern: Concern } {
+  let first = pick(random, FIRST);
+  let last = pick(random, LAST);
+  while (used.has(`${first} ${last}`) || used.has(first)) {
+    first = pick(random, FIRST);
+    last = pick(random, LAST);
+  }
+  used.add(first);
+  used.add(`${first} ${last}`);
+  const concern = pick(random, CONCERNS);
+  const age = between(random, ages[0], ages[1]);
+  const dob = random() < 0.85 ? birthDate(random, age) : null;
+  const payer = pick(random, PAYERS);
+  const fields: Fields = {
+    first_name: first,
+    last_name: last,
+    display_name: `${first} ${last}`,
+    client_type: 'individual',
+    case_type: 'individual',
+    age: dob ? ageFrom(dob) : age,
+    gender: pick(random, GENDERS),
+    date_of_birth: dob,
+    email: random() < 0.85 ? `${first}.${last}@example.test`.toLowerCase() : null,
+    phone: random() < 0.75 ? `(555) 01${String(between(random, 10, 99))}-${between(random, 1000, 9999)}` : null,
+    presenting_concerns: concern.concern,
+    diagnoses: concern.dx,
+    icd10_codes: concern.icd,
+    risk_screening: pick(random, RISK),
+    session_modality: pick(random, ['in-person', 'in-person', 'telehealth', 'hybrid']),
+    session_duration: pick(random, [50, 50, 53, 45, 60]),
+    treatment_goals: concern.goals,
+    insurance_payer_name: payer === 'Self-pay' ? null : payer,
+    insurance_member_id:
+      payer === 'Self-pay' ? null : `${payer.slice(0, 3).toUpperCase()}${between(random, 100000, 999999)}`,
+  };
+  const sms = fields.phone !== null && random() < 0.5;
+  fields.sms_consent = sms ? 1 : 0;
+  fields.preferred_contact_method = sms ? 'sms' : fields.email && random() < 0.4 ? 'email' : 'ask';
+  return { fields, concern };
+}
+
 /** A varied caseload: recent and stale clients, new ones, couples and families, archived, a sample. */
 export function seedCaseload(db: Db, therapistId: number, seed: string, options: CaseloadOptions): void {
   const random = generator(seed);
   const used = new Set<string>();
   for (let i = 0; i < options.individuals; i += 1) {
-    let first = pick(random, FIRST);
-    let last = pick(random, LAST);
-    while (used.has(`${first} ${last}`) || used.has(first)) {
-      first = pick(random, FIRST);
-      last = pick(random, LAST);
-    }
-    used.add(first);
-    used.add(`${first} ${last}`);
-    const concern = pick(random, CONCERNS);
-    const age = between(random, options.ages[0], options.ages[1]);
-    const dob = random() < 0.85 ? birthDate(random, age) : null;
-    const payer = pick(random, PAYERS);
-    const fields: Fields = {
-      first_name: first,
-      last_name: last,
-      display_name: `${first} ${last}`,
-      client_type: 'individual',
-      case_type: 'individual',
-      age: dob ? ageFrom(dob) : age,
-      gender: pick(random, GENDERS),
-      date_of_birth: dob,
-      email: random() < 0.85 ? `${first}.${last}@example.test`.toLowerCase() : null,
-      phone: random() < 0.75 ? `(555) 01${String(between(random, 10, 99))}-${between(random, 1000, 9999)}` : null,
-      presenting_concerns: concern.concern,
-      diagnoses: concern.dx,
-      icd10_codes: concern.icd,
-      risk_screening: pick(random, RISK),
-      session_modality: pick(random, ['in-person', 'in-person', 'telehealth', 'hybrid']),
-      session_duration: pick(random, [50, 50, 53, 45, 60]),
-      treatment_goals: concern.goals,
-      insurance_payer_name: payer === 'Self-pay' ? null : payer,
-      insurance_member_id:
-        payer === 'Self-pay' ? null : `${payer.slice(0, 3).toUpperCase()}${between(random, 100000, 999999)}`,
-    };
-    const sms = fields.phone !== null && random() < 0.5;
-    fields.sms_consent = sms ? 1 : 0;
-    fields.preferred_contact_method = sms ? 'sms' : fields.email && random() < 0.4 ? 'email' : 'ask';
+    const { fields, concern } = drawIndividual(random, options.ages, used);
     // About one in six is new (intake still to come); others were last seen days to months ago.
     const isNew = random() < 0.17;
     const count = isNew ? 0 : between(random, 2, 8);

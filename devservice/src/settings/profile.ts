@@ -10,6 +10,7 @@ import {
   SESSION_ENDED,
 } from '../auth/sessions.js';
 import { badRequest, bodyOf, type Fields, text, unauthorized } from '../http.js';
+import { assistantChanges, storeSettings } from './assistant.js';
 
 export const CURRENT_PASSWORD_REFUSED = 'Your current password is not correct.';
 
@@ -74,7 +75,7 @@ function signedInTherapist(request: FastifyRequest): TherapistRow {
 }
 
 /**
- * PUT "/auth/me": the clinician's own profile, time zone and password. It answers the updated
+ * PUT "/auth/me": the clinician's own profile, time zone, password and assistant settings. It answers the updated
  * record with a fresh session; a new password ends every other session of the account, so a
  * device signed in with the old one has to sign in again.
  */
@@ -83,6 +84,7 @@ export const profileRoutes: FastifyPluginAsync = async (app) => {
     const row = signedInTherapist(request);
     const fields = bodyOf(request);
     const changes = profileChanges(fields);
+    const assistant = assistantChanges(fields);
     const hash = await changePassword(fields, row);
     const columns = Object.keys(changes);
     const pair = app.db.transaction(() => {
@@ -92,6 +94,7 @@ export const profileRoutes: FastifyPluginAsync = async (app) => {
           .prepare(`UPDATE therapists SET ${columns.map((c) => `${c} = ?`).join(', ')} WHERE id = ?`)
           .run(...columns.map((c) => changes[c]), row.id);
       }
+      storeSettings(app.db, row.id, assistant);
       if (hash === null) return null;
       app.db.prepare('UPDATE therapists SET password_hash = ? WHERE id = ?').run(hash, row.id);
       revokeAccountSessions(app, 'clinician', row.id);

@@ -14,12 +14,14 @@ describe('clinician settings', () => {
     const cookie = await cookieFor(app, 'licensed@demo.nuvo.test');
     const save = (payload: object) =>
       app.inject({ method: 'POST', url: '/api/settings', headers: { ...SAME_ORIGIN, cookie }, payload });
-    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toEqual({});
+    expect(
+      (await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json().ui_locale,
+    ).toBeUndefined();
     expect((await save({ key: 'ui_locale', value: 'fr' })).statusCode).toBe(200);
     expect((await save({ key: 'ui_locale', value: 'es' })).statusCode).toBe(200);
-    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toEqual({
-      ui_locale: 'es',
-    });
+    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json().ui_locale).toBe(
+      'es',
+    );
 
     const refused = await save({ key: 'ui_locale', value: 'de' });
     expect(refused.statusCode).toBe(400);
@@ -27,7 +29,9 @@ describe('clinician settings', () => {
     expect((await save({ key: 'Bad Key', value: 1 })).statusCode).toBe(400);
 
     const other = await cookieFor(app, 'associate@demo.nuvo.test');
-    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie: other } })).json()).toEqual({});
+    expect(
+      (await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie: other } })).json().ui_locale,
+    ).toBeUndefined();
     expect((await app.inject({ method: 'GET', url: '/api/settings' })).statusCode).toBe(401);
   });
 

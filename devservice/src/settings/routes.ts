@@ -1,6 +1,7 @@
 import type { FastifyPluginAsync } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import { badRequest, bodyOf, jsonValueDepth } from '../http.js';
+import { ASSISTANT_CHECKS, settingsAnswer } from './assistant.js';
 
 const KEY = /^[a-z][a-z0-9_]{0,63}$/;
 const MAX_VALUE_BYTES = 8 * 1024;
@@ -12,6 +13,9 @@ export const UI_LOCALES = ['en', 'es', 'zh', 'fr'] as const;
 const CHECKS: Record<string, (value: unknown) => string | null> = {
   ui_locale: (value) =>
     (UI_LOCALES as readonly unknown[]).includes(value) ? null : 'The language must be en, es, zh or fr.',
+  ...ASSISTANT_CHECKS,
+  credential_type: () => 'The account stage changes through support review.',
+  referral_code: () => 'The referral code belongs to the account and cannot be changed here.',
 };
 
 /** The clinician's own settings: a small key/value store, read as one object. */
@@ -21,7 +25,11 @@ export const settingsRoutes: FastifyPluginAsync = async (app) => {
     const rows = app.db
       .prepare('SELECT key, value FROM therapist_settings WHERE therapist_id = ? ORDER BY key')
       .all(therapistId) as { key: string; value: string }[];
-    return Object.fromEntries(rows.map((row) => [row.key, JSON.parse(row.value) as unknown]));
+    return settingsAnswer(
+      app.db,
+      therapistId,
+      Object.fromEntries(rows.map((row) => [row.key, JSON.parse(row.value) as unknown])),
+    );
   });
 
   app.post('/settings', async (request) => {
