@@ -217,12 +217,12 @@ describe('settings page', () => {
     ).toEqual(sections);
   });
 
-  it('names what the Nuvo section will hold instead of showing dead controls', async () => {
+  it('holds the assistant, outreach and demo-patient cards in the Nuvo section', async () => {
     open();
     fireEvent.click(await screen.findByRole('tab', { name: 'Nuvo' }));
-    const later = await screen.findByRole('heading', { name: 'Coming in a later version' });
-    const text = later.closest<HTMLElement>('.mantine-Card-root')!.textContent ?? '';
-    for (const item of ['Nuvo Assistant', 'Proactive outreach', 'Demo patient']) expect(text).toContain(item);
+    for (const title of ['Nuvo Assistant', 'Proactive outreach', 'Demo patient'])
+      expect(await screen.findByRole('heading', { name: title })).toBeInTheDocument();
+    expect(screen.queryByRole('heading', { name: 'Coming in a later version' })).toBeNull();
   });
 
   it('opens the support dialog for an account-stage request and sends the message', async () => {

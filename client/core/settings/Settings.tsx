@@ -7,6 +7,9 @@ import { phrase, translate } from '../i18n';
 import { LanguagePicker } from '../i18n/LanguagePicker';
 import { AppearanceCard, ComingLaterCard, PasswordCard, ProfileCard, TimeZoneCard } from './cards';
 import { DefaultsCard } from './DefaultsCard';
+import { AssistantCard } from './nuvo/AssistantCard';
+import { DemoPatientCard } from './nuvo/DemoPatientCard';
+import { OutreachCard } from './nuvo/OutreachCard';
 import { persistClinicianLanguage, syncClinicianLanguage } from './language';
 import { PictureCard } from './PictureCard';
 import { sectionsFor, type SectionName } from './settings.logic';
@@ -20,7 +23,6 @@ const LATER: Partial<Record<SectionName, string[]>> = {
   Supervision: [phrase('Supervision preferences')],
   'Schedule & calendar': [phrase('Working hours'), phrase('Appointment reminders')],
   'Billing identity': [phrase('Billing identity and fees')],
-  Nuvo: [phrase('Nuvo Assistant'), phrase('Proactive outreach'), phrase('Demo patient')],
 };
 
 const LABELS: Record<SectionName, string> = {
@@ -71,7 +73,9 @@ function Section({ name, staff }: { name: SectionName; staff: boolean }) {
       return (
         <>
           <UpdateSettingsCard />
-          <ComingLaterCard items={LATER.Nuvo ?? []} />
+          <AssistantCard />
+          <OutreachCard />
+          <DemoPatientCard />
         </>
       );
     default:
