@@ -141,7 +141,7 @@ function ReviewItem({ entry, onDecided }: { entry: OutreachEntry; onDecided: () 
     }
   };
   return (
-    <Card withBorder padding="sm" radius="sm">
+    <Card withBorder padding="sm" radius="sm" data-testid="outreach-draft">
       <Stack gap={6}>
         <Group justify="space-between" gap="xs">
           <Text size="sm" fw={500}>
