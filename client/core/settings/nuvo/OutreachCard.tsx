@@ -14,7 +14,7 @@ const when = (value: unknown) => formatInstant(value, { dateStyle: 'medium', tim
 function StatusBadge({ status }: { status: string | null | undefined }) {
   const known = status ? STATUSES[status] : undefined;
   return (
-    <Badge variant="light" color={known?.[1] ?? 'gray'}>
+    <Badge variant="light" color={known?.[1] ?? 'gray'} style={{ flexShrink: 0 }}>
       {known ? translate(known[0]) : (status ?? '')}
     </Badge>
   );
