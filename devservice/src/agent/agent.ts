@@ -7,6 +7,7 @@ import type { Fields } from '../http.js';
 import { getPatient, listPatients } from '../patients/store.js';
 import { listAppointments, scheduleProfile } from '../schedule/store.js';
 import { addArtifact, memoryEnabled, propose, readMemory, remember } from './store.js';
+import { assistantSettings, assistantStyle } from '../settings/assistant.js';
 
 export interface ChatInput {
   message: string;
@@ -372,7 +373,7 @@ export async function* agentReply(app: FastifyInstance, therapistId: number, inp
   const messages: ChatMessage[] = [
     {
       role: 'system',
-      content: `${SYSTEM} The clinician is on: ${label || 'Nuvo'}. Response style: ${input.responseStyle}.`,
+      content: `${SYSTEM} The clinician is on: ${label || 'Nuvo'}. Response style: ${input.responseStyle}. ${assistantStyle(assistantSettings(app.db, therapistId))}`,
     },
     { role: 'user', content: client ? `About my client ${client.name}: ${message}` : message },
   ];

@@ -1,7 +1,8 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
-import { bearerFor, testConfig } from '../testing.js';
+import { startFakeModelServer } from '../ai/testing.js';
+import { bearerFor, bearerOf, makeClinician, testConfig } from '../testing.js';
 import { ASSISTANT_DEFAULTS } from './assistant.js';
 
 let app: FastifyInstance;
@@ -75,4 +76,44 @@ describe('assistant settings', () => {
     expect((await post('assistant_verbosity', 'detailed')).statusCode).toBe(200);
     expect(await settings()).toMatchObject({ credential_type: 'associate', assistant_verbosity: 'detailed' });
   });
+});
+
+it('gives the assistant the clinician’s tone, orientation, detail, protection and standing instructions', async () => {
+  const model = await startFakeModelServer();
+  const withModel = buildServer(testConfig({ aiEndpoint: model.url }));
+  try {
+    const headers = bearerOf(withModel, makeClinician(withModel.db));
+    const system = async () => {
+      model.scenario = { kind: 'stream', parts: ['Noted.'] };
+      model.requests.length = 0;
+      await withModel.inject({
+        method: 'POST',
+        url: '/api/agent/chat',
+        headers,
+        payload: { message: 'Sleep tips?', pageContext: { label: 'Dashboard' } },
+      });
+      const messages = model.requests[0]?.body.messages as { role: string; content: string }[];
+      return messages.find((m) => m.role === 'system')?.content ?? '';
+    };
+    expect(await system()).toContain('Tone: calm, clinical, and collaborative. Clinical orientation: integrative.');
+    await withModel.inject({
+      method: 'PUT',
+      url: '/api/auth/me',
+      headers,
+      payload: {
+        assistant_tone: 'warm and direct',
+        assistant_verbosity: 'concise',
+        note_protection_mode: 'lock',
+        assistant_memory: 'I see couples on Thursdays.',
+      },
+    });
+    const after = await system();
+    expect(after).toContain('Tone: warm and direct.');
+    expect(after).toContain('Level of detail: concise.');
+    expect(after).toContain('Never change text the clinician wrote');
+    expect(after).toContain('The clinician asked you to remember: I see couples on Thursdays.');
+  } finally {
+    await withModel.close();
+    await model.close();
+  }
 });

@@ -95,3 +95,39 @@ export function settingsAnswer(db: Db, therapistId: number, stored: Fields): Fie
     referral_code: row?.referral_code ?? null,
   };
 }
+
+/** The clinician's saved assistant settings, each falling back to its default. */
+export function assistantSettings(db: Db, therapistId: number): Fields {
+  const rows = db
+    .prepare(
+      `SELECT key, value FROM therapist_settings WHERE therapist_id = ? AND key IN (${Object.keys(ASSISTANT_DEFAULTS)
+        .map(() => '?')
+        .join(', ')})`,
+    )
+    .all(therapistId, ...Object.keys(ASSISTANT_DEFAULTS)) as { key: string; value: string }[];
+  const saved: Fields = {};
+  for (const row of rows) {
+    try {
+      const value: unknown = JSON.parse(row.value);
+      // A value stored before its rule existed is ignored rather than handed to the model.
+      if (!ASSISTANT_CHECKS[row.key]?.(value)) saved[row.key] = value;
+    } catch {
+      // Unreadable: the default stands.
+    }
+  }
+  return { ...ASSISTANT_DEFAULTS, ...saved };
+}
+
+/** The sentences of the assistant's instructions that come from the clinician's own settings. */
+export function assistantStyle(settings: Fields): string {
+  const lines = [
+    `Tone: ${String(settings.assistant_tone)}.`,
+    `Clinical orientation: ${String(settings.assistant_orientation)}.`,
+    `Level of detail: ${String(settings.assistant_verbosity)}.`,
+  ];
+  if (settings.note_protection_mode === 'ask') lines.push('Ask before changing any text the clinician wrote.');
+  if (settings.note_protection_mode === 'lock') lines.push('Never change text the clinician wrote; suggest instead.');
+  const memory = typeof settings.assistant_memory === 'string' ? settings.assistant_memory.trim() : '';
+  if (memory) lines.push(`The clinician asked you to remember: ${memory}`);
+  return lines.join(' ');
+}
