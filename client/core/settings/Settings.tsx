@@ -10,6 +10,7 @@ import { DefaultsCard } from './DefaultsCard';
 import { persistClinicianLanguage, syncClinicianLanguage } from './language';
 import { PictureCard } from './PictureCard';
 import { sectionsFor, type SectionName } from './settings.logic';
+import { SettingsSlot } from './SettingsSlot';
 import { HelpCard, LegalCard, SupportCard } from './SupportCards';
 
 /** What each section will hold once its feature arrives; named so nobody looks for a missing control. */
@@ -71,6 +72,7 @@ function Section({ name, staff }: { name: SectionName; staff: boolean }) {
       return (
         <>
           <UpdateSettingsCard />
+          <SettingsSlot name="memory" />
           <ComingLaterCard items={LATER.Nuvo ?? []} />
         </>
       );

@@ -43,9 +43,27 @@ export function findTherapistByEmail(db: Db, email: string): TherapistRow | unde
   return db.prepare('SELECT * FROM therapists WHERE email = ?').get(email) as TherapistRow | undefined;
 }
 
-/** The clinician record as "/auth/me" answers it: never a hash or a secret. */
-export function therapistRecord(row: TherapistRow): Record<string, unknown> {
+/** Switches kept as clinician settings that the client reads from the record; each defaults to on. */
+const RECORD_SWITCHES = ['ai_memory_enabled', 'ai_autocomplete_enabled'] as const;
+
+function recordSwitches(db: Db, therapistId: number): Record<string, boolean> {
+  const rows = db
+    .prepare(
+      `SELECT key, value FROM therapist_settings WHERE therapist_id = ? AND key IN (${RECORD_SWITCHES.map(() => '?').join(', ')})`,
+    )
+    .all(therapistId, ...RECORD_SWITCHES) as { key: string; value: string }[];
+  const stored = new Map(rows.map((row) => [row.key, JSON.parse(row.value) as unknown]));
+  return Object.fromEntries(RECORD_SWITCHES.map((key) => [key, stored.get(key) !== false]));
+}
+
+/**
+ * The clinician record as "/auth/me" answers it: never a hash or a secret. With the database it
+ * also carries the switches the client reads from the record, so every answer that hands the
+ * client a record (sign-in, profile changes) agrees with "/auth/me".
+ */
+export function therapistRecord(row: TherapistRow, db?: Db): Record<string, unknown> {
   return {
+    ...(db ? recordSwitches(db, row.id) : {}),
     id: row.id,
     email: row.email,
     full_name: `${row.first_name} ${row.last_name}`.trim(),

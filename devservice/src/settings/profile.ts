@@ -97,7 +97,7 @@ export const profileRoutes: FastifyPluginAsync = async (app) => {
       revokeAccountSessions(app, 'clinician', row.id);
       return issueSession(app, 'clinician', row.id);
     })();
-    const body = { therapist: therapistRecord(findTherapist(app.db, row.id) ?? row) };
+    const body = { therapist: therapistRecord(findTherapist(app.db, row.id) ?? row, app.db) };
     // Only a new password needs a new session; other changes keep the caller's own.
     return pair ? deliverSession(request, reply, 'clinician', pair, body) : body;
   });

@@ -53,4 +53,29 @@ describe('clinician settings', () => {
     expect(text.json().error).toBe('The setting is too large.');
     expect((await send(JSON.stringify({ key: 'layout', value: { columns: [['name', 'age']] } }))).statusCode).toBe(200);
   });
+
+  it('carries the on/off switches on every clinician record it hands out, on unless turned off', async () => {
+    const cookie = await cookieFor(app, 'licensed@demo.nuvo.test');
+    const me = async () => (await app.inject({ method: 'GET', url: '/api/auth/me', headers: { cookie } })).json();
+    const save = (payload: object) =>
+      app.inject({ method: 'POST', url: '/api/settings', headers: { ...SAME_ORIGIN, cookie }, payload });
+    expect(await me()).toMatchObject({ ai_memory_enabled: true, ai_autocomplete_enabled: true });
+
+    expect((await save({ key: 'ai_memory_enabled', value: false })).statusCode).toBe(200);
+    expect(await me()).toMatchObject({ ai_memory_enabled: false, ai_autocomplete_enabled: true });
+    const renamed = await app.inject({
+      method: 'PUT',
+      url: '/api/auth/me',
+      headers: { ...SAME_ORIGIN, cookie },
+      payload: { first_name: 'Lena' },
+    });
+    expect(renamed.json().therapist).toMatchObject({ ai_memory_enabled: false });
+
+    for (const value of ['false', 0, null]) {
+      const refused = await save({ key: 'ai_autocomplete_enabled', value });
+      expect(refused.statusCode).toBe(400);
+      expect(refused.json().error).toBe('This setting is on or off (true or false).');
+    }
+    expect(await me()).toMatchObject({ ai_autocomplete_enabled: true });
+  });
 });

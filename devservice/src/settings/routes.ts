@@ -9,9 +9,13 @@ const MAX_VALUE_DEPTH = 16;
 export const UI_LOCALES = ['en', 'es', 'zh', 'fr'] as const;
 
 /** Values some keys must hold; any other key keeps whatever JSON the client sends. */
+const onOff = (value: unknown) => (typeof value === 'boolean' ? null : 'This setting is on or off (true or false).');
 const CHECKS: Record<string, (value: unknown) => string | null> = {
   ui_locale: (value) =>
     (UI_LOCALES as readonly unknown[]).includes(value) ? null : 'The language must be en, es, zh or fr.',
+  // The clinician record reads these as switches; a stored "false" string would read as on.
+  ai_memory_enabled: onOff,
+  ai_autocomplete_enabled: onOff,
 };
 
 /** The clinician's own settings: a small key/value store, read as one object. */
