@@ -54,7 +54,7 @@ export default function ChartMemoryPanel({ patient }: ChartPanelProps) {
     );
   else if (!memory.data.enabled)
     body = (
-      <Alert color="gray" variant="light">
+      <Alert color="gray" variant="light" role="note">
         <Stack gap="xs" align="flex-start">
           <Text size="sm">{translate('Memory is turned off. Enable “What Nuvo remembers” in Settings to use it.')}</Text>
           <Button component={Link} to="/settings?section=Nuvo" size="xs" variant="default">

@@ -240,7 +240,7 @@ export default function MemorySettings() {
         </Text>
       )}
       {!enabled && (
-        <Alert color="gray" variant="light">
+        <Alert color="gray" variant="light" role="note">
           {translate('Memory is off. Nuvo won’t use what it remembers until you turn it back on.')}
         </Alert>
       )}
