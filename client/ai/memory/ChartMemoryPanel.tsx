@@ -70,17 +70,18 @@ export default function ChartMemoryPanel({ patient }: ChartPanelProps) {
         row={memory.data.memory}
         save={save}
         refresh={refresh}
-        emptyHasAction
+        emptyAction={
+          <Button size="xs" leftSection={<IconSparkles size={14} />} onClick={() => void generate()} loading={generating}>
+            {translate('Generate memory')}
+          </Button>
+        }
         empty={
-          <Stack gap="xs" align="flex-start">
+          <Stack gap="xs">
             <Text size="sm" c="dimmed">
               {translate(
                 'Nuvo hasn’t built a memory for this client yet. Generate one from their chart — Nuvo will also keep it fresh automatically each night.',
               )}
             </Text>
-            <Button size="xs" leftSection={<IconSparkles size={14} />} onClick={() => void generate()} loading={generating}>
-              {translate('Generate memory')}
-            </Button>
             {generateError && (
               <Text size="sm" c="red" role="alert">
                 {generateError}

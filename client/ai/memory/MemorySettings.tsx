@@ -99,8 +99,8 @@ export default function MemorySettings() {
 
   const reload = () => queryClient.invalidateQueries({ queryKey: memoryKeys.all });
 
-  const forget = async (key: string, question: string, action: () => Promise<void>) => {
-    const sure = await confirm({ title: translate('Forget'), message: question, confirmLabel: translate('Forget'), danger: true });
+  const forget = async (key: string, title: string, question: string, action: () => Promise<void>) => {
+    const sure = await confirm({ title, message: question, confirmLabel: translate('Forget'), danger: true });
     if (!sure) return;
     setForgetting(key);
     setListError(null);
@@ -181,6 +181,7 @@ export default function MemorySettings() {
                 onForget={() =>
                   void forget(
                     `patient-${entry.patient_id}`,
+                    translate('Forget client memory'),
                     translate('Forget what Nuvo remembers about this client? Nuvo rebuilds it from the chart next time.'),
                     () => forgetPatientMemory(entry.patient_id),
                   )
@@ -209,7 +210,12 @@ export default function MemorySettings() {
                 when={summary.created_at ? formatInstant(summary.created_at) : null}
                 busy={forgetting === `summary-${summary.id}`}
                 onForget={() =>
-                  void forget(`summary-${summary.id}`, translate('Forget this conversation summary?'), () => forgetSummary(summary.id))
+                  void forget(
+                    `summary-${summary.id}`,
+                    translate('Forget conversation summary'),
+                    translate('Forget this conversation summary?'),
+                    () => forgetSummary(summary.id),
+                  )
                 }
               >
                 <Text size="sm" style={{ overflowWrap: 'anywhere' }}>

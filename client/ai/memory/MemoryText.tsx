@@ -14,14 +14,14 @@ interface MemoryTextProps {
   refresh(): Promise<unknown>;
   /** Shown instead of the text while there is none. */
   empty: ReactNode;
-  /** Whether the empty state offers its own way to build the text (then the row hides Refresh). */
-  emptyHasAction?: boolean;
+  /** The empty state's own way to build the text; it takes Refresh's place while there is no text. */
+  emptyAction?: ReactNode;
 }
 
 const failure = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /** One remembered text: read it, correct it by hand, or have Nuvo rebuild it. */
-export function MemoryText({ label, row, save, refresh, empty, emptyHasAction = false }: MemoryTextProps) {
+export function MemoryText({ label, row, save, refresh, empty, emptyAction }: MemoryTextProps) {
   const [draft, setDraft] = useState<string | null>(null);
   const [busy, setBusy] = useState<'save' | 'refresh' | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -103,6 +103,7 @@ export function MemoryText({ label, row, save, refresh, empty, emptyHasAction = 
             : ''}
         </Text>
         <Group gap="xs">
+          {!present && emptyAction}
           <Button
             variant="default"
             size="xs"
@@ -112,7 +113,7 @@ export function MemoryText({ label, row, save, refresh, empty, emptyHasAction = 
           >
             {present ? translate('Edit') : translate('Write it yourself')}
           </Button>
-          {(present || !emptyHasAction) && (
+          {(present || !emptyAction) && (
             <Button
               variant="light"
               size="xs"
