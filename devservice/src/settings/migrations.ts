@@ -39,4 +39,11 @@ export const migrations: readonly Migration[] = [
     ) STRICT;
     `,
   },
+  {
+    version: 200,
+    name: 'practice name of a clinician who opened a group practice',
+    up: `
+    ALTER TABLE therapists ADD COLUMN practice_name TEXT;
+    `,
+  },
 ];

@@ -77,5 +77,10 @@ describe('clinician settings', () => {
       expect(refused.json().error).toBe('This setting is on or off (true or false).');
     }
     expect(await me()).toMatchObject({ ai_autocomplete_enabled: true });
+
+    // A single setting may also come as its own field.
+    expect((await save({ ai_autocomplete_enabled: false })).statusCode).toBe(200);
+    expect(await me()).toMatchObject({ ai_autocomplete_enabled: false });
+    expect((await save({ ai_autocomplete_enabled: 'no' })).statusCode).toBe(400);
   });
 });

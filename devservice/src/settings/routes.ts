@@ -30,7 +30,10 @@ export const settingsRoutes: FastifyPluginAsync = async (app) => {
 
   app.post('/settings', async (request) => {
     const therapistId = requireAccount(request, 'clinician');
-    const fields = bodyOf(request);
+    const body = bodyOf(request);
+    // A single setting may also come as its own field, {"<key>": value}.
+    const names = Object.keys(body);
+    const fields = 'key' in body || names.length !== 1 ? body : { key: names[0], value: body[names[0]!] };
     const key = fields.key;
     if (typeof key !== 'string' || !KEY.test(key))
       throw badRequest('The setting needs a key of lowercase letters, digits and "_".');
