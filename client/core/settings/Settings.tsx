@@ -8,7 +8,9 @@ import { LanguagePicker } from '../i18n/LanguagePicker';
 import { AppearanceCard, ComingLaterCard, PasswordCard, ProfileCard, TimeZoneCard } from './cards';
 import { DefaultsCard } from './DefaultsCard';
 import { persistClinicianLanguage, syncClinicianLanguage } from './language';
+import { SmartComposeCard } from './PersonalizationCards';
 import { PictureCard } from './PictureCard';
+import { CreatePracticeCard, PracticeProfileCard, TelehealthCard } from './PracticeCards';
 import { sectionsFor, type SectionName } from './settings.logic';
 import { SettingsSlot } from './SettingsSlot';
 import { HelpCard, LegalCard, SupportCard } from './SupportCards';
@@ -16,8 +18,6 @@ import { HelpCard, LegalCard, SupportCard } from './SupportCards';
 /** What each section will hold once its feature arrives; named so nobody looks for a missing control. */
 const LATER: Partial<Record<SectionName, string[]>> = {
   Learning: [phrase('Learning hub preferences')],
-  Practice: [phrase('Practice profile'), phrase('Telehealth link'), phrase('Create a practice')],
-  Personalization: [phrase('Smart Compose')],
   Supervision: [phrase('Supervision preferences')],
   'Schedule & calendar': [phrase('Working hours'), phrase('Appointment reminders')],
   'Billing identity': [phrase('Billing identity and fees')],
@@ -60,6 +60,16 @@ function Section({ name, staff }: { name: SectionName; staff: boolean }) {
       return look;
     case 'Defaults':
       return <DefaultsCard />;
+    case 'Practice':
+      return (
+        <>
+          <PracticeProfileCard />
+          <TelehealthCard />
+          <CreatePracticeCard />
+        </>
+      );
+    case 'Personalization':
+      return <SmartComposeCard />;
     case 'Support':
       return (
         <>
