@@ -1,5 +1,5 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { empty, installFakeService, json, withCleanPlatform } from '../testing/fakeService';
 import { renderInSessions } from '../testing/render';
 import { sessionScript, THERAPISTS } from '../testing/session';
@@ -82,5 +82,31 @@ describe('personalization and practice settings', () => {
     fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Create practice' }));
     expect(await within(create).findByText('You belong to Ortiz Practice.')).toBeInTheDocument();
     expect(service.callsTo('POST', '/practice/create')[0]!.body).toEqual({ name: 'Ortiz Practice' });
+  });
+});
+
+describe('referral code', () => {
+  it.each([
+    [{ referral_code: 'NUVO-K7P2QX' }, 'NUVO-K7P2QX', true],
+    [{}, 'No referral code yet.', false],
+  ])('shows %j with Copy enabled: %s', async (answer, shown, enabled) => {
+    open('Account', { 'GET /settings': json(answer) });
+    const referral = await waitFor(() => card('Your code'));
+    expect(await within(referral).findByText(shown)).toBeInTheDocument();
+    const copy = within(referral).getByRole('button', { name: 'Copy' });
+    if (enabled) expect(copy).toBeEnabled();
+    else expect(copy).toBeDisabled();
+  });
+
+  it('copies the code and says so for two seconds', async () => {
+    const writeText = vi.fn(async () => {});
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+    open('Account', { 'GET /settings': json({ referral_code: 'NUVO-K7P2QX' }) });
+    const referral = await waitFor(() => card('Your code'));
+    await within(referral).findByText('NUVO-K7P2QX');
+    fireEvent.click(within(referral).getByRole('button', { name: 'Copy' }));
+    expect(await within(referral).findByRole('button', { name: 'Copied!' })).toBeInTheDocument();
+    expect(writeText).toHaveBeenCalledWith('NUVO-K7P2QX');
+    await waitFor(() => expect(within(referral).getByRole('button', { name: 'Copy' })).toBeInTheDocument(), { timeout: 3000 });
   });
 });

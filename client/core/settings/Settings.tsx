@@ -10,6 +10,7 @@ import { DefaultsCard } from './DefaultsCard';
 import { persistClinicianLanguage, syncClinicianLanguage } from './language';
 import { SmartComposeCard } from './PersonalizationCards';
 import { PictureCard } from './PictureCard';
+import { ReferralCard } from './ReferralCard';
 import { CreatePracticeCard, PracticeProfileCard, TelehealthCard } from './PracticeCards';
 import { sectionsFor, type SectionName } from './settings.logic';
 import { SettingsSlot } from './SettingsSlot';
@@ -53,6 +54,7 @@ function Section({ name, staff }: { name: SectionName; staff: boolean }) {
           <PictureCard />
           <PasswordCard />
           <TimeZoneCard />
+          {!staff && <ReferralCard />}
           {!staff && look}
         </>
       );

@@ -46,4 +46,12 @@ export const migrations: readonly Migration[] = [
     ALTER TABLE therapists ADD COLUMN practice_name TEXT;
     `,
   },
+  {
+    version: 201,
+    name: "each clinician's own referral code",
+    up: `
+    ALTER TABLE therapists ADD COLUMN own_referral_code TEXT;
+    CREATE UNIQUE INDEX therapists_own_referral_code ON therapists (own_referral_code);
+    `,
+  },
 ];

@@ -14,10 +14,12 @@ describe('clinician settings', () => {
     const cookie = await cookieFor(app, 'licensed@demo.nuvo.test');
     const save = (payload: object) =>
       app.inject({ method: 'POST', url: '/api/settings', headers: { ...SAME_ORIGIN, cookie }, payload });
-    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toEqual({});
+    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).not.toHaveProperty(
+      'ui_locale',
+    );
     expect((await save({ key: 'ui_locale', value: 'fr' })).statusCode).toBe(200);
     expect((await save({ key: 'ui_locale', value: 'es' })).statusCode).toBe(200);
-    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toEqual({
+    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie } })).json()).toMatchObject({
       ui_locale: 'es',
     });
 
@@ -27,7 +29,9 @@ describe('clinician settings', () => {
     expect((await save({ key: 'Bad Key', value: 1 })).statusCode).toBe(400);
 
     const other = await cookieFor(app, 'associate@demo.nuvo.test');
-    expect((await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie: other } })).json()).toEqual({});
+    expect(
+      (await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie: other } })).json(),
+    ).not.toHaveProperty('ui_locale');
     expect((await app.inject({ method: 'GET', url: '/api/settings' })).statusCode).toBe(401);
   });
 
@@ -82,5 +86,29 @@ describe('clinician settings', () => {
     expect((await save({ ai_autocomplete_enabled: false })).statusCode).toBe(200);
     expect(await me()).toMatchObject({ ai_autocomplete_enabled: false });
     expect((await save({ ai_autocomplete_enabled: 'no' })).statusCode).toBe(400);
+  });
+
+  it('answers the account stage and a referral code of its own that stays the same and cannot be set', async () => {
+    const cookie = await cookieFor(app, 'licensed@demo.nuvo.test');
+    const read = async (who = cookie) =>
+      (await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie: who } })).json();
+    const first = await read();
+    expect(first.credential_type).toBe('licensed');
+    expect(first.referral_code).toMatch(/^NUVO-[A-HJKMNP-Z2-9]{6}$/);
+    expect((await read()).referral_code).toBe(first.referral_code);
+    const other = await read(await cookieFor(app, 'associate@demo.nuvo.test'));
+    expect(other).toMatchObject({ credential_type: 'associate' });
+    expect(other.referral_code).not.toBe(first.referral_code);
+
+    for (const key of ['referral_code', 'credential_type']) {
+      const refused = await app.inject({
+        method: 'POST',
+        url: '/api/settings',
+        headers: { ...SAME_ORIGIN, cookie },
+        payload: { key, value: 'trainee' },
+      });
+      expect(refused.statusCode).toBe(400);
+    }
+    expect(await read()).toMatchObject({ credential_type: 'licensed', referral_code: first.referral_code });
   });
 });

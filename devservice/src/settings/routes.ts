@@ -1,4 +1,6 @@
+import { randomInt } from 'node:crypto';
 import type { FastifyPluginAsync } from 'fastify';
+import type { Db } from '../db.js';
 import { requireAccount } from '../auth/sessions.js';
 import { badRequest, bodyOf, jsonValueDepth } from '../http.js';
 
@@ -13,19 +15,48 @@ const onOff = (value: unknown) => (typeof value === 'boolean' ? null : 'This set
 const CHECKS: Record<string, (value: unknown) => string | null> = {
   ui_locale: (value) =>
     (UI_LOCALES as readonly unknown[]).includes(value) ? null : 'The language must be en, es, zh or fr.',
+  credential_type: () => 'The account stage changes through support review.',
+  referral_code: () => 'The referral code belongs to the account.',
   // The clinician record reads these as switches; a stored "false" string would read as on.
   ai_memory_enabled: onOff,
   ai_autocomplete_enabled: onOff,
 };
 
-/** The clinician's own settings: a small key/value store, read as one object. */
+/** Letters and digits that cannot be misread for one another when a code is read aloud or typed. */
+const CODE_ALPHABET = 'ABCDEFGHJKMNPQRSTUVWXYZ23456789';
+
+/** The clinician's own code to hand a colleague, made the first time it is asked for. */
+function ownReferralCode(db: Db, therapistId: number): string {
+  const existing = db.prepare('SELECT own_referral_code FROM therapists WHERE id = ?').pluck().get(therapistId);
+  if (typeof existing === 'string' && existing) return existing;
+  for (;;) {
+    const code = `NUVO-${Array.from({ length: 6 }, () => CODE_ALPHABET[randomInt(CODE_ALPHABET.length)]).join('')}`;
+    const taken = db.prepare('SELECT 1 FROM therapists WHERE own_referral_code = ?').get(code);
+    if (taken) continue;
+    db.prepare('UPDATE therapists SET own_referral_code = ? WHERE id = ? AND own_referral_code IS NULL').run(
+      code,
+      therapistId,
+    );
+    return db.prepare('SELECT own_referral_code FROM therapists WHERE id = ?').pluck().get(therapistId) as string;
+  }
+}
+
+/**
+ * The clinician's own settings: a small key/value store, read as one object. The answer also
+ * carries the account's stage and referral code, which are the account's and not settings.
+ */
 export const settingsRoutes: FastifyPluginAsync = async (app) => {
   app.get('/settings', async (request) => {
     const therapistId = requireAccount(request, 'clinician');
     const rows = app.db
       .prepare('SELECT key, value FROM therapist_settings WHERE therapist_id = ? ORDER BY key')
       .all(therapistId) as { key: string; value: string }[];
-    return Object.fromEntries(rows.map((row) => [row.key, JSON.parse(row.value) as unknown]));
+    const stage = app.db.prepare('SELECT credential_type FROM therapists WHERE id = ?').pluck().get(therapistId);
+    return {
+      ...Object.fromEntries(rows.map((row) => [row.key, JSON.parse(row.value) as unknown])),
+      credential_type: stage ?? 'licensed',
+      referral_code: ownReferralCode(app.db, therapistId),
+    };
   });
 
   app.post('/settings', async (request) => {
