@@ -1,6 +1,7 @@
 import { assistantFeature } from '../ai/assistant/feature';
 import { consultFeature } from '../ai/consult/feature';
 import { importFeature } from '../ai/import/feature';
+import { memoryFeature } from '../ai/memory/feature';
 import { offlineFeature } from '../ai/offline/feature';
 import { researchFeature } from '../ai/research/feature';
 import { scribeFeature } from '../ai/scribe/feature';
@@ -42,6 +43,7 @@ export const FEATURES = [
   scribeFeature,
   importFeature,
   assistantFeature,
+  memoryFeature,
   offlineFeature,
   tasksFeature,
   consultFeature,

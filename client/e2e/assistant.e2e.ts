@@ -97,3 +97,32 @@ test('the phone page is a whole-screen conversation', async ({ page }) => {
   await expect(screen.getByText(/^Scheduled, Maya Rivera · /)).toBeVisible();
   expect(await appointments(page)).toBe(1);
 });
+
+test('a client memory corrected in the chart shows in Settings, and once forgotten stays gone', async ({ page }) => {
+  await clinicianWithClient(page);
+  const [client] = await callAsPage<{ id: number; display_name: string }[]>(page, '/api/patients');
+  await page.goto(`/patients/${client!.id}`);
+  const panel = page.getByTestId('chart-memory');
+  await expect(panel.getByText(/Nuvo hasn’t built a memory for this client yet\./)).toBeVisible();
+  await panel.getByRole('button', { name: 'Generate memory' }).click();
+  await expect(panel.getByText(/In care for: Panic attacks/)).toBeVisible();
+
+  await panel.getByRole('button', { name: 'Edit' }).click();
+  await panel.getByRole('textbox').fill('- Panic attacks on the subway.\n- Prefers morning sessions.');
+  await panel.getByRole('button', { name: 'Save memory' }).click();
+  await expect(panel.getByText('Prefers morning sessions.')).toBeVisible();
+
+  await page.goto('/settings?section=Nuvo');
+  const entry = page.locator('.mantine-Paper-root', { has: page.getByRole('link', { name: 'Maya Rivera' }) });
+  await expect(entry.getByText('Prefers morning sessions.')).toBeVisible();
+  await entry.getByRole('button', { name: 'Forget' }).click();
+  const dialog = page.getByRole('dialog');
+  await expect(dialog).toContainText('Forget what Nuvo remembers about this client? Nuvo rebuilds it from the chart next time.');
+  await dialog.getByRole('button', { name: 'Forget' }).click();
+  await expect(page.getByText('No client memories yet. Generate one from a client’s chart.')).toBeVisible();
+
+  await page.reload();
+  await expect(page.getByRole('heading', { name: 'Your clients' })).toBeVisible();
+  await expect(page.getByText('No client memories yet. Generate one from a client’s chart.')).toBeVisible();
+  await expect(page.getByRole('link', { name: 'Maya Rivera' })).toHaveCount(0);
+});

@@ -11,15 +11,17 @@ import { AssistantCard } from './nuvo/AssistantCard';
 import { DemoPatientCard } from './nuvo/DemoPatientCard';
 import { OutreachCard } from './nuvo/OutreachCard';
 import { persistClinicianLanguage, syncClinicianLanguage } from './language';
+import { SmartComposeCard } from './PersonalizationCards';
 import { PictureCard } from './PictureCard';
+import { ReferralCard } from './ReferralCard';
+import { CreatePracticeCard, PracticeProfileCard, TelehealthCard } from './PracticeCards';
 import { sectionsFor, type SectionName } from './settings.logic';
+import { SettingsSlot } from './SettingsSlot';
 import { HelpCard, LegalCard, SupportCard } from './SupportCards';
 
 /** What each section will hold once its feature arrives; named so nobody looks for a missing control. */
 const LATER: Partial<Record<SectionName, string[]>> = {
   Learning: [phrase('Learning hub preferences')],
-  Practice: [phrase('Practice profile'), phrase('Telehealth link'), phrase('Create a practice')],
-  Personalization: [phrase('Smart Compose')],
   Supervision: [phrase('Supervision preferences')],
   'Schedule & calendar': [phrase('Working hours'), phrase('Appointment reminders')],
   'Billing identity': [phrase('Billing identity and fees')],
@@ -54,6 +56,7 @@ function Section({ name, staff }: { name: SectionName; staff: boolean }) {
           <PictureCard />
           <PasswordCard />
           <TimeZoneCard />
+          {!staff && <ReferralCard />}
           {!staff && look}
         </>
       );
@@ -61,6 +64,16 @@ function Section({ name, staff }: { name: SectionName; staff: boolean }) {
       return look;
     case 'Defaults':
       return <DefaultsCard />;
+    case 'Practice':
+      return (
+        <>
+          <PracticeProfileCard />
+          <TelehealthCard />
+          <CreatePracticeCard />
+        </>
+      );
+    case 'Personalization':
+      return <SmartComposeCard />;
     case 'Support':
       return (
         <>
@@ -74,6 +87,7 @@ function Section({ name, staff }: { name: SectionName; staff: boolean }) {
         <>
           <UpdateSettingsCard />
           <AssistantCard />
+          <SettingsSlot name="memory" />
           <OutreachCard />
           <DemoPatientCard />
         </>

@@ -1,4 +1,5 @@
 import type { Db } from '../db.js';
+import { scheduleProfile } from '../schedule/store.js';
 
 export interface TherapistRow {
   id: number;
@@ -33,6 +34,7 @@ export interface TherapistRow {
   default_appointment_type: string | null;
   default_cpt_code: string | null;
   avatar_url: string | null;
+  practice_name?: string | null;
 }
 
 export function findTherapist(db: Db, id: number): TherapistRow | undefined {
@@ -43,9 +45,27 @@ export function findTherapistByEmail(db: Db, email: string): TherapistRow | unde
   return db.prepare('SELECT * FROM therapists WHERE email = ?').get(email) as TherapistRow | undefined;
 }
 
-/** The clinician record as "/auth/me" answers it: never a hash or a secret. */
-export function therapistRecord(row: TherapistRow): Record<string, unknown> {
+/** Switches kept as clinician settings that the client reads from the record; each defaults to on. */
+const RECORD_SWITCHES = ['ai_memory_enabled', 'ai_autocomplete_enabled'] as const;
+
+function recordSwitches(db: Db, therapistId: number): Record<string, boolean> {
+  const rows = db
+    .prepare(
+      `SELECT key, value FROM therapist_settings WHERE therapist_id = ? AND key IN (${RECORD_SWITCHES.map(() => '?').join(', ')})`,
+    )
+    .all(therapistId, ...RECORD_SWITCHES) as { key: string; value: string }[];
+  const stored = new Map(rows.map((row) => [row.key, JSON.parse(row.value) as unknown]));
+  return Object.fromEntries(RECORD_SWITCHES.map((key) => [key, stored.get(key) !== false]));
+}
+
+/**
+ * The clinician record as "/auth/me" answers it: never a hash or a secret. With the database it
+ * also carries the switches the client reads from the record and the account's video link, so every answer that hands the
+ * client a record (sign-in, profile changes) agrees with "/auth/me".
+ */
+export function therapistRecord(row: TherapistRow, db?: Db): Record<string, unknown> {
   return {
+    ...(db ? { ...recordSwitches(db, row.id), telehealth_url: scheduleProfile(db, row.id).telehealth_url } : {}),
     id: row.id,
     email: row.email,
     full_name: `${row.first_name} ${row.last_name}`.trim(),
@@ -76,6 +96,7 @@ export function therapistRecord(row: TherapistRow): Record<string, unknown> {
     default_appointment_type: row.default_appointment_type ?? null,
     default_cpt_code: row.default_cpt_code ?? null,
     avatar_url: row.avatar_url ?? null,
+    practice_name: row.practice_name ?? null,
   };
 }
 

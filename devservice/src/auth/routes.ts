@@ -46,7 +46,7 @@ function sendVerification(request: FastifyRequest, row: TherapistRow): void {
 
 function signIn(request: FastifyRequest, reply: FastifyReply, row: TherapistRow): Record<string, unknown> {
   const pair = issueSession(request.server, 'clinician', row.id);
-  return deliverSession(request, reply, 'clinician', pair, { therapist: therapistRecord(row) });
+  return deliverSession(request, reply, 'clinician', pair, { therapist: therapistRecord(row, request.server.db) });
 }
 
 function currentTherapist(request: FastifyRequest): TherapistRow {
@@ -187,7 +187,7 @@ export const authRoutes: FastifyPluginAsync = async (app) => {
     return deliverSession(request, reply, 'clinician', pair, { ok: true });
   });
 
-  app.get('/auth/me', async (request) => therapistRecord(currentTherapist(request)));
+  app.get('/auth/me', async (request) => therapistRecord(currentTherapist(request), app.db));
 
   app.post('/auth/logout', async (request, reply) => {
     endSession(request, reply, 'clinician');

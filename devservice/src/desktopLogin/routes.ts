@@ -75,7 +75,7 @@ export const desktopLoginRoutes: FastifyPluginAsync = async (app) => {
         .run(Date.now(), ticket.code_hash);
       // The refresh token lets the window renew its session like a password sign-in would.
       const { token, refresh_token } = issueSession(app, 'clinician', row.id);
-      return { token, refresh_token, therapist: therapistRecord(row) };
+      return { token, refresh_token, therapist: therapistRecord(row, app.db) };
     });
     const outcome = hand.immediate();
     if ('gone' in outcome) {

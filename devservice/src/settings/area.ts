@@ -1,6 +1,7 @@
 import type { Area } from '../area.js';
 import { defaultsRoutes } from './defaults.js';
 import { migrations } from './migrations.js';
+import { practiceRoutes } from './practice.js';
 import { profileRoutes } from './profile.js';
 import { settingsRoutes } from './routes.js';
 import { supportRoutes } from './support.js';
@@ -13,6 +14,7 @@ export const area: Area = {
     await app.register(profileRoutes);
     await app.register(defaultsRoutes);
     await app.register(supportRoutes);
+    await app.register(practiceRoutes);
   },
   migrations,
 };

@@ -85,14 +85,13 @@ export function storeSettings(db: Db, therapistId: number, changes: Fields): voi
 
 /** What GET "/settings" answers: stored keys over the assistant defaults, and the account's own stage and code. */
 export function settingsAnswer(db: Db, therapistId: number, stored: Fields): Fields {
-  const row = db.prepare('SELECT credential_type, referral_code FROM therapists WHERE id = ?').get(therapistId) as
-    { credential_type: string | null; referral_code: string | null } | undefined;
+  const row = db.prepare('SELECT credential_type FROM therapists WHERE id = ?').get(therapistId) as
+    { credential_type: string | null } | undefined;
   return {
     ...ASSISTANT_DEFAULTS,
     ...stored,
     // From the account itself, never from a stored key: the stage changes only through support review.
     credential_type: row?.credential_type ?? 'licensed',
-    referral_code: row?.referral_code ?? null,
   };
 }
 

@@ -39,4 +39,19 @@ export const migrations: readonly Migration[] = [
     ) STRICT;
     `,
   },
+  {
+    version: 200,
+    name: 'practice name of a clinician who opened a group practice',
+    up: `
+    ALTER TABLE therapists ADD COLUMN practice_name TEXT;
+    `,
+  },
+  {
+    version: 201,
+    name: "each clinician's own referral code",
+    up: `
+    ALTER TABLE therapists ADD COLUMN own_referral_code TEXT;
+    CREATE UNIQUE INDEX therapists_own_referral_code ON therapists (own_referral_code);
+    `,
+  },
 ];

@@ -106,3 +106,64 @@ describe('the clinician profile call', () => {
     expect((await put(DESKTOP, { first_name: 'X' })).statusCode).toBe(401);
   });
 });
+
+describe('practice details on the clinician record', () => {
+  it.each([
+    [
+      { discipline: 'psychology', practice_state: 'ny' },
+      { discipline: 'psychology', practice_state: 'NY' },
+    ],
+    [
+      { telehealth_url: '  https://meet.example.org/dr-ortiz ' },
+      { telehealth_url: 'https://meet.example.org/dr-ortiz' },
+    ],
+    [{ telehealth_url: null }, { telehealth_url: null }],
+  ])('saves %j', async (body, stored) => {
+    const headers = await bearerFor(app, EMAIL);
+    const saved = await put(headers, body);
+    expect(saved.statusCode, saved.body).toBe(200);
+    expect(saved.json().therapist).toMatchObject(stored);
+    expect((await me(headers)).json()).toMatchObject(stored);
+  });
+
+  it.each([
+    [{ discipline: 'astrology' }, 'Choose a discipline from the list.'],
+    [{ practice_state: 'California' }, 'Choose the state you practise in.'],
+    [{ telehealth_url: 'javascript:alert(1)' }, 'The video link must start with https://.'],
+    [{ telehealth_url: 'http://meet.example.org/x' }, 'The video link must start with https://.'],
+  ])('refuses %j with a sentence', async (body, error) => {
+    const headers = await bearerFor(app, EMAIL);
+    const refused = await put(headers, body);
+    expect(refused.statusCode).toBe(400);
+    expect(refused.json().error).toBe(error);
+  });
+
+  it('keeps one video link: the schedule sees what settings saved', async () => {
+    const headers = await bearerFor(app, EMAIL);
+    await put(headers, { telehealth_url: 'https://meet.example.org/room-4' });
+    const schedule = await app.inject({ method: 'GET', url: '/api/schedule/profile', headers });
+    expect(schedule.json().telehealth_url).toBe('https://meet.example.org/room-4');
+  });
+
+  it('opens a group practice once, with its owner', async () => {
+    const headers = await bearerFor(app, EMAIL);
+    const create = (name: string) =>
+      app.inject({
+        method: 'POST',
+        url: '/api/practice/create',
+        headers: { ...headers, ...DESKTOP },
+        payload: { name },
+      });
+    expect((await create('  ')).json().error).toBe('Practice name is required.');
+    const created = await create('Ortiz Family Therapy');
+    expect(created.statusCode, created.body).toBe(200);
+    expect(created.json().therapist).toMatchObject({
+      practice_role: 'owner',
+      group_practice_enabled: true,
+      practice_name: 'Ortiz Family Therapy',
+    });
+    const again = await create('Another');
+    expect(again.statusCode).toBe(409);
+    expect(again.json().code).toBe('already_in_practice');
+  });
+});

@@ -9,7 +9,9 @@ import {
   revokeAccountSessions,
   SESSION_ENDED,
 } from '../auth/sessions.js';
+import { DISCIPLINES } from '../auth/routes.js';
 import { badRequest, bodyOf, type Fields, text, unauthorized } from '../http.js';
+import { updateScheduleProfile } from '../schedule/store.js';
 import { assistantChanges, storeSettings } from './assistant.js';
 
 export const CURRENT_PASSWORD_REFUSED = 'Your current password is not correct.';
@@ -54,6 +56,17 @@ function profileChanges(fields: Fields): Record<string, string | null> {
     changes.preferred_timezone = zone;
   }
   if ('avatar_url' in fields) changes.avatar_url = avatarField(fields.avatar_url);
+  if ('discipline' in fields) {
+    const discipline = text(fields, 'discipline', { max: 32 });
+    if (!(DISCIPLINES as readonly string[]).includes(discipline))
+      throw badRequest('Choose a discipline from the list.');
+    changes.discipline = discipline;
+  }
+  if ('practice_state' in fields) {
+    const state = text(fields, 'practice_state', { max: 64 }).toUpperCase();
+    if (!/^[A-Z]{2}$/.test(state)) throw badRequest('Choose the state you practise in.');
+    changes.practice_state = state;
+  }
   return changes;
 }
 
@@ -86,6 +99,9 @@ export const profileRoutes: FastifyPluginAsync = async (app) => {
     const changes = profileChanges(fields);
     const assistant = assistantChanges(fields);
     const hash = await changePassword(fields, row);
+    // One video link for the account: the schedule's profile keeps it, and the same checks apply.
+    if ('telehealth_url' in fields)
+      updateScheduleProfile(app.db, row.id, { telehealth_url: fields.telehealth_url ?? '' });
     const columns = Object.keys(changes);
     const pair = app.db.transaction(() => {
       if (columns.length > 0) {
@@ -100,7 +116,7 @@ export const profileRoutes: FastifyPluginAsync = async (app) => {
       revokeAccountSessions(app, 'clinician', row.id);
       return issueSession(app, 'clinician', row.id);
     })();
-    const body = { therapist: therapistRecord(findTherapist(app.db, row.id) ?? row) };
+    const body = { therapist: therapistRecord(findTherapist(app.db, row.id) ?? row, app.db) };
     // Only a new password needs a new session; other changes keep the caller's own.
     return pair ? deliverSession(request, reply, 'clinician', pair, body) : body;
   });

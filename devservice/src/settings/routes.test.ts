@@ -57,4 +57,58 @@ describe('clinician settings', () => {
     expect(text.json().error).toBe('The setting is too large.');
     expect((await send(JSON.stringify({ key: 'layout', value: { columns: [['name', 'age']] } }))).statusCode).toBe(200);
   });
+
+  it('carries the on/off switches on every clinician record it hands out, on unless turned off', async () => {
+    const cookie = await cookieFor(app, 'licensed@demo.nuvo.test');
+    const me = async () => (await app.inject({ method: 'GET', url: '/api/auth/me', headers: { cookie } })).json();
+    const save = (payload: object) =>
+      app.inject({ method: 'POST', url: '/api/settings', headers: { ...SAME_ORIGIN, cookie }, payload });
+    expect(await me()).toMatchObject({ ai_memory_enabled: true, ai_autocomplete_enabled: true });
+
+    expect((await save({ key: 'ai_memory_enabled', value: false })).statusCode).toBe(200);
+    expect(await me()).toMatchObject({ ai_memory_enabled: false, ai_autocomplete_enabled: true });
+    const renamed = await app.inject({
+      method: 'PUT',
+      url: '/api/auth/me',
+      headers: { ...SAME_ORIGIN, cookie },
+      payload: { first_name: 'Lena' },
+    });
+    expect(renamed.json().therapist).toMatchObject({ ai_memory_enabled: false });
+
+    for (const value of ['false', 0, null]) {
+      const refused = await save({ key: 'ai_autocomplete_enabled', value });
+      expect(refused.statusCode).toBe(400);
+      expect(refused.json().error).toBe('This setting is on or off (true or false).');
+    }
+    expect(await me()).toMatchObject({ ai_autocomplete_enabled: true });
+
+    // A single setting may also come as its own field.
+    expect((await save({ ai_autocomplete_enabled: false })).statusCode).toBe(200);
+    expect(await me()).toMatchObject({ ai_autocomplete_enabled: false });
+    expect((await save({ ai_autocomplete_enabled: 'no' })).statusCode).toBe(400);
+  });
+
+  it('answers the account stage and a referral code of its own that stays the same and cannot be set', async () => {
+    const cookie = await cookieFor(app, 'licensed@demo.nuvo.test');
+    const read = async (who = cookie) =>
+      (await app.inject({ method: 'GET', url: '/api/settings', headers: { cookie: who } })).json();
+    const first = await read();
+    expect(first.credential_type).toBe('licensed');
+    expect(first.referral_code).toMatch(/^NUVO-[A-HJKMNP-Z2-9]{6}$/);
+    expect((await read()).referral_code).toBe(first.referral_code);
+    const other = await read(await cookieFor(app, 'associate@demo.nuvo.test'));
+    expect(other).toMatchObject({ credential_type: 'associate' });
+    expect(other.referral_code).not.toBe(first.referral_code);
+
+    for (const key of ['referral_code', 'credential_type']) {
+      const refused = await app.inject({
+        method: 'POST',
+        url: '/api/settings',
+        headers: { ...SAME_ORIGIN, cookie },
+        payload: { key, value: 'trainee' },
+      });
+      expect(refused.statusCode).toBe(400);
+    }
+    expect(await read()).toMatchObject({ credential_type: 'licensed', referral_code: first.referral_code });
+  });
 });
