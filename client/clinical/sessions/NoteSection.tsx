@@ -86,9 +86,9 @@ export const NoteSection = memo(function NoteSection({
             <PhraseList
               id={`note-${id}`}
               open={picker.open}
-              onPick={(phrase) => {
+              onPick={(item) => {
                 const element = document.getElementById(`note-${id}`) as HTMLTextAreaElement | null;
-                if (element) picker.pick(element, phrase, (text) => onText(text, element, true));
+                if (element) picker.pick(element, item, (text) => onText(text, element, true));
               }}
             />
           </div>

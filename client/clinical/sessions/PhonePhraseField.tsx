@@ -13,7 +13,7 @@ interface Props {
   onText: (text: string) => void;
 }
 
-/** A phone section: the text area with the same "." phrase picker as the desktop editor. */
+/** A phone section: the text area with the same "." phrase and "/resource" pickers as the desktop editor. */
 export function PhonePhraseField({ id, label, placeholder, value, readOnly, phrases, onText }: Props) {
   const picker = usePhrasePicker(phrases, !readOnly, value);
   return (
@@ -41,9 +41,9 @@ export function PhonePhraseField({ id, label, placeholder, value, readOnly, phra
           <PhraseList
             id={`phone-${id}`}
             open={picker.open}
-            onPick={(phrase) => {
+            onPick={(item) => {
               const element = document.getElementById(`phone-${id}`) as HTMLTextAreaElement | null;
-              if (element) picker.pick(element, phrase, onText);
+              if (element) picker.pick(element, item, onText);
             }}
           />
         </div>
