@@ -101,7 +101,16 @@ export const NoteSection = memo(function NoteSection({
             c="dimmed"
             fs="italic"
             data-testid="ghost-text"
-            style={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
+            title={translate('Tab or tap to accept')}
+            // A tap accepts too (phones have no Tab key); the field keeps focus meanwhile.
+            onMouseDown={(event) => event.preventDefault()}
+            onClick={() => {
+              const element = document.getElementById(`note-${id}`) as HTMLTextAreaElement | null;
+              if (!element) return;
+              onText(value + shown, element);
+              onDiscardGhost();
+            }}
+            style={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap', cursor: 'pointer' }}
           >
             <Kbd size="xs">Tab</Kbd> …{shown}
           </Text>
