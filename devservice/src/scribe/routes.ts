@@ -194,8 +194,8 @@ export const routes: FastifyPluginAsync = async (app) => {
     const body = bodyOf(request);
     const patientId = optionalId(body, 'patientId');
     if (patientId !== null) getPatient(app.db, therapistId, patientId);
-    const { audio } = takeRecording(app.db, therapistId, uploadId(request));
-    const transcript = transcribe(audio);
+    const { audio, mimeType } = takeRecording(app.db, therapistId, uploadId(request));
+    const transcript = await transcribe(audio, app.config.speechEndpoint, mimeType);
     const diarize = body.diarize === true || body.diarize === 'true';
     return {
       fileName: text(body, 'fileName') || 'recording',
