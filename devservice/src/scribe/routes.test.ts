@@ -294,7 +294,8 @@ describe('process notes and transcripts', () => {
         .get() as number;
       const rows = demo.db
         .prepare(
-          `SELECT t.source, t.retention_mode, t.body, t.deleted_at, s.note_format, s.signed_at
+          `SELECT t.source, t.retention_mode, t.body, t.deleted_at, s.note_format, s.signed_at,
+                  json_extract(s.fields, '$.subjective') AS opening
              FROM scribe_transcripts t JOIN patient_sessions s ON s.id = t.session_id WHERE t.therapist_id = ? ORDER BY s.note_format`,
         )
         .all(licensed) as Record<string, string | null>[];
@@ -302,6 +303,12 @@ describe('process notes and transcripts', () => {
         ['DMH_SIR', 'upload', 'retained'],
         ['GIRP', 'dictate', 'until_signed'],
         ['SOAP', 'live', 'until_signed'],
+      ]);
+      // Each beside the note it was drafted from.
+      expect(rows.map((row) => row.opening!.slice(0, 30))).toEqual([
+        'Client presented tearful after',
+        'Reduce drinking to no more tha',
+        'Client reports sleeping about ',
       ]);
       const [retained, signed, draft] = rows;
       expect(retained).toMatchObject({ deleted_at: null, body: expect.stringContaining('I do not have a plan.') });

@@ -5,6 +5,8 @@ interface SeedTranscript {
   /** The seeded note it was drafted from: its format, and whether it is the signed one or the draft. */
   format: string;
   signed: boolean;
+  /** How that note's first section begins. */
+  opening: string;
   source: 'live' | 'dictate' | 'upload';
   mode: 'until_signed' | 'retained';
   reason: string;
@@ -18,6 +20,7 @@ const TRANSCRIPTS: readonly SeedTranscript[] = [
     // This week's SOAP draft: recorded live, kept only until the note is signed.
     format: 'SOAP',
     signed: false,
+    opening: 'Client reports sleeping about 6 hours a night',
     source: 'live',
     mode: 'until_signed',
     reason: '',
@@ -37,6 +40,7 @@ const TRANSCRIPTS: readonly SeedTranscript[] = [
     // Last week's GIRP note, dictated: signed since, so only the dated record of it remains.
     format: 'GIRP',
     signed: true,
+    opening: 'Reduce drinking',
     source: 'dictate',
     mode: 'until_signed',
     reason: '',
@@ -46,6 +50,7 @@ const TRANSCRIPTS: readonly SeedTranscript[] = [
     // Last week's DMH SIR note: the risk conversation is retained for supervision.
     format: 'DMH_SIR',
     signed: true,
+    opening: 'Client presented tearful after the anniversary',
     source: 'upload',
     mode: 'retained',
     reason: 'Passive death wish discussed; kept for supervision review of the risk assessment.',
@@ -78,7 +83,7 @@ export const transcriptsSeeder: Seeder = {
     const idOf = db.prepare('SELECT id FROM therapists WHERE email = ?').pluck();
     const sessionOf = db.prepare(
       `SELECT s.id, s.patient_id, s.signed_at, s.created_at FROM patient_sessions s JOIN patients p ON p.id = s.patient_id
-        WHERE p.therapist_id = ? AND s.note_format = ? AND (s.signed_at IS NOT NULL) = ? AND COALESCE(json_extract(s.fields, '$.subjective'), '') <> ''
+        WHERE p.therapist_id = ? AND s.note_format = ? AND (s.signed_at IS NOT NULL) = ? AND json_extract(s.fields, '$.subjective') LIKE ? || '%'
         ORDER BY s.id LIMIT 1`,
     );
     const insert = db.prepare(
@@ -90,7 +95,7 @@ export const transcriptsSeeder: Seeder = {
       const therapistId = idOf.get(email) as number | undefined;
       if (therapistId === undefined) continue;
       for (const transcript of TRANSCRIPTS) {
-        const session = sessionOf.get(therapistId, transcript.format, transcript.signed ? 1 : 0) as
+        const session = sessionOf.get(therapistId, transcript.format, transcript.signed ? 1 : 0, transcript.opening) as
           { id: number; patient_id: number; signed_at: string | null; created_at: string } | undefined;
         if (!session) continue;
         // Kept until signing and signed already: the words are gone, the date of their deletion stays.
