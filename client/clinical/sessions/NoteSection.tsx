@@ -1,6 +1,7 @@
 import { Group, Kbd, Text, Textarea } from '@mantine/core';
 import { memo, type KeyboardEvent } from 'react';
 import { translate } from '../../core/i18n';
+import { formatLabel, type NoteFormat } from './note.logic';
 import { PhraseList, usePhrasePicker } from './PhrasePicker';
 import type { SmartPhrase } from './smartPhrases.logic';
 import type { Ghost } from './useLiveAids';
@@ -126,3 +127,13 @@ export const NoteSection = memo(function NoteSection({
     </div>
   );
 });
+
+/** The words across the shown format, with a nudge while the note is thin. */
+export function WordCount({ words, format, locked }: { words: number; format: NoteFormat; locked: boolean }) {
+  return (
+    <Text size="sm" c={words < 30 ? 'yellow.5' : 'dimmed'}>
+      {translate('{n} words across {format} fields', { n: words, format: formatLabel(format) })}
+      {words < 30 && !locked ? ` · ${translate('Add more detail for better results')}` : ''}
+    </Text>
+  );
+}

@@ -11,7 +11,7 @@ import { saveSession, sendStyleCapture, useSmartPhrases } from './api';
 import { DictateModal } from './DictateModal';
 import { appendPlanLine } from './enrich.logic';
 import { EnrichPanel } from './EnrichPanel';
-import { NoteSection } from './NoteSection';
+import { NoteSection, WordCount } from './NoteSection';
 import { RiskPanel } from './RiskPanel';
 import { useGhostText, useRiskScan } from './useLiveAids';
 import {
@@ -278,10 +278,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
           phrases={phrases}
         />
       ))}
-      <Text size="sm" c={words < 30 ? 'yellow.5' : 'dimmed'}>
-        {translate('{n} words across {format} fields', { n: words, format: formatLabel(activeFormat) })}
-        {words < 30 && !locked ? ` · ${translate('Add more detail for better results')}` : ''}
-      </Text>
+      <WordCount words={words} format={activeFormat} locked={locked} />
       {!locked && (
         <>
           <Button variant="light" onClick={() => setDictating(true)}>
