@@ -1,14 +1,68 @@
+import { spawn } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { createServer as createHttpServer } from 'node:http';
+import { createServer, type AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect, test, type Page, type Route } from '@playwright/test';
 import { CHROMIUM } from './chromium';
-import { newVerifiedClinician, signIn } from './support';
+import { callAsPage, newVerifiedClinician, signIn } from './support';
 
 const PASSWORD = 'scribe-e2e-password-1';
 const RECAP = path.join(path.dirname(fileURLToPath(import.meta.url)), 'fixtures', 'session-recap.wav');
 
+// --- dictation through the browser's microphone ------------------------------------------------
+
+/** Two seconds of a 440 Hz tone, 16-bit mono WAV: what the fake microphone plays. */
+function toneWav(): Buffer {
+  const rate = 16_000;
+  const samples = rate * 2;
+  const wav = Buffer.alloc(44 + samples * 2);
+  wav.write('RIFF', 0, 'ascii');
+  wav.writeUInt32LE(36 + samples * 2, 4);
+  wav.write('WAVEfmt ', 8, 'ascii');
+  wav.writeUInt32LE(16, 16);
+  wav.writeUInt16LE(1, 20);
+  wav.writeUInt16LE(1, 22);
+  wav.writeUInt32LE(rate, 24);
+  wav.writeUInt32LE(rate * 2, 28);
+  wav.writeUInt16LE(2, 32);
+  wav.writeUInt16LE(16, 34);
+  wav.write('data', 36, 'ascii');
+  wav.writeUInt32LE(samples * 2, 40);
+  for (let i = 0; i < samples; i += 1) wav.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * 440 * i) / rate)), 44 + i * 2);
+  return wav;
+}
+const TONE = path.join(tmpdir(), 'nuvo-e2e-dictation-tone.wav');
+writeFileSync(TONE, toneWav());
+
+// What the speech service stand-in hears in every recording.
+const DICTATED =
+  'Client reported sleeping six hours most nights and less worry before work. ' +
+  'We practiced paced breathing and reviewed the thought record. ' +
+  'Plan: continue the sleep log and meet again next week.';
+
+interface SpeechService {
+  baseURL: string;
+  recordings: { type: string; bytes: number }[];
+}
+
+/**
+ * Its own service, started with a speech-to-text server of the test's own: the recording the
+ * browser makes from its fake microphone differs every run, so no fixed bytes could name it.
+ */
+
 test.use({
-  launchOptions: { ...CHROMIUM, args: [...(CHROMIUM.args ?? []), '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'] },
+  launchOptions: {
+    ...CHROMIUM,
+    args: [
+      ...(CHROMIUM.args ?? []),
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+      `--use-file-for-fake-audio-capture=${TONE}`,
+    ],
+  },
   permissions: ['microphone'],
 });
 
@@ -141,4 +195,86 @@ test('an uploaded recording resumes after a dropped connection and becomes a dra
   expect(network.dropped()).toBe(2);
   await page.getByTestId('generate').click();
   await expect(page.getByRole('textbox', { name: 'Documentation' })).toHaveValue(/We practiced paced breathing/);
+});
+
+const withSpeech = test.extend<object, { speech: SpeechService }>({
+  speech: [
+    // Playwright reads the fixtures a fixture needs from this pattern; this one needs none.
+    // eslint-disable-next-line no-empty-pattern
+    async ({}, provide) => {
+      const recordings: SpeechService['recordings'] = [];
+      const speech = createHttpServer((request, response) => {
+        const parts: Buffer[] = [];
+        request.on('data', (part: Buffer) => parts.push(part));
+        request.on('end', () => {
+          const body = Buffer.concat(parts);
+          const type = /Content-Type: (audio\/[\w.+-]+)/.exec(body.toString('latin1'))?.[1] ?? '';
+          recordings.push({ type, bytes: body.length });
+          response.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify({ text: DICTATED }));
+        });
+      });
+      await new Promise<void>((resolve) => speech.listen(0, '127.0.0.1', resolve));
+      const speechPort = (speech.address() as AddressInfo).port;
+      const port = await new Promise<number>((resolve) => {
+        const probe = createServer().listen(0, '127.0.0.1', () => {
+          const { port: free } = probe.address() as AddressInfo;
+          probe.close(() => resolve(free));
+        });
+      });
+      const here = path.dirname(fileURLToPath(import.meta.url));
+      const service = spawn(
+        process.execPath,
+        [
+          path.resolve(here, '..', '..', 'devservice', 'dist', 'main.js'),
+          ...['--host', '127.0.0.1', '--port', String(port), '--db', ':memory:', '--demo'],
+          ...['--outbox', process.env.NUVO_E2E_OUTBOX ?? tmpdir(), '--client-dist', path.resolve(here, '..', 'dist')],
+          ...['--speech-endpoint', `http://127.0.0.1:${speechPort}`, '--log-level', 'warn'],
+        ],
+        { stdio: 'ignore' },
+      );
+      const baseURL = `http://127.0.0.1:${port}`;
+      for (let tries = 0; ; tries += 1) {
+        const up = await fetch(`${baseURL}/api/health`).then(
+          (r) => r.ok,
+          () => false,
+        );
+        if (up) break;
+        if (tries > 150) throw new Error('the dictation test’s service did not start');
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+      await provide({ baseURL, recordings });
+      service.kill();
+      await new Promise((resolve) => speech.close(resolve));
+    },
+    { scope: 'worker' },
+  ],
+  baseURL: async ({ speech }, provide) => provide(speech.baseURL),
+});
+
+withSpeech.describe('dictation', () => {
+  withSpeech('a dictated recap from the microphone fills the note’s sections and is saved with it', async ({ page, speech }) => {
+    // Signed in on this service by the file's beforeEach.
+    const chart = (await callAsPage<{ id: number }>(page, '/api/patients', { display_name: 'Lior Haddad', age: 36 })).id;
+    const section = (format: string, key: string) => page.getByTestId(`section-${format}-${key}`);
+    await page.goto(`/patients/${chart}/sessions/new`);
+    await page.getByRole('button', { name: 'Dictate' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Dictate' });
+    await dialog.getByRole('button', { name: 'Start recording' }).click();
+    await expect(dialog.getByText(/Recording 0:0[2-9]/)).toBeVisible({ timeout: 10_000 });
+    await dialog.getByRole('button', { name: 'Stop and transcribe' }).click();
+    await expect(dialog).toContainText('less worry before work', { timeout: 20_000 });
+    await expect(dialog).toContainText('Speaker separation was not used.');
+    // The browser's own recording reached the speech service.
+    expect(speech.recordings.at(-1)?.type).toMatch(/^audio\/(webm|ogg)/);
+    expect(speech.recordings.at(-1)?.bytes).toBeGreaterThan(1000);
+    await dialog.getByRole('button', { name: 'Apply to Note Fields' }).click();
+    await expect(section('SOAP', 'subjective')).toHaveValue(/sleeping six hours most nights/);
+    await expect(section('SOAP', 'plan')).toHaveValue(/continue the sleep log and meet again next week/);
+
+    await page.getByRole('button', { name: 'Save Draft' }).click();
+    await expect(page).toHaveURL(new RegExp(`/patients/${chart}$`));
+    const [saved] = await callAsPage<{ subjective: string; plan: string }[]>(page, `/api/patients/${chart}/sessions`);
+    expect(saved?.subjective).toContain('less worry before work');
+    expect(saved?.plan).toContain('meet again next week');
+  });
 });

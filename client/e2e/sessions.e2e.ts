@@ -277,3 +277,60 @@ test('a couple note keeps who was present and the provisional speaker map', asyn
   await expect(reopened.getByLabel('Speaker 3')).toHaveValue('Unmapped');
   await expect(reopened.getByLabel('Daniel Kim')).toBeChecked();
 });
+
+test('enrichment: a plan suggestion is added and a code accepted, and both are still there after saving and reopening', async ({
+  page,
+}) => {
+  await ownClinician(page, 'Keiko');
+  const chart = await newChart(page, 'Sam Ortega');
+  const note = {
+    note_format: 'SOAP',
+    session_date: '2026-02-10',
+    subjective: 'Client reports worry most days and trouble falling asleep; two panic attacks at work.',
+    objective: 'Paced breathing practised in session; psychoeducation on the worry cycle.',
+    assessment: 'Generalized anxiety with panic; sleep onset delayed by rumination.',
+    plan: 'Worry period at 6 pm daily; sleep diary.',
+  };
+  const saved = await callAsPage<{ id: number }>(page, `/api/patients/${chart}/sessions`, note);
+  await page.goto(`/patients/${chart}/sessions/${saved.id}`);
+  await page.getByRole('tab', { name: 'Enrich' }).click();
+  await page.getByRole('button', { name: 'Enrich Note, ICD-10, Risk Flags, Continuity' }).click();
+  const panel = page.getByTestId('enrich-panel');
+  const schedule = panel.getByTestId(/^suggestion-/).filter({ hasText: 'Schedule the next session and note its date.' });
+  await schedule.getByRole('button', { name: 'Add to Plan' }).click();
+  await expect(schedule).toContainText('Accepted');
+  await expect(section(page, 'SOAP', 'plan')).toHaveValue(
+    'Worry period at 6 pm daily; sleep diary.\nSchedule the next session and note its date.',
+  );
+  const code = panel
+    .getByTestId(/^suggestion-/)
+    .filter({ hasText: 'F41.1' })
+    .first();
+  await code.getByRole('button', { name: 'Accept' }).click();
+  await expect(code).toContainText('Accepted');
+  // A resource for the nights, picked from "/resource".
+  const objective = section(page, 'SOAP', 'objective');
+  await objective.click();
+  await page.keyboard.press('End');
+  await objective.pressSequentially(' /resource crisis text');
+  await expect(page.getByTestId('phrase-picker').getByRole('option')).toHaveCount(1);
+  await objective.press('Enter');
+
+  await page.getByRole('button', { name: 'Save Draft' }).click();
+  await expect(page).toHaveURL(new RegExp(`/patients/${chart}$`));
+  await page.goto(`/patients/${chart}/sessions/${saved.id}`);
+  await expect(section(page, 'SOAP', 'plan')).toHaveValue(/Schedule the next session and note its date\.$/);
+  await expect(section(page, 'SOAP', 'objective')).toHaveValue(
+    'Paced breathing practised in session; psychoeducation on the worry cycle. Resource shared: Crisis Text Line (text HOME to 741741) (Crisis Text Line), https://www.crisistextline.org/ ',
+  );
+  // Enriching again keeps the decisions already made.
+  await page.getByRole('tab', { name: 'Enrich' }).click();
+  await page.getByRole('button', { name: 'Enrich Note, ICD-10, Risk Flags, Continuity' }).click();
+  await expect(
+    page
+      .getByTestId('enrich-panel')
+      .getByTestId(/^suggestion-/)
+      .filter({ hasText: 'F41.1' })
+      .first(),
+  ).toContainText('Accepted');
+});

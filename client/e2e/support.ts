@@ -3,7 +3,6 @@ import path from 'node:path';
 import { expect, type APIRequestContext, type Page } from '@playwright/test';
 
 /** A browser names its page's origin on every write; the service refuses cookie writes without one. */
-const SAME_ORIGIN = { origin: `http://127.0.0.1:${process.env.NUVO_E2E_PORT}` };
 export const DEMO_PASSWORD = process.env.NUVO_DEV_DEMO_CLINICIAN_PASSWORD || 'nuvo-demo-clinician';
 export const DEMO_TOTP_SECRET = process.env.NUVO_DEV_DEMO_TOTP_SECRET || 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP';
 
@@ -108,6 +107,8 @@ export async function newVerifiedClinician(
     },
   });
   expect(registered.ok()).toBe(true);
+  // Writes name the origin of the service the context talks to (a test may run its own).
+  const SAME_ORIGIN = { origin: new URL(registered.url()).origin };
   const token = new URL(await emailedLink(email, 'Verify your Nuvo email'), 'http://x').searchParams.get('token');
   const verified = await request.post('/api/auth/verify-email', { data: { token } });
   expect(verified.ok()).toBe(true);

@@ -28,6 +28,7 @@ describe('parseConfig', () => {
       signInLimits: DEFAULT_SIGNIN_LIMITS,
       aiEndpoint: null,
       aiTimeoutMs: 120000,
+      speechEndpoint: null,
     });
   });
 
@@ -95,6 +96,12 @@ describe('parseConfig', () => {
       { aiEndpoint: 'https://ai.example/llm' },
     ],
     ['AI timeout', ['--ai-timeout', '30'], {}, { aiTimeoutMs: 30_000 }],
+    [
+      'speech endpoint from the environment',
+      [],
+      { NUVO_DEV_SPEECH_ENDPOINT: 'http://127.0.0.1:9100/v1' },
+      { speechEndpoint: 'http://127.0.0.1:9100' },
+    ],
     [
       'sign-in limits',
       ['--signin-free-failures', '1000', '--two-step-lockout', '60'],
@@ -165,6 +172,12 @@ describe('parseConfig', () => {
     ['AI endpoint with a password', ['--ai-endpoint', 'https://me:pw@ai.example'], {}, /user name or password/],
     ['AI endpoint with a query', ['--ai-endpoint', 'https://ai.example/?key=1'], {}, /query or fragment/],
     ['zero AI timeout', ['--ai-timeout', '0'], {}, /--ai-timeout must be a whole number of seconds/],
+    [
+      'plain http speech endpoint off this machine',
+      ['--speech-endpoint', 'http://10.0.0.5:9000'],
+      {},
+      /speech endpoint must use https/,
+    ],
     ['bad two-step secret', [], { NUVO_DEV_DEMO_TOTP_SECRET: 'not base32!' }, /NUVO_DEV_DEMO_TOTP_SECRET/],
     ['bad backup code', [], { NUVO_DEV_DEMO_BACKUP_CODES: 'ABCD-EFGH,xyz' }, /NUVO_DEV_DEMO_BACKUP_CODES/],
   ])('refuses %s with a sentence', (_name, argv, env, message) => {

@@ -39,6 +39,11 @@ export interface Config {
   aiEndpoint: string | null;
   /** How long the AI endpoint may stay silent (before its first byte or between parts). */
   aiTimeoutMs: number;
+  /**
+   * Base address of an OpenAI-compatible speech-to-text server ("/v1/audio/transcriptions");
+   * null: only the recordings the stand-in knows are transcribed, any other is refused.
+   */
+  speechEndpoint: string | null;
 }
 
 export interface DemoAccountSettings {
@@ -112,6 +117,9 @@ export const USAGE = `Usage: npm start -- [options]
                          local model server http://127.0.0.1:8765 (env NUVO_DEV_AI_ENDPOINT; http
                          only on loopback, else https; default none: a deterministic stand-in)
   --ai-timeout SECONDS   longest silence of that server (env NUVO_DEV_AI_TIMEOUT; default ${DEFAULT_AI_TIMEOUT_SECONDS})
+  --speech-endpoint URL  OpenAI-compatible speech-to-text server for recordings (env
+                         NUVO_DEV_SPEECH_ENDPOINT; http only on loopback, else https; default none:
+                         only this repository's test recordings are transcribed)
   --signin-free-failures N          wrong passwords per account before waits start
                                     (env NUVO_DEV_SIGNIN_FREE_FAILURES; default ${DEFAULT_SIGNIN_LIMITS.accountFreeFailures})
   --signin-address-free-failures N  wrong passwords per address before waits start
@@ -170,6 +178,7 @@ export function parseConfig(
         'public-origin': { type: 'string' },
         'ai-endpoint': { type: 'string' },
         'ai-timeout': { type: 'string' },
+        'speech-endpoint': { type: 'string' },
         'signin-free-failures': { type: 'string' },
         'signin-address-free-failures': { type: 'string' },
         'signin-max-delay': { type: 'string' },
@@ -249,6 +258,10 @@ export function parseConfig(
   const aiEndpoint = parseAiEndpoint(pick(values['ai-endpoint'], 'NUVO_DEV_AI_ENDPOINT'));
   const aiTimeoutMs =
     1000 * parseSeconds(pick(values['ai-timeout'], 'NUVO_DEV_AI_TIMEOUT'), 'ai-timeout', DEFAULT_AI_TIMEOUT_SECONDS);
+  const speechEndpoint = parseAiEndpoint(
+    pick(values['speech-endpoint'], 'NUVO_DEV_SPEECH_ENDPOINT'),
+    'speech endpoint',
+  );
 
   const d = DEFAULT_SIGNIN_LIMITS;
   const count = (flag: string, envName: string, fallback: number) =>
@@ -292,6 +305,7 @@ export function parseConfig(
       signInLimits,
       aiEndpoint,
       aiTimeoutMs,
+      speechEndpoint,
     },
   };
 }
@@ -307,24 +321,24 @@ function isLoopbackHost(hostname: string): boolean {
  * "/v1/chat/completions"). Chart text travels to it, so it is https unless it stays on this
  * machine, and it carries no user name or password (they would show in every log of the address).
  */
-export function parseAiEndpoint(value: string | undefined): string | null {
+export function parseAiEndpoint(value: string | undefined, what = 'AI endpoint'): string | null {
   if (value === undefined) return null;
   let url: URL;
   try {
     url = new URL(value.trim());
   } catch {
-    throw new ConfigError(`The AI endpoint "${value}" is not an address like http://127.0.0.1:8765.`);
+    throw new ConfigError(`The ${what} "${value}" is not an address like http://127.0.0.1:8765.`);
   }
   if (url.protocol !== 'http:' && url.protocol !== 'https:') {
-    throw new ConfigError('The AI endpoint must be an http or https address.');
+    throw new ConfigError(`The ${what} must be an http or https address.`);
   }
   if (url.protocol === 'http:' && !isLoopbackHost(url.hostname)) {
-    throw new ConfigError('The AI endpoint must use https unless it is on this machine (127.0.0.1, ::1, localhost).');
+    throw new ConfigError(`The ${what} must use https unless it is on this machine (127.0.0.1, ::1, localhost).`);
   }
   if (url.username || url.password) {
-    throw new ConfigError('The AI endpoint must not contain a user name or password.');
+    throw new ConfigError(`The ${what} must not contain a user name or password.`);
   }
-  if (url.search || url.hash) throw new ConfigError('The AI endpoint must not have a query or fragment.');
+  if (url.search || url.hash) throw new ConfigError(`The ${what} must not have a query or fragment.`);
   const base = url.pathname.replace(/\/+$/, '').replace(/\/v1$/, '');
   return `${url.origin}${base}`;
 }

@@ -66,6 +66,7 @@ describe('seeders of the areas', () => {
       'hours demo logs',
       'assessment-histories',
       'supervision-notes',
+      'scribe-transcripts',
       'risk-records',
       'agent profiles and memory',
       'dashboard-onboarding',

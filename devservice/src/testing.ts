@@ -30,6 +30,7 @@ export function testConfig(overrides: Partial<Config> = {}): Config {
     signInLimits: { ...DEFAULT_SIGNIN_LIMITS },
     aiEndpoint: null,
     aiTimeoutMs: 5000,
+    speechEndpoint: null,
     ...overrides,
   };
 }

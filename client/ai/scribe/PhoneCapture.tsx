@@ -6,7 +6,7 @@ import { saveProcessNote, transcribeRecording, type UploadProgress } from './api
 import { SessionKindControl, UploadStatus, useClientOptions, type SessionKind } from './capture';
 import { sessionDate } from './note.logic';
 import { draftFromTranscript, savePhoneNote, type phoneNote } from './phone';
-import { formatElapsed, RECORDER_MESSAGES, useRecorder, type Recording } from './recorder';
+import { formatElapsed, useRecording, type Recording } from './recorder';
 import { summaryOf } from './review.logic';
 
 type Note = ReturnType<typeof phoneNote>;
@@ -39,11 +39,7 @@ function PhoneCapture({ debrief }: { debrief: boolean }) {
   const [upload, setUpload] = useState<UploadProgress | null>(null);
   const timeZone = (therapist as { preferred_timezone?: string | null } | null)?.preferred_timezone ?? null;
 
-  const transcribe = async (recording: Recording | null) => {
-    if (!recording) {
-      setStage('ready');
-      return setError(translate(RECORDER_MESSAGES.empty));
-    }
+  const transcribe = async (recording: Recording) => {
     setStage('transcribing');
     try {
       const answer = await transcribeRecording(
@@ -61,27 +57,20 @@ function PhoneCapture({ debrief }: { debrief: boolean }) {
       setUpload(null);
     }
   };
-  const recorder = useRecorder({
+  const recorder = useRecording({
     maxSeconds: debrief ? DEBRIEF_SECONDS : undefined,
-    onAutoStop: (recording) => void transcribe(recording),
+    onRecording: transcribe,
+    onFailure: (sentence) => {
+      setStage('ready');
+      setError(sentence);
+    },
   });
 
   const start = async () => {
     setError('');
     setDone('');
     if (debrief && !patientId) return setError(translate('Pick the client you just saw first.'));
-    const problem = await recorder.start(false);
-    if (problem) return setError(problem);
-    setStage('recording');
-  };
-
-  const stop = async () => {
-    try {
-      await transcribe(await recorder.stop());
-    } catch (failure) {
-      setStage('ready');
-      setError(failure instanceof Error ? failure.message : translate(RECORDER_MESSAGES.stopFailed));
-    }
+    if (await recorder.start()) setStage('recording');
   };
 
   const draft = async () => {
@@ -166,7 +155,7 @@ function PhoneCapture({ debrief }: { debrief: boolean }) {
                 {debrief && ` / ${formatElapsed(DEBRIEF_SECONDS)}`}
               </Text>
               <Progress w="100%" value={recorder.level * 100} aria-label={translate('Microphone level')} />
-              <Button color="red" size="lg" fullWidth onClick={() => void stop()}>
+              <Button color="red" size="lg" fullWidth onClick={() => void recorder.stop()}>
                 {translate('Stop')}
               </Button>
             </>

@@ -35,7 +35,7 @@ import { SessionKindControl, UploadStatus, useClientOptions, type SessionKind } 
 import { draftKey, writeLocalDraft, type WorkspaceDraft } from './draft.logic';
 import { EMPTY_FORM, ONGOING_FIELDS } from './form';
 import { membersFor, wantsDiarization, type CaseType } from './intake.logic';
-import { callAudioMessage, formatElapsed, RECORDER_MESSAGES, useRecorder } from './recorder';
+import { callAudioMessage, formatElapsed, useRecording, type Recording } from './recorder';
 
 type Stage = 'setup' | 'recording' | 'processing' | 'review';
 
@@ -55,7 +55,6 @@ const CASE_TYPES: { value: CaseType; label: string }[] = [
 export default function Scribe() {
   const { therapist } = useAuth();
   const navigate = useNavigate();
-  const recorder = useRecorder();
   const [stage, setStage] = useState<Stage>('setup');
   const [patientId, setPatientId] = useState<number | null>(null);
   const [kind, setKind] = useState<SessionKind>('ongoing');
@@ -98,25 +97,7 @@ export default function Scribe() {
     }
   };
 
-  const start = async () => {
-    setError('');
-    const problem = await recorder.start(true);
-    if (problem) return setError(problem);
-    setStage('recording');
-  };
-
-  const stop = async () => {
-    let recording;
-    try {
-      recording = await recorder.stop();
-    } catch (failure) {
-      setStage('setup');
-      return setError(failure instanceof Error ? failure.message : translate(RECORDER_MESSAGES.stopFailed));
-    }
-    if (!recording) {
-      setStage('setup');
-      return setError(translate(RECORDER_MESSAGES.empty));
-    }
+  const draftNote = async (recording: Recording) => {
     setStage('processing');
     try {
       const imported = await transcribeRecording(
@@ -133,6 +114,19 @@ export default function Scribe() {
     } finally {
       setUpload(null);
     }
+  };
+  const recorder = useRecording({
+    withCall: true,
+    onRecording: draftNote,
+    onFailure: (sentence) => {
+      setStage('setup');
+      setError(sentence);
+    },
+  });
+
+  const start = async () => {
+    setError('');
+    if (await recorder.start()) setStage('recording');
   };
 
   const sendToWorkspace = async () => {
@@ -268,7 +262,7 @@ export default function Scribe() {
                   {formatElapsed(recorder.seconds)}
                 </Text>
               </Group>
-              <Button color="red" onClick={() => void stop()}>
+              <Button color="red" onClick={() => void recorder.stop()}>
                 {translate('Stop & draft note')}
               </Button>
             </Group>

@@ -80,7 +80,7 @@ import {
   type IntakeLevel,
 } from './intake.logic';
 import { formatLabel, NOTE_FORMATS, sessionDate, type NoteFormat, type Sections } from './note.logic';
-import { callAudioMessage, extensionOf, formatElapsed, RECORDER_MESSAGES, useRecorder } from './recorder';
+import { callAudioMessage, extensionOf, formatElapsed, useRecording, type Recording } from './recorder';
 import {
   RETENTION_CHOICES,
   retentionProblem,
@@ -391,7 +391,6 @@ export default function Workspace() {
 
   // --- capture ---------------------------------------------------------------------------------
 
-  const recorder = useRecorder();
   const speech = useSpeechInput((words) => setForm((f) => ({ ...f, sessionNotes: f.sessionNotes ? `${f.sessionNotes} ${words}` : words })));
 
   const applyImport = (answer: AudioImport) => {
@@ -447,22 +446,17 @@ export default function Workspace() {
     }
   };
 
+  const recorder = useRecording({
+    withCall: true,
+    onRecording: (recording: Recording) =>
+      transcribe(recording.blob, recording.seconds, `${sessionType}-recording-${Date.now()}.${extensionOf(recording.type)}`),
+    onFailure: (sentence) => setNotice({ tone: 'red', text: sentence }),
+  });
+
   const startLive = async () => {
     if (linkedPatientId !== null && !consent.data)
       return setNotice({ tone: 'red', text: translate('Confirm the client consented to recording before starting live capture.') });
-    const problem = await recorder.start(true);
-    if (problem) setNotice({ tone: 'red', text: problem });
-  };
-
-  const stopLive = async () => {
-    try {
-      const recording = await recorder.stop();
-      if (!recording) return setNotice({ tone: 'red', text: translate(RECORDER_MESSAGES.empty) });
-      const fileName = `${sessionType}-recording-${Date.now()}.${extensionOf(recording.type)}`;
-      await transcribe(recording.blob, recording.seconds, fileName);
-    } catch (error) {
-      setNotice({ tone: 'red', text: error instanceof Error ? error.message : translate(RECORDER_MESSAGES.stopFailed) });
-    }
+    await recorder.start();
   };
 
   const relabel = (from: string, to: string) => {
@@ -832,7 +826,7 @@ export default function Workspace() {
                     <Stack gap="xs">
                       <Group>
                         {recorder.state === 'recording' ? (
-                          <Button color="red" onClick={() => void stopLive()}>
+                          <Button color="red" onClick={() => void recorder.stop()}>
                             {translate('Stop & transcribe')}
                           </Button>
                         ) : (

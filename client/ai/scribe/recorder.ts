@@ -35,11 +35,26 @@ export function callAudioMessage(callAudio: CallAudio): string {
   return phrase('Recording mic only (the client’s call audio was not shared).');
 }
 
+export type RecordingFailure = keyof typeof RECORDER_MESSAGES;
+
+interface RecordingOptions {
+  /** Also ask to share a tab or window and mix its audio in (the client's side of a call). */
+  withCall?: boolean;
+  /** Stops by itself after this long. */
+  maxSeconds?: number;
+  /** Every finished recording, whether stopped by hand, by the time limit or by the end of a shared call. */
+  onRecording: (recording: Recording) => void | Promise<void>;
+  /** The sentence to show when recording could not start, could not stop cleanly or caught nothing. */
+  onFailure: (sentence: string, reason: RecordingFailure) => void;
+}
+
 /**
- * Microphone (and optionally the call's shared audio) into one recorder, with a level meter.
- * Every track and the audio mixer are closed when recording ends or the page goes away.
+ * Microphone (and optionally the call's shared audio) into one recorder, with a level meter. The
+ * recording reaches `onRecording` however it ended, so a time limit or a closed share loses
+ * nothing; `cancel` (and leaving the page) throws it away. Every track and the audio mixer are
+ * closed when recording ends.
  */
-export function useRecorder(options: { maxSeconds?: number; onAutoStop?: (recording: Recording | null) => void } = {}) {
+export function useRecording(options: RecordingOptions) {
   const [state, setState] = useState<'idle' | 'recording'>('idle');
   const [seconds, setSeconds] = useState(0);
   const [level, setLevel] = useState(0);
@@ -51,10 +66,12 @@ export function useRecorder(options: { maxSeconds?: number; onAutoStop?: (record
   const timer = useRef<number | null>(null);
   const frame = useRef<number | null>(null);
   const started = useRef(0);
-  const finish = useRef<((recording: Recording | null) => void) | null>(null);
+  const discard = useRef(false);
+  const delivered = useRef<(() => void) | null>(null);
   const stopRef = useRef<() => void>(() => {});
-  const onAutoStop = useRef(options.onAutoStop);
-  onAutoStop.current = options.onAutoStop;
+  const latest = useRef(options);
+  latest.current = options;
+  const { withCall = false, maxSeconds } = options;
 
   const release = useCallback(() => {
     for (const stream of streams.current) for (const track of stream.getTracks()) track.stop();
@@ -68,116 +85,144 @@ export function useRecorder(options: { maxSeconds?: number; onAutoStop?: (record
     setLevel(0);
   }, []);
 
+  const fail = useCallback((reason: RecordingFailure) => latest.current.onFailure(translate(RECORDER_MESSAGES[reason]), reason), []);
+
   useEffect(
     () => () => {
+      discard.current = true;
       if (recorder.current && recorder.current.state !== 'inactive') recorder.current.stop();
       release();
     },
     [release],
   );
 
-  /** Starts recording; a refusal comes back as the sentence to show, and nothing is left open. */
-  const start = useCallback(
-    async (withCall = false): Promise<string | null> => {
-      if (typeof MediaRecorder === 'undefined' || !navigator.mediaDevices?.getUserMedia) return translate(RECORDER_MESSAGES.unsupported);
-      const type = supportedType((t) => MediaRecorder.isTypeSupported(t));
-      let mic: MediaStream;
+  /** Starts recording; true once it runs. A refusal goes to `onFailure`, and nothing is left open. */
+  const start = useCallback(async (): Promise<boolean> => {
+    if (typeof MediaRecorder === 'undefined' || !navigator.mediaDevices?.getUserMedia) {
+      fail('unsupported');
+      return false;
+    }
+    const type = supportedType((t) => MediaRecorder.isTypeSupported(t));
+    let mic: MediaStream;
+    try {
+      mic = await navigator.mediaDevices.getUserMedia({
+        audio: { echoCancellation: true, noiseSuppression: true, autoGainControl: true, channelCount: 1 },
+      });
+    } catch {
+      fail('blocked');
+      return false;
+    }
+    streams.current = [mic];
+    if (mic.getAudioTracks().length === 0) {
+      // A device that grants the request but gives no sound would record only silence.
+      release();
+      fail('empty');
+      return false;
+    }
+    let call: MediaStream | null = null;
+    let share: CallAudio = 'mic-only';
+    if (withCall) {
+      share = 'not-shared';
       try {
-        mic = await navigator.mediaDevices.getUserMedia({
-          audio: { echoCancellation: true, noiseSuppression: true, autoGainControl: true, channelCount: 1 },
-        });
+        call = await navigator.mediaDevices.getDisplayMedia({ audio: true, video: { width: 1, height: 1 } });
+        for (const track of call.getVideoTracks()) track.stop();
+        streams.current.push(call);
+        share = call.getAudioTracks().length ? 'with-call' : 'tab-without-audio';
       } catch {
-        return translate(RECORDER_MESSAGES.blocked);
+        call = null;
       }
-      streams.current = [mic];
-      let call: MediaStream | null = null;
-      let share: CallAudio = 'mic-only';
-      if (withCall) {
-        share = 'not-shared';
-        try {
-          call = await navigator.mediaDevices.getDisplayMedia({ audio: true, video: { width: 1, height: 1 } });
-          for (const track of call.getVideoTracks()) track.stop();
-          streams.current.push(call);
-          share = call.getAudioTracks().length ? 'with-call' : 'tab-without-audio';
-        } catch {
-          call = null;
-        }
+    }
+    try {
+      const audio = new AudioContext();
+      context.current = audio;
+      const mix = audio.createMediaStreamDestination();
+      const meter = audio.createAnalyser();
+      meter.fftSize = 512;
+      audio.createMediaStreamSource(mic).connect(mix);
+      audio.createMediaStreamSource(mic).connect(meter);
+      if (call?.getAudioTracks().length) {
+        audio.createMediaStreamSource(call).connect(mix);
+        // Ending the share ends the recording: the call is over.
+        call.getAudioTracks()[0]!.addEventListener('ended', () => stopRef.current());
       }
-      try {
-        const audio = new AudioContext();
-        context.current = audio;
-        const mix = audio.createMediaStreamDestination();
-        const meter = audio.createAnalyser();
-        meter.fftSize = 512;
-        audio.createMediaStreamSource(mic).connect(mix);
-        audio.createMediaStreamSource(mic).connect(meter);
-        if (call?.getAudioTracks().length) {
-          audio.createMediaStreamSource(call).connect(mix);
-          // Ending the share ends the recording: the call is over.
-          call.getAudioTracks()[0]!.addEventListener('ended', () => stopRef.current());
-        }
-        const data = new Uint8Array(meter.fftSize);
-        const tick = () => {
-          meter.getByteTimeDomainData(data);
-          let peak = 0;
-          for (const value of data) peak = Math.max(peak, Math.abs(value - 128));
-          setLevel(Math.min(1, peak / 96));
-          frame.current = requestAnimationFrame(tick);
-        };
-        tick();
-        const media = type ? new MediaRecorder(mix.stream, { mimeType: type }) : new MediaRecorder(mix.stream);
+      const data = new Uint8Array(meter.fftSize);
+      const tick = () => {
+        meter.getByteTimeDomainData(data);
+        let peak = 0;
+        for (const value of data) peak = Math.max(peak, Math.abs(value - 128));
+        setLevel(Math.min(1, peak / 96));
+        frame.current = requestAnimationFrame(tick);
+      };
+      tick();
+      const media = type ? new MediaRecorder(mix.stream, { mimeType: type }) : new MediaRecorder(mix.stream);
+      parts.current = [];
+      discard.current = false;
+      media.ondataavailable = (event) => {
+        if (event.data.size > 0) parts.current.push(event.data);
+      };
+      media.onstop = () => {
+        const elapsed = (Date.now() - started.current) / 1000;
+        const blobType = media.mimeType || type || 'audio/webm';
+        const blob = new Blob(parts.current, { type: blobType.split(';')[0] });
         parts.current = [];
-        media.ondataavailable = (event) => {
-          if (event.data.size > 0) parts.current.push(event.data);
-        };
-        media.onstop = () => {
-          const seconds = (Date.now() - started.current) / 1000;
-          const blobType = media.mimeType || type || 'audio/webm';
-          const blob = new Blob(parts.current, { type: blobType.split(';')[0] });
-          release();
-          setState('idle');
-          // Stopped by the time limit or the end of a shared call, nobody is awaiting stop().
-          (finish.current ?? onAutoStop.current)?.(blob.size > 0 ? { blob, seconds, type: blobType } : null);
-          finish.current = null;
-        };
-        media.start(1000);
-        recorder.current = media;
-        started.current = Date.now();
-        setSeconds(0);
-        setCallAudio(share);
-        setState('recording');
-        timer.current = window.setInterval(() => {
-          const elapsed = (Date.now() - started.current) / 1000;
-          setSeconds(elapsed);
-          if (options.maxSeconds && elapsed >= options.maxSeconds) stopRef.current();
-        }, 250);
-        return null;
-      } catch {
+        recorder.current = null;
         release();
-        return translate(RECORDER_MESSAGES.startFailed);
-      }
-    },
-    [options.maxSeconds, release],
-  );
+        setState('idle');
+        const done = delivered.current;
+        delivered.current = null;
+        if (discard.current) return done?.();
+        if (blob.size === 0) {
+          fail('empty');
+          return done?.();
+        }
+        void Promise.resolve(latest.current.onRecording({ blob, seconds: elapsed, type: blobType })).finally(() => done?.());
+      };
+      media.start(1000);
+      recorder.current = media;
+      started.current = Date.now();
+      setSeconds(0);
+      setCallAudio(share);
+      setState('recording');
+      timer.current = window.setInterval(() => {
+        const elapsed = (Date.now() - started.current) / 1000;
+        setSeconds(elapsed);
+        if (maxSeconds && elapsed >= maxSeconds) stopRef.current();
+      }, 250);
+      return true;
+    } catch {
+      recorder.current = null;
+      release();
+      fail('startFailed');
+      return false;
+    }
+  }, [withCall, maxSeconds, release, fail]);
 
-  /** Stops and hands back the recording (null when nothing was captured). */
-  const stop = useCallback(
-    () =>
-      new Promise<Recording | null>((resolve, reject) => {
+  const end = useCallback(
+    (keep: boolean) =>
+      new Promise<void>((resolve) => {
         const media = recorder.current;
-        if (!media || media.state === 'inactive') return resolve(null);
-        finish.current = resolve;
+        if (!media || media.state === 'inactive') return resolve();
+        discard.current = !keep;
+        delivered.current = resolve;
         try {
           media.stop();
         } catch {
+          delivered.current = null;
+          recorder.current = null;
           release();
           setState('idle');
-          reject(new Error(translate(RECORDER_MESSAGES.stopFailed)));
+          if (keep) fail('stopFailed');
+          resolve();
         }
       }),
-    [release],
+    [release, fail],
   );
+
+  /** Stops; resolves once the recording (or the failure) has been handed over. */
+  const stop = useCallback(() => end(true), [end]);
+  /** Stops and throws the recording away. */
+  const cancel = useCallback(() => end(false), [end]);
   stopRef.current = () => void stop();
 
-  return { state, seconds, level, callAudio, start, stop };
+  return { state, seconds, level, callAudio, start, stop, cancel };
 }

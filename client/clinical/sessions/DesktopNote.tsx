@@ -48,7 +48,7 @@ import { appendPlanLine } from './enrich.logic';
 import { EnrichPanel } from './EnrichPanel';
 import { AidButtons, AnalysisPanel, CheckPanel, PlanPanel, useNoteAids, type NoteAids, type SideTab } from './NoteAids';
 import { NoteInstruments } from './NoteInstruments';
-import { NoteSection } from './NoteSection';
+import { NoteSection, WordCount } from './NoteSection';
 import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
 import { CareUnitPanel } from './CareUnitPanel';
 import { SourceTranscripts } from './SourceTranscripts';
@@ -507,15 +507,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
     [meta.session_date, meta.duration_minutes, meta.cpt_code, meta.icd10_codes, locked, setMeta, suggested, cptLabel],
   );
 
-  const wordCount = useMemo(
-    () => (
-      <Text size="sm" c={words < 30 ? 'yellow.5' : 'dimmed'}>
-        {translate('{n} words across {format} fields', { n: words, format: formatLabel(activeFormat) })}
-        {words < 30 && !locked ? ` · ${translate('Add more detail for better results')}` : ''}
-      </Text>
-    ),
-    [words, activeFormat, locked],
-  );
+  const wordCount = useMemo(() => <WordCount words={words} format={activeFormat} locked={locked} />, [words, activeFormat, locked]);
 
   const bottom = useMemo(
     () => (

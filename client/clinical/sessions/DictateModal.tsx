@@ -2,7 +2,7 @@ import { Alert, Badge, Button, Group, Modal, Paper, Progress, ScrollArea, Stack,
 import { useState } from 'react';
 import { translate } from '../../core/i18n';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { formatElapsed, RECORDER_MESSAGES, useRecorder } from '../../ai/scribe/recorder';
+import { formatElapsed, useRecording, type Recording } from '../../ai/scribe/recorder';
 import { dictate, type DictationAnswer } from './api';
 
 interface Props {
@@ -18,33 +18,9 @@ type Step = { kind: 'start' } | { kind: 'sending' } | { kind: 'done'; answer: Di
 
 /** Records a spoken recap, has it transcribed into sections, and applies them on request. */
 export function DictateModal({ opened, onClose, patientContext, caseType, members, onApply }: Props) {
-  const recorder = useRecorder();
   const [step, setStep] = useState<Step>({ kind: 'start' });
 
-  const begin = async () => {
-    const refusal = await recorder.start();
-    if (refusal === null) return;
-    setStep({
-      kind: 'failed',
-      message:
-        refusal === translate(RECORDER_MESSAGES.blocked)
-          ? translate('Microphone access denied. Please allow microphone permission and try again.')
-          : refusal,
-    });
-  };
-
-  const finish = async () => {
-    let recording;
-    try {
-      recording = await recorder.stop();
-    } catch (error) {
-      setStep({ kind: 'failed', message: error instanceof Error ? error.message : translate('Transcription failed') });
-      return;
-    }
-    if (!recording) {
-      setStep({ kind: 'failed', message: translate(RECORDER_MESSAGES.empty) });
-      return;
-    }
+  const send = async (recording: Recording) => {
     setStep({ kind: 'sending' });
     const form = new FormData();
     form.append('audio', recording.blob, 'dictation.webm');
@@ -58,9 +34,17 @@ export function DictateModal({ opened, onClose, patientContext, caseType, member
       setStep({ kind: 'failed', message: error instanceof Error && error.message ? error.message : translate('Transcription failed') });
     }
   };
+  const recorder = useRecording({
+    onRecording: send,
+    onFailure: (sentence, reason) =>
+      setStep({
+        kind: 'failed',
+        message: reason === 'blocked' ? translate('Microphone access denied. Please allow microphone permission and try again.') : sentence,
+      }),
+  });
 
   const close = () => {
-    if (recorder.state === 'recording') void recorder.stop().catch(() => undefined);
+    void recorder.cancel();
     setStep({ kind: 'start' });
     onClose();
   };
@@ -75,7 +59,7 @@ export function DictateModal({ opened, onClose, patientContext, caseType, member
                 <Badge color="red" variant="dot" size="lg">
                   {translate('Recording')} {formatElapsed(recorder.seconds)}
                 </Badge>
-                <Button color="red" onClick={() => void finish()}>
+                <Button color="red" onClick={() => void recorder.stop()}>
                   {translate('Stop and transcribe')}
                 </Button>
               </Group>
@@ -87,7 +71,7 @@ export function DictateModal({ opened, onClose, patientContext, caseType, member
                 {translate('Speak a recap of the session. It is transcribed and sorted into the note’s sections for you to review.')}
               </Text>
               <Group>
-                <Button onClick={() => void begin()}>{translate('Start recording')}</Button>
+                <Button onClick={() => void recorder.start()}>{translate('Start recording')}</Button>
               </Group>
             </Stack>
           ))}

@@ -142,7 +142,16 @@ export function EnrichPanel({ sessionId, locked, onAddToPlan }: Props) {
   const empty = enrichment && GROUPS.every(({ key }) => !(enrichment[key]?.length ?? 0));
   return (
     <Stack gap="sm" data-testid="enrich-panel">
-      <Button size="xs" variant="light" onClick={() => void run()} loading={busy}>
+      <Button
+        size="xs"
+        variant="light"
+        onClick={() => void run()}
+        loading={busy}
+        h="auto"
+        py={6}
+        // The long label wraps on a narrow screen instead of being cut off.
+        styles={{ label: { whiteSpace: 'normal', textAlign: 'center' } }}
+      >
         {translate('Enrich Note, ICD-10, Risk Flags, Continuity')}
       </Button>
       {error && (

@@ -1,6 +1,7 @@
 import { Group, Kbd, Text, Textarea } from '@mantine/core';
 import { memo, type KeyboardEvent } from 'react';
 import { translate } from '../../core/i18n';
+import { formatLabel, type NoteFormat } from './note.logic';
 import { PhraseList, usePhrasePicker } from './PhrasePicker';
 import type { SmartPhrase } from './smartPhrases.logic';
 import type { Ghost } from './useLiveAids';
@@ -86,9 +87,9 @@ export const NoteSection = memo(function NoteSection({
             <PhraseList
               id={`note-${id}`}
               open={picker.open}
-              onPick={(phrase) => {
+              onPick={(item) => {
                 const element = document.getElementById(`note-${id}`) as HTMLTextAreaElement | null;
-                if (element) picker.pick(element, phrase, (text) => onText(text, element, true));
+                if (element) picker.pick(element, item, (text) => onText(text, element, true));
               }}
             />
           </div>
@@ -101,7 +102,16 @@ export const NoteSection = memo(function NoteSection({
             c="dimmed"
             fs="italic"
             data-testid="ghost-text"
-            style={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
+            title={translate('Tab or tap to accept')}
+            // A tap accepts too (phones have no Tab key); the field keeps focus meanwhile.
+            onMouseDown={(event) => event.preventDefault()}
+            onClick={() => {
+              const element = document.getElementById(`note-${id}`) as HTMLTextAreaElement | null;
+              if (!element) return;
+              onText(value + shown, element);
+              onDiscardGhost();
+            }}
+            style={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap', cursor: 'pointer' }}
           >
             <Kbd size="xs">Tab</Kbd> …{shown}
           </Text>
@@ -117,3 +127,13 @@ export const NoteSection = memo(function NoteSection({
     </div>
   );
 });
+
+/** The words across the shown format, with a nudge while the note is thin. */
+export function WordCount({ words, format, locked }: { words: number; format: NoteFormat; locked: boolean }) {
+  return (
+    <Text size="sm" c={words < 30 ? 'yellow.5' : 'dimmed'}>
+      {translate('{n} words across {format} fields', { n: words, format: formatLabel(format) })}
+      {words < 30 && !locked ? ` · ${translate('Add more detail for better results')}` : ''}
+    </Text>
+  );
+}

@@ -1,14 +1,33 @@
-import { Alert, Anchor, Badge, Button, Group, Loader, SegmentedControl, Select, Stack, Text, TextInput, Title } from '@mantine/core';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { Alert, Anchor, Badge, Button, Card, Group, Loader, SegmentedControl, Select, Stack, Text, TextInput, Title } from '@mantine/core';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { newOutboxId } from '../../core/lib/outbox';
 import { APP_RESUMED_EVENT } from '../../core/lib/useOutbox';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { saveSession, useSmartPhrases } from './api';
-import { PhonePhraseField } from './PhonePhraseField';
-import { buildPayload, canAmend, DURATIONS, formatLabel, PHONE_FORMATS, SECTIONS, suggestCpt, type NoteFormat } from './note.logic';
+import { mergeDictation, styleCaptures } from './aids.logic';
+import { saveSession, sendStyleCapture, useSmartPhrases } from './api';
+import { DictateModal } from './DictateModal';
+import { appendPlanLine } from './enrich.logic';
+import { EnrichPanel } from './EnrichPanel';
+import { NoteSection, WordCount } from './NoteSection';
+import { RiskPanel } from './RiskPanel';
+import { useGhostText, useRiskScan } from './useLiveAids';
+import {
+  buildPayload,
+  canAmend,
+  countWords,
+  DURATIONS,
+  formatLabel,
+  patientContext,
+  PHONE_FORMATS,
+  scanText,
+  SECTIONS,
+  suggestCpt,
+  type NoteFormat,
+  type Sections,
+} from './note.logic';
 import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
 import { NOTE_DELIVERED_EVENT, openNoteOutbox, OUTBOX_KIND, savePhoneDraft, type DeliveredDetail } from './phoneSave';
 import { useNoteEditor } from './useNoteEditor';
@@ -36,6 +55,38 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
   const [message, setMessage] = useState<{ tone: 'ok' | 'error' | 'offline'; text: string } | null>(null);
   const [amending, setAmending] = useState(false);
   const [queued, setQueued] = useState(() => outbox.pending().filter((item) => item.kind === OUTBOX_KIND).length);
+
+  // The same aids as the desktop editor's sections: completion, the risk scan, dictation and,
+  // once the note is saved, enrichment.
+  const settled = useDeferredValue(notes[activeFormat]);
+  const text = useMemo(() => scanText(settled), [settled]);
+  const words = useMemo(() => countWords(settled), [settled]);
+  const risk = useRiskScan(text, patientId, editor.ready && !locked && !str(record?.signed_at));
+  const ghost = useGhostText(therapist?.ai_autocomplete_enabled !== false && !locked);
+  const [dictating, setDictating] = useState(false);
+  // The dictated sections, kept until the next save or sign sends their style capture (once).
+  const dictated = useRef<Record<NoteFormat, Sections> | null>(null);
+  const { editNotes, setSection } = editor;
+  const applyDictation = useCallback(
+    (sections: Record<string, unknown>) => {
+      const merged = mergeDictation(notes, sections);
+      dictated.current = merged.added;
+      editNotes(() => merged.notes);
+    },
+    [notes, editNotes],
+  );
+  const captureStyle = (savedId: number) => {
+    if (!dictated.current) return;
+    for (const capture of styleCaptures(dictated.current[activeFormat], notes[activeFormat], savedId)) sendStyleCapture(capture);
+    dictated.current = null;
+  };
+  const addToPlan = useCallback(
+    (line: string) => {
+      const next = appendPlanLine(notes[activeFormat], activeFormat, line);
+      setSection(activeFormat, next.key, next.text);
+    },
+    [notes, activeFormat, setSection],
+  );
 
   const replay = useCallback(async () => {
     await outbox.replay();
@@ -86,6 +137,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
     });
     setBusy(null);
     if (result.kind === 'saved') {
+      captureStyle(result.record.id);
       editor.confirmed(result.record);
       setSessionId(result.record.id);
       setMessage({ tone: 'ok', text: translate('Draft saved.') });
@@ -102,6 +154,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
     try {
       const saved = await saveSession(patientId, sessionId, payload(true), true);
       outbox.discard(key);
+      captureStyle(saved.id);
       editor.confirmed(saved);
       setSessionId(saved.id);
       if (routeSessionId === null) void navigate(`/m/clients/${patientId}/session/${saved.id}`, { replace: true });
@@ -207,17 +260,39 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
         />
       )}
       {SECTIONS[activeFormat].map((section) => (
-        <PhonePhraseField
+        <NoteSection
           key={`${activeFormat}-${section.key}`}
-          id={section.key}
+          id={`${activeFormat}-${section.key}`}
           label={section.label}
-          placeholder={locked ? undefined : translate(section.short)}
+          placeholder={section.short}
           value={notes[activeFormat][section.key] ?? ''}
           readOnly={locked}
+          ghost={ghost.ghost}
+          onDiscardGhost={ghost.cancel}
+          onText={(value, element, picking) => {
+            setSection(activeFormat, section.key, value);
+            if (picking) ghost.cancel();
+            else ghost.changed(`${activeFormat}-${section.key}`, translate(section.label), element);
+          }}
+          minRows={3}
           phrases={phrases}
-          onText={(text) => editor.setSection(activeFormat, section.key, text)}
         />
       ))}
+      <WordCount words={words} format={activeFormat} locked={locked} />
+      {!locked && (
+        <>
+          <Button variant="light" onClick={() => setDictating(true)}>
+            {translate('Dictate')}
+          </Button>
+          <RiskPanel
+            risks={risk.risks}
+            scanning={risk.scanning}
+            onDismiss={risk.dismiss}
+            patientId={patientId}
+            showTools={record === null}
+          />
+        </>
+      )}
       {message && (
         <Alert
           color={message.tone === 'error' ? 'red' : message.tone === 'offline' ? 'yellow' : 'teal'}
@@ -261,9 +336,22 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
           }
         />
       )}
+      {record && (
+        <Card withBorder radius="md" padding="sm">
+          <EnrichPanel sessionId={record.id} locked={locked} onAddToPlan={locked ? undefined : addToPlan} />
+        </Card>
+      )}
       {record && <SourceTranscripts patientId={patientId} sessionId={record.id} signedAt={str(record.signed_at) || null} />}
       <AmendmentList amendments={record?.amendments ?? []} />
       <AmendmentDialog opened={amending && canAmend(state)} onClose={() => setAmending(false)} onSubmit={editor.amend} />
+      <DictateModal
+        opened={dictating && !locked}
+        onClose={() => setDictating(false)}
+        patientContext={() => patientContext((patient ?? {}) as Record<string, unknown>)}
+        caseType={editor.caseType}
+        members={meta.present_member_ids}
+        onApply={applyDictation}
+      />
     </Stack>
   );
 }

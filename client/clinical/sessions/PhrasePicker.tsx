@@ -1,16 +1,34 @@
 import { Paper, Stack, Text, UnstyledButton } from '@mantine/core';
 import { useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { applyPhrase, matchPhrases, phraseTrigger, type PhraseTrigger, type SmartPhrase } from './smartPhrases.logic';
+import { matchResources, resourceTrigger } from './resourceInsert.logic';
+import {
+  applyPhrase,
+  matchPhrases,
+  phrasePick,
+  phraseTrigger,
+  type PhraseTrigger,
+  type PickerItem,
+  type SmartPhrase,
+} from './smartPhrases.logic';
 
 interface Open {
   trigger: PhraseTrigger;
-  matches: SmartPhrase[];
+  matches: PickerItem[];
   index: number;
 }
 
+/** What the text before the caret asks for: a saved phrase (".") or a resource ("/resource"). */
+function pickerFor(phrases: readonly SmartPhrase[] | undefined, element: HTMLTextAreaElement): Omit<Open, 'index'> | null {
+  const { value, selectionStart, selectionEnd } = element;
+  const resource = resourceTrigger(value, selectionStart, selectionEnd);
+  if (resource) return { trigger: resource, matches: matchResources(resource.query) };
+  const phrase = phrases?.length ? phraseTrigger(value, selectionStart, selectionEnd) : null;
+  return phrase ? { trigger: phrase, matches: matchPhrases(phrases ?? [], phrase.query).map(phrasePick) } : null;
+}
+
 /**
- * The "." picker of one text area. The field stays in charge of its text: a pick hands back the
+ * The "." phrase and "/resource" picker of one text area. The field stays in charge of its text: a pick hands back the
  * new text, and the caret is put after the inserted body once that text is on screen.
  */
 export function usePhrasePicker(phrases: readonly SmartPhrase[] | undefined, enabled: boolean, value: string) {
@@ -27,9 +45,8 @@ export function usePhrasePicker(phrases: readonly SmartPhrase[] | undefined, ena
   /** Re-reads the trigger at the caret; true while the picker is open. */
   const update = useCallback(
     (element: HTMLTextAreaElement): boolean => {
-      const trigger = enabled && phrases?.length ? phraseTrigger(element.value, element.selectionStart, element.selectionEnd) : null;
-      const matches = trigger ? matchPhrases(phrases ?? [], trigger.query) : [];
-      const next = trigger && matches.length ? { trigger, matches, index: 0 } : null;
+      const found = enabled ? pickerFor(phrases, element) : null;
+      const next = found && found.matches.length ? { ...found, index: 0 } : null;
       setOpen((current) =>
         current === null && next === null
           ? current
@@ -45,9 +62,9 @@ export function usePhrasePicker(phrases: readonly SmartPhrase[] | undefined, ena
   const close = useCallback(() => setOpen(null), []);
 
   const pick = useCallback(
-    (element: HTMLTextAreaElement, phrase: SmartPhrase, apply: (text: string) => void) => {
+    (element: HTMLTextAreaElement, item: PickerItem, apply: (text: string) => void) => {
       if (!open) return;
-      const result = applyPhrase(element.value, open.trigger, phrase.body);
+      const result = applyPhrase(element.value, open.trigger, item.body);
       caretAfter.current = { element, caret: result.caret };
       setOpen(null);
       apply(result.text);
@@ -87,10 +104,10 @@ export function usePhrasePicker(phrases: readonly SmartPhrase[] | undefined, ena
 interface ListProps {
   id: string;
   open: Open;
-  onPick: (phrase: SmartPhrase) => void;
+  onPick: (item: PickerItem) => void;
 }
 
-/** The matching phrases under the field; a click picks without taking focus from the text. */
+/** The matching phrases or resources under the field; a click picks without taking focus from the text. */
 export function PhraseList({ id, open, onPick }: ListProps) {
   return (
     <Paper
@@ -106,13 +123,13 @@ export function PhraseList({ id, open, onPick }: ListProps) {
       style={{ overflowY: 'auto' }}
     >
       <Stack gap={2}>
-        {open.matches.map((phrase, i) => (
+        {open.matches.map((item, i) => (
           <UnstyledButton
-            key={`${phrase.trigger}-${i}`}
+            key={`${item.key}-${i}`}
             role="option"
             aria-selected={i === open.index}
             onMouseDown={(event) => event.preventDefault()}
-            onClick={() => onPick(phrase)}
+            onClick={() => onPick(item)}
             px="sm"
             py={6}
             style={{
@@ -121,10 +138,10 @@ export function PhraseList({ id, open, onPick }: ListProps) {
             }}
           >
             <Text size="sm" fw={600}>
-              .<ServiceText>{phrase.trigger}</ServiceText> · <ServiceText>{phrase.title}</ServiceText>
+              <ServiceText>{item.title}</ServiceText>
             </Text>
             <Text size="xs" c="dimmed" lineClamp={1}>
-              <ServiceText>{phrase.body}</ServiceText>
+              <ServiceText>{item.detail}</ServiceText>
             </Text>
           </UnstyledButton>
         ))}

@@ -51,3 +51,18 @@ export function readPhrases(answer: unknown): SmartPhrase[] {
       typeof (item as SmartPhrase).body === 'string',
   );
 }
+
+/** One line of a picker under a section: what it shows and what a pick inserts. */
+export interface PickerItem {
+  key: string;
+  title: string;
+  detail: string;
+  body: string;
+}
+
+export const phrasePick = (phrase: SmartPhrase): PickerItem => ({
+  key: `phrase:${phrase.trigger}:${phrase.title}`,
+  title: `.${phrase.trigger} · ${phrase.title}`,
+  detail: phrase.body,
+  body: phrase.body,
+});

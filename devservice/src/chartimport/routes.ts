@@ -249,7 +249,7 @@ export const routes: FastifyPluginAsync = async (app) => {
   app.post('/ai/audio-import', async (request) => {
     me(request);
     const file = await uploaded(request);
-    const transcript = transcribe(file.bytes);
+    const transcript = await transcribe(file.bytes, app.config.speechEndpoint, file.type);
     return { ...(await draftOf(transcript, file.name.slice(0, 255) || 'recording')), transcript };
   });
 };

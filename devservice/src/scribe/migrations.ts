@@ -72,4 +72,12 @@ export const migrations: readonly Migration[] = [
     ) STRICT;
     `,
   },
+  {
+    version: 210,
+    name: 'a deleted transcript leaves a dated record without its words',
+    up: `
+    ALTER TABLE scribe_transcripts ADD COLUMN deleted_at TEXT;
+    CREATE INDEX scribe_transcripts_session ON scribe_transcripts (session_id);
+    `,
+  },
 ];

@@ -211,11 +211,12 @@ describe('process notes and transcripts', () => {
     });
   });
 
-  it('clears a transcript kept until signature once its note is signed, and keeps a retained one', async () => {
+  it('clears the words of a transcript kept until signature once its note is signed, and keeps a retained one', async () => {
     const chart = makePatient(app.db, me);
-    const session = (
-      await call('POST', `/patients/${chart.id}/sessions`, { note_format: 'SOAP', subjective: 'x' })
-    ).json();
+    const note = async () =>
+      (await call('POST', `/patients/${chart.id}/sessions`, { note_format: 'SOAP', subjective: 'x' })).json();
+    const session = await note();
+    const other = await note();
     const base = { body: 'Verbatim words.', source: 'upload', session_id: session.id };
     expect(
       (await call('POST', `/patients/${chart.id}/sessions/transcripts`, { ...base, retention_mode: 'until_signed' }))
@@ -233,10 +234,93 @@ describe('process notes and transcripts', () => {
       retention_mode: 'retained',
       retention_reason: 'Supervision review',
     });
-    expect((await call('GET', `/patients/${chart.id}/sessions/transcripts`)).json().transcripts).toHaveLength(2);
-    app.db.prepare('UPDATE patient_sessions SET signed_at = ? WHERE id = ?').run(new Date().toISOString(), session.id);
-    const left = (await call('GET', `/patients/${chart.id}/sessions/transcripts`)).json().transcripts;
-    expect(left.map((t: { retention_mode: string }) => t.retention_mode)).toEqual(['retained']);
+    await call('POST', `/patients/${chart.id}/sessions/transcripts`, {
+      ...base,
+      session_id: other.id,
+      retention_mode: 'until_signed',
+    });
+    const list = async (query = `?session_id=${session.id}`) =>
+      (await call('GET', `/patients/${chart.id}/sessions/transcripts${query}`)).json().transcripts as Record<
+        string,
+        unknown
+      >[];
+    expect(await list()).toHaveLength(2);
+    expect(await list('')).toHaveLength(3);
+
+    const signedAt = new Date().toISOString();
+    app.db.prepare('UPDATE patient_sessions SET signed_at = ? WHERE id = ?').run(signedAt, session.id);
+    const [retained, signed] = await list();
+    expect(retained).toMatchObject({ retention_mode: 'retained', body: 'Verbatim words.', deleted_at: null });
+    // The words are gone from the database itself, not only from the answer.
+    expect(signed).toMatchObject({ retention_mode: 'until_signed', body: null, deleted_at: signedAt });
+    expect(app.db.prepare('SELECT body FROM scribe_transcripts WHERE id = ?').pluck().get(signed!.id)).toBe('');
+    // The other note is not signed: its transcript keeps its words.
+    expect((await list(`?session_id=${other.id}`))[0]).toMatchObject({ body: 'Verbatim words.', deleted_at: null });
+  });
+
+  it('deletes a transcript by hand as a dated record, once', async () => {
+    const chart = makePatient(app.db, me);
+    const session = (
+      await call('POST', `/patients/${chart.id}/sessions`, { note_format: 'SOAP', subjective: 'x' })
+    ).json();
+    const saved = (
+      await call('POST', `/patients/${chart.id}/sessions/transcripts`, {
+        body: 'Verbatim words.',
+        source: 'live',
+        session_id: session.id,
+        retention_mode: 'retained',
+        retention_reason: 'Court request',
+      })
+    ).json();
+    const first = await call('DELETE', `/patients/${chart.id}/sessions/transcripts/${saved.id}`);
+    expect(first.statusCode).toBe(200);
+    const deletedAt = first.json().deleted_at as string;
+    expect(Date.parse(deletedAt)).not.toBeNaN();
+    expect((await call('DELETE', `/patients/${chart.id}/sessions/transcripts/${saved.id}`)).json()).toEqual({
+      deleted_at: deletedAt,
+    });
+    const [row] = (await call('GET', `/patients/${chart.id}/sessions/transcripts?session_id=${session.id}`)).json()
+      .transcripts;
+    expect(row).toMatchObject({ body: null, deleted_at: deletedAt, retention_reason: 'Court request' });
+    expect((await call('DELETE', `/patients/${chart.id}/sessions/transcripts/99999`)).statusCode).toBe(404);
+  });
+
+  it('seeds the demo notes drafted from recordings with their transcripts, as each retention choice leaves them', async () => {
+    const demo = buildServer(testConfig({ demo: true }));
+    try {
+      const licensed = demo.db
+        .prepare("SELECT id FROM therapists WHERE email = 'licensed@demo.nuvo.test'")
+        .pluck()
+        .get() as number;
+      const rows = demo.db
+        .prepare(
+          `SELECT t.source, t.retention_mode, t.body, t.deleted_at, s.note_format, s.signed_at,
+                  json_extract(s.fields, '$.subjective') AS opening
+             FROM scribe_transcripts t JOIN patient_sessions s ON s.id = t.session_id WHERE t.therapist_id = ? ORDER BY s.note_format`,
+        )
+        .all(licensed) as Record<string, string | null>[];
+      expect(rows.map((row) => [row.note_format, row.source, row.retention_mode])).toEqual([
+        ['DMH_SIR', 'upload', 'retained'],
+        ['GIRP', 'dictate', 'until_signed'],
+        ['SOAP', 'live', 'until_signed'],
+      ]);
+      // Each beside the note it was drafted from.
+      expect(rows.map((row) => row.opening!.slice(0, 30))).toEqual([
+        'Client presented tearful after',
+        'Reduce drinking to no more tha',
+        'Client reports sleeping about ',
+      ]);
+      const [retained, signed, draft] = rows;
+      expect(retained).toMatchObject({ deleted_at: null, body: expect.stringContaining('I do not have a plan.') });
+      expect(signed).toMatchObject({ body: '', deleted_at: signed!.signed_at });
+      expect(draft).toMatchObject({
+        signed_at: null,
+        deleted_at: null,
+        body: expect.stringContaining('4-7-8 breathing'),
+      });
+    } finally {
+      await demo.close();
+    }
   });
 });
 

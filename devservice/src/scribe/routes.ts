@@ -50,6 +50,9 @@ const MODALITY_TEMPLATES = [
 const optionalId = (fields: Fields, key: string): number | null =>
   fields[key] === undefined || fields[key] === null || fields[key] === '' ? null : idField(fields, key);
 
+/** "?session_id=" narrows a chart's list to one note; absent or empty lists them all. */
+const sessionQuery = (request: FastifyRequest): number | null => optionalId(queryOf(request), 'session_id');
+
 function draftKey(request: FastifyRequest): string {
   const key = (request.params as { key?: string }).key ?? '';
   if (!/^[A-Za-z0-9._:-]{1,200}$/.test(key)) throw badRequest('That draft key is not valid.');
@@ -191,8 +194,8 @@ export const routes: FastifyPluginAsync = async (app) => {
     const body = bodyOf(request);
     const patientId = optionalId(body, 'patientId');
     if (patientId !== null) getPatient(app.db, therapistId, patientId);
-    const { audio } = takeRecording(app.db, therapistId, uploadId(request));
-    const transcript = transcribe(audio);
+    const { audio, mimeType } = takeRecording(app.db, therapistId, uploadId(request));
+    const transcript = await transcribe(audio, app.config.speechEndpoint, mimeType);
     const diarize = body.diarize === true || body.diarize === 'true';
     return {
       fileName: text(body, 'fileName') || 'recording',
@@ -224,7 +227,7 @@ export const routes: FastifyPluginAsync = async (app) => {
   });
 
   app.get('/patients/:id/sessions/transcripts', async (request) => ({
-    transcripts: listTranscripts(app.db, me(request), idParam(request)),
+    transcripts: listTranscripts(app.db, me(request), idParam(request), sessionQuery(request)),
   }));
 
   app.post('/patients/:id/sessions/transcripts', { bodyLimit: 2 * 1024 * 1024 }, async (request, reply) => {
@@ -241,10 +244,9 @@ export const routes: FastifyPluginAsync = async (app) => {
     return { ok: true, ...saved };
   });
 
-  app.delete('/patients/:id/sessions/transcripts/:transcriptId', async (request, reply) => {
-    deleteTranscript(app.db, me(request), idParam(request), idParam(request, 'transcriptId'));
-    return reply.code(204).send();
-  });
+  app.delete('/patients/:id/sessions/transcripts/:transcriptId', async (request) =>
+    deleteTranscript(app.db, me(request), idParam(request), idParam(request, 'transcriptId')),
+  );
 
   app.get('/patients/:id/recording-consent', async (request) => ({
     consent: recordingConsent(app.db, me(request), idParam(request)),

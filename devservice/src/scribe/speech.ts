@@ -17,11 +17,50 @@ const KNOWN_RECORDINGS: Record<string, string> = {
     'Plan: continue the sleep log and meet again next Tuesday.',
 };
 
-export function transcribe(audio: Buffer): string {
+export const SPEECH_FAILED = 'The speech service could not transcribe this recording. Try again.';
+export const NO_WORDS = 'No speech was recognised in this recording.';
+
+/** Longest wait for the speech service's answer: a full session takes a while to transcribe. */
+const SPEECH_TIMEOUT_MS = 180_000;
+
+const EXTENSIONS: [RegExp, string][] = [
+  [/mp4|m4a|aac/, 'm4a'],
+  [/ogg|opus/, 'ogg'],
+  [/wav/, 'wav'],
+  [/mpeg|mp3/, 'mp3'],
+];
+
+/**
+ * The words of a recording: this repository's test recordings are known by their bytes; any other
+ * goes to the configured speech service, and without one it is refused rather than given words
+ * nobody said.
+ */
+export async function transcribe(audio: Buffer, endpoint: string | null, type = 'audio/webm'): Promise<string> {
   const digest = createHash('sha256').update(audio).digest('hex');
   const known = KNOWN_RECORDINGS[digest];
-  if (known === undefined) throw new ApiError(503, NO_SPEECH_SERVICE);
-  return known;
+  if (known !== undefined) return known;
+  if (endpoint === null) throw new ApiError(503, NO_SPEECH_SERVICE);
+  const extension = EXTENSIONS.find(([pattern]) => pattern.test(type))?.[1] ?? 'webm';
+  const form = new FormData();
+  form.append('file', new Blob([audio], { type }), `recording.${extension}`);
+  form.append('model', 'whisper-1');
+  form.append('response_format', 'json');
+  let answer: unknown;
+  try {
+    const response = await fetch(`${endpoint}/v1/audio/transcriptions`, {
+      method: 'POST',
+      body: form,
+      signal: AbortSignal.timeout(SPEECH_TIMEOUT_MS),
+    });
+    if (!response.ok) throw new Error(`speech service answered ${response.status}`);
+    answer = await response.json();
+  } catch {
+    throw new ApiError(502, SPEECH_FAILED);
+  }
+  const words =
+    typeof (answer as { text?: unknown })?.text === 'string' ? (answer as { text: string }).text.trim() : '';
+  if (!words) throw new ApiError(422, NO_WORDS);
+  return words;
 }
 
 /** One second of a 440 Hz tone as 8 kHz 16-bit mono WAV: the bytes of the known test recording. */

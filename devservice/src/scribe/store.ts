@@ -64,23 +64,35 @@ export function addProcessNote(
 export const TRANSCRIPT_SOURCES = ['live', 'dictate', 'upload'] as const;
 export const RETENTION_MODES = ['until_signed', 'retained'] as const;
 
-/** A transcript kept "until signed" is gone for good once its note carries a signature. */
+/**
+ * A transcript kept "until signed" loses its words for good once its note carries a signature.
+ * The row stays, dated with the signature, so the note still shows that a source existed.
+ */
 function clearSignedTranscripts(db: Db, patientId: number): void {
   db.prepare(
-    `DELETE FROM scribe_transcripts WHERE patient_id = ? AND retention_mode = 'until_signed'
-       AND session_id IN (SELECT id FROM patient_sessions WHERE patient_id = ? AND signed_at IS NOT NULL)`,
+    `UPDATE scribe_transcripts
+        SET body = '', deleted_at = (SELECT signed_at FROM patient_sessions WHERE id = scribe_transcripts.session_id)
+      WHERE patient_id = ? AND retention_mode = 'until_signed' AND deleted_at IS NULL
+        AND session_id IN (SELECT id FROM patient_sessions WHERE patient_id = ? AND signed_at IS NOT NULL)`,
   ).run(patientId, patientId);
 }
 
-export function listTranscripts(db: Db, therapistId: number, patientId: number): Fields[] {
+/** The chart's transcripts, newest first; only one session's when `sessionId` is given. */
+export function listTranscripts(
+  db: Db,
+  therapistId: number,
+  patientId: number,
+  sessionId: number | null = null,
+): Fields[] {
   getPatient(db, therapistId, patientId);
   clearSignedTranscripts(db, patientId);
-  return db
+  const rows = db
     .prepare(
-      `SELECT id, patient_id, session_id, body, source, retention_mode, retention_reason, created_at
-       FROM scribe_transcripts WHERE patient_id = ? ORDER BY id DESC`,
+      `SELECT id, patient_id, session_id, body, source, retention_mode, retention_reason, created_at, deleted_at
+       FROM scribe_transcripts WHERE patient_id = ? AND (? IS NULL OR session_id = ?) ORDER BY id DESC`,
     )
-    .all(patientId) as Fields[];
+    .all(patientId, sessionId, sessionId) as Fields[];
+  return rows.map((row) => (row.deleted_at ? { ...row, body: null } : row));
 }
 
 export function addTranscript(
@@ -118,10 +130,17 @@ export function addTranscript(
   return { id: Number(result.lastInsertRowid) };
 }
 
-export function deleteTranscript(db: Db, therapistId: number, patientId: number, id: number): void {
+/** Deletes a transcript's words by hand; the dated row stays. Deleting twice keeps the first date. */
+export function deleteTranscript(db: Db, therapistId: number, patientId: number, id: number): { deleted_at: string } {
   getPatient(db, therapistId, patientId);
-  const result = db.prepare('DELETE FROM scribe_transcripts WHERE id = ? AND patient_id = ?').run(id, patientId);
-  if (result.changes === 0) throw notFound('Transcript not found.');
+  db.prepare(
+    `UPDATE scribe_transcripts SET body = '', deleted_at = ? WHERE id = ? AND patient_id = ? AND deleted_at IS NULL`,
+  ).run(nowIso(), id, patientId);
+  const row = db
+    .prepare('SELECT deleted_at FROM scribe_transcripts WHERE id = ? AND patient_id = ?')
+    .get(id, patientId) as { deleted_at: string } | undefined;
+  if (!row) throw notFound('Transcript not found.');
+  return { deleted_at: row.deleted_at };
 }
 
 // ---------------------------------------------------------------------------------------------

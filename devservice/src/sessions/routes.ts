@@ -205,12 +205,16 @@ export const routes: FastifyPluginAsync = async (app) => {
     me(request);
     if (!request.isMultipart()) throw badRequest('Send the recording as "audio".');
     let audio: Buffer | null = null;
+    let type = 'audio/webm';
     let diarize = false;
     try {
       for await (const part of request.parts()) {
         if (part.type === 'file') {
           const bytes = await part.toBuffer();
-          if (part.fieldname === 'audio') audio = bytes;
+          if (part.fieldname === 'audio') {
+            audio = bytes;
+            type = part.mimetype || type;
+          }
         } else if (part.fieldname === 'diarize') diarize = part.value === 'true';
       }
     } catch (error) {
@@ -219,7 +223,7 @@ export const routes: FastifyPluginAsync = async (app) => {
       throw badRequest('The recording did not arrive whole. Try again.');
     }
     if (!audio || audio.length === 0) throw badRequest('No audio was captured. Try again.');
-    const transcript = transcribe(audio);
+    const transcript = await transcribe(audio, app.config.speechEndpoint, type);
     return {
       transcript,
       // The stand-in cannot tell voices apart, and says so rather than guessing who spoke.

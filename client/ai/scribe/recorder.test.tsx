@@ -1,0 +1,190 @@
+import { act, cleanup, renderHook } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useRecording, type Recording } from './recorder';
+
+// The media pieces the hook touches, small enough to say what each test gives the page.
+class FakeTrack {
+  stopped = false;
+  private listeners: (() => void)[] = [];
+  stop() {
+    this.stopped = true;
+  }
+  addEventListener(_: string, listener: () => void) {
+    this.listeners.push(listener);
+  }
+  end() {
+    for (const listener of this.listeners) listener();
+  }
+}
+class FakeStream {
+  constructor(
+    readonly audio: FakeTrack[],
+    readonly video: FakeTrack[] = [],
+  ) {}
+  getAudioTracks = () => this.audio;
+  getVideoTracks = () => this.video;
+  getTracks = () => [...this.audio, ...this.video];
+}
+class FakeRecorder {
+  static last: FakeRecorder | null = null;
+  static bytes = 'opus';
+  static failStop = false;
+  static isTypeSupported = (type: string) => type === 'audio/webm';
+  state: 'inactive' | 'recording' = 'inactive';
+  mimeType = 'audio/webm';
+  ondataavailable: ((event: { data: Blob }) => void) | null = null;
+  onstop: (() => void) | null = null;
+  constructor() {
+    FakeRecorder.last = this;
+  }
+  start() {
+    this.state = 'recording';
+  }
+  stop() {
+    if (FakeRecorder.failStop) throw new Error('stop');
+    this.state = 'inactive';
+    this.ondataavailable?.({ data: new Blob(FakeRecorder.bytes ? [FakeRecorder.bytes] : []) });
+    setTimeout(() => this.onstop?.(), 0);
+  }
+}
+class FakeContext {
+  closed = false;
+  createMediaStreamDestination = () => ({ stream: {} });
+  createAnalyser = () => ({ fftSize: 0, getByteTimeDomainData: () => undefined });
+  createMediaStreamSource = () => ({ connect: () => undefined });
+  close() {
+    this.closed = true;
+    return Promise.resolve();
+  }
+}
+
+let mic: FakeStream;
+let share: FakeStream | null;
+const getUserMedia = vi.fn(() => Promise.resolve(mic));
+const getDisplayMedia = vi.fn(() => (share ? Promise.resolve(share) : Promise.reject(new DOMException('no', 'NotAllowedError'))));
+
+beforeEach(() => {
+  mic = new FakeStream([new FakeTrack()]);
+  share = null;
+  FakeRecorder.bytes = 'opus';
+  FakeRecorder.failStop = false;
+  vi.stubGlobal('MediaRecorder', FakeRecorder);
+  vi.stubGlobal('AudioContext', FakeContext);
+  vi.stubGlobal('requestAnimationFrame', () => 1);
+  vi.stubGlobal('cancelAnimationFrame', () => undefined);
+  Object.defineProperty(navigator, 'mediaDevices', { configurable: true, value: { getUserMedia, getDisplayMedia } });
+});
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+function setup(options: { withCall?: boolean; maxSeconds?: number } = {}) {
+  const recordings: Recording[] = [];
+  const failures: string[] = [];
+  const hook = renderHook(() =>
+    useRecording({ ...options, onRecording: (r) => void recordings.push(r), onFailure: (sentence) => void failures.push(sentence) }),
+  );
+  return { hook, recordings, failures };
+}
+
+describe('useRecording', () => {
+  it('records the microphone and hands the recording over when stopped, closing every track', async () => {
+    const { hook, recordings, failures } = setup();
+    await act(async () => expect(await hook.result.current.start()).toBe(true));
+    expect(hook.result.current.state).toBe('recording');
+    expect(hook.result.current.callAudio).toBe('mic-only');
+    await act(() => hook.result.current.stop());
+    expect(hook.result.current.state).toBe('idle');
+    expect(recordings).toHaveLength(1);
+    expect(recordings[0]!.type).toBe('audio/webm');
+    expect(recordings[0]!.blob.size).toBeGreaterThan(0);
+    expect(failures).toEqual([]);
+    expect(mic.audio[0]!.stopped).toBe(true);
+  });
+
+  it.each([
+    ['the browser has no recorder', () => vi.stubGlobal('MediaRecorder', undefined), 'This browser does not support recording.', false],
+    [
+      'the microphone is refused',
+      () => getUserMedia.mockRejectedValueOnce(new DOMException('no', 'NotAllowedError')),
+      'Microphone access was blocked.',
+      false,
+    ],
+    ['the microphone gives no audio track', () => (mic = new FakeStream([])), 'No audio was captured. Try again.', true],
+    ['the recorder cannot be built', () => vi.stubGlobal('AudioContext', undefined), 'Could not start the recorder in this browser.', true],
+  ])('does not start when %s, and says why', async (_, arrange, sentence, opened) => {
+    arrange();
+    const { hook, failures } = setup();
+    await act(async () => expect(await hook.result.current.start()).toBe(false));
+    expect(hook.result.current.state).toBe('idle');
+    expect(failures).toHaveLength(1);
+    expect(failures[0]).toContain(sentence);
+    // Whatever was opened is closed again.
+    for (const track of mic.getTracks()) expect(track.stopped).toBe(opened);
+  });
+
+  it('reports an empty recording instead of handing it over', async () => {
+    FakeRecorder.bytes = '';
+    const { hook, recordings, failures } = setup();
+    await act(async () => void (await hook.result.current.start()));
+    await act(() => hook.result.current.stop());
+    expect(recordings).toEqual([]);
+    expect(failures).toEqual(['No audio was captured. Try again.']);
+  });
+
+  it('reports a recorder that will not stop and returns to idle', async () => {
+    const { hook, failures } = setup();
+    await act(async () => void (await hook.result.current.start()));
+    FakeRecorder.failStop = true;
+    await act(() => hook.result.current.stop());
+    expect(hook.result.current.state).toBe('idle');
+    expect(failures).toEqual(['Could not stop the recording cleanly.']);
+  });
+
+  it('keeps the recording when the time limit stops it', async () => {
+    vi.useFakeTimers();
+    const { hook, recordings } = setup({ maxSeconds: 180 });
+    await act(async () => void (await hook.result.current.start()));
+    await act(async () => void (await vi.advanceTimersByTimeAsync(181_000)));
+    expect(hook.result.current.state).toBe('idle');
+    expect(recordings).toHaveLength(1);
+  });
+
+  it.each([
+    ['a tab with its audio', () => (share = new FakeStream([new FakeTrack()], [new FakeTrack()])), 'with-call'],
+    ['a tab without audio', () => (share = new FakeStream([], [new FakeTrack()])), 'tab-without-audio'],
+    ['nothing', () => (share = null), 'not-shared'],
+  ])('says what a call recording holds when the clinician shares %s', async (_, arrange, held) => {
+    arrange();
+    const { hook } = setup({ withCall: true });
+    await act(async () => void (await hook.result.current.start()));
+    expect(hook.result.current.callAudio).toBe(held);
+    for (const track of share?.video ?? []) expect(track.stopped).toBe(true);
+  });
+
+  it('keeps the recording when the shared call ends', async () => {
+    share = new FakeStream([new FakeTrack()], [new FakeTrack()]);
+    const { hook, recordings } = setup({ withCall: true });
+    await act(async () => void (await hook.result.current.start()));
+    await act(async () => {
+      share!.audio[0]!.end();
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    });
+    expect(recordings).toHaveLength(1);
+    expect(share.audio[0]!.stopped).toBe(true);
+  });
+
+  it('throws the recording away on cancel and when the page goes away', async () => {
+    const { hook, recordings, failures } = setup();
+    await act(async () => void (await hook.result.current.start()));
+    await act(() => hook.result.current.cancel());
+    await act(async () => void (await hook.result.current.start()));
+    hook.unmount();
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    expect(recordings).toEqual([]);
+    expect(failures).toEqual([]);
+    expect(mic.audio[0]!.stopped).toBe(true);
+  });
+});
