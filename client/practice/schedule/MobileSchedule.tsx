@@ -10,25 +10,21 @@ import {
   Paper,
   ScrollArea,
   SegmentedControl,
-  Select,
-  SimpleGrid,
   Stack,
   Text,
-  Textarea,
-  TextInput,
   Title,
   UnstyledButton,
 } from '@mantine/core';
 import { IconChevronLeft, IconChevronRight, IconPlus } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
 import { DateTime } from 'luxon';
-import { useCallback, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { translate } from '../../core/i18n';
 import { useDialogs } from '../../core/lib/dialogs';
-import { DateField, TimeField } from '../../core/ui/CalendarFields';
 import { announceAppointment, createAppointment, fetchUnconfirmed, scheduleKeys, sendReminder } from './api';
-import { AppointmentEditor, DURATIONS, saveWithChecks, type EditorTarget } from './AppointmentEditor';
+import { AppointmentEditor, saveWithChecks, type EditorTarget } from './AppointmentEditor';
+import { AppointmentFields, trimmedOrNull, useAppointmentDraft } from './AppointmentFields';
 import {
   canRecordAttendance,
   dayKey,
@@ -44,7 +40,7 @@ import {
 import { ConfirmOutcomes, useOutcomeConfirmation } from './ConfirmOutcomes';
 import { MiniMonth } from './MonthGrid';
 import { followsUpNoShows, NoShowFollowUp } from './NoShowFollowUp';
-import { APPOINTMENT_TYPES, STATUS_LABELS, typeForClient, typeOf } from './present.logic';
+import { STATUS_LABELS, typeOf } from './present.logic';
 import { useAppointmentLink, useScheduleData } from './Schedule';
 import type { Appointment, CalendarItem, ClientOption, ScheduleProfile } from './types';
 
@@ -169,16 +165,18 @@ interface SheetProps {
 
 /** The phone's new-appointment sheet: one client, one time, no series (the desktop editor does those). */
 export function NewAppointmentSheet({ date: initialDate, clients, profile, dialogs, onClose, onSaved }: SheetProps) {
-  const [patient, setPatient] = useState<string | null>(null);
-  const [type, setType] = useState(profile?.default_appointment_type || 'individual');
-  const [date, setDate] = useState(initialDate);
-  const [time, setTime] = useState('09:00');
-  const [duration, setDuration] = useState(String(profile?.default_session_duration || 50));
-  const [location, setLocation] = useState('');
-  const [notes, setNotes] = useState('');
+  const [draft, change] = useAppointmentDraft(() => ({
+    patient: null,
+    type: profile?.default_appointment_type || 'individual',
+    date: initialDate,
+    time: '09:00',
+    duration: String(profile?.default_session_duration || 50),
+    location: '',
+    notes: '',
+  }));
+  const { patient, type, date, time, duration, location, notes } = draft;
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
-  const durations = [...new Set([...DURATIONS, Number(duration)])].sort((a, b) => a - b).map(String);
 
   const save = async () => {
     setError(null);
@@ -196,8 +194,8 @@ export function NewAppointmentSheet({ date: initialDate, clients, profile, dialo
           scheduledStart: start,
           scheduledEnd: end,
           durationMinutes: minutes,
-          location: location.trim() || null,
-          notes: notes.trim() || null,
+          location: trimmedOrNull(location),
+          notes: trimmedOrNull(notes),
           recurrenceRule: null,
           ...extra,
         }),
@@ -221,44 +219,7 @@ export function NewAppointmentSheet({ date: initialDate, clients, profile, dialo
       styles={{ body: { paddingBottom: 'calc(var(--mantine-spacing-md) + env(safe-area-inset-bottom))' } }}
     >
       <Stack gap="sm" data-testid="m-new-appointment">
-        <Select
-          label={translate('Client')}
-          placeholder={translate('Select a client...')}
-          data={clients.map((client) => ({ value: String(client.id), label: client.name }))}
-          value={patient}
-          searchable
-          nothingFoundMessage={translate('No clients match.')}
-          onChange={(value) => {
-            setPatient(value);
-            const client = clients.find((c) => String(c.id) === value);
-            if (client) setType(typeForClient(client.concerns));
-          }}
-        />
-        <Select
-          label={translate('Type')}
-          data={APPOINTMENT_TYPES.map((t) => ({ value: t.value, label: translate(t.label) }))}
-          value={type}
-          onChange={(value) => value && setType(value)}
-          allowDeselect={false}
-        />
-        <DateField label={translate('Date')} value={date} onChange={setDate} />
-        <SimpleGrid cols={2} spacing="xs">
-          <TimeField label={translate('Start time')} value={time} onChange={setTime} />
-          <Select
-            label={translate('Duration')}
-            data={durations.map((d) => ({ value: d, label: translate('{minutes} min', { minutes: d }) }))}
-            value={duration}
-            onChange={(value) => value && setDuration(value)}
-            allowDeselect={false}
-          />
-        </SimpleGrid>
-        <TextInput
-          label={translate('Location')}
-          placeholder={translate('Office, telehealth, etc.')}
-          value={location}
-          onChange={(e) => setLocation(e.currentTarget.value)}
-        />
-        <Textarea label={translate('Notes')} autosize minRows={2} value={notes} onChange={(e) => setNotes(e.currentTarget.value)} />
+        <AppointmentFields draft={draft} onChange={change} clients={clients} compact />
         {error && (
           <Alert color="red" role="alert">
             {error}
@@ -291,15 +252,7 @@ export default function MobileSchedule() {
     say,
   });
 
-  useAppointmentLink(
-    items.data,
-    useCallback((appointment: Appointment) => {
-      const start = startOf(appointment);
-      if (start) setSelected(start.startOf('day'));
-      setEditor({ appointment });
-    }, []),
-    useCallback(() => setMessage({ text: translate('That appointment is no longer on the schedule.'), color: 'orange' }), []),
-  );
+  useAppointmentLink(items.data, { select: setSelected, edit: setEditor, say: setMessage });
 
   const shown = useMemo(() => (items.data ?? []).filter((item) => !isHiddenStatus(item.status)), [items.data]);
   const byDay = useMemo(() => itemsByDay(shown), [shown]);

@@ -82,21 +82,33 @@ export function useScheduleRefresh(refresh: () => void): void {
 }
 
 /**
- * "?appointment=<id>" (a session brief link lands here) opens that appointment once the list has
- * loaded, then leaves the address; an id no longer on the schedule says so instead of doing nothing.
+ * "?appointment=<id>" (a session brief link lands here) opens that appointment on its day once the
+ * list has loaded, then leaves the address; an id no longer on the schedule says so instead of
+ * doing nothing. The page hands over its own state setters, which stay the same between renders.
  */
-export function useAppointmentLink(items: CalendarItem[] | undefined, open: (appointment: Appointment) => void, missing: () => void): void {
+export function useAppointmentLink(
+  items: CalendarItem[] | undefined,
+  page: {
+    select: (day: DateTime) => void;
+    edit: (target: EditorTarget) => void;
+    say: (message: { text: string; color: string }) => void;
+  },
+): void {
   const [search, setSearch] = useSearchParams();
   const wanted = search.get('appointment');
+  const { select, edit, say } = page;
   useEffect(() => {
     if (!wanted || !items) return;
-    const found = items.find((item) => !item.external && String(item.id) === wanted);
-    if (found) open(found as Appointment);
-    else missing();
+    const found = items.find((item) => !item.external && String(item.id) === wanted) as Appointment | undefined;
+    if (found) {
+      const start = startOf(found);
+      if (start) select(start.startOf('day'));
+      edit({ appointment: found });
+    } else say({ text: translate('That appointment is no longer on the schedule.'), color: 'orange' });
     const next = new URLSearchParams(search);
     next.delete('appointment');
     setSearch(next, { replace: true });
-  }, [wanted, items, open, missing, search, setSearch]);
+  }, [wanted, items, select, edit, say, search, setSearch]);
 }
 
 export function useScheduleData() {
@@ -162,15 +174,7 @@ export default function Schedule() {
     }
   }, [search, setSearch]);
 
-  useAppointmentLink(
-    items.data,
-    useCallback((appointment: Appointment) => {
-      const start = startOf(appointment);
-      if (start) setSelected(start.startOf('day'));
-      setEditor({ appointment });
-    }, []),
-    useCallback(() => setMessage({ text: translate('That appointment is no longer on the schedule.'), color: 'orange' }), []),
-  );
+  useAppointmentLink(items.data, { select: setSelected, edit: setEditor, say: setMessage });
 
   const shown = useMemo(
     () => (items.data ?? []).map((item) => (!item.external && moving[item.id] ? { ...item, scheduled_start: moving[item.id]! } : item)),
