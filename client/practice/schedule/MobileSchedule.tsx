@@ -41,7 +41,7 @@ import { ConfirmOutcomes, useOutcomeConfirmation } from './ConfirmOutcomes';
 import { MiniMonth } from './MonthGrid';
 import { followsUpNoShows, NoShowFollowUp } from './NoShowFollowUp';
 import { STATUS_LABELS, typeOf } from './present.logic';
-import { useAppointmentLink, useScheduleData } from './Schedule';
+import { useAppointmentLink, useRequestDecision, useScheduleData } from './Schedule';
 import type { Appointment, CalendarItem, ClientOption, ScheduleProfile } from './types';
 
 type View = 'day' | 'week' | 'month';
@@ -52,17 +52,14 @@ export function dayStrip(today: DateTime): DateTime[] {
   return Array.from({ length: 7 }, (_, index) => first.plus({ days: index }));
 }
 
-function ItemCard({
-  item,
-  now,
-  onOpen,
-  onReminder,
-}: {
-  item: CalendarItem;
-  now: DateTime;
+interface CardActions {
   onOpen: (item: Appointment) => void;
   onReminder: (item: Appointment) => void;
-}) {
+  onDecide: (item: Appointment, confirm: boolean) => Promise<void>;
+}
+
+function ItemCard({ item, now, onOpen, onReminder, onDecide }: { item: CalendarItem; now: DateTime } & CardActions) {
+  const [deciding, setDeciding] = useState<'confirm' | 'decline' | null>(null);
   const start = startOf(item)!;
   const end = endOf(item)!;
   const type = typeOf(item);
@@ -111,6 +108,30 @@ function ItemCard({
       ) : (
         body
       )}
+      {appointment && status === 'requested' && (
+        <Stack gap={6} mt={6}>
+          <Text size="xs" c="orange">
+            {translate('Client requested this time from the portal.')}
+          </Text>
+          <Group gap="xs">
+            {(['confirm', 'decline'] as const).map((choice) => (
+              <Button
+                key={choice}
+                size="compact-xs"
+                variant={choice === 'confirm' ? 'filled' : 'default'}
+                loading={deciding === choice}
+                disabled={deciding !== null && deciding !== choice}
+                onClick={() => {
+                  setDeciding(choice);
+                  void onDecide(appointment, choice === 'confirm').finally(() => setDeciding(null));
+                }}
+              >
+                {choice === 'confirm' ? translate('✓ Confirm') : translate('Decline')}
+              </Button>
+            ))}
+          </Group>
+        </Stack>
+      )}
       {appointment && future && canRecordAttendance(appointment) && appointment.patient_id !== null && (
         <Group mt={6}>
           <Button size="compact-xs" variant="light" onClick={() => onReminder(appointment)}>
@@ -122,17 +143,7 @@ function ItemCard({
   );
 }
 
-function DayList({
-  items,
-  now,
-  onOpen,
-  onReminder,
-}: {
-  items: CalendarItem[];
-  now: DateTime;
-  onOpen: (item: Appointment) => void;
-  onReminder: (item: Appointment) => void;
-}) {
+function DayList({ items, now, actions }: { items: CalendarItem[]; now: DateTime; actions: CardActions }) {
   if (items.length === 0)
     return (
       <Text size="sm" c="dimmed" ta="center" py="md">
@@ -142,13 +153,7 @@ function DayList({
   return (
     <Stack gap="xs">
       {items.map((item) => (
-        <ItemCard
-          key={`${item.external ? 'e' : 'a'}${String(item.id ?? item.google_event_id)}`}
-          item={item}
-          now={now}
-          onOpen={onOpen}
-          onReminder={onReminder}
-        />
+        <ItemCard key={`${item.external ? 'e' : 'a'}${String(item.id ?? item.google_event_id)}`} item={item} now={now} {...actions} />
       ))}
     </Stack>
   );
@@ -282,7 +287,12 @@ export default function MobileSchedule() {
     }
   };
 
-  const openAppointment = (appointment: Appointment) => setEditor({ appointment });
+  const onDecide = useRequestDecision(refresh, say);
+  const actions: CardActions = {
+    onOpen: (appointment) => setEditor({ appointment }),
+    onReminder: (appointment) => void onReminder(appointment),
+    onDecide,
+  };
   const shift = (direction: number) =>
     setSelected((current) => (view === 'month' ? current.plus({ months: direction }) : current.plus({ days: 7 * direction })));
 
@@ -308,7 +318,7 @@ export default function MobileSchedule() {
         <Text fw={600} size="sm">
           {selected.toFormat('cccc, LLLL d')}
         </Text>
-        <DayList items={dayItems(selected)} now={now} onOpen={openAppointment} onReminder={(a) => void onReminder(a)} />
+        <DayList items={dayItems(selected)} now={now} actions={actions} />
       </Stack>
     );
   } else if (view === 'week') {
@@ -330,7 +340,7 @@ export default function MobileSchedule() {
             <Text size="xs" fw={700} tt="uppercase" c={dayKey(day) === dayKey(now) ? 'indigo' : 'dimmed'}>
               {day.toFormat('cccc, LLL d')}
             </Text>
-            <DayList items={dayItems(day)} now={now} onOpen={openAppointment} onReminder={(a) => void onReminder(a)} />
+            <DayList items={dayItems(day)} now={now} actions={actions} />
           </Stack>
         ))}
       </Stack>
@@ -355,7 +365,7 @@ export default function MobileSchedule() {
         <Text fw={600} size="sm">
           {selected.toFormat('cccc, LLLL d')}
         </Text>
-        <DayList items={dayItems(selected)} now={now} onOpen={openAppointment} onReminder={(a) => void onReminder(a)} />
+        <DayList items={dayItems(selected)} now={now} actions={actions} />
       </Stack>
     );
   }

@@ -135,6 +135,21 @@ export function useScheduleData() {
   return { items, clients, profile, conflicts, refresh, setItems, queryClient };
 }
 
+/**
+ * Confirming or declining a time a client asked for in the portal. What the request becomes is
+ * the service's to decide, so the list simply reloads; a refusal is said in the service's words.
+ */
+export function useRequestDecision(refresh: () => void, say: (text: string, color?: string) => void) {
+  return async (appointment: Appointment, confirm: boolean) => {
+    try {
+      await decideRequest(appointment.id, confirm);
+      refresh();
+    } catch (error) {
+      say(error instanceof Error && error.message ? error.message : translate('Could not update'), 'red');
+    }
+  };
+}
+
 function useNow(): DateTime {
   const [now, setNow] = useState<DateTime>(() => DateTime.local());
   useEffect(() => {
@@ -309,14 +324,7 @@ export default function Schedule() {
     if (appointment.patient_id) navigate(`/patients/${appointment.patient_id}?session_active=${appointment.id}`);
   };
 
-  const onDecide = async (appointment: Appointment, confirm: boolean) => {
-    try {
-      await decideRequest(appointment.id, confirm);
-      refresh();
-    } catch (error) {
-      say(failure(error, 'Could not update'), 'red');
-    }
-  };
+  const onDecide = useRequestDecision(refresh, say);
 
   const runCommand = async () => {
     const names = (clients.data ?? []).map((client) => client.name);
