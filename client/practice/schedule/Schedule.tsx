@@ -48,7 +48,17 @@ import {
   updateAppointment,
 } from './api';
 import { AppointmentEditor, saveWithChecks, type EditorTarget } from './AppointmentEditor';
-import { canRecordAttendance, dayKey, itemsByDay, mergeSchedule, overlappingIds, startOf, weekDays, weekHeading } from './calendar.logic';
+import {
+  canRecordAttendance,
+  dayKey,
+  endOf,
+  itemsByDay,
+  mergeSchedule,
+  overlappingIds,
+  startOf,
+  weekDays,
+  weekHeading,
+} from './calendar.logic';
 import { parseScheduleCommand } from './command.logic';
 import { MiniMonth, MonthGrid } from './MonthGrid';
 import { typeOf, videoLink } from './present.logic';
@@ -177,7 +187,8 @@ export default function Schedule() {
   const [message, setMessage] = useState<{ text: string; color: string } | null>(null);
   const [command, setCommand] = useState('');
   const [reviewing, setReviewing] = useState(false);
-  const [moving, setMoving] = useState<Record<number, string>>({});
+  // Where a dragged appointment is drawn until the service answers: a new start or a new length.
+  const [moving, setMoving] = useState<Record<number, Partial<Pick<Appointment, 'scheduled_start' | 'duration_minutes'>>>>({});
   const compact = location.pathname.startsWith('/m/');
 
   useEffect(() => {
@@ -192,7 +203,7 @@ export default function Schedule() {
   useAppointmentLink(items.data, { select: setSelected, edit: setEditor, say: setMessage });
 
   const shown = useMemo(
-    () => (items.data ?? []).map((item) => (!item.external && moving[item.id] ? { ...item, scheduled_start: moving[item.id]! } : item)),
+    () => (items.data ?? []).map((item) => (!item.external && moving[item.id] ? ({ ...item, ...moving[item.id] } as CalendarItem) : item)),
     [items.data, moving],
   );
   const byDay = useMemo(() => itemsByDay(shown), [shown]);
@@ -222,15 +233,20 @@ export default function Schedule() {
     announceAppointment(saved[0]);
   };
 
-  const move = async (item: CalendarItem, start: DateTime) => {
+  /**
+   * Saves a drag in the week grid (a new start or a new length) through the same checks as the
+   * editor. The block is drawn where it was dropped until the service answers; a refusal puts it
+   * back and says why.
+   */
+  const reshape = async (
+    item: CalendarItem,
+    change: Partial<Pick<Appointment, 'scheduled_start' | 'duration_minutes'>>,
+    done: (saved: Appointment) => string,
+  ) => {
     if (item.external) return;
     const appointment = item as Appointment;
-    const instant = start.toUTC().toISO({ suppressMilliseconds: true })!;
-    setMoving((current) => ({ ...current, [appointment.id]: instant }));
-    const result = await saveWithChecks(
-      (extra) => updateAppointment(appointment.id, { scope: 'single', scheduled_start: instant, ...extra }),
-      dialogs,
-    );
+    setMoving((current) => ({ ...current, [appointment.id]: change }));
+    const result = await saveWithChecks((extra) => updateAppointment(appointment.id, { scope: 'single', ...change, ...extra }), dialogs);
     setMoving((current) => {
       const next = { ...current };
       delete next[appointment.id];
@@ -241,8 +257,18 @@ export default function Schedule() {
       return;
     }
     onSaved(result, false);
-    say(translate('Moved to {time}.', { time: start.toFormat('ccc, LLL d, h:mm a') }));
+    say(done({ ...appointment, ...change, ...result[0] }));
   };
+
+  const move = (item: CalendarItem, start: DateTime) =>
+    reshape(item, { scheduled_start: start.toUTC().toISO({ suppressMilliseconds: true })! }, () =>
+      translate('Moved to {time}.', { time: start.toFormat('ccc, LLL d, h:mm a') }),
+    );
+
+  const resize = (item: CalendarItem, minutes: number) =>
+    reshape(item, { duration_minutes: minutes }, (saved) =>
+      translate('Now ends at {time}.', { time: endOf(saved)?.toFormat('h:mm a') ?? '' }),
+    );
 
   const cancel = async (appointment: Appointment) => {
     setEditor(null);
@@ -484,7 +510,9 @@ export default function Schedule() {
                   {heading}
                 </Title>
                 <Text size="xs" c="dimmed">
-                  {translate('Drag to move · Alt+arrows with a focused appointment')}
+                  {translate(
+                    'Drag to move, or the lower edge to resize · Alt+arrows with a focused appointment, Alt+Shift+up or down to resize',
+                  )}
                 </Text>
               </Group>
             )}
@@ -514,6 +542,7 @@ export default function Schedule() {
                 onOpen={openItem}
                 onCreate={(date, time) => setEditor({ date, time })}
                 onMove={(item, start) => void move(item, start)}
+                onResize={(item, minutes) => void resize(item, minutes)}
               />
             )}
             {view === 'month' && (
