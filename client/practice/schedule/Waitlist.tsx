@@ -256,6 +256,7 @@ export function WaitlistPanel({ patient }: ChartPanelProps) {
         preferredWindow: Object.keys(window).length > 0 ? window : null,
         ...(notes.trim() ? { notes: notes.trim() } : {}),
       });
+      clearBooked();
       setMessage({ text: translate('Added to the waitlist.'), color: 'teal' });
       setNotes('');
       void queryClient.invalidateQueries({ queryKey: ['schedule', 'waitlist'] });
@@ -273,7 +274,15 @@ export function WaitlistPanel({ patient }: ChartPanelProps) {
       </Text>
       <Stack gap="xs">
         {mine.map((entry) => (
-          <EntryCard key={entry.id} entry={entry} onRemove={(e) => void remove(e)} onBook={book} />
+          <EntryCard
+            key={entry.id}
+            entry={entry}
+            onRemove={(e) => void remove(e)}
+            onBook={(e) => {
+              setMessage(null);
+              book(e);
+            }}
+          />
         ))}
         {booked && (
           <Alert color="teal" role="status" withCloseButton onClose={clearBooked}>

@@ -40,6 +40,8 @@ interface Drag {
   kind: 'move' | 'resize';
   key: string;
   element: HTMLElement;
+  /** The height the list draws; restored on release, since the list may draw the same again. */
+  height: string;
   x: number;
   y: number;
   dx: number;
@@ -98,7 +100,7 @@ export function WeekGrid({ days, byDay, workingHours, overlapping, now, onOpen, 
   const release = (current: Drag) => {
     drag.current = null;
     current.element.style.transform = '';
-    current.element.style.height = '';
+    current.element.style.height = current.height;
     delete current.element.dataset.dragging;
   };
 
@@ -124,7 +126,17 @@ export function WeekGrid({ days, byDay, workingHours, overlapping, now, onOpen, 
     event.stopPropagation();
     const element = kind === 'move' ? event.currentTarget : (event.currentTarget.parentElement as HTMLElement);
     element.setPointerCapture(event.pointerId);
-    drag.current = { kind, key: itemKey(item), element, x: event.clientX, y: event.clientY, dx: 0, dy: 0, moved: false };
+    drag.current = {
+      kind,
+      key: itemKey(item),
+      element,
+      height: element.style.height,
+      x: event.clientX,
+      y: event.clientY,
+      dx: 0,
+      dy: 0,
+      moved: false,
+    };
   };
   const pointerMove = (item: CalendarItem) => (event: PointerEvent<HTMLElement>) => {
     const current = drag.current;
