@@ -40,7 +40,8 @@ async function ownerAsClinician(page: Page): Promise<void> {
   await signIn(page, 'owner@demo.nuvo.test');
   await expect(page).toHaveURL(/\/practice-admin$/);
   await page.getByRole('radiogroup', { name: 'Workspace mode' }).getByText('Clinician', { exact: true }).click();
-  await expect(page).not.toHaveURL(/\/practice-admin/);
+  // The switch lands on the clinician's dashboard; a page opened before that would be replaced.
+  await expect(page).toHaveURL(/\/dashboard$/);
 }
 
 test('a weekly series for a new client: book it, drag one, cancel one, mark a no-show, check one in', async ({ page }) => {
