@@ -40,7 +40,8 @@ async function ownerAsClinician(page: Page): Promise<void> {
   await signIn(page, 'owner@demo.nuvo.test');
   await expect(page).toHaveURL(/\/practice-admin$/);
   await page.getByRole('radiogroup', { name: 'Workspace mode' }).getByText('Clinician', { exact: true }).click();
-  await expect(page).not.toHaveURL(/\/practice-admin/);
+  // The switch lands on the clinician's dashboard; a page opened before that would be replaced.
+  await expect(page).toHaveURL(/\/dashboard$/);
 }
 
 test('a weekly series for a new client: book it, drag one, cancel one, mark a no-show, check one in', async ({ page }) => {
@@ -213,4 +214,63 @@ test('on a phone: book from the sheet and see it in the day', async ({ page }) =
       DateTime.fromISO(a.scheduled_start).setZone(ZONE).toFormat('yyyy-MM-dd HH:mm') === `${day.toISODate()} 07:10`,
   );
   expect(saved?.status).toBe('scheduled');
+});
+
+test("from the chart: put the client on the waitlist, book from the entry, and it leaves the chart's list", async ({ page }) => {
+  await signIn(page, 'licensed@demo.nuvo.test');
+  await expect(page).toHaveURL(/\/dashboard$/);
+  const clients = await callAsPage<{ id: number; display_name: string | null }[]>(page, '/api/patients');
+  const client = clients.find((c) => c.display_name)!;
+  await page.goto(`/patients/${client.id}?tab=tasks`);
+  const panel = page.getByTestId('waitlist-panel');
+  await expect(panel).toBeVisible();
+  const entries = panel.getByTestId('waitlist-entry');
+  const before = await entries.count();
+  await panel.getByLabel('After').fill('06:20');
+  await panel.getByRole('button', { name: 'Add to waitlist' }).click();
+  await expect(panel.getByText('Added to the waitlist.')).toBeVisible();
+  await expect(entries).toHaveCount(before + 1);
+
+  await entries.filter({ hasText: 'after 06:20' }).getByRole('button', { name: 'Book' }).click();
+  const editor = page.getByTestId('appointment-editor');
+  await expect(editor.getByRole('combobox', { name: 'Client' })).toHaveValue(client.display_name!);
+  await expect(editor.getByLabel('Time')).toHaveValue('06:20');
+  await editor.getByRole('button', { name: 'Save' }).click();
+  await expect(editor).toBeHidden();
+  await expect(panel.getByRole('status')).toContainText('The entry moved to filled.');
+  await expect(entries).toHaveCount(before);
+
+  const tomorrow = DateTime.now().setZone(ZONE).plus({ days: 1 }).toISODate();
+  const booked = (await appointments(page)).filter(
+    (a) =>
+      a.patient_id === client.id && DateTime.fromISO(a.scheduled_start).setZone(ZONE).toFormat('yyyy-MM-dd HH:mm') === `${tomorrow} 06:20`,
+  );
+  expect(booked).toHaveLength(1);
+  const filled = await callAsPage<{ patient_id: number | null; filled_appointment_id: number | null }[]>(
+    page,
+    '/api/waitlist?status=filled',
+  );
+  expect(filled.some((entry) => entry.filled_appointment_id === booked[0]!.id)).toBe(true);
+});
+
+test('on a phone: confirm the time a client asked for in the portal', async ({ page }) => {
+  await signIn(page, 'licensed@demo.nuvo.test');
+  await expect(page).toHaveURL(/\/dashboard$/);
+  const requested = (await appointments(page)).find((a) => a.status === 'requested')!;
+  const day = DateTime.fromISO(requested.scheduled_start).setZone(ZONE);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.goto('/m/schedule');
+  await page
+    .getByRole('tablist', { name: 'Pick a day' })
+    .getByRole('tab', { name: new RegExp(`^${day.toFormat('cccc, LLLL d')}:`) })
+    .click();
+  const card = page
+    .getByTestId('m-appointment')
+    .filter({ hasText: requested.display_name })
+    .filter({ hasText: day.toFormat('h:mm a') });
+  await expect(card).toContainText('Client requested this time from the portal.');
+  await card.getByRole('button', { name: '✓ Confirm' }).click();
+  await expect(card).not.toContainText('Client requested this time from the portal.');
+  await expect(card.getByRole('button', { name: 'Send reminder text' })).toBeVisible();
+  expect((await appointments(page)).find((a) => a.id === requested.id)?.status).toBe('scheduled');
 });

@@ -1,4 +1,4 @@
-import { Anchor, Button, Checkbox, Group, Modal, Select, SimpleGrid, Stack, Text, Textarea, TextInput } from '@mantine/core';
+import { Anchor, Button, Checkbox, Group, Modal, SimpleGrid, Stack, Text, TextInput } from '@mantine/core';
 import { DateTime } from 'luxon';
 import { useState } from 'react';
 import { RequestError } from '../../core/api';
@@ -8,9 +8,9 @@ import type { useDialogs } from '../../core/lib/dialogs';
 import { createAppointment, newMeetLink, updateAppointment } from './api';
 import { useChoice } from './useChoice';
 import { isHourMinute, localToInstant } from './calendar.logic';
-import { APPOINTMENT_TYPES, typeForClient } from './present.logic';
+import { AppointmentFields, trimmedOrNull, useAppointmentDraft } from './AppointmentFields';
 import type { Appointment, ClientOption, ScheduleProfile } from './types';
-import { DateField, TimeField } from '../../core/ui/CalendarFields';
+import { DateField } from '../../core/ui/CalendarFields';
 import { DialogFooter } from '../../core/ui/DialogFooter';
 
 export interface EditorTarget {
@@ -26,7 +26,6 @@ export interface EditorTarget {
 }
 
 const NEW_CLIENT = 'new';
-export const DURATIONS = [30, 45, 50, 60, 90];
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
 type Dialogs = ReturnType<typeof useDialogs>;
@@ -119,23 +118,22 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
   const existing = target.appointment;
   const startLocal = existing ? DateTime.fromISO(existing.scheduled_start).toLocal() : null;
   const defaultTime = isHourMinute(profile?.working_hours?.start) ? profile!.working_hours!.start : '09:00';
-  const [patient, setPatient] = useState<string | null>(
-    existing?.patient_id
+  const [draft, change] = useAppointmentDraft(() => ({
+    patient: existing?.patient_id
       ? String(existing.patient_id)
       : target.patientId
         ? String(target.patientId)
         : target.newClientPhone !== undefined
           ? NEW_CLIENT
           : null,
-  );
-  const [type, setType] = useState(existing?.appointment_type ?? profile?.default_appointment_type ?? 'individual');
-  const [date, setDate] = useState(startLocal?.toISODate() ?? target.date ?? DateTime.local().toISODate()!);
-  const [time, setTime] = useState(startLocal?.toFormat('HH:mm') ?? target.time ?? defaultTime);
-  const [duration, setDuration] = useState(
-    String(existing?.duration_minutes ?? target.duration ?? profile?.default_session_duration ?? 50),
-  );
-  const [location, setLocation] = useState(existing?.location ?? '');
-  const [notes, setNotes] = useState(existing?.notes ?? '');
+    type: existing?.appointment_type ?? profile?.default_appointment_type ?? 'individual',
+    date: startLocal?.toISODate() ?? target.date ?? DateTime.local().toISODate()!,
+    time: startLocal?.toFormat('HH:mm') ?? target.time ?? defaultTime,
+    duration: String(existing?.duration_minutes ?? target.duration ?? profile?.default_session_duration ?? 50),
+    location: existing?.location ?? '',
+    notes: existing?.notes ?? '',
+  }));
+  const { patient, type, date, time, duration, location, notes } = draft;
   const [weekly, setWeekly] = useState(false);
   const [until, setUntil] = useState('');
   const [newClient, setNewClient] = useState({ first_name: '', last_name: '', phone: target.newClientPhone ?? '', email: '' });
@@ -145,7 +143,6 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
   const [copied, setCopied] = useState(false);
   const isBlock = existing?.appointment_type === 'calendar_block';
   const { choose, element: choiceDialog } = useChoice();
-  const durationOptions = [...new Set([...DURATIONS, Number(duration)])].sort((a, b) => a - b).map(String);
 
   const save = async () => {
     setError(null);
@@ -175,7 +172,6 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
       scope = choice === 'following' ? 'following' : 'single';
     }
     setSaving(true);
-    const trimmed = (value: string) => value.trim() || null;
     const result = await saveWithChecks(
       (extra) =>
         existing
@@ -184,8 +180,8 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
               appointment_type: type,
               scheduled_start: start,
               duration_minutes: Number(duration) || 50,
-              location: trimmed(location),
-              notes: trimmed(notes),
+              location: trimmedOrNull(location),
+              notes: trimmedOrNull(notes),
               ...extra,
             })
           : createAppointment({
@@ -193,18 +189,18 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
               ...(isNew
                 ? {
                     newPatient: {
-                      first_name: trimmed(newClient.first_name),
-                      last_name: trimmed(newClient.last_name),
-                      phone: trimmed(newClient.phone),
-                      email: trimmed(newClient.email),
+                      first_name: trimmedOrNull(newClient.first_name),
+                      last_name: trimmedOrNull(newClient.last_name),
+                      phone: trimmedOrNull(newClient.phone),
+                      email: trimmedOrNull(newClient.email),
                     },
                   }
                 : {}),
               appointmentType: type,
               scheduledStart: start,
               durationMinutes: Number(duration) || 50,
-              location: trimmed(location),
-              notes: trimmed(notes),
+              location: trimmedOrNull(location),
+              notes: trimmedOrNull(notes),
               recurrenceRule: weekly ? 'WEEKLY' : null,
               ...(weekly && until ? { recurrenceUntil: until } : {}),
               ...(target.waitlistEntryId ? { waitlistEntryId: target.waitlistEntryId } : {}),
@@ -252,74 +248,42 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
     <Modal opened onClose={onClose} title={existing ? translate('Edit appointment') : translate('New appointment')} size="lg" centered>
       {choiceDialog}
       <Stack gap="sm" data-testid="appointment-editor">
-        {isBlock ? (
-          <Text fw={600}>{existing?.display_name}</Text>
-        ) : (
-          <Select
-            label={translate('Client')}
-            data={clientOptions}
-            value={patient ?? ''}
-            searchable
-            disabled={Boolean(existing)}
-            description={
-              existing
-                ? translate("Reassigning a saved appointment to a different client isn't supported here, delete and recreate.")
-                : undefined
-            }
-            onChange={(value) => {
-              setPatient(value || null);
-              const client = clients.find((c) => String(c.id) === value);
-              if (!existing && client) setType(typeForClient(client.concerns));
-            }}
-          />
-        )}
-        {patient === NEW_CLIENT && (
-          <Stack gap="xs" p="sm" style={{ border: '1px solid var(--mantine-color-gray-3)', borderRadius: 8 }}>
-            <Text size="sm" c="dimmed">
-              {translate("We'll create the profile when you save. You can fill in the rest later from Patients.")}
-            </Text>
-            <SimpleGrid cols={2}>
-              {(['first_name', 'last_name', 'phone', 'email'] as const).map((key) => (
-                <TextInput
-                  key={key}
-                  label={translate({ first_name: 'First name', last_name: 'Last name', phone: 'Phone', email: 'Email' }[key])}
-                  value={newClient[key]}
-                  onChange={(event) => {
-                    const value = event.currentTarget.value;
-                    setNewClient((current) => ({ ...current, [key]: value }));
-                  }}
-                />
-              ))}
-            </SimpleGrid>
-          </Stack>
-        )}
-        {!isBlock && (
-          <Select
-            label={translate('Type')}
-            data={APPOINTMENT_TYPES.map((t) => ({ value: t.value, label: translate(t.label) }))}
-            value={type}
-            onChange={(value) => value && setType(value)}
-            allowDeselect={false}
-          />
-        )}
-        <SimpleGrid cols={3}>
-          <DateField label={translate('Date')} value={date} onChange={setDate} />
-          <TimeField label={translate('Time')} value={time} onChange={setTime} />
-          <Select
-            label={translate('Duration')}
-            data={durationOptions.map((d) => ({ value: d, label: translate('{minutes} min', { minutes: d }) }))}
-            value={duration}
-            onChange={(value) => value && setDuration(value)}
-            allowDeselect={false}
-          />
-        </SimpleGrid>
-        <TextInput
-          label={translate('Location')}
-          placeholder={translate('Office, telehealth, etc.')}
-          value={location}
-          onChange={(e) => setLocation(e.currentTarget.value)}
+        {isBlock && <Text fw={600}>{existing?.display_name}</Text>}
+        <AppointmentFields
+          draft={draft}
+          onChange={change}
+          clients={clients}
+          clientOptions={clientOptions}
+          lockClient={Boolean(existing)}
+          clientDescription={
+            existing
+              ? translate("Reassigning a saved appointment to a different client isn't supported here, delete and recreate.")
+              : undefined
+          }
+          withoutClient={isBlock}
+          afterClient={
+            patient === NEW_CLIENT && (
+              <Stack gap="xs" p="sm" style={{ border: '1px solid var(--mantine-color-gray-3)', borderRadius: 8 }}>
+                <Text size="sm" c="dimmed">
+                  {translate("We'll create the profile when you save. You can fill in the rest later from Patients.")}
+                </Text>
+                <SimpleGrid cols={2}>
+                  {(['first_name', 'last_name', 'phone', 'email'] as const).map((key) => (
+                    <TextInput
+                      key={key}
+                      label={translate({ first_name: 'First name', last_name: 'Last name', phone: 'Phone', email: 'Email' }[key])}
+                      value={newClient[key]}
+                      onChange={(event) => {
+                        const value = event.currentTarget.value;
+                        setNewClient((current) => ({ ...current, [key]: value }));
+                      }}
+                    />
+                  ))}
+                </SimpleGrid>
+              </Stack>
+            )
+          }
         />
-        <Textarea label={translate('Notes')} autosize minRows={2} value={notes} onChange={(e) => setNotes(e.currentTarget.value)} />
         {!existing && (
           <Stack gap={4}>
             <Checkbox label={translate('Repeat weekly')} checked={weekly} onChange={(e) => setWeekly(e.currentTarget.checked)} />

@@ -242,3 +242,40 @@ describe('the no-show follow-up card', () => {
     expect(screen.queryByTestId('noshow-followup') !== null).toBe(shown);
   });
 });
+
+describe('a time a client requested from the portal', () => {
+  const asked = appointment(5, 'Rina Cole', at(today, '16:00'), { status: 'requested', location: 'Telehealth' });
+  const decided = { ...asked, status: 'scheduled' };
+
+  it.each([
+    ['confirming asks the service and shows its answer', '✓ Confirm', 'confirm-request', json({ ok: true }), null],
+    ['declining asks the service and shows its answer', 'Decline', 'decline-request', json({ ok: true }), null],
+    [
+      'a refusal says why',
+      'Decline',
+      'decline-request',
+      json({ error: 'This time was not a client request.' }, 400),
+      'This time was not a client request.',
+    ],
+    ['a refusal without words says the fallback', '✓ Confirm', 'confirm-request', empty(500), 'Could not update'],
+  ])('%s', async (_name, button, path, answer, sentence) => {
+    const calls = service({
+      'GET /agent/appointments': [json([asked]), json(sentence ? [asked] : [decided])],
+      [`POST /agent/appointments/5/${path}`]: answer,
+    });
+    renderInSessions(<MobileSchedule />, '/m/schedule');
+    await waitFor(() => expect(cards()).toHaveLength(1));
+    const card = screen.getByTestId('m-appointment');
+    expect(card).toHaveTextContent('Client requested this time from the portal.');
+    fireEvent.click(within(card).getByRole('button', { name: button }));
+    await waitFor(() => expect(calls.callsTo('POST', `/agent/appointments/5/${path}`)).toHaveLength(1));
+    if (sentence) {
+      expect(await screen.findByRole('status')).toHaveTextContent(sentence);
+      expect(screen.getByTestId('m-appointment')).toHaveTextContent('Client requested this time from the portal.');
+    } else {
+      // The service decides what the request becomes; the list shows its answer.
+      await waitFor(() => expect(screen.getByTestId('m-appointment')).not.toHaveTextContent('Client requested this time from the portal.'));
+      expect(calls.callsTo('GET', '/agent/appointments').length).toBeGreaterThanOrEqual(2);
+    }
+  });
+});

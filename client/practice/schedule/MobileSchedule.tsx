@@ -10,25 +10,21 @@ import {
   Paper,
   ScrollArea,
   SegmentedControl,
-  Select,
-  SimpleGrid,
   Stack,
   Text,
-  Textarea,
-  TextInput,
   Title,
   UnstyledButton,
 } from '@mantine/core';
 import { IconChevronLeft, IconChevronRight, IconPlus } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
 import { DateTime } from 'luxon';
-import { useCallback, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { translate } from '../../core/i18n';
 import { useDialogs } from '../../core/lib/dialogs';
-import { DateField, TimeField } from '../../core/ui/CalendarFields';
 import { announceAppointment, createAppointment, fetchUnconfirmed, scheduleKeys, sendReminder } from './api';
-import { AppointmentEditor, DURATIONS, saveWithChecks, type EditorTarget } from './AppointmentEditor';
+import { AppointmentEditor, saveWithChecks, type EditorTarget } from './AppointmentEditor';
+import { AppointmentFields, trimmedOrNull, useAppointmentDraft } from './AppointmentFields';
 import {
   canRecordAttendance,
   dayKey,
@@ -44,8 +40,8 @@ import {
 import { ConfirmOutcomes, useOutcomeConfirmation } from './ConfirmOutcomes';
 import { MiniMonth } from './MonthGrid';
 import { followsUpNoShows, NoShowFollowUp } from './NoShowFollowUp';
-import { APPOINTMENT_TYPES, STATUS_LABELS, typeForClient, typeOf } from './present.logic';
-import { useAppointmentLink, useScheduleData } from './Schedule';
+import { STATUS_LABELS, typeOf } from './present.logic';
+import { useAppointmentLink, useRequestDecision, useScheduleData } from './Schedule';
 import type { Appointment, CalendarItem, ClientOption, ScheduleProfile } from './types';
 
 type View = 'day' | 'week' | 'month';
@@ -56,17 +52,14 @@ export function dayStrip(today: DateTime): DateTime[] {
   return Array.from({ length: 7 }, (_, index) => first.plus({ days: index }));
 }
 
-function ItemCard({
-  item,
-  now,
-  onOpen,
-  onReminder,
-}: {
-  item: CalendarItem;
-  now: DateTime;
+interface CardActions {
   onOpen: (item: Appointment) => void;
   onReminder: (item: Appointment) => void;
-}) {
+  onDecide: (item: Appointment, confirm: boolean) => Promise<void>;
+}
+
+function ItemCard({ item, now, onOpen, onReminder, onDecide }: { item: CalendarItem; now: DateTime } & CardActions) {
+  const [deciding, setDeciding] = useState<'confirm' | 'decline' | null>(null);
   const start = startOf(item)!;
   const end = endOf(item)!;
   const type = typeOf(item);
@@ -115,6 +108,30 @@ function ItemCard({
       ) : (
         body
       )}
+      {appointment && status === 'requested' && (
+        <Stack gap={6} mt={6}>
+          <Text size="xs" c="orange">
+            {translate('Client requested this time from the portal.')}
+          </Text>
+          <Group gap="xs">
+            {(['confirm', 'decline'] as const).map((choice) => (
+              <Button
+                key={choice}
+                size="compact-xs"
+                variant={choice === 'confirm' ? 'filled' : 'default'}
+                loading={deciding === choice}
+                disabled={deciding !== null && deciding !== choice}
+                onClick={() => {
+                  setDeciding(choice);
+                  void onDecide(appointment, choice === 'confirm').finally(() => setDeciding(null));
+                }}
+              >
+                {choice === 'confirm' ? translate('✓ Confirm') : translate('Decline')}
+              </Button>
+            ))}
+          </Group>
+        </Stack>
+      )}
       {appointment && future && canRecordAttendance(appointment) && appointment.patient_id !== null && (
         <Group mt={6}>
           <Button size="compact-xs" variant="light" onClick={() => onReminder(appointment)}>
@@ -126,17 +143,7 @@ function ItemCard({
   );
 }
 
-function DayList({
-  items,
-  now,
-  onOpen,
-  onReminder,
-}: {
-  items: CalendarItem[];
-  now: DateTime;
-  onOpen: (item: Appointment) => void;
-  onReminder: (item: Appointment) => void;
-}) {
+function DayList({ items, now, actions }: { items: CalendarItem[]; now: DateTime; actions: CardActions }) {
   if (items.length === 0)
     return (
       <Text size="sm" c="dimmed" ta="center" py="md">
@@ -146,13 +153,7 @@ function DayList({
   return (
     <Stack gap="xs">
       {items.map((item) => (
-        <ItemCard
-          key={`${item.external ? 'e' : 'a'}${String(item.id ?? item.google_event_id)}`}
-          item={item}
-          now={now}
-          onOpen={onOpen}
-          onReminder={onReminder}
-        />
+        <ItemCard key={`${item.external ? 'e' : 'a'}${String(item.id ?? item.google_event_id)}`} item={item} now={now} {...actions} />
       ))}
     </Stack>
   );
@@ -169,16 +170,18 @@ interface SheetProps {
 
 /** The phone's new-appointment sheet: one client, one time, no series (the desktop editor does those). */
 export function NewAppointmentSheet({ date: initialDate, clients, profile, dialogs, onClose, onSaved }: SheetProps) {
-  const [patient, setPatient] = useState<string | null>(null);
-  const [type, setType] = useState(profile?.default_appointment_type || 'individual');
-  const [date, setDate] = useState(initialDate);
-  const [time, setTime] = useState('09:00');
-  const [duration, setDuration] = useState(String(profile?.default_session_duration || 50));
-  const [location, setLocation] = useState('');
-  const [notes, setNotes] = useState('');
+  const [draft, change] = useAppointmentDraft(() => ({
+    patient: null,
+    type: profile?.default_appointment_type || 'individual',
+    date: initialDate,
+    time: '09:00',
+    duration: String(profile?.default_session_duration || 50),
+    location: '',
+    notes: '',
+  }));
+  const { patient, type, date, time, duration, location, notes } = draft;
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
-  const durations = [...new Set([...DURATIONS, Number(duration)])].sort((a, b) => a - b).map(String);
 
   const save = async () => {
     setError(null);
@@ -196,8 +199,8 @@ export function NewAppointmentSheet({ date: initialDate, clients, profile, dialo
           scheduledStart: start,
           scheduledEnd: end,
           durationMinutes: minutes,
-          location: location.trim() || null,
-          notes: notes.trim() || null,
+          location: trimmedOrNull(location),
+          notes: trimmedOrNull(notes),
           recurrenceRule: null,
           ...extra,
         }),
@@ -221,44 +224,7 @@ export function NewAppointmentSheet({ date: initialDate, clients, profile, dialo
       styles={{ body: { paddingBottom: 'calc(var(--mantine-spacing-md) + env(safe-area-inset-bottom))' } }}
     >
       <Stack gap="sm" data-testid="m-new-appointment">
-        <Select
-          label={translate('Client')}
-          placeholder={translate('Select a client...')}
-          data={clients.map((client) => ({ value: String(client.id), label: client.name }))}
-          value={patient}
-          searchable
-          nothingFoundMessage={translate('No clients match.')}
-          onChange={(value) => {
-            setPatient(value);
-            const client = clients.find((c) => String(c.id) === value);
-            if (client) setType(typeForClient(client.concerns));
-          }}
-        />
-        <Select
-          label={translate('Type')}
-          data={APPOINTMENT_TYPES.map((t) => ({ value: t.value, label: translate(t.label) }))}
-          value={type}
-          onChange={(value) => value && setType(value)}
-          allowDeselect={false}
-        />
-        <DateField label={translate('Date')} value={date} onChange={setDate} />
-        <SimpleGrid cols={2} spacing="xs">
-          <TimeField label={translate('Start time')} value={time} onChange={setTime} />
-          <Select
-            label={translate('Duration')}
-            data={durations.map((d) => ({ value: d, label: translate('{minutes} min', { minutes: d }) }))}
-            value={duration}
-            onChange={(value) => value && setDuration(value)}
-            allowDeselect={false}
-          />
-        </SimpleGrid>
-        <TextInput
-          label={translate('Location')}
-          placeholder={translate('Office, telehealth, etc.')}
-          value={location}
-          onChange={(e) => setLocation(e.currentTarget.value)}
-        />
-        <Textarea label={translate('Notes')} autosize minRows={2} value={notes} onChange={(e) => setNotes(e.currentTarget.value)} />
+        <AppointmentFields draft={draft} onChange={change} clients={clients} compact />
         {error && (
           <Alert color="red" role="alert">
             {error}
@@ -291,15 +257,7 @@ export default function MobileSchedule() {
     say,
   });
 
-  useAppointmentLink(
-    items.data,
-    useCallback((appointment: Appointment) => {
-      const start = startOf(appointment);
-      if (start) setSelected(start.startOf('day'));
-      setEditor({ appointment });
-    }, []),
-    useCallback(() => setMessage({ text: translate('That appointment is no longer on the schedule.'), color: 'orange' }), []),
-  );
+  useAppointmentLink(items.data, { select: setSelected, edit: setEditor, say: setMessage });
 
   const shown = useMemo(() => (items.data ?? []).filter((item) => !isHiddenStatus(item.status)), [items.data]);
   const byDay = useMemo(() => itemsByDay(shown), [shown]);
@@ -329,7 +287,12 @@ export default function MobileSchedule() {
     }
   };
 
-  const openAppointment = (appointment: Appointment) => setEditor({ appointment });
+  const onDecide = useRequestDecision(refresh, say);
+  const actions: CardActions = {
+    onOpen: (appointment) => setEditor({ appointment }),
+    onReminder: (appointment) => void onReminder(appointment),
+    onDecide,
+  };
   const shift = (direction: number) =>
     setSelected((current) => (view === 'month' ? current.plus({ months: direction }) : current.plus({ days: 7 * direction })));
 
@@ -355,7 +318,7 @@ export default function MobileSchedule() {
         <Text fw={600} size="sm">
           {selected.toFormat('cccc, LLLL d')}
         </Text>
-        <DayList items={dayItems(selected)} now={now} onOpen={openAppointment} onReminder={(a) => void onReminder(a)} />
+        <DayList items={dayItems(selected)} now={now} actions={actions} />
       </Stack>
     );
   } else if (view === 'week') {
@@ -377,7 +340,7 @@ export default function MobileSchedule() {
             <Text size="xs" fw={700} tt="uppercase" c={dayKey(day) === dayKey(now) ? 'indigo' : 'dimmed'}>
               {day.toFormat('cccc, LLL d')}
             </Text>
-            <DayList items={dayItems(day)} now={now} onOpen={openAppointment} onReminder={(a) => void onReminder(a)} />
+            <DayList items={dayItems(day)} now={now} actions={actions} />
           </Stack>
         ))}
       </Stack>
@@ -402,7 +365,7 @@ export default function MobileSchedule() {
         <Text fw={600} size="sm">
           {selected.toFormat('cccc, LLLL d')}
         </Text>
-        <DayList items={dayItems(selected)} now={now} onOpen={openAppointment} onReminder={(a) => void onReminder(a)} />
+        <DayList items={dayItems(selected)} now={now} actions={actions} />
       </Stack>
     );
   }

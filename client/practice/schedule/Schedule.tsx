@@ -48,7 +48,17 @@ import {
   updateAppointment,
 } from './api';
 import { AppointmentEditor, saveWithChecks, type EditorTarget } from './AppointmentEditor';
-import { canRecordAttendance, dayKey, itemsByDay, mergeSchedule, overlappingIds, startOf, weekDays, weekHeading } from './calendar.logic';
+import {
+  canRecordAttendance,
+  dayKey,
+  endOf,
+  itemsByDay,
+  mergeSchedule,
+  overlappingIds,
+  startOf,
+  weekDays,
+  weekHeading,
+} from './calendar.logic';
 import { parseScheduleCommand } from './command.logic';
 import { MiniMonth, MonthGrid } from './MonthGrid';
 import { typeOf, videoLink } from './present.logic';
@@ -82,21 +92,33 @@ export function useScheduleRefresh(refresh: () => void): void {
 }
 
 /**
- * "?appointment=<id>" (a session brief link lands here) opens that appointment once the list has
- * loaded, then leaves the address; an id no longer on the schedule says so instead of doing nothing.
+ * "?appointment=<id>" (a session brief link lands here) opens that appointment on its day once the
+ * list has loaded, then leaves the address; an id no longer on the schedule says so instead of
+ * doing nothing. The page hands over its own state setters, which stay the same between renders.
  */
-export function useAppointmentLink(items: CalendarItem[] | undefined, open: (appointment: Appointment) => void, missing: () => void): void {
+export function useAppointmentLink(
+  items: CalendarItem[] | undefined,
+  page: {
+    select: (day: DateTime) => void;
+    edit: (target: EditorTarget) => void;
+    say: (message: { text: string; color: string }) => void;
+  },
+): void {
   const [search, setSearch] = useSearchParams();
   const wanted = search.get('appointment');
+  const { select, edit, say } = page;
   useEffect(() => {
     if (!wanted || !items) return;
-    const found = items.find((item) => !item.external && String(item.id) === wanted);
-    if (found) open(found as Appointment);
-    else missing();
+    const found = items.find((item) => !item.external && String(item.id) === wanted) as Appointment | undefined;
+    if (found) {
+      const start = startOf(found);
+      if (start) select(start.startOf('day'));
+      edit({ appointment: found });
+    } else say({ text: translate('That appointment is no longer on the schedule.'), color: 'orange' });
     const next = new URLSearchParams(search);
     next.delete('appointment');
     setSearch(next, { replace: true });
-  }, [wanted, items, open, missing, search, setSearch]);
+  }, [wanted, items, select, edit, say, search, setSearch]);
 }
 
 export function useScheduleData() {
@@ -121,6 +143,21 @@ export function useScheduleData() {
   const setItems = (update: (items: CalendarItem[]) => CalendarItem[]) =>
     queryClient.setQueryData<CalendarItem[]>(scheduleKeys.items, (current) => update(current ?? []));
   return { items, clients, profile, conflicts, refresh, setItems, queryClient };
+}
+
+/**
+ * Confirming or declining a time a client asked for in the portal. What the request becomes is
+ * the service's to decide, so the list simply reloads; a refusal is said in the service's words.
+ */
+export function useRequestDecision(refresh: () => void, say: (text: string, color?: string) => void) {
+  return async (appointment: Appointment, confirm: boolean) => {
+    try {
+      await decideRequest(appointment.id, confirm);
+      refresh();
+    } catch (error) {
+      say(error instanceof Error && error.message ? error.message : translate('Could not update'), 'red');
+    }
+  };
 }
 
 function useNow(): DateTime {
@@ -150,7 +187,8 @@ export default function Schedule() {
   const [message, setMessage] = useState<{ text: string; color: string } | null>(null);
   const [command, setCommand] = useState('');
   const [reviewing, setReviewing] = useState(false);
-  const [moving, setMoving] = useState<Record<number, string>>({});
+  // Where a dragged appointment is drawn until the service answers: a new start or a new length.
+  const [moving, setMoving] = useState<Record<number, Partial<Pick<Appointment, 'scheduled_start' | 'duration_minutes'>>>>({});
   const compact = location.pathname.startsWith('/m/');
 
   useEffect(() => {
@@ -162,18 +200,10 @@ export default function Schedule() {
     }
   }, [search, setSearch]);
 
-  useAppointmentLink(
-    items.data,
-    useCallback((appointment: Appointment) => {
-      const start = startOf(appointment);
-      if (start) setSelected(start.startOf('day'));
-      setEditor({ appointment });
-    }, []),
-    useCallback(() => setMessage({ text: translate('That appointment is no longer on the schedule.'), color: 'orange' }), []),
-  );
+  useAppointmentLink(items.data, { select: setSelected, edit: setEditor, say: setMessage });
 
   const shown = useMemo(
-    () => (items.data ?? []).map((item) => (!item.external && moving[item.id] ? { ...item, scheduled_start: moving[item.id]! } : item)),
+    () => (items.data ?? []).map((item) => (!item.external && moving[item.id] ? ({ ...item, ...moving[item.id] } as CalendarItem) : item)),
     [items.data, moving],
   );
   const byDay = useMemo(() => itemsByDay(shown), [shown]);
@@ -203,15 +233,20 @@ export default function Schedule() {
     announceAppointment(saved[0]);
   };
 
-  const move = async (item: CalendarItem, start: DateTime) => {
+  /**
+   * Saves a drag in the week grid (a new start or a new length) through the same checks as the
+   * editor. The block is drawn where it was dropped until the service answers; a refusal puts it
+   * back and says why.
+   */
+  const reshape = async (
+    item: CalendarItem,
+    change: Partial<Pick<Appointment, 'scheduled_start' | 'duration_minutes'>>,
+    done: (saved: Appointment) => string,
+  ) => {
     if (item.external) return;
     const appointment = item as Appointment;
-    const instant = start.toUTC().toISO({ suppressMilliseconds: true })!;
-    setMoving((current) => ({ ...current, [appointment.id]: instant }));
-    const result = await saveWithChecks(
-      (extra) => updateAppointment(appointment.id, { scope: 'single', scheduled_start: instant, ...extra }),
-      dialogs,
-    );
+    setMoving((current) => ({ ...current, [appointment.id]: change }));
+    const result = await saveWithChecks((extra) => updateAppointment(appointment.id, { scope: 'single', ...change, ...extra }), dialogs);
     setMoving((current) => {
       const next = { ...current };
       delete next[appointment.id];
@@ -222,8 +257,18 @@ export default function Schedule() {
       return;
     }
     onSaved(result, false);
-    say(translate('Moved to {time}.', { time: start.toFormat('ccc, LLL d, h:mm a') }));
+    say(done({ ...appointment, ...change, ...result[0] }));
   };
+
+  const move = (item: CalendarItem, start: DateTime) =>
+    reshape(item, { scheduled_start: start.toUTC().toISO({ suppressMilliseconds: true })! }, () =>
+      translate('Moved to {time}.', { time: start.toFormat('ccc, LLL d, h:mm a') }),
+    );
+
+  const resize = (item: CalendarItem, minutes: number) =>
+    reshape(item, { duration_minutes: minutes }, (saved) =>
+      translate('Now ends at {time}.', { time: endOf(saved)?.toFormat('h:mm a') ?? '' }),
+    );
 
   const cancel = async (appointment: Appointment) => {
     setEditor(null);
@@ -305,14 +350,7 @@ export default function Schedule() {
     if (appointment.patient_id) navigate(`/patients/${appointment.patient_id}?session_active=${appointment.id}`);
   };
 
-  const onDecide = async (appointment: Appointment, confirm: boolean) => {
-    try {
-      await decideRequest(appointment.id, confirm);
-      refresh();
-    } catch (error) {
-      say(failure(error, 'Could not update'), 'red');
-    }
-  };
+  const onDecide = useRequestDecision(refresh, say);
 
   const runCommand = async () => {
     const names = (clients.data ?? []).map((client) => client.name);
@@ -472,7 +510,9 @@ export default function Schedule() {
                   {heading}
                 </Title>
                 <Text size="xs" c="dimmed">
-                  {translate('Drag to move · Alt+arrows with a focused appointment')}
+                  {translate(
+                    'Drag to move, or the lower edge to resize · Alt+arrows with a focused appointment, Alt+Shift+up or down to resize',
+                  )}
                 </Text>
               </Group>
             )}
@@ -502,6 +542,7 @@ export default function Schedule() {
                 onOpen={openItem}
                 onCreate={(date, time) => setEditor({ date, time })}
                 onMove={(item, start) => void move(item, start)}
+                onResize={(item, minutes) => void resize(item, minutes)}
               />
             )}
             {view === 'month' && (

@@ -1,10 +1,10 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { DateTime } from 'luxon';
-import { beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { json, withCleanPlatform } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
 import { signedInAs } from '../../core/testing/session';
-import Waitlist from './Waitlist';
+import Waitlist, { WaitlistPanel } from './Waitlist';
 
 withCleanPlatform();
 beforeAll(() => {
@@ -103,5 +103,51 @@ describe('booking from the waitlist', () => {
     const editor = await screen.findByTestId('appointment-editor');
     expect(within(editor).getByRole('textbox', { name: 'Phone' })).toHaveValue('+1 555 0142');
     expect(within(editor).getByRole('combobox', { name: 'Client' })).toHaveValue('＋ Add new client...');
+  });
+});
+
+describe("booking from the chart's waitlist panel", () => {
+  // The chart's client is inactive, so the schedule's client list leaves them out.
+  const patient = { id: 101, client_id: 'C-101', first_name: 'Ana', last_name: 'Silva', display_name: 'Ana Silva' };
+  const OTHER = { ...ANA, id: 13, patient_id: 202, display_name: 'Someone Else' };
+
+  it("books this client's entry, which then leaves the panel, and says when", async () => {
+    const start = DateTime.fromISO(`${tomorrow.toISODate()}T17:30`).toUTC().toISO({ suppressMilliseconds: true })!;
+    const calls = service({
+      'GET /waitlist': [json([ANA, CALLER, OTHER]), json([CALLER, OTHER])],
+      'GET /patients': json([]),
+      'POST /agent/appointments': json({
+        appointment: {
+          id: 91,
+          patient_id: 101,
+          display_name: 'Ana Silva',
+          scheduled_start: start,
+          duration_minutes: 45,
+          status: 'scheduled',
+        },
+      }),
+    });
+    const heard = vi.fn();
+    window.addEventListener('nuvo:appointment_created', heard);
+    renderInSessions(<WaitlistPanel patient={patient} sessions={[]} />, '/patients/101');
+    const panel = await screen.findByTestId('waitlist-panel');
+    await waitFor(() => expect(within(panel).getAllByTestId('waitlist-entry')).toHaveLength(1));
+    fireEvent.click(within(panel).getByRole('button', { name: 'Book' }));
+    const editor = await screen.findByTestId('appointment-editor');
+    expect(within(editor).getByRole('combobox', { name: 'Client' })).toHaveValue('Ana Silva');
+    expect(within(editor).getByLabelText('Time')).toHaveValue('17:30');
+
+    fireEvent.click(within(editor).getByRole('button', { name: 'Save' }));
+    expect(await within(panel).findByRole('status')).toHaveTextContent(
+      `Booked for ${DateTime.fromISO(start).toLocal().toFormat('ccc, LLL d, h:mm a')}. The entry moved to filled.`,
+    );
+    expect(calls.callsTo('POST', '/agent/appointments')[0]?.body).toMatchObject({
+      patientId: 101,
+      durationMinutes: 45,
+      waitlistEntryId: 11,
+    });
+    await waitFor(() => expect(within(panel).queryAllByTestId('waitlist-entry')).toHaveLength(0));
+    expect(heard).toHaveBeenCalledTimes(1);
+    window.removeEventListener('nuvo:appointment_created', heard);
   });
 });

@@ -19,13 +19,14 @@ import { DateTime } from 'luxon';
 import { useState } from 'react';
 import { Link } from 'react-router';
 import { translate } from '../../core/i18n';
+import { plainDirection } from '../../core/lib/bidi';
 import { useDialogs } from '../../core/lib/dialogs';
 import type { ChartPanelProps } from '../../clinical/chart/slots';
 import { addToWaitlist, announceAppointment, fetchClients, fetchProfile, fetchWaitlist, removeFromWaitlist, scheduleKeys } from './api';
 import { AppointmentEditor, type EditorTarget } from './AppointmentEditor';
 import { isHourMinute, startOf } from './calendar.logic';
 import { firstPreferredSlot, windowText } from './present.logic';
-import type { Appointment, ScheduleProfile, WaitlistEntry } from './types';
+import type { Appointment, ClientOption, ScheduleProfile, WaitlistEntry } from './types';
 import { TimeField } from '../../core/ui/CalendarFields';
 
 const STATUSES = ['open', 'calling', 'filled', 'cancelled'];
@@ -109,16 +110,21 @@ export function bookingFor(entry: WaitlistEntry, profile: ScheduleProfile | null
   };
 }
 
-export default function Waitlist() {
-  const [status, setStatus] = useState('open');
+/**
+ * Booking from an entry, wherever the entry is shown: the editor starts from what the entry asks
+ * for and carries its id, so the service fills the entry only once the appointment is saved.
+ * `known` is a client the page already holds (the chart's own), offered even when the active
+ * client list leaves them out.
+ */
+function useWaitlistBooking(known?: ClientOption) {
   const queryClient = useQueryClient();
-  const list = useQuery({ queryKey: scheduleKeys.waitlist(status), queryFn: () => fetchWaitlist(status) });
   const clients = useQuery({ queryKey: scheduleKeys.clients, queryFn: fetchClients, staleTime: 60_000 });
   const profile = useQuery({ queryKey: scheduleKeys.profile, queryFn: fetchProfile, staleTime: 60_000 });
   const editorDialogs = useDialogs();
   const [booking, setBooking] = useState<EditorTarget | null>(null);
   const [booked, setBooked] = useState<string | null>(null);
-  const { remove, error, dialogs } = useRemove();
+  const list = clients.data ?? [];
+  const offered = known && !list.some((client) => client.id === known.id) ? [known, ...list] : list;
 
   const onBooked = (saved: Appointment[], newClient: boolean) => {
     setBooking(null);
@@ -134,14 +140,13 @@ export default function Waitlist() {
     announceAppointment(saved[0]);
   };
 
-  return (
-    <Stack p="md" gap="md">
-      {dialogs}
+  const editor = (
+    <>
       {editorDialogs.dialogs}
       {booking && (
         <AppointmentEditor
           target={booking}
-          clients={clients.data ?? []}
+          clients={offered}
           profile={profile.data ?? null}
           dialogs={editorDialogs}
           onClose={() => setBooking(null)}
@@ -149,6 +154,29 @@ export default function Waitlist() {
           onChanged={() => {}}
         />
       )}
+    </>
+  );
+  return {
+    editor,
+    booked,
+    clearBooked: () => setBooked(null),
+    book: (entry: WaitlistEntry) => {
+      setBooked(null);
+      setBooking(bookingFor(entry, profile.data ?? null, DateTime.local()));
+    },
+  };
+}
+
+export default function Waitlist() {
+  const [status, setStatus] = useState('open');
+  const list = useQuery({ queryKey: scheduleKeys.waitlist(status), queryFn: () => fetchWaitlist(status) });
+  const { editor, booked, clearBooked, book } = useWaitlistBooking();
+  const { remove, error, dialogs } = useRemove();
+
+  return (
+    <Stack p="md" gap="md">
+      {dialogs}
+      {editor}
       <Group justify="space-between">
         <Title order={2}>{translate('Waitlist')}</Title>
         <Button component={Link} to="/schedule" variant="default">
@@ -169,7 +197,7 @@ export default function Waitlist() {
       </Tabs>
       {error && <Alert color="red">{error}</Alert>}
       {booked && (
-        <Alert color="teal" role="status" withCloseButton onClose={() => setBooked(null)}>
+        <Alert color="teal" role="status" withCloseButton onClose={clearBooked}>
           {booked}
         </Alert>
       )}
@@ -182,19 +210,23 @@ export default function Waitlist() {
       ) : (
         <Stack gap="xs">
           {list.data.map((entry) => (
-            <EntryCard
-              key={entry.id}
-              entry={entry}
-              onRemove={(e) => void remove(e)}
-              onBook={(e) => {
-                setBooked(null);
-                setBooking(bookingFor(e, profile.data ?? null, DateTime.local()));
-              }}
-            />
+            <EntryCard key={entry.id} entry={entry} onRemove={(e) => void remove(e)} onBook={book} />
           ))}
         </Stack>
       )}
     </Stack>
+  );
+}
+
+/** The chart's name for its client, as the schedule's client list would show it. */
+function chartName(patient: ChartPanelProps['patient']): string {
+  return (
+    plainDirection(
+      (typeof patient.display_name === 'string' && patient.display_name) ||
+        [patient.first_name, patient.last_name].filter(Boolean).join(' ') ||
+        patient.client_id ||
+        '',
+    ) || translate('Client')
   );
 }
 
@@ -203,6 +235,7 @@ export function WaitlistPanel({ patient }: ChartPanelProps) {
   const queryClient = useQueryClient();
   const list = useQuery({ queryKey: scheduleKeys.waitlist('open'), queryFn: () => fetchWaitlist('open') });
   const { remove, error: removeError, dialogs } = useRemove();
+  const { editor, booked, clearBooked, book } = useWaitlistBooking({ id: patient.id, name: chartName(patient), concerns: '' });
   const [minutes, setMinutes] = useState<number>(50);
   const [days, setDays] = useState<string[]>([]);
   const [after, setAfter] = useState('');
@@ -223,6 +256,7 @@ export function WaitlistPanel({ patient }: ChartPanelProps) {
         preferredWindow: Object.keys(window).length > 0 ? window : null,
         ...(notes.trim() ? { notes: notes.trim() } : {}),
       });
+      clearBooked();
       setMessage({ text: translate('Added to the waitlist.'), color: 'teal' });
       setNotes('');
       void queryClient.invalidateQueries({ queryKey: ['schedule', 'waitlist'] });
@@ -234,13 +268,27 @@ export function WaitlistPanel({ patient }: ChartPanelProps) {
   return (
     <Card withBorder radius="md" p="md" data-testid="waitlist-panel">
       {dialogs}
+      {editor}
       <Text fw={600} mb="xs">
         {translate('Waitlist')}
       </Text>
       <Stack gap="xs">
         {mine.map((entry) => (
-          <EntryCard key={entry.id} entry={entry} onRemove={(e) => void remove(e)} />
+          <EntryCard
+            key={entry.id}
+            entry={entry}
+            onRemove={(e) => void remove(e)}
+            onBook={(e) => {
+              setMessage(null);
+              book(e);
+            }}
+          />
         ))}
+        {booked && (
+          <Alert color="teal" role="status" withCloseButton onClose={clearBooked}>
+            {booked}
+          </Alert>
+        )}
         <Group align="flex-end" gap="sm">
           <NumberInput
             label={translate('Minutes')}

@@ -1,6 +1,6 @@
 import { Box, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { DateTime } from 'luxon';
-import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { useEffect, useRef, type KeyboardEvent, type PointerEvent } from 'react';
 import { translate } from '../../core/i18n';
 import {
   blockGeometry,
@@ -8,6 +8,8 @@ import {
   durationOf,
   HOUR_PX,
   isWorkingSlot,
+  resizedDuration,
+  steppedDuration,
   startOf,
   timeAtOffset,
   zoneLabel,
@@ -26,10 +28,20 @@ interface Props {
   onOpen: (item: CalendarItem) => void;
   onCreate: (date: string, time: string) => void;
   onMove: (item: CalendarItem, start: DateTime) => void;
+  onResize: (item: CalendarItem, minutes: number) => void;
 }
 
+/**
+ * A block being dragged (moved) or having its lower edge dragged (resized). It is drawn by
+ * writing the block's own style while the pointer moves: a busy week holds hundreds of blocks,
+ * and redrawing them all on every pointer move made the drag stutter.
+ */
 interface Drag {
+  kind: 'move' | 'resize';
   key: string;
+  element: HTMLElement;
+  /** The height the list draws; restored on release, since the list may draw the same again. */
+  height: string;
   x: number;
   y: number;
   dx: number;
@@ -70,10 +82,10 @@ function lanes(items: CalendarItem[]): Map<CalendarItem, { lane: number; of: num
   return result;
 }
 
-export function WeekGrid({ days, byDay, workingHours, overlapping, now, onOpen, onCreate, onMove }: Props) {
+export function WeekGrid({ days, byDay, workingHours, overlapping, now, onOpen, onCreate, onMove, onResize }: Props) {
   const scroller = useRef<HTMLDivElement>(null);
   const columns = useRef<HTMLDivElement>(null);
-  const [drag, setDrag] = useState<Drag | null>(null);
+  const drag = useRef<Drag | null>(null);
   const todayKey = dayKey(now);
   const zone = zoneLabel(Intl.DateTimeFormat().resolvedOptions().timeZone);
 
@@ -84,35 +96,76 @@ export function WeekGrid({ days, byDay, workingHours, overlapping, now, onOpen, 
 
   const columnWidth = () => (columns.current ? columns.current.clientWidth / 7 : 120);
 
+  /** Puts the block back as the list draws it; a save that is refused leaves it there. */
+  const release = (current: Drag) => {
+    drag.current = null;
+    current.element.style.transform = '';
+    current.element.style.height = current.height;
+    delete current.element.dataset.dragging;
+  };
+
   const finishDrag = (item: CalendarItem, current: Drag) => {
-    setDrag(null);
-    if (!current.moved) return onOpen(item);
+    release(current);
+    if (!current.moved) return current.kind === 'move' ? onOpen(item) : undefined;
+    const start = startOf(item);
+    if (!start) return;
+    if (current.kind === 'resize') {
+      const minutes = resizedDuration(start, durationOf(item), current.dy);
+      if (minutes !== durationOf(item)) onResize(item, minutes);
+      return;
+    }
     const days = Math.round(current.dx / columnWidth());
     const minutes = Math.round(current.dy / 15) * 15;
     if (days === 0 && minutes === 0) return;
-    const start = startOf(item);
-    if (start) onMove(item, start.plus({ days, minutes }));
+    onMove(item, start.plus({ days, minutes }));
   };
 
-  const pointerDown = (item: CalendarItem) => (event: PointerEvent<HTMLElement>) => {
+  const pointerDown = (item: CalendarItem, kind: Drag['kind']) => (event: PointerEvent<HTMLElement>) => {
     if (item.external || event.button !== 0) return;
-    event.currentTarget.setPointerCapture(event.pointerId);
-    setDrag({ key: itemKey(item), x: event.clientX, y: event.clientY, dx: 0, dy: 0, moved: false });
+    // The edge sits inside the block: a resize must not also start a move.
+    event.stopPropagation();
+    const element = kind === 'move' ? event.currentTarget : (event.currentTarget.parentElement as HTMLElement);
+    element.setPointerCapture(event.pointerId);
+    drag.current = {
+      kind,
+      key: itemKey(item),
+      element,
+      height: element.style.height,
+      x: event.clientX,
+      y: event.clientY,
+      dx: 0,
+      dy: 0,
+      moved: false,
+    };
   };
-  const pointerMove = (event: PointerEvent<HTMLElement>) => {
-    setDrag((current) => {
-      if (!current) return current;
-      const dx = event.clientX - current.x;
-      const dy = event.clientY - current.y;
-      return { ...current, dx, dy, moved: current.moved || Math.abs(dx) > 4 || Math.abs(dy) > 4 };
-    });
+  const pointerMove = (item: CalendarItem) => (event: PointerEvent<HTMLElement>) => {
+    const current = drag.current;
+    if (!current || current.key !== itemKey(item)) return;
+    current.dx = event.clientX - current.x;
+    current.dy = event.clientY - current.y;
+    current.moved = current.moved || Math.abs(current.dx) > 4 || Math.abs(current.dy) > 4;
+    if (!current.moved) return;
+    current.element.dataset.dragging = 'true';
+    const start = startOf(item);
+    if (current.kind === 'resize' && start) {
+      current.element.style.height = `${Math.max(24, resizedDuration(start, durationOf(item), current.dy)) - 2}px`;
+    } else if (current.kind === 'move') {
+      current.element.style.transform = `translate(${current.dx}px, ${current.dy}px)`;
+    }
   };
 
   const keyDown = (item: CalendarItem) => (event: KeyboardEvent<HTMLElement>) => {
     if (item.external || !event.altKey) return;
-    const shift = { ArrowUp: { minutes: -15 }, ArrowDown: { minutes: 15 }, ArrowLeft: { days: -1 }, ArrowRight: { days: 1 } }[event.key];
     const start = startOf(item);
-    if (!shift || !start) return;
+    if (!start) return;
+    if (event.shiftKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
+      event.preventDefault();
+      const minutes = steppedDuration(start, durationOf(item), event.key === 'ArrowUp' ? -1 : 1);
+      if (minutes !== durationOf(item)) onResize(item, minutes);
+      return;
+    }
+    const shift = { ArrowUp: { minutes: -15 }, ArrowDown: { minutes: 15 }, ArrowLeft: { days: -1 }, ArrowRight: { days: 1 } }[event.key];
+    if (!shift) return;
     event.preventDefault();
     onMove(item, start.plus(shift));
   };
@@ -189,17 +242,18 @@ export function WeekGrid({ days, byDay, workingHours, overlapping, now, onOpen, 
                   const geometry = blockGeometry(item);
                   const lane = placed.get(item) ?? { lane: 0, of: 1 };
                   const type = typeOf(item);
-                  const dragging = drag?.key === itemKey(item) && drag.moved ? drag : null;
                   const start = startOf(item)!;
                   const past = start.plus({ minutes: durationOf(item) }) < now;
+                  const key = itemKey(item);
+                  // Plain elements with the module's classes: hundreds of these are drawn at once.
                   return (
-                    <UnstyledButton
-                      key={itemKey(item)}
+                    <button
+                      type="button"
+                      key={key}
                       className={classes.block}
                       data-external={item.external || undefined}
                       data-past={past || undefined}
                       data-overlap={(!item.external && overlapping.has(item.id!)) || undefined}
-                      data-dragging={dragging ? true : undefined}
                       data-testid={item.external ? 'external-block' : `block-${String(item.id)}`}
                       style={{
                         top: geometry.top,
@@ -208,34 +262,38 @@ export function WeekGrid({ days, byDay, workingHours, overlapping, now, onOpen, 
                         width: `calc(${100 / lane.of}% - 4px)`,
                         borderLeftColor: type.accent,
                         backgroundImage: `linear-gradient(${type.accent}33, ${type.accent}33)`,
-                        transform: dragging ? `translate(${dragging.dx}px, ${dragging.dy}px)` : undefined,
                       }}
                       aria-label={`${start.toFormat('h:mm a')} ${item.display_name ?? ''}, ${translate(type.label)}`}
-                      onPointerDown={pointerDown(item)}
-                      onPointerMove={pointerMove}
-                      onPointerUp={() => (drag && drag.key === itemKey(item) ? finishDrag(item, drag) : undefined)}
-                      onPointerCancel={() => setDrag(null)}
+                      onPointerDown={pointerDown(item, 'move')}
+                      onPointerMove={pointerMove(item)}
+                      onPointerUp={() => (drag.current?.key === key ? finishDrag(item, drag.current) : undefined)}
+                      onPointerCancel={() => drag.current && release(drag.current)}
                       onClick={(event) => {
                         // Pointer clicks are handled on release; this is the keyboard's Enter or Space.
                         if (event.detail === 0 || item.external) onOpen(item);
                       }}
                       onKeyDown={keyDown(item)}
                     >
-                      <Text size="xs" fw={600} lineClamp={geometry.timeInline ? 1 : 2} className={classes.blockTitle}>
+                      <span className={classes.blockTitle} data-lines={geometry.timeInline ? 1 : 2}>
                         {geometry.timeInline ? `${start.toFormat('h:mm')} ` : ''}
                         {item.display_name || translate('Google Calendar event')}
-                      </Text>
-                      {!geometry.timeInline && (
-                        <Text size="xs" c="dimmed" lineClamp={1}>
-                          {start.toFormat('h:mm a')}
-                        </Text>
-                      )}
+                      </span>
+                      {!geometry.timeInline && <span className={classes.blockLine}>{start.toFormat('h:mm a')}</span>}
                       {geometry.showDetailLine && (
-                        <Text size="xs" c="dimmed" lineClamp={1}>
+                        <span className={classes.blockLine}>
                           {translate(type.label)} · {durationOf(item)}m
-                        </Text>
+                        </span>
                       )}
-                    </UnstyledButton>
+                      {!item.external && (
+                        <span
+                          className={classes.resize}
+                          data-testid={`resize-${String(item.id)}`}
+                          aria-hidden
+                          onPointerDown={pointerDown(item, 'resize')}
+                          onClick={(event) => event.stopPropagation()}
+                        />
+                      )}
+                    </button>
                   );
                 })}
               </div>

@@ -10,6 +10,9 @@ import {
   monthCells,
   overlappingIds,
   overlaps,
+  resizedDuration,
+  startOf,
+  steppedDuration,
   quickTurnarounds,
   timeAtOffset,
   weekDays,
@@ -171,5 +174,39 @@ describe('schedule contents', () => {
     ['America/New_York', '2026-13-01', '09:00', null],
   ])('in %s, %s %s is the instant %s', (zone, date, time, expected) => {
     expect(localToInstant(date, time, zone)).toBe(expected);
+  });
+});
+
+describe('resizing a block by its lower edge', () => {
+  const at = (hhmm: string) => DateTime.fromISO(`2026-03-04T${hhmm}`);
+  it.each([
+    ['an end off the quarter snaps to the nearest one', '09:00', 50, 0, 45],
+    ['a pull past the half snaps to the next quarter', '09:00', 50, 12, 60],
+    ['an odd start keeps an end already on the quarter', '09:10', 50, 0, 50],
+    ['shrinking stops a quarter hour after the start', '09:00', 50, -200, 15],
+    ['from an odd start, the shortest end is the next quarter after 15 minutes', '09:10', 50, -200, 20],
+    ['the end never passes midnight', '22:30', 60, 300, 90],
+  ])('%s', (_case, start, duration, dy, expected) => {
+    expect(resizedDuration(at(start), duration, dy)).toBe(expected);
+  });
+
+  it.each([
+    ['later from an end off the quarter', '09:00', 50, 1, 60],
+    ['earlier from an end off the quarter', '09:00', 50, -1, 45],
+    ['earlier from an end on the quarter', '09:00', 60, -1, 45],
+    ['not shorter than a quarter hour', '09:00', 15, -1, 15],
+    ['not past midnight', '23:30', 30, 1, 30],
+  ] as const)('with the keyboard: %s', (_case, start, duration, direction, expected) => {
+    expect(steppedDuration(at(start), duration, direction)).toBe(expected);
+  });
+});
+
+describe('a parsed start', () => {
+  it('is the same for the same text and follows the zone asked for', () => {
+    const item = { scheduled_start: '2026-03-04T17:00:00Z' };
+    expect(startOf(item)).toBe(startOf({ ...item }));
+    expect(startOf(item, 'America/New_York')!.hour).toBe(12);
+    expect(startOf(item, 'utc')!.hour).toBe(17);
+    expect(startOf({ scheduled_start: 'not a time' })).toBeNull();
   });
 });

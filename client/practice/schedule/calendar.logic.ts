@@ -27,10 +27,36 @@ export function durationOf(item: ScheduleItem): number {
   return typeof minutes === 'number' && Number.isFinite(minutes) && minutes > 0 ? minutes : DEFAULT_DURATION;
 }
 
+/**
+ * Parsed starts, shared: a busy week asks for the same start many times per drawing (grouping,
+ * sorting, placing, labelling) and parsing dominates. Times are immutable, so sharing is safe;
+ * the cache is dropped whole when it grows past what a few months of schedule hold.
+ */
+const parsed = new Map<string, DateTime | null>();
+const PARSED_LIMIT = 20_000;
+let localZone = '';
+let localZoneAt = -Infinity;
+
+/** The browser's zone, looked up at most once a second (the lookup costs more than the parse saved). */
+function localZoneName(): string {
+  const now = Date.now();
+  if (now - localZoneAt > 1000) {
+    localZone = Intl.DateTimeFormat().resolvedOptions().timeZone ?? '';
+    localZoneAt = now;
+  }
+  return localZone;
+}
+
 /** The start in the given zone; null when missing or unreadable (such an item is not shown). */
 export function startOf(item: ScheduleItem, zone: Zone = 'local'): DateTime | null {
   if (typeof item.scheduled_start !== 'string' || item.scheduled_start.trim() === '') return null;
+  // The browser's zone can change while the page is open; the key follows it.
+  const key = `${zone === 'local' ? `local:${localZoneName()}` : zone}|${item.scheduled_start}`;
+  const known = parsed.get(key);
+  if (known !== undefined) return known;
   const start = DateTime.fromISO(item.scheduled_start.trim(), { zone: 'utc' }).setZone(zone);
+  if (parsed.size >= PARSED_LIMIT) parsed.clear();
+  parsed.set(key, start.isValid ? start : null);
   return start.isValid ? start : null;
 }
 
@@ -130,6 +156,29 @@ export function timeAtOffset(y: number): { hour: number; minute: number } {
   const rest = Math.max(0, y - hour * HOUR_PX);
   const quarter = Math.round(rest / 15) * 15;
   return { hour, minute: quarter >= 60 ? 59 : quarter };
+}
+
+/**
+ * The length after dragging a block's lower edge by `dy` pixels (a minute each): the new end snaps
+ * to the nearest quarter hour of the clock, stays at least a quarter hour after the start (rounded
+ * up to the next quarter) and never passes midnight, where the day's column ends.
+ */
+export function resizedDuration(start: DateTime, duration: number, dy: number): number {
+  const from = start.hour * 60 + start.minute;
+  return clampedEnd(from, Math.round((from + duration + dy) / 15) * 15) - from;
+}
+
+/** The keyboard's resize: the end moves to the next quarter hour later (1) or earlier (-1). */
+export function steppedDuration(start: DateTime, duration: number, direction: 1 | -1): number {
+  const from = start.hour * 60 + start.minute;
+  const end = from + duration;
+  const next = direction > 0 ? Math.floor(end / 15) * 15 + 15 : Math.ceil(end / 15) * 15 - 15;
+  return clampedEnd(from, next) - from;
+}
+
+function clampedEnd(from: number, end: number): number {
+  const earliest = Math.ceil((from + 15) / 15) * 15;
+  return Math.max(earliest, Math.min(24 * 60, end));
 }
 
 /** Half-open intervals: one ending as the next starts is touching, not overlapping. */
