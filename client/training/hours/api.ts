@@ -1,7 +1,18 @@
 import { apiBase, getJson, readBody, refusal, request, RequestError, sendJson } from '../../core/api';
 import { IDEMPOTENCY_HEADER } from '../../core/lib/outbox';
 import { phrase, translate } from '../../core/i18n';
-import type { CallsAnswer, EntryFields, HoursEntry, HoursProfile, ImportResult, PublicShare, ShareLink } from './types';
+import type {
+  CallsAnswer,
+  EntryFields,
+  HistoryItem,
+  HoursEntry,
+  HoursProfile,
+  HoursSite,
+  ImportResult,
+  PublicShare,
+  ShareLink,
+  SiteColor,
+} from './types';
 
 export const hoursKeys = {
   all: ['hours'] as const,
@@ -9,6 +20,7 @@ export const hoursKeys = {
   entries: (limit: number) => ['hours', 'entries', limit] as const,
   calendar: (month: string) => ['hours', 'calendar', month] as const,
   share: (token: string) => ['hours', 'share', token] as const,
+  history: (id: number) => ['hours', 'history', id] as const,
 };
 
 /** Periods are counted from the clinician's own day, sent with the call. */
@@ -133,4 +145,29 @@ export function markSubmitted(id: number, today: string) {
     {},
     { fallback: phrase('Could not mark this submitted.') },
   );
+}
+
+export async function fetchHistory(id: number, signal?: AbortSignal): Promise<HistoryItem[]> {
+  const body = await getJson<{ history?: HistoryItem[] }>(`/hours/entries/${id}/history`, {
+    fallback: phrase('Could not load the history of this entry.'),
+    signal,
+  });
+  return body?.history ?? [];
+}
+
+export function addSite(fields: { name: string; color: SiteColor; start_date?: string | null }): Promise<HoursSite> {
+  return sendJson('POST', '/hours/sites', fields, { fallback: phrase('Could not save this site.') });
+}
+
+export function updateSite(id: number, fields: { name: string; color: SiteColor; start_date: string | null }): Promise<HoursSite> {
+  return sendJson('PATCH', `/hours/sites/${id}`, fields, { fallback: phrase('Could not save this site.') });
+}
+
+export function archiveSite(id: number) {
+  return sendJson('DELETE', `/hours/sites/${id}`, undefined, { fallback: phrase('Could not save this site.') });
+}
+
+/** An empty date clears the target. */
+export function setTargetDate(date: string) {
+  return sendJson('POST', '/hours/target-date', { target_completion_date: date }, { fallback: phrase('Could not save the target date.') });
 }
