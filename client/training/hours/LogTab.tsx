@@ -158,7 +158,7 @@ export function LogTab({
             </Group>
           </Group>
           {open === entry.id && (
-            <Paper bg="var(--mantine-color-gray-0)" p="xs" mt="xs" radius="sm">
+            <Paper withBorder p="xs" mt="xs" radius="sm">
               <EntryHistory entryId={entry.id} names={{ categories: names, sites: siteNames }} />
             </Paper>
           )}

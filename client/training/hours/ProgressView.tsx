@@ -60,23 +60,25 @@ export function PaceAlerts({ insights, categories }: { insights: Insight[]; cate
   if (behind.length === 0) return null;
   const names = new Map(categories.map((category) => [category.id, category.name]));
   return (
-    <Stack gap="xs">
-      {behind.map((insight, index) => (
-        <Alert key={`${insight.category_id ?? 'x'}-${index}`} color="orange" data-testid="hours-behind">
-          <Text fw={600}>
-            {translate("You're behind on {name}", {
-              name: isolate(names.get(Number(insight.category_id)) ?? translate('Hours')),
-            })}
-          </Text>
-          <Text size="sm">
-            {translate('Projected finish: {date} · pace: {pace} hrs/day', {
-              date: insight.projected_finish ? formatCalendarDate(insight.projected_finish) : translate('Not known'),
-              pace: formatHours(insight.per_day ?? 0),
-            })}
-          </Text>
-        </Alert>
-      ))}
-    </Stack>
+    <Alert color="orange" data-testid="hours-behind">
+      <Stack gap={6}>
+        {behind.map((insight, index) => (
+          <div key={`${insight.category_id ?? 'x'}-${index}`}>
+            <Text fw={600} size="sm">
+              {translate("You're behind on {name}", {
+                name: isolate(names.get(Number(insight.category_id)) ?? translate('Hours')),
+              })}
+            </Text>
+            <Text size="sm">
+              {translate('Projected finish: {date} · pace: {pace} hrs/day', {
+                date: insight.projected_finish ? formatCalendarDate(insight.projected_finish) : translate('Not known'),
+                pace: formatHours(insight.per_day ?? 0),
+              })}
+            </Text>
+          </div>
+        ))}
+      </Stack>
+    </Alert>
   );
 }
 
@@ -96,7 +98,17 @@ export function SiteTotals({ sites, totals }: { sites: HoursSite[]; totals: Peri
               hours: formatHours(total?.before_start ?? 0),
             })}
           >
-            <Badge variant="light" color={SITE_SWATCH[site.color] ?? 'gray'} size="lg" maw="100%" data-testid="hours-site-chip">
+            <Badge
+              variant="light"
+              color={SITE_SWATCH[site.color] ?? 'gray'}
+              size="lg"
+              tt="none"
+              maw="100%"
+              h="auto"
+              py={4}
+              styles={{ label: { whiteSpace: 'normal', overflowWrap: 'anywhere' } }}
+              data-testid="hours-site-chip"
+            >
               <ServiceText>{site.name}</ServiceText>
               {` · ${formatHours(total?.logged ?? 0)} h`}
               {total?.before_start ? ' *' : ''}

@@ -150,9 +150,9 @@ export const hoursSeeder: Seeder = {
       { id: number } | undefined;
     if (!trainee) return;
     const today = localDay(new Date());
-    // A target close enough that the direct-hours pace falls behind it.
+    // A target some goals reach at the current pace and others do not.
     const target = new Date();
-    target.setDate(target.getDate() + 150);
+    target.setDate(target.getDate() + 540);
     db.prepare('INSERT OR REPLACE INTO hours_preferences (therapist_id, target_completion_date) VALUES (?, ?)').run(
       trainee.id,
       localDay(target),
