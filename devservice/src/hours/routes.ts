@@ -1,7 +1,8 @@
+import fastifyMultipart from '@fastify/multipart';
 import type { FastifyPluginAsync } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import type { Db } from '../db.js';
-import { badRequest, bodyOf, dateField, idParam, isCalendarDate, queryOf, text } from '../http.js';
+import { ApiError, badRequest, bodyOf, dateField, idParam, isCalendarDate, queryOf, text } from '../http.js';
 import { idempotent } from '../idempotency.js';
 import {
   addCall,
@@ -13,6 +14,7 @@ import {
   submissionsOf,
   updateCall,
 } from './calls.js';
+import { importText, type UploadedFile } from './importDocument.js';
 import { parseImport } from './importParse.js';
 import { paceInsights } from './pace.js';
 import {
@@ -50,6 +52,7 @@ function todayOf(query: Record<string, string>): string {
 }
 
 const MAX_BULK = 500;
+const MAX_IMPORT_BYTES = 10 * 1024 * 1024;
 
 function targetOf(db: Db, therapistId: number): string | null {
   const row = db
@@ -61,6 +64,7 @@ function targetOf(db: Db, therapistId: number): string | null {
 /** Each clinician's own hours log, and the read-only summary behind a share link. */
 export const hoursRoutes: FastifyPluginAsync = async (app) => {
   const db = app.db;
+  await app.register(fastifyMultipart, { limits: { fileSize: MAX_IMPORT_BYTES, files: 1, fields: 2 } });
 
   app.get('/hours/profile', async (request) => {
     const therapistId = requireAccount(request, 'clinician');
@@ -272,7 +276,46 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
     const categories = listCategories(db, therapistId);
     const today = todayOf(queryOf(request));
     const allTime = totalsOf(categories, listEntries(db, therapistId, 1_000_000), today).all_time.perCategory;
-    return parseImport(pasted, categories, new Map(allTime.map((row) => [row.id, row.logged])), today);
+    return parseImport(
+      pasted,
+      categories,
+      new Map(allTime.map((row) => [row.id, row.logged])),
+      today,
+      listSites(db, therapistId),
+    );
+  });
+
+  app.post('/hours/import-document', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    if (!request.isMultipart()) throw badRequest('Choose a file first.');
+    let file: UploadedFile | null = null;
+    try {
+      for await (const part of request.parts()) {
+        if (part.type !== 'file') continue;
+        const bytes = await part.toBuffer();
+        if (part.fieldname === 'file') file = { name: part.filename, type: part.mimetype, bytes };
+      }
+    } catch (error) {
+      const status = (error as { statusCode?: number }).statusCode;
+      if (status === 413) throw new ApiError(413, 'That file is too large to import.');
+      if (error instanceof ApiError || (status !== undefined && status < 500)) throw error;
+      throw badRequest('The upload did not finish. Try again.');
+    }
+    if (!file) throw badRequest('Choose a file first.');
+    const text = await importText(file);
+    const categories = listCategories(db, therapistId);
+    const today = todayOf(queryOf(request));
+    const allTime = totalsOf(categories, listEntries(db, therapistId, 1_000_000), today).all_time.perCategory;
+    return {
+      ...parseImport(
+        text,
+        categories,
+        new Map(allTime.map((row) => [row.id, row.logged])),
+        today,
+        listSites(db, therapistId),
+      ),
+      source: file.name.slice(0, 200),
+    };
   });
 
   app.post('/hours/import-summary-apply', async (request, reply) => {
