@@ -3,6 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { installFakeService, json, withCleanPlatform } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
 import { EntryDialog, emptyDraft } from './EntryDialog';
+import { ImportDialog } from './ImportDialog';
 import { LogTab } from './LogTab';
 import { ProgressCards } from './ProgressView';
 import { TrainingsTab } from './TrainingsTab';
@@ -178,5 +179,63 @@ describe('pace on the progress cards', () => {
     if (expected === null) expect(line).toBeNull();
     else expect(line?.textContent).toMatch(expected);
     expect(screen.queryByText(/On track/)).toSatisfy((node) => node === null || insight?.kind === 'on_track');
+  });
+});
+
+describe('importing a tracker file', () => {
+  it('sends the file to be read, keeps the matched site, and imports the rows with their sites', async () => {
+    const service = installFakeService({
+      'POST /hours/import-document': json({
+        mode: 'log',
+        source: 'log.docx',
+        skipped: [],
+        rows: [
+          {
+            entry_date: '2030-05-01',
+            hours: 1.5,
+            title: 'Intake',
+            note: '',
+            suggested_category_id: 1,
+            suggested_category_name: 'Direct',
+            suggested_site_id: 4,
+            suggested_site_name: 'riverside clinic',
+          },
+          {
+            entry_date: '2030-05-02',
+            hours: 1,
+            title: 'Session',
+            note: '',
+            suggested_category_id: 1,
+            suggested_category_name: 'Direct',
+            suggested_site_id: null,
+            suggested_site_name: 'Elsewhere',
+          },
+        ],
+      }),
+      'POST /hours/entries/bulk': json({ created: 2 }, 201),
+    });
+    const onSaved = vi.fn();
+    renderInSessions(<ImportDialog opened today="2030-05-07" categories={categories} sites={sites} onClose={vi.fn()} onSaved={onSaved} />);
+    const input = document.querySelector('input[type="file"]') as HTMLInputElement;
+    const file = new File(['PK'], 'log.docx', { type: 'application/vnd.openxmlformats-officedocument.wordprocessingml.document' });
+    fireEvent.change(input, { target: { files: [file] } });
+    expect(await screen.findByText(/In the file: .?Elsewhere/)).toBeInTheDocument();
+    const sent = service.callsTo('POST', '/hours/import-document')[0];
+    expect(sent?.path).toContain('today=2030-05-07');
+    expect((sent?.body as FormData).get('file')).toBeInstanceOf(File);
+    fireEvent.click(screen.getByRole('button', { name: 'Import' }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalled());
+    const rows = (service.callsTo('POST', '/hours/entries/bulk')[0]?.body as { entries: { site_id: number | null }[] }).entries;
+    expect(rows.map((row) => row.site_id)).toEqual([4, null]);
+  });
+
+  it("shows the service's reason when a file cannot be read", async () => {
+    installFakeService({
+      'POST /hours/import-document': json({ error: 'This PDF cannot be read here. Open it, copy the table and paste it instead.' }, 422),
+    });
+    renderInSessions(<ImportDialog opened today="2030-05-07" categories={categories} sites={sites} onClose={vi.fn()} onSaved={vi.fn()} />);
+    const input = document.querySelector('input[type="file"]') as HTMLInputElement;
+    fireEvent.change(input, { target: { files: [new File(['%PDF-1.7'], 'report.pdf', { type: 'application/pdf' })] } });
+    expect(await screen.findByRole('alert')).toHaveTextContent('This PDF cannot be read here.');
   });
 });

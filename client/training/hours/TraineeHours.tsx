@@ -355,6 +355,7 @@ export default function TraineeHours() {
         opened={dialog === 'import'}
         today={today}
         categories={categories}
+        sites={sites}
         onClose={() => setDialog(null)}
         onSaved={afterChange}
       />

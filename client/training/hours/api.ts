@@ -1,4 +1,4 @@
-import { apiBase, getJson, readBody, refusal, request, RequestError, sendJson } from '../../core/api';
+import { apiBase, apiUpload, getJson, readBody, refusal, request, RequestError, sendJson } from '../../core/api';
 import { IDEMPOTENCY_HEADER } from '../../core/lib/outbox';
 import { phrase, translate } from '../../core/i18n';
 import type {
@@ -90,6 +90,23 @@ export function archiveCategory(id: number) {
 
 export function parseImport(text: string, today: string): Promise<ImportResult> {
   return sendJson('POST', `/hours/import-parse?today=${today}`, { text }, { fallback: phrase('Could not read that table.') });
+}
+
+/**
+ * A tracker export as a file (PDF, Word, CSV/TSV, text or a photo, HEIC already made JPEG): the
+ * service reads it and answers as for pasted text.
+ */
+export async function parseImportFile(file: File, today: string): Promise<ImportResult> {
+  const form = new FormData();
+  form.append('file', file, file.name);
+  let response: Response;
+  try {
+    response = await apiUpload(`/hours/import-document?today=${encodeURIComponent(today)}`, form);
+  } catch {
+    throw new RequestError(translate('Could not read that file.'), 0, null);
+  }
+  if (!response.ok) throw await refusal(response, phrase('Could not read that file.'));
+  return (await readBody(response)) as ImportResult;
 }
 
 export function applySummary(asOf: string, rows: { category_id: number; hours: number }[]) {

@@ -123,6 +123,8 @@ export interface ImportLogRow {
   note: string;
   suggested_category_id: number | null;
   suggested_category_name: string;
+  suggested_site_id?: number | null;
+  suggested_site_name?: string;
 }
 
 export interface ImportSummaryRow {
@@ -183,6 +185,7 @@ export interface HoursDialogProps {
   opened: boolean;
   today: string;
   categories: HoursCategory[];
+  sites?: HoursSite[];
   onClose(): void;
   onSaved(): void;
 }
