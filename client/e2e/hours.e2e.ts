@@ -140,9 +140,15 @@ test('a trainee files hours under a practicum site, sees its total and the edit 
   await expect(chip).toContainText('· 2.5 h');
   await expect(page.getByTestId('hours-site-chip').filter({ hasText: site })).toHaveCount(1);
 
-  // A goal whose pace is known says when it finishes; the seeded target date is behind it.
-  await expect(page.getByTestId('hours-pace').first()).toBeVisible();
-  await expect(page.getByTestId('hours-behind').first()).toContainText('Projected finish:');
+  // A target date a month out is behind every unmet goal the recent pace can project.
+  await page.getByRole('tab', { name: 'Settings' }).click();
+  const target = new Date(Date.now() + 30 * 86_400_000).toISOString().slice(0, 10);
+  const panel = page.getByTestId('target-date');
+  await panel.getByRole('textbox', { name: 'Target completion date' }).fill(target);
+  await panel.getByRole('button', { name: 'Save' }).click();
+  await expect(page.getByTestId('hours-behind')).toContainText('Projected finish:');
+  await page.getByRole('tab', { name: 'Progress' }).click();
+  await expect(page.getByTestId('hours-pace').filter({ hasText: 'Behind your target date' }).first()).toBeVisible();
 
   await page.getByRole('tab', { name: 'Log' }).click();
   const entry = page.getByTestId('hours-entry').filter({ hasText: 'Family intake' });

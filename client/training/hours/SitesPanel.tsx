@@ -153,7 +153,7 @@ export function TargetDatePanel({ value, onChanged }: { value: string | null; on
     }
   };
   return (
-    <Paper withBorder p="md" radius="md">
+    <Paper withBorder p="md" radius="md" data-testid="target-date">
       <Title order={4} mb="xs">
         {translate('Target completion date')}
       </Title>
