@@ -19,6 +19,20 @@ const DOCUMENT = `<?xml version="1.0"?><w:document><w:body>
 <w:tbl>${row('Date', 'Category', 'Site', 'Hours', 'Activity')}${row('3/2/2026', 'Direct client contact', 'riverside clinic', '1.5', 'Intake &lt;new&gt;')}${row('2026-03-03', 'Direct client contact', 'Elsewhere', '1', 'Session')}</w:tbl>
 </w:body></w:document>`;
 
+/** A one-page tracker report: a title, then a table drawn as text at fixed column positions. */
+async function pdf(rows: string[][], title = 'Practicum hours report'): Promise<Buffer> {
+  const { PDFDocument, StandardFonts } = await import('pdf-lib');
+  const document = await PDFDocument.create();
+  const font = await document.embedFont(StandardFonts.Helvetica);
+  const page = document.addPage([612, 792]);
+  if (title) page.drawText(title, { x: 50, y: 740, size: 14, font });
+  const columns = [50, 130, 300, 360];
+  rows.forEach((cells, line) =>
+    cells.forEach((text, at) => page.drawText(text, { x: columns[at] ?? 0, y: 700 - line * 18, size: 10, font })),
+  );
+  return Buffer.from(await document.save());
+}
+
 async function docx(xml: string): Promise<Buffer> {
   const { BlobWriter, TextReader, ZipWriter } = await import('@zip.js/zip.js');
   const writer = new ZipWriter(new BlobWriter('application/zip'));
@@ -77,8 +91,36 @@ describe('importing a tracker file', () => {
     expect(unknownSite).toMatchObject({ suggested_site_id: null, suggested_site_name: 'Elsewhere', title: 'Session' });
   });
 
+  it('reads a PDF report whose columns are laid out as text', async () => {
+    const answer = await upload(
+      'report.pdf',
+      'application/pdf',
+      await pdf([
+        ['Date', 'Category', 'Hours', 'Activity'],
+        ['3/2/2026', 'Direct client contact', '1.5', 'Couples intake'],
+        ['3/3/2026', 'Case-report supervision', '2', 'Group case consultation'],
+      ]),
+    );
+    expect(answer.statusCode).toBe(200);
+    expect(
+      answer
+        .json()
+        .rows.map((row: { entry_date: string; hours: number; title: string }) => [
+          row.entry_date,
+          row.hours,
+          row.title,
+        ]),
+    ).toEqual([
+      ['2026-03-02', 1.5, 'Couples intake'],
+      ['2026-03-03', 2, 'Group case consultation'],
+    ]);
+    const blank = await upload('scan.pdf', 'application/pdf', await pdf([], ''));
+    expect(blank.statusCode).toBe(422);
+    expect(blank.json().error).toBe('This PDF is a scan without text. Paste or type the table instead.');
+  });
+
   it.each([
-    ['report.pdf', 'application/pdf', Buffer.from('%PDF-1.7\n...'), 422, 'This PDF cannot be read here.'],
+    ['report.pdf', 'application/pdf', Buffer.from('%PDF-1.7\n...'), 400, 'This PDF could not be opened.'],
     [
       'table.jpg',
       'image/jpeg',

@@ -56,6 +56,81 @@ const isPicture = (bytes: Buffer) =>
   bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])) ||
   (bytes.toString('latin1', 0, 4) === 'RIFF' && bytes.toString('latin1', 8, 12) === 'WEBP');
 
+interface PlacedText {
+  str: string;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * One page's text items as lines: items on one baseline joined left to right, with a tab where
+ * a gap wider than a couple of characters separates them, so a report's columns stay columns.
+ */
+export function pdfLines(items: PlacedText[]): string[] {
+  const rows: PlacedText[][] = [];
+  for (const item of [...items].filter((i) => i.str.trim() !== '').sort((a, b) => b.y - a.y || a.x - b.x)) {
+    const row = rows.at(-1);
+    const tolerance = Math.max(2, (item.height || 10) / 3);
+    if (row && Math.abs((row[0] as PlacedText).y - item.y) <= tolerance) row.push(item);
+    else rows.push([item]);
+  }
+  return rows.map((row) => {
+    let line = '';
+    let end: number | null = null;
+    for (const item of row.sort((a, b) => a.x - b.x)) {
+      const size = item.height || 10;
+      if (end !== null) line += item.x - end > size * 1.5 ? '\t' : item.x - end > size * 0.15 ? ' ' : '';
+      line += item.str.trim();
+      end = item.x + item.width;
+    }
+    return line;
+  });
+}
+
+async function pdfText(bytes: Buffer): Promise<string> {
+  const { getDocument } = await import('pdfjs-dist/legacy/build/pdf.mjs');
+  let document;
+  try {
+    document = await getDocument({
+      data: new Uint8Array(bytes),
+      isEvalSupported: false,
+      useSystemFonts: false,
+      disableFontFace: true,
+      verbosity: 0,
+    }).promise;
+  } catch {
+    throw badRequest('This PDF could not be opened. It may be damaged or password-protected.');
+  }
+  try {
+    const lines: string[] = [];
+    for (let number = 1; number <= Math.min(document.numPages, 200); number += 1) {
+      const page = await document.getPage(number);
+      const content = await page.getTextContent();
+      const items: PlacedText[] = [];
+      for (const item of content.items) {
+        if (!('str' in item)) continue;
+        items.push({
+          str: item.str,
+          x: item.transform[4],
+          y: item.transform[5],
+          width: item.width,
+          height: item.height,
+        });
+      }
+      lines.push(...pdfLines(items));
+      page.cleanup();
+    }
+    // A scan has pages but no text: only character recognition could read it.
+    if (lines.join('').trim() === '')
+      throw new ApiError(422, 'This PDF is a scan without text. Paste or type the table instead.');
+    return lines.join('\n');
+  } finally {
+    void document.destroy();
+  }
+}
+
 async function docxText(bytes: Buffer): Promise<string> {
   const reader = new ZipReader(new Uint8ArrayReader(new Uint8Array(bytes)));
   try {
@@ -73,14 +148,14 @@ async function docxText(bytes: Buffer): Promise<string> {
 
 /**
  * The table text inside an uploaded tracker export, judged by its content rather than its name:
- * CSV, TSV and plain text as they are, Word (.docx) with its tables kept as rows. PDF pages and
- * photos need a reader this stand-in does not have, and it says so instead of answering nothing.
+ * CSV, TSV and plain text as they are, Word (.docx) and PDF with their tables kept as rows.
+ * Photos need character recognition, which this stand-in does not have; it says so instead of
+ * answering nothing.
  */
 export async function importText(file: UploadedFile): Promise<string> {
   if (file.bytes.length === 0) throw badRequest('That file is empty.');
   if (isZip(file.bytes)) return docxText(file.bytes);
-  if (isPdf(file.bytes))
-    throw new ApiError(422, 'This PDF cannot be read here. Open it, copy the table and paste it instead.');
+  if (isPdf(file.bytes)) return pdfText(file.bytes);
   if (isPicture(file.bytes))
     throw new ApiError(422, 'Nuvo cannot read text from photos here yet. Paste or type the table instead.');
   const text = new TextDecoder('utf-8', { fatal: false }).decode(file.bytes).replace(/^\uFEFF/, '');
