@@ -363,12 +363,18 @@ export default function TraineeHours() {
         opened={dialog === 'voice'}
         today={today}
         categories={categories}
+        sites={sites}
         onClose={() => setDialog(null)}
         onProposed={(spoken) => {
           setDialog(null);
           openNew(
             spoken.entry_date,
-            { category_id: spoken.category_id ?? rememberedCategory(categories), hours: spoken.hours ?? '', title: spoken.title },
+            {
+              category_id: spoken.category_id ?? rememberedCategory(categories),
+              hours: spoken.hours ?? '',
+              title: spoken.title,
+              site: spoken.site ?? '',
+            },
             'voice',
           );
         }}

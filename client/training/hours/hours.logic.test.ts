@@ -331,3 +331,17 @@ describe('trainings', () => {
     expect(trainingsOf([], categories)).toEqual({ rows: [], total: 0 });
   });
 });
+
+describe('a spoken entry naming its site', () => {
+  const sites: HoursSite[] = [
+    { id: 1, name: 'Riverside Clinic', color: 'teal', start_date: null },
+    { id: 2, name: 'Riverside Clinic North', color: 'indigo', start_date: null },
+  ];
+  it.each([
+    ['two hours at riverside clinic north yesterday', 'Riverside Clinic North'],
+    ['one hour individual session at Riverside Clinic.', 'Riverside Clinic'],
+    ['one hour at the riverside', undefined],
+  ])('%j', (text, site) => {
+    expect(parseSpokenEntry(text, [], '2026-03-18', sites).site).toBe(site);
+  });
+});

@@ -216,13 +216,15 @@ export interface SpokenEntry {
   hours: number | null;
   category_id: number | null;
   title: string;
+  /** A known site named in the sentence ("… at Riverside Clinic"). */
+  site?: string;
 }
 
 /**
  * One spoken (or typed) sentence as a proposed entry: "two hours of couples therapy yesterday".
  * Whatever cannot be heard stays empty for the clinician to fill in before saving.
  */
-export function parseSpokenEntry(text: string, categories: HoursCategory[], today: string): SpokenEntry {
+export function parseSpokenEntry(text: string, categories: HoursCategory[], today: string, sites: HoursSite[] = []): SpokenEntry {
   const said = ` ${text.toLowerCase().replace(/[,.!?]/g, ' ')} `;
   let hours: number | null = null;
   const number = `(\\d+(?:\\.\\d+)?|${Object.keys(NUMBER_WORDS).join('|')})`;
@@ -250,7 +252,17 @@ export function parseSpokenEntry(text: string, categories: HoursCategory[], toda
   const byName = ordered.find((category) => said.includes(` ${category.name.toLowerCase()} `));
   const bucket = BUCKET_WORDS.find(([, words]) => words.test(said))?.[0];
   const category = byName ?? (bucket ? ordered.find((entry) => entry.bucket === bucket) : undefined);
-  return { entry_date, hours, category_id: category?.id ?? null, title: text.trim().slice(0, 200) };
+  // The longest name first, so "Riverside Clinic North" wins over "Riverside Clinic".
+  const site = [...sites]
+    .sort((a, b) => b.name.length - a.name.length)
+    .find((candidate) => {
+      const name = candidate.name
+        .toLowerCase()
+        .replace(/[,.!?]/g, ' ')
+        .trim();
+      return name !== '' && said.includes(` ${name} `);
+    });
+  return { entry_date, hours, category_id: category?.id ?? null, title: text.trim().slice(0, 200), site: site?.name };
 }
 
 /**
