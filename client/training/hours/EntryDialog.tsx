@@ -5,6 +5,7 @@ import { addSite } from './api';
 import { BUCKET_LABELS, hoursFromTimes, resolveSite } from './hours.logic';
 import { BUCKETS, type EntryFields, type HoursCategory, type HoursSite } from './types';
 import { isolate, plainDirection } from '../../core/lib/bidi';
+import { formatCalendarDate } from '../../core/lib/dates';
 import { DateField, TimeField } from '../../core/ui/CalendarFields';
 import { DialogFooter } from '../../core/ui/DialogFooter';
 
@@ -94,6 +95,8 @@ export function EntryDialog({ opened, editing, initial, categories, sites, onClo
   const groups = useMemo(() => categoryGroups(categories), [categories]);
   const siteNames = useMemo(() => sites.map((site) => plainDirection(site.name)), [sites]);
   const siteChoice = resolveSite(draft.site, sites, draft.own_site);
+  const chosenSite = siteChoice.kind === 'existing' ? sites.find((site) => site.id === siteChoice.id) : undefined;
+  const beforeStart = chosenSite?.start_date && draft.entry_date && draft.entry_date < chosenSite.start_date ? chosenSite.start_date : null;
   const category = categories.find((entry) => entry.id === draft.category_id);
   const set = (change: Partial<EntryDraft>) => setDraft((current) => ({ ...current, ...change }));
 
@@ -168,7 +171,11 @@ export function EntryDialog({ opened, editing, initial, categories, sites, onClo
           description={
             siteChoice.kind === 'new'
               ? translate('"{name}" will be saved as a new site for future entries.', { name: isolate(siteChoice.name) })
-              : undefined
+              : beforeStart
+                ? translate('This day is before the site began ({date}), so these hours will not count toward its total.', {
+                    date: formatCalendarDate(beforeStart),
+                  })
+                : undefined
           }
           data-testid="entry-site"
         />

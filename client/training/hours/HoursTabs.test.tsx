@@ -130,6 +130,8 @@ describe('site on the entry form', () => {
     const onSave = renderDialog();
     fireEvent.change(screen.getByTestId('entry-site'), { target: { value: 'RIVERSIDE clinic' } });
     expect(screen.queryByText(/will be saved as a new site/)).toBeNull();
+    // The day is after the site began: no warning.
+    expect(screen.queryByText(/before the site began/)).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
     await waitFor(() => expect(onSave).toHaveBeenCalledWith(expect.objectContaining({ site_id: 4 })));
     expect(service.callsTo('POST', '/hours/sites')).toHaveLength(0);
@@ -145,6 +147,24 @@ describe('site on the entry form', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Save' }));
     await waitFor(() => expect(onSave).toHaveBeenCalledWith(expect.objectContaining({ site_id: 9 })));
     expect(service.callsTo('POST', '/hours/sites')[0]?.body).toEqual({ name: 'Harbor House', color: 'indigo' });
+  });
+
+  it('warns when the day is before the site began', () => {
+    installFakeService({});
+    renderInSessions(
+      <EntryDialog
+        opened
+        editing
+        initial={{ ...emptyDraft('2030-01-02', 1), hours: 1, site: 'Riverside Clinic' }}
+        categories={categories}
+        sites={sites}
+        onClose={vi.fn()}
+        onSave={vi.fn(async () => null)}
+      />,
+    );
+    expect(
+      screen.getByText(/This day is before the site began \(.*2030\), so these hours will not count toward its total\./),
+    ).toBeInTheDocument();
   });
 
   it('saves no entry when the site cannot be created', async () => {
