@@ -244,13 +244,15 @@ async function seedNewAssociate(request: APIRequestContext): Promise<string> {
   return email;
 }
 
-/** A trainee of its own whose hours log carries the payloads in a category and an entry. */
+/** A trainee of its own whose hours log carries the payloads in a category, a site and an entry. */
 async function seedTrainee(request: APIRequestContext): Promise<string> {
   const email = await newVerifiedClinician(request, `Sam${PAYLOADS.bidi}`, `Lee ${PAYLOADS.svg}`, DEMO_PASSWORD, { credential: 'trainee' });
   expect((await request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
   const category = await request.post('/api/hours/categories', { headers, data: { name: `${PAYLOADS.bidi} ${PAYLOADS.image}` } });
   expect(category.ok(), await category.text()).toBe(true);
   const { id } = (await category.json()) as { id: number };
+  const site = await request.post('/api/hours/sites', { headers, data: { name: `${PAYLOADS.svg} ${PAYLOADS.bidi}` } });
+  expect(site.ok(), await site.text()).toBe(true);
   const today = new Date().toLocaleDateString('en-CA');
   const entry = await request.post('/api/hours/entries', {
     headers,
@@ -261,6 +263,7 @@ async function seedTrainee(request: APIRequestContext): Promise<string> {
       title: `${PAYLOADS.bidi} ${PAYLOADS.script}`,
       note: SHORT,
       provider: PAYLOADS.link,
+      site_id: ((await site.json()) as { id: number }).id,
     },
   });
   expect(entry.ok(), await entry.text()).toBe(true);

@@ -107,3 +107,64 @@ test('an entry saved offline on the phone survives a reload and syncs exactly on
   expect(saved).toHaveLength(1);
   expect(saved[0]?.source).toBe('offline_queue');
 });
+
+test('a trainee files hours under a practicum site, sees its total and the edit history, and finds trainings on their tab', async ({
+  page,
+}) => {
+  await signIn(page, 'trainee@demo.nuvo.test');
+  await expect(page).toHaveURL(/\/t\/dashboard$/);
+  await page.goto('/t/hours');
+  await expect(page.getByTestId('hours-figure-all_time')).toBeVisible();
+  const site = `Harbor House ${Date.now().toString(36)}`;
+
+  // A new site typed on the form is announced, then saved with the entry.
+  await page.getByRole('button', { name: 'Log hours' }).click();
+  let dialog = page.getByRole('dialog', { name: 'Log hours' });
+  await dialog.getByTestId('entry-site').fill(site);
+  await expect(dialog.getByText('will be saved as a new site for future entries.')).toBeVisible();
+  await dialog.getByRole('textbox', { name: 'Hours' }).fill('2');
+  await dialog.getByRole('textbox', { name: 'Title' }).fill('Family intake');
+  await dialog.getByRole('button', { name: 'Save' }).click();
+  await expect(dialog).toBeHidden();
+  const chip = page.getByTestId('hours-site-chip').filter({ hasText: site });
+  await expect(chip).toContainText('· 2 h');
+
+  // The same site in other letters is the same site.
+  await page.getByRole('button', { name: 'Log hours' }).click();
+  dialog = page.getByRole('dialog', { name: 'Log hours' });
+  await dialog.getByTestId('entry-site').fill(site.toUpperCase());
+  await expect(dialog.getByText('will be saved as a new site for future entries.')).toBeHidden();
+  await dialog.getByRole('textbox', { name: 'Hours' }).fill('0.5');
+  await dialog.getByRole('button', { name: 'Save' }).click();
+  await expect(dialog).toBeHidden();
+  await expect(chip).toContainText('· 2.5 h');
+  await expect(page.getByTestId('hours-site-chip').filter({ hasText: site })).toHaveCount(1);
+
+  // A target date a month out is behind every unmet goal the recent pace can project.
+  await page.getByRole('tab', { name: 'Settings' }).click();
+  const target = new Date(Date.now() + 30 * 86_400_000).toISOString().slice(0, 10);
+  const panel = page.getByTestId('target-date');
+  await panel.getByRole('textbox', { name: 'Target completion date' }).fill(target);
+  await panel.getByRole('button', { name: 'Save' }).click();
+  await expect(page.getByTestId('hours-behind')).toContainText('Projected finish:');
+  await page.getByRole('tab', { name: 'Progress' }).click();
+  await expect(page.getByTestId('hours-pace').filter({ hasText: 'Behind your target date' }).first()).toBeVisible();
+
+  await page.getByRole('tab', { name: 'Log' }).click();
+  const entry = page.getByTestId('hours-entry').filter({ hasText: 'Family intake' });
+  await expect(entry.getByTestId('entry-site-chip')).toHaveText(site);
+  await entry.getByRole('button', { name: 'Edit' }).click();
+  dialog = page.getByRole('dialog', { name: 'Edit entry' });
+  await dialog.getByRole('textbox', { name: 'Hours' }).fill('1.75');
+  await dialog.getByRole('button', { name: 'Save' }).click();
+  await expect(dialog).toBeHidden();
+  await entry.getByRole('button', { name: 'History' }).click();
+  await expect(entry.getByTestId('entry-history')).toContainText('Hours: 2 → 1.75');
+  await expect(entry.getByTestId('entry-history')).toContainText('Tess Nguyen');
+
+  await page.getByRole('tab', { name: 'Trainings' }).click();
+  await expect(page.getByTestId('training-row').first()).toBeVisible();
+  await expect(page.getByTestId('trainings-total')).toContainText('hrs of trainings and CEs');
+  await page.getByRole('button', { name: 'Add training' }).click();
+  await expect(page.getByRole('dialog', { name: 'Log hours' }).getByTestId('entry-category')).toHaveValue('Trainings & CEs');
+});

@@ -1,9 +1,11 @@
-import { Button, Modal, NumberInput, Select, SimpleGrid, Stack, Text, TextInput, Textarea } from '@mantine/core';
+import { Autocomplete, Button, Modal, NumberInput, Select, SimpleGrid, Stack, Text, TextInput, Textarea } from '@mantine/core';
 import { useEffect, useMemo, useState } from 'react';
 import { translate } from '../../core/i18n';
-import { BUCKET_LABELS, hoursFromTimes } from './hours.logic';
-import { BUCKETS, type EntryFields, type HoursCategory } from './types';
-import { plainDirection } from '../../core/lib/bidi';
+import { addSite } from './api';
+import { BUCKET_LABELS, hoursFromTimes, resolveSite } from './hours.logic';
+import { BUCKETS, type EntryFields, type HoursCategory, type HoursSite } from './types';
+import { isolate, plainDirection } from '../../core/lib/bidi';
+import { formatCalendarDate } from '../../core/lib/dates';
 import { DateField, TimeField } from '../../core/ui/CalendarFields';
 import { DialogFooter } from '../../core/ui/DialogFooter';
 
@@ -16,14 +18,32 @@ export interface EntryDraft {
   provider: string;
   start_time: string;
   end_time: string;
+  /** The site as typed; resolved to a site (or a new one) on save. */
+  site: string;
+  /** The site the entry is filed under now, which may since have been archived. */
+  own_site: { id: number; name: string } | null;
 }
 
 export function emptyDraft(date: string, categoryId: number | null): EntryDraft {
-  return { entry_date: date, category_id: categoryId, hours: '', title: '', note: '', provider: '', start_time: '', end_time: '' };
+  return {
+    entry_date: date,
+    category_id: categoryId,
+    hours: '',
+    title: '',
+    note: '',
+    provider: '',
+    start_time: '',
+    end_time: '',
+    site: '',
+    own_site: null,
+  };
 }
 
-export function draftOf(fields: Partial<EntryFields> & { entry_date: string }): EntryDraft {
+export function draftOf(fields: Partial<EntryFields> & { entry_date: string }, siteName?: string | null): EntryDraft {
+  const own = fields.site_id !== null && fields.site_id !== undefined && siteName ? { id: fields.site_id, name: siteName } : null;
   return {
+    site: own?.name ?? '',
+    own_site: own,
     entry_date: fields.entry_date,
     category_id: fields.category_id ?? null,
     hours: fields.hours ?? '',
@@ -51,13 +71,14 @@ interface EntryDialogProps {
   editing: boolean;
   initial: EntryDraft;
   categories: HoursCategory[];
+  sites: HoursSite[];
   onClose(): void;
   /** Resolves to an error sentence, or null when saved. */
   onSave(fields: EntryFields): Promise<string | null>;
 }
 
 /** "Log hours" / "Edit entry": one session or activity. */
-export function EntryDialog({ opened, editing, initial, categories, onClose, onSave }: EntryDialogProps) {
+export function EntryDialog({ opened, editing, initial, categories, sites, onClose, onSave }: EntryDialogProps) {
   const [draft, setDraft] = useState(initial);
   const [error, setError] = useState<string | null>(null);
   const [autoFilled, setAutoFilled] = useState(false);
@@ -72,6 +93,10 @@ export function EntryDialog({ opened, editing, initial, categories, onClose, onS
   }, [opened, initial]);
 
   const groups = useMemo(() => categoryGroups(categories), [categories]);
+  const siteNames = useMemo(() => sites.map((site) => plainDirection(site.name)), [sites]);
+  const siteChoice = resolveSite(draft.site, sites, draft.own_site);
+  const chosenSite = siteChoice.kind === 'existing' ? sites.find((site) => site.id === siteChoice.id) : undefined;
+  const beforeStart = chosenSite?.start_date && draft.entry_date && draft.entry_date < chosenSite.start_date ? chosenSite.start_date : null;
   const category = categories.find((entry) => entry.id === draft.category_id);
   const set = (change: Partial<EntryDraft>) => setDraft((current) => ({ ...current, ...change }));
 
@@ -92,6 +117,19 @@ export function EntryDialog({ opened, editing, initial, categories, onClose, onS
       return;
     }
     setSaving(true);
+    const choice = resolveSite(draft.site, sites, draft.own_site);
+    let siteId: number | null = choice.kind === 'existing' ? choice.id : null;
+    if (choice.kind === 'new') {
+      try {
+        siteId = (await addSite({ name: choice.name, color: choice.color })).id;
+      } catch (failure) {
+        setSaving(false);
+        setError(failure instanceof Error && failure.message ? failure.message : translate('Could not save this site.'));
+        return;
+      }
+      // Remembered for the retry should the entry itself not save.
+      set({ own_site: { id: siteId, name: choice.name } });
+    }
     const fields: EntryFields = {
       entry_date: draft.entry_date,
       category_id: draft.category_id,
@@ -101,6 +139,7 @@ export function EntryDialog({ opened, editing, initial, categories, onClose, onS
       provider: category?.bucket === 'training' ? draft.provider.trim() : '',
       ...(draft.start_time ? { start_time: draft.start_time } : {}),
       ...(draft.end_time ? { end_time: draft.end_time } : {}),
+      site_id: siteId,
     };
     const problem = await onSave(fields);
     setSaving(false);
@@ -122,6 +161,24 @@ export function EntryDialog({ opened, editing, initial, categories, onClose, onS
             data-testid="entry-category"
           />
         </SimpleGrid>
+        <Autocomplete
+          label={translate('Site')}
+          placeholder={translate('Optional')}
+          data={siteNames}
+          value={draft.site}
+          onChange={(site) => set({ site })}
+          maxLength={120}
+          description={
+            siteChoice.kind === 'new'
+              ? translate('"{name}" will be saved as a new site for future entries.', { name: isolate(siteChoice.name) })
+              : beforeStart
+                ? translate('This day is before the site began ({date}), so these hours will not count toward its total.', {
+                    date: formatCalendarDate(beforeStart),
+                  })
+                : undefined
+          }
+          data-testid="entry-site"
+        />
         <SimpleGrid cols={{ base: 3 }}>
           <TimeField label={translate('Start')} value={draft.start_time} onChange={(start_time) => setTime({ start_time })} />
           <TimeField label={translate('End')} value={draft.end_time} onChange={(end_time) => setTime({ end_time })} />

@@ -1,10 +1,11 @@
-import { Alert, Button, Checkbox, FileButton, Group, Modal, Stack, Table, Text, Textarea } from '@mantine/core';
+import { Alert, Button, Checkbox, FileButton, Group, Modal, Select, Stack, Table, Text, Textarea } from '@mantine/core';
 import { useEffect, useMemo, useState } from 'react';
 import { phrase, translate } from '../../core/i18n';
-import { isolate } from '../../core/lib/bidi';
+import { isolate, plainDirection } from '../../core/lib/bidi';
+import { asJpegIfHeic } from '../../ai/import/heic';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { addEntries, applySummary, parseImport } from './api';
+import { addEntries, applySummary, parseImport, parseImportFile } from './api';
 import { categoryGroups } from './EntryDialog';
 import { changeRow, formatHours, reconcileRows } from './hours.logic';
 import type { HoursDialogProps, ImportResult, ImportSummaryRow } from './types';
@@ -17,14 +18,18 @@ type LogRow = {
   note: string;
   found: string;
   category_id: string | null;
+  site_id: string | null;
+  site_found: string;
   included: boolean;
 };
 type SummaryRow = ImportSummaryRow & { category_id: number | null; hours: number; included: boolean };
 
-const MAX_FILE_BYTES = 2 * 1024 * 1024;
+const MAX_FILE_BYTES = 10 * 1024 * 1024;
+const ACCEPTED =
+  '.csv,.tsv,.txt,.pdf,.docx,.jpg,.jpeg,.png,.webp,.heic,.heif,text/csv,text/tab-separated-values,text/plain,application/pdf,image/*';
 
 /** "Import from ELC / Tevera / Time2Track": a dated log added as entries, or a totals summary reconciled. */
-export function ImportDialog({ opened, today, categories, onClose, onSaved }: HoursDialogProps) {
+export function ImportDialog({ opened, today, categories, sites = [], onClose, onSaved }: HoursDialogProps) {
   const [text, setText] = useState('');
   const [result, setResult] = useState<ImportResult | null>(null);
   const [logRows, setLogRows] = useState<LogRow[]>([]);
@@ -41,11 +46,19 @@ export function ImportDialog({ opened, today, categories, onClose, onSaved }: Ho
     }
   }, [opened]);
 
-  const read = async (pasted: string) => {
+  const siteChoices = useMemo(
+    () => [
+      { value: '', label: translate('No site') },
+      ...sites.map((site) => ({ value: String(site.id), label: plainDirection(site.name) })),
+    ],
+    [sites],
+  );
+
+  const read = async (source: string | File) => {
     setBusy(true);
     setError(null);
     try {
-      const parsed = await parseImport(pasted, today);
+      const parsed = typeof source === 'string' ? await parseImport(source, today) : await parseImportFile(source, today);
       setResult(parsed);
       const first = categories[0]?.id ?? null;
       if (parsed.mode === 'log') {
@@ -59,6 +72,8 @@ export function ImportDialog({ opened, today, categories, onClose, onSaved }: Ho
               note: row.note,
               found: row.suggested_category_name,
               category_id: category === null ? null : String(category),
+              site_id: row.suggested_site_id ? String(row.suggested_site_id) : null,
+              site_found: row.suggested_site_id ? '' : (row.suggested_site_name ?? ''),
               included: category !== null,
             };
           }),
@@ -80,15 +95,20 @@ export function ImportDialog({ opened, today, categories, onClose, onSaved }: Ho
     }
   };
 
-  const upload = async (file: File | null) => {
-    if (!file) return;
-    if (file.size > MAX_FILE_BYTES) {
+  const upload = async (picked: File | null) => {
+    if (!picked) return;
+    if (picked.size > MAX_FILE_BYTES) {
       setError(translate('That file is too large to import.'));
       return;
     }
-    const content = await file.text();
-    setText(content);
-    await read(content);
+    let file: File;
+    try {
+      file = await asJpegIfHeic(picked);
+    } catch (failure) {
+      setError(failure instanceof Error && failure.message ? failure.message : translate('Could not read that file.'));
+      return;
+    }
+    await read(file);
   };
 
   const importLog = async () => {
@@ -106,6 +126,7 @@ export function ImportDialog({ opened, today, categories, onClose, onSaved }: Ho
           hours: row.hours,
           title: row.title,
           note: row.note,
+          site_id: row.site_id ? Number(row.site_id) : null,
         })),
         phrase('Could not import these hours.'),
       );
@@ -144,7 +165,7 @@ export function ImportDialog({ opened, today, categories, onClose, onSaved }: Ho
           <>
             <Text size="sm" c="dimmed">
               {translate(
-                'Upload a CSV or text export, or paste the table. A dated log adds entries; a totals summary adds only what is missing.',
+                'Upload your tracker export (PDF, Word, CSV/TSV, text or a photo), or paste the table. A dated log adds entries; a totals summary adds only what is missing.',
               )}
             </Text>
             <Textarea
@@ -157,7 +178,7 @@ export function ImportDialog({ opened, today, categories, onClose, onSaved }: Ho
               aria-label={translate('Table text')}
             />
             <Group justify="space-between">
-              <FileButton onChange={(file) => void upload(file)} accept=".csv,.tsv,.txt,text/csv,text/plain">
+              <FileButton onChange={(file) => void upload(file)} accept={ACCEPTED}>
                 {(props) => (
                   <Button variant="default" {...props}>
                     {translate('Upload a file')}
@@ -202,6 +223,23 @@ export function ImportDialog({ opened, today, categories, onClose, onSaved }: Ho
                         </Text>
                       )}
                     </Table.Td>
+                    {sites.length > 0 && (
+                      <Table.Td>
+                        <Select
+                          data={siteChoices}
+                          value={row.site_id ?? ''}
+                          onChange={(value) => setLogRows((rows) => changeRow(rows, index, { site_id: value || null }))}
+                          aria-label={translate('Site')}
+                          allowDeselect={false}
+                          w={170}
+                        />
+                        {row.site_found && (
+                          <Text size="xs" c="dimmed">
+                            {translate('In the file: {name}', { name: isolate(row.site_found) })}
+                          </Text>
+                        )}
+                      </Table.Td>
+                    )}
                     <Table.Td>
                       <ServiceText>{row.title}</ServiceText>
                     </Table.Td>

@@ -5,20 +5,23 @@ import { formatCalendarDate } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
 import { clearImports, deleteEntry } from './api';
 import { categoryGroups } from './EntryDialog';
-import { formatClock, formatHours } from './hours.logic';
-import type { HoursCategory, HoursEntry } from './types';
+import { EntryHistory } from './EntryHistory';
+import { formatClock, formatHours, SITE_SWATCH } from './hours.logic';
+import type { HoursCategory, HoursEntry, HoursSite } from './types';
 import { ServiceText } from '../../core/ui/ServiceText';
 
 /** Every entry, newest first, with edit, delete and undoing a totals import. */
 export function LogTab({
   entries,
   categories,
+  sites,
   loading,
   onEdit,
   onChanged,
 }: {
   entries: HoursEntry[];
   categories: HoursCategory[];
+  sites: HoursSite[];
   loading: boolean;
   onEdit(entry: HoursEntry): void;
   onChanged(): void;
@@ -26,7 +29,16 @@ export function LogTab({
   const { confirm, dialogs } = useDialogs();
   const [filter, setFilter] = useState<string | null>(null);
   const [notice, setNotice] = useState<{ tone: 'red' | 'teal'; text: string } | null>(null);
+  const [open, setOpen] = useState<number | null>(null);
   const names = useMemo(() => new Map(categories.map((category) => [category.id, category.name])), [categories]);
+  const colorOf = useMemo(() => new Map(sites.map((site) => [site.id, SITE_SWATCH[site.color]])), [sites]);
+  // Archived sites are named by the entries still filed under them.
+  const siteNames = useMemo(() => {
+    const map = new Map<number, string>();
+    for (const entry of entries) if (entry.site_id && entry.site_name) map.set(entry.site_id, entry.site_name);
+    for (const site of sites) map.set(site.id, site.name);
+    return map;
+  }, [entries, sites]);
   const shown = filter ? entries.filter((entry) => String(entry.category_id) === filter) : entries;
   const imported = entries.filter((entry) => entry.source === 'import_summary');
 
@@ -101,6 +113,11 @@ export function LogTab({
                 <Text style={{ overflowWrap: 'anywhere' }}>
                   {names.has(entry.category_id) ? <ServiceText>{names.get(entry.category_id)}</ServiceText> : translate('(deleted)')}
                 </Text>
+                {entry.site_id && siteNames.has(entry.site_id) && (
+                  <Badge variant="dot" color={colorOf.get(entry.site_id) ?? 'gray'} maw="100%" data-testid="entry-site-chip">
+                    <ServiceText>{siteNames.get(entry.site_id)}</ServiceText>
+                  </Badge>
+                )}
                 {entry.provider && (
                   <Badge variant="light" maw="100%">
                     <ServiceText>{entry.provider}</ServiceText>
@@ -126,11 +143,25 @@ export function LogTab({
               <Button size="xs" variant="subtle" onClick={() => onEdit(entry)}>
                 {translate('Edit')}
               </Button>
+              <Button
+                size="xs"
+                variant="subtle"
+                color="gray"
+                aria-expanded={open === entry.id}
+                onClick={() => setOpen(open === entry.id ? null : entry.id)}
+              >
+                {translate('History')}
+              </Button>
               <Button size="xs" variant="subtle" color="red" onClick={() => void remove(entry)}>
                 {translate('Delete')}
               </Button>
             </Group>
           </Group>
+          {open === entry.id && (
+            <Paper withBorder p="xs" mt="xs" radius="sm">
+              <EntryHistory entryId={entry.id} names={{ categories: names, sites: siteNames }} />
+            </Paper>
+          )}
         </Paper>
       ))}
       {dialogs}

@@ -6,7 +6,8 @@ import { downloadAuthenticated } from '../../core/lib/download';
 import { addCategory, archiveCategory, updateCategory } from './api';
 import { BUCKET_LABELS } from './hours.logic';
 import { ShareLinks } from './ShareLinks';
-import { BUCKETS, type HoursCategory, type ShareLink } from './types';
+import { SitesPanel, TargetDatePanel } from './SitesPanel';
+import { BUCKETS, type HoursCategory, type HoursSite, type ShareLink } from './types';
 import { isolate } from '../../core/lib/bidi';
 
 function CategoryRow({ category, onChanged, onError }: { category: HoursCategory; onChanged(): void; onError(text: string): void }) {
@@ -83,11 +84,15 @@ function CategoryRow({ category, onChanged, onError }: { category: HoursCategory
 /** Categories and goals, share links, and export. */
 export function SettingsTab({
   categories,
+  sites,
+  targetDate,
   shareLinks,
   onChanged,
   showShare,
 }: {
   categories: HoursCategory[];
+  sites: HoursSite[];
+  targetDate: string | null;
   shareLinks: ShareLink[];
   onChanged(): void;
   showShare: boolean;
@@ -142,6 +147,8 @@ export function SettingsTab({
           </Alert>
         )}
       </Paper>
+      <SitesPanel sites={sites} onChanged={onChanged} />
+      <TargetDatePanel key={targetDate ?? ''} value={targetDate} onChanged={onChanged} />
       {showShare ? (
         <ShareLinks links={shareLinks} onChanged={onChanged} />
       ) : (

@@ -19,9 +19,10 @@ import { ImportDialog } from './ImportDialog';
 import { LicensureLedger } from './LicensureLedger';
 import { LogTab } from './LogTab';
 import { OfflinePill, OutboxPanel } from './OutboxPanel';
-import { MonthlyChart, ProgressCards } from './ProgressView';
+import { MonthlyChart, PaceAlerts, ProgressCards, SiteTotals } from './ProgressView';
 import { Reminders } from './Reminders';
 import { SettingsTab } from './SettingsTab';
+import { TrainingsTab } from './TrainingsTab';
 import type { EntryFields, HoursCategory, HoursEntry, Period } from './types';
 import { VoiceLogDialog } from './VoiceLogDialog';
 
@@ -73,6 +74,7 @@ export default function TraineeHours() {
   const profile = useQuery({ queryKey: hoursKeys.profile(today), queryFn: ({ signal }) => fetchProfile(today, signal), retry: false });
   const entries = useQuery({ queryKey: hoursKeys.entries(2000), queryFn: ({ signal }) => fetchEntries(2000, signal), retry: false });
   const categories = useMemo(() => profile.data?.categories ?? [], [profile.data]);
+  const sites = useMemo(() => profile.data?.sites ?? [], [profile.data]);
 
   const reload = useCallback(() => void queryClient.invalidateQueries({ queryKey: hoursKeys.all }), [queryClient]);
   const outbox = useOutboxReplay(therapist?.id, { onFlushed: reload });
@@ -140,8 +142,28 @@ export default function TraineeHours() {
 
   const editQueued = (item: OutboxItem) => {
     const fields = item.body as EntryFields;
-    setEditing({ draft: draftOf(fields), entryId: null, outboxId: item.id });
+    const siteName = sites.find((site) => site.id === fields.site_id)?.name;
+    setEditing({ draft: draftOf(fields, siteName), entryId: null, outboxId: item.id });
   };
+
+  const editEntry = (entry: HoursEntry) =>
+    setEditing({
+      draft: draftOf(
+        {
+          entry_date: entry.entry_date,
+          category_id: entry.category_id,
+          hours: entry.hours,
+          title: entry.title,
+          note: entry.note,
+          provider: entry.provider,
+          start_time: entry.start_time ?? undefined,
+          end_time: entry.end_time ?? undefined,
+          site_id: entry.site_id ?? null,
+        },
+        entry.site_name ?? sites.find((site) => site.id === entry.site_id)?.name,
+      ),
+      entryId: entry.id,
+    });
 
   if (profile.isPending) {
     return (
@@ -246,6 +268,7 @@ export default function TraineeHours() {
         }}
       />
       <Reminders submissions={data.submissions ?? []} today={today} onChanged={reload} />
+      <PaceAlerts insights={data.insights ?? []} categories={categories} />
       {figures}
       {actions}
       {associate && <LicensureLedger profile={data} entries={entries.data ?? []} />}
@@ -254,6 +277,7 @@ export default function TraineeHours() {
           <Tabs.Tab value="progress">{translate('Progress')}</Tabs.Tab>
           <Tabs.Tab value="log">{translate('Log')}</Tabs.Tab>
           <Tabs.Tab value="calls">{translate('Calls')}</Tabs.Tab>
+          <Tabs.Tab value="trainings">{translate('Trainings')}</Tabs.Tab>
           <Tabs.Tab value="calendar">{translate('Calendar')}</Tabs.Tab>
           <Tabs.Tab value="settings">{translate('Settings')}</Tabs.Tab>
         </Tabs.List>
@@ -269,7 +293,8 @@ export default function TraineeHours() {
               ]}
               w="fit-content"
             />
-            <ProgressCards totals={data.totals[period]} />
+            <SiteTotals sites={sites} totals={data.totals[period]} />
+            <ProgressCards totals={data.totals[period]} insights={data.insights ?? []} />
             <MonthlyChart entries={entries.data ?? []} categories={categories} today={today} />
           </Stack>
         </Tabs.Panel>
@@ -277,33 +302,37 @@ export default function TraineeHours() {
           <LogTab
             entries={entries.data ?? []}
             categories={categories}
+            sites={sites}
             loading={entries.isPending}
-            onEdit={(entry: HoursEntry) =>
-              setEditing({
-                draft: draftOf({
-                  entry_date: entry.entry_date,
-                  category_id: entry.category_id,
-                  hours: entry.hours,
-                  title: entry.title,
-                  note: entry.note,
-                  provider: entry.provider,
-                  start_time: entry.start_time ?? undefined,
-                  end_time: entry.end_time ?? undefined,
-                }),
-                entryId: entry.id,
-              })
-            }
+            onEdit={editEntry}
             onChanged={reload}
           />
         </Tabs.Panel>
         <Tabs.Panel value="calls" pt="md">
           <CallsTab today={today} onChanged={reload} />
         </Tabs.Panel>
+        <Tabs.Panel value="trainings" pt="md">
+          <TrainingsTab
+            categories={categories}
+            onAdd={() => {
+              const first = [...categories].sort((a, b) => a.sort_order - b.sort_order).find((c) => c.bucket === 'training');
+              openNew(today, { category_id: first?.id ?? rememberedCategory(categories) });
+            }}
+            onEdit={editEntry}
+          />
+        </Tabs.Panel>
         <Tabs.Panel value="calendar" pt="md">
           <CalendarTab today={today} onPickDay={(day) => openNew(day)} />
         </Tabs.Panel>
         <Tabs.Panel value="settings" pt="md">
-          <SettingsTab categories={categories} shareLinks={data.share_links ?? []} onChanged={reload} showShare={!phone} />
+          <SettingsTab
+            categories={categories}
+            sites={sites}
+            targetDate={data.target_completion_date ?? null}
+            shareLinks={data.share_links ?? []}
+            onChanged={reload}
+            showShare={!phone}
+          />
         </Tabs.Panel>
       </Tabs>
       <EntryDialog
@@ -311,6 +340,7 @@ export default function TraineeHours() {
         editing={editing?.entryId !== null && editing?.entryId !== undefined}
         initial={editing?.draft ?? emptyDraft(today, null)}
         categories={categories}
+        sites={sites}
         onClose={() => setEditing(null)}
         onSave={save}
       />
@@ -325,6 +355,7 @@ export default function TraineeHours() {
         opened={dialog === 'import'}
         today={today}
         categories={categories}
+        sites={sites}
         onClose={() => setDialog(null)}
         onSaved={afterChange}
       />
@@ -332,12 +363,18 @@ export default function TraineeHours() {
         opened={dialog === 'voice'}
         today={today}
         categories={categories}
+        sites={sites}
         onClose={() => setDialog(null)}
         onProposed={(spoken) => {
           setDialog(null);
           openNew(
             spoken.entry_date,
-            { category_id: spoken.category_id ?? rememberedCategory(categories), hours: spoken.hours ?? '', title: spoken.title },
+            {
+              category_id: spoken.category_id ?? rememberedCategory(categories),
+              hours: spoken.hours ?? '',
+              title: spoken.title,
+              site: spoken.site ?? '',
+            },
             'voice',
           );
         }}

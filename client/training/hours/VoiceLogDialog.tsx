@@ -3,7 +3,7 @@ import { IconMicrophone, IconPlayerStop } from '@tabler/icons-react';
 import { useEffect, useRef, useState } from 'react';
 import { currentLocale, translate } from '../../core/i18n';
 import { parseSpokenEntry, type SpokenEntry } from './hours.logic';
-import type { HoursCategory } from './types';
+import type { HoursCategory, HoursSite } from './types';
 import { DialogFooter } from '../../core/ui/DialogFooter';
 
 interface Recognition {
@@ -33,12 +33,14 @@ export function VoiceLogDialog({
   opened,
   today,
   categories,
+  sites = [],
   onClose,
   onProposed,
 }: {
   opened: boolean;
   today: string;
   categories: HoursCategory[];
+  sites?: HoursSite[];
   onClose(): void;
   onProposed(entry: SpokenEntry): void;
 }) {
@@ -81,7 +83,7 @@ export function VoiceLogDialog({
       setError(translate('Say or type one sentence first.'));
       return;
     }
-    onProposed(parseSpokenEntry(text, categories, today));
+    onProposed(parseSpokenEntry(text, categories, today, sites));
   };
 
   return (

@@ -1,7 +1,18 @@
-import { apiBase, getJson, readBody, refusal, request, RequestError, sendJson } from '../../core/api';
+import { apiBase, apiUpload, getJson, readBody, refusal, request, RequestError, sendJson } from '../../core/api';
 import { IDEMPOTENCY_HEADER } from '../../core/lib/outbox';
 import { phrase, translate } from '../../core/i18n';
-import type { CallsAnswer, EntryFields, HoursEntry, HoursProfile, ImportResult, PublicShare, ShareLink } from './types';
+import type {
+  CallsAnswer,
+  EntryFields,
+  HistoryItem,
+  HoursEntry,
+  HoursProfile,
+  HoursSite,
+  ImportResult,
+  PublicShare,
+  ShareLink,
+  SiteColor,
+} from './types';
 
 export const hoursKeys = {
   all: ['hours'] as const,
@@ -9,6 +20,7 @@ export const hoursKeys = {
   entries: (limit: number) => ['hours', 'entries', limit] as const,
   calendar: (month: string) => ['hours', 'calendar', month] as const,
   share: (token: string) => ['hours', 'share', token] as const,
+  history: (id: number) => ['hours', 'history', id] as const,
 };
 
 /** Periods are counted from the clinician's own day, sent with the call. */
@@ -80,6 +92,23 @@ export function parseImport(text: string, today: string): Promise<ImportResult> 
   return sendJson('POST', `/hours/import-parse?today=${today}`, { text }, { fallback: phrase('Could not read that table.') });
 }
 
+/**
+ * A tracker export as a file (PDF, Word, CSV/TSV, text or a photo, HEIC already made JPEG): the
+ * service reads it and answers as for pasted text.
+ */
+export async function parseImportFile(file: File, today: string): Promise<ImportResult> {
+  const form = new FormData();
+  form.append('file', file, file.name);
+  let response: Response;
+  try {
+    response = await apiUpload(`/hours/import-document?today=${encodeURIComponent(today)}`, form);
+  } catch {
+    throw new RequestError(translate('Could not read that file.'), 0, null);
+  }
+  if (!response.ok) throw await refusal(response, phrase('Could not read that file.'));
+  return (await readBody(response)) as ImportResult;
+}
+
 export function applySummary(asOf: string, rows: { category_id: number; hours: number }[]) {
   return sendJson('POST', '/hours/import-summary-apply', { as_of_date: asOf, rows }, { fallback: phrase('Could not import these hours.') });
 }
@@ -133,4 +162,29 @@ export function markSubmitted(id: number, today: string) {
     {},
     { fallback: phrase('Could not mark this submitted.') },
   );
+}
+
+export async function fetchHistory(id: number, signal?: AbortSignal): Promise<HistoryItem[]> {
+  const body = await getJson<{ history?: HistoryItem[] }>(`/hours/entries/${id}/history`, {
+    fallback: phrase('Could not load the history of this entry.'),
+    signal,
+  });
+  return body?.history ?? [];
+}
+
+export function addSite(fields: { name: string; color: SiteColor; start_date?: string | null }): Promise<HoursSite> {
+  return sendJson('POST', '/hours/sites', fields, { fallback: phrase('Could not save this site.') });
+}
+
+export function updateSite(id: number, fields: { name: string; color: SiteColor; start_date: string | null }): Promise<HoursSite> {
+  return sendJson('PATCH', `/hours/sites/${id}`, fields, { fallback: phrase('Could not save this site.') });
+}
+
+export function archiveSite(id: number) {
+  return sendJson('DELETE', `/hours/sites/${id}`, undefined, { fallback: phrase('Could not save this site.') });
+}
+
+/** An empty date clears the target. */
+export function setTargetDate(date: string) {
+  return sendJson('POST', '/hours/target-date', { target_completion_date: date }, { fallback: phrase('Could not save the target date.') });
 }

@@ -5,6 +5,7 @@ import {
   formatClock,
   formatHours,
   gapDays,
+  historyChanges,
   hoursFromTimes,
   localToday,
   monthsOf,
@@ -12,10 +13,12 @@ import {
   periodTotal,
   progressOf,
   reconcileRows,
+  resolveSite,
   sessionEntry,
   shareUrl,
+  trainingsOf,
 } from './hours.logic';
-import type { HoursCategory, HoursProfile } from './types';
+import type { HoursCategory, HoursEntry, HoursProfile, HoursSite } from './types';
 
 // West of UTC, where an evening is already tomorrow in UTC, and with clock changes in March and November.
 process.env.TZ = 'America/Los_Angeles';
@@ -220,5 +223,125 @@ describe('a phone call', () => {
     [90, 15, { counts: true, hours: '1.5' }],
   ])('%d minutes with a %d-minute minimum', (minutes, threshold, verdict) => {
     expect(callVerdict(minutes, threshold)).toEqual(verdict);
+  });
+});
+
+describe('sites', () => {
+  const sites: HoursSite[] = [
+    { id: 1, name: 'Riverside Clinic', color: 'teal', start_date: null },
+    { id: 2, name: 'Lincoln High', color: 'indigo', start_date: '2026-01-05' },
+  ];
+  it.each([
+    ['', null, { kind: 'none' }],
+    ['   ', null, { kind: 'none' }],
+    ['riverside clinic', null, { kind: 'existing', id: 1 }],
+    ['  LINCOLN HIGH ', null, { kind: 'existing', id: 2 }],
+    // The entry's own site, archived since, is kept when its name is.
+    ['Old Placement', { id: 7, name: 'old placement' }, { kind: 'existing', id: 7 }],
+    [' Harbor House ', null, { kind: 'new', name: 'Harbor House', color: 'rose' }],
+  ] as const)('%j resolves to %j', (typed, own, expected) => {
+    expect(resolveSite(typed, sites, own)).toEqual(expected);
+  });
+
+  it('rotates the eight colours by the number of sites', () => {
+    const many = Array.from({ length: 8 }, (_, id) => ({ id, name: `Site ${id}`, color: 'teal' as const, start_date: null }));
+    expect(resolveSite('Ninth', many)).toMatchObject({ color: 'teal' });
+    expect(resolveSite('Second', many.slice(0, 1))).toMatchObject({ color: 'indigo' });
+  });
+});
+
+describe('edit history', () => {
+  const names = {
+    categories: new Map([
+      [1, 'Direct client contact'],
+      [2, 'Group supervision'],
+    ]),
+    sites: new Map([[5, 'Clinic']]),
+  };
+  const date = (day: string) => `day ${day}`;
+  const base = {
+    entry_date: '2026-03-16',
+    category_id: 1,
+    site_id: null,
+    hours: 1,
+    title: 'Intake',
+    note: '',
+    provider: '',
+    start_time: null,
+    end_time: null,
+  };
+
+  it.each([
+    ['nothing readable changed', { ...base }, []],
+    [
+      'category, site and hours',
+      { ...base, category_id: 2, site_id: 5, hours: 1.5 },
+      [
+        { field: 'Category', before: 'Direct client contact', after: 'Group supervision' },
+        { field: 'Site', before: '', after: 'Clinic' },
+        { field: 'Hours', before: '1', after: '1.5' },
+      ],
+    ],
+    [
+      'date, times, and a category since deleted',
+      { ...base, entry_date: '2026-03-15', category_id: 9, start_time: '22:30', end_time: '00:15' },
+      [
+        { field: 'Date', before: 'day 2026-03-16', after: 'day 2026-03-15' },
+        { field: 'Category', before: 'Direct client contact', after: '(deleted)' },
+        { field: 'Start', before: '', after: '10:30 PM' },
+        { field: 'End', before: '', after: '12:15 AM' },
+      ],
+    ],
+  ] as const)('%s', (_, after, expected) => {
+    expect(historyChanges({ change_type: 'update', before: base, after }, names, date)).toEqual(expected);
+  });
+
+  it('lists no fields for a deletion', () => {
+    expect(historyChanges({ change_type: 'delete', before: base, after: null }, names, date)).toEqual([]);
+  });
+});
+
+describe('trainings', () => {
+  it('keeps the training bucket, newest first, with the total', () => {
+    const categories = [
+      { id: 1, name: 'Direct', bucket: 'direct', goal_hours: null, goal_type: null, rollup: false, sort_order: 1 },
+      { id: 6, name: 'CEs', bucket: 'training', goal_hours: null, goal_type: null, rollup: false, sort_order: 2 },
+      { id: 7, name: 'Workshops', bucket: 'training', goal_hours: null, goal_type: null, rollup: false, sort_order: 3 },
+    ] satisfies HoursCategory[];
+    const entry = (id: number, category_id: number, entry_date: string, hours: number) =>
+      ({
+        id,
+        category_id,
+        entry_date,
+        hours,
+        title: '',
+        note: '',
+        provider: '',
+        start_time: null,
+        end_time: null,
+        source: null,
+        source_ref: null,
+      }) satisfies HoursEntry;
+    const { rows, total } = trainingsOf(
+      [entry(1, 6, '2026-01-02', 3), entry(2, 1, '2026-02-01', 1), entry(3, 7, '2026-02-01', 1.25), entry(4, 6, '2026-02-01', 6)],
+      categories,
+    );
+    expect(rows.map((row) => row.id)).toEqual([4, 3, 1]);
+    expect(total).toBe(10.25);
+    expect(trainingsOf([], categories)).toEqual({ rows: [], total: 0 });
+  });
+});
+
+describe('a spoken entry naming its site', () => {
+  const sites: HoursSite[] = [
+    { id: 1, name: 'Riverside Clinic', color: 'teal', start_date: null },
+    { id: 2, name: 'Riverside Clinic North', color: 'indigo', start_date: null },
+  ];
+  it.each([
+    ['two hours at riverside clinic north yesterday', 'Riverside Clinic North'],
+    ['one hour individual session at Riverside Clinic.', 'Riverside Clinic'],
+    ['one hour at the riverside', undefined],
+  ])('%j', (text, site) => {
+    expect(parseSpokenEntry(text, [], '2026-03-18', sites).site).toBe(site);
   });
 });

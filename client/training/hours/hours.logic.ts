@@ -1,6 +1,19 @@
 import dayjs from 'dayjs';
-import { phrase } from '../../core/i18n';
-import type { Bucket, EntryFields, HoursCategory, HoursProfile, ImportSummaryRow, Period } from './types';
+import { phrase, translate } from '../../core/i18n';
+import {
+  SITE_COLORS,
+  type Bucket,
+  type EntryFields,
+  type HistoryItem,
+  type HoursCategory,
+  type HoursEntry,
+  type HoursProfile,
+  type HoursSite,
+  type ImportSummaryRow,
+  type Period,
+  type SiteColor,
+  type TrackedFields,
+} from './types';
 
 export const BUCKET_LABELS: Record<Bucket, { label: string; short: string }> = {
   direct: { label: phrase('Direct service'), short: phrase('Direct service') },
@@ -203,13 +216,15 @@ export interface SpokenEntry {
   hours: number | null;
   category_id: number | null;
   title: string;
+  /** A known site named in the sentence ("… at Riverside Clinic"). */
+  site?: string;
 }
 
 /**
  * One spoken (or typed) sentence as a proposed entry: "two hours of couples therapy yesterday".
  * Whatever cannot be heard stays empty for the clinician to fill in before saving.
  */
-export function parseSpokenEntry(text: string, categories: HoursCategory[], today: string): SpokenEntry {
+export function parseSpokenEntry(text: string, categories: HoursCategory[], today: string, sites: HoursSite[] = []): SpokenEntry {
   const said = ` ${text.toLowerCase().replace(/[,.!?]/g, ' ')} `;
   let hours: number | null = null;
   const number = `(\\d+(?:\\.\\d+)?|${Object.keys(NUMBER_WORDS).join('|')})`;
@@ -237,7 +252,17 @@ export function parseSpokenEntry(text: string, categories: HoursCategory[], toda
   const byName = ordered.find((category) => said.includes(` ${category.name.toLowerCase()} `));
   const bucket = BUCKET_WORDS.find(([, words]) => words.test(said))?.[0];
   const category = byName ?? (bucket ? ordered.find((entry) => entry.bucket === bucket) : undefined);
-  return { entry_date, hours, category_id: category?.id ?? null, title: text.trim().slice(0, 200) };
+  // The longest name first, so "Riverside Clinic North" wins over "Riverside Clinic".
+  const site = [...sites]
+    .sort((a, b) => b.name.length - a.name.length)
+    .find((candidate) => {
+      const name = candidate.name
+        .toLowerCase()
+        .replace(/[,.!?]/g, ' ')
+        .trim();
+      return name !== '' && said.includes(` ${name} `);
+    });
+  return { entry_date, hours, category_id: category?.id ?? null, title: text.trim().slice(0, 200), site: site?.name };
 }
 
 /**
@@ -279,4 +304,89 @@ export function callVerdict(minutes: number, threshold: number): { counts: boole
 /** The rows with one of them changed: how a table of entries edits a cell. */
 export function changeRow<T>(rows: readonly T[], index: number, change: Partial<T>): T[] {
   return rows.map((row, at) => (at === index ? { ...row, ...change } : row));
+}
+
+/** The theme colour each site colour is drawn with. */
+export const SITE_SWATCH: Record<SiteColor, string> = {
+  teal: 'teal',
+  indigo: 'indigo',
+  rose: 'pink',
+  amber: 'yellow',
+  violet: 'violet',
+  emerald: 'green',
+  sky: 'cyan',
+  orange: 'orange',
+};
+
+const sameName = (a: string, b: string) => a.trim().toLowerCase() === b.trim().toLowerCase();
+
+export type SiteChoice = { kind: 'none' } | { kind: 'existing'; id: number } | { kind: 'new'; name: string; color: SiteColor };
+
+/**
+ * What the typed site stands for: nothing, a site of that name (letter case and spacing aside),
+ * the entry's own site when its name is kept (even once archived), or a new site that takes the
+ * next colour of the rotation.
+ */
+export function resolveSite(typed: string, sites: HoursSite[], own?: { id: number; name: string } | null): SiteChoice {
+  const name = typed.trim();
+  if (name === '') return { kind: 'none' };
+  const existing = sites.find((site) => sameName(site.name, name));
+  if (existing) return { kind: 'existing', id: existing.id };
+  if (own && sameName(own.name, name)) return { kind: 'existing', id: own.id };
+  return { kind: 'new', name, color: SITE_COLORS[sites.length % SITE_COLORS.length] as SiteColor };
+}
+
+export interface FieldChange {
+  field: string;
+  before: string;
+  after: string;
+}
+
+const HISTORY_FIELDS: { key: keyof TrackedFields; label: string }[] = [
+  { key: 'entry_date', label: phrase('Date') },
+  { key: 'category_id', label: phrase('Category') },
+  { key: 'site_id', label: phrase('Site') },
+  { key: 'hours', label: phrase('Hours') },
+  { key: 'start_time', label: phrase('Start') },
+  { key: 'end_time', label: phrase('End') },
+  { key: 'title', label: phrase('Title') },
+  { key: 'provider', label: phrase('Provider') },
+  { key: 'note', label: phrase('Note') },
+];
+
+/**
+ * The fields one edit changed, each as readable values: category and site by name, the date
+ * as a date, hours as a number, times on the 12-hour clock; "" stands for an empty value.
+ */
+export function historyChanges(
+  item: HistoryItem,
+  names: { categories: Map<number, string>; sites: Map<number, string> },
+  formatDate: (day: string) => string,
+): FieldChange[] {
+  if (!item.before || !item.after) return [];
+  const shown = (key: keyof TrackedFields, value: unknown): string => {
+    if (value === null || value === undefined || value === '') return '';
+    if (key === 'category_id') return names.categories.get(Number(value)) ?? translate('(deleted)');
+    if (key === 'site_id') return names.sites.get(Number(value)) ?? translate('(deleted)');
+    if (key === 'entry_date') return formatDate(String(value));
+    if (key === 'hours') return formatHours(Number(value));
+    if (key === 'start_time' || key === 'end_time') return formatClock(String(value));
+    return String(value);
+  };
+  const before = item.before;
+  const after = item.after;
+  return HISTORY_FIELDS.filter(({ key }) => (before[key] ?? null) !== (after[key] ?? null) && key in after).map(({ key, label }) => ({
+    field: label,
+    before: shown(key, before[key]),
+    after: shown(key, after[key]),
+  }));
+}
+
+/** Entries of the training bucket's categories, newest first, and their total hours. */
+export function trainingsOf(entries: HoursEntry[], categories: HoursCategory[]) {
+  const training = new Set(categories.filter((category) => category.bucket === 'training').map((category) => category.id));
+  const rows = entries
+    .filter((entry) => training.has(entry.category_id))
+    .sort((a, b) => b.entry_date.localeCompare(a.entry_date) || b.id - a.id);
+  return { rows, total: Math.round(rows.reduce((sum, entry) => sum + entry.hours, 0) * 100) / 100 };
 }

@@ -12,9 +12,58 @@ export interface HoursCategory {
   sort_order: number;
 }
 
+export const SITE_COLORS = ['teal', 'indigo', 'rose', 'amber', 'violet', 'emerald', 'sky', 'orange'] as const;
+export type SiteColor = (typeof SITE_COLORS)[number];
+
+/** A practicum or placement site the hours were earned at. */
+export interface HoursSite {
+  id: number;
+  name: string;
+  color: SiteColor;
+  start_date: string | null;
+}
+
+export interface SiteTotal {
+  site_id: number;
+  logged: number;
+  /** Hours dated before the site began: not in its total. */
+  before_start: number;
+}
+
 export interface PeriodTotals {
   perBucket: { bucket: Bucket; logged: number }[];
   perCategory: (HoursCategory & { logged: number })[];
+  perSite?: SiteTotal[];
+}
+
+export interface Insight {
+  kind: 'behind' | 'on_track' | 'projected' | 'pace_unknown' | 'met' | (string & {});
+  message: string;
+  category_id?: number | null;
+  remaining?: number;
+  projected_finish?: string | null;
+  per_day?: number | null;
+}
+
+/** The fields an edit changes, as the history keeps them. */
+export interface TrackedFields {
+  entry_date?: string;
+  category_id?: number;
+  site_id?: number | null;
+  hours?: number;
+  title?: string;
+  note?: string;
+  provider?: string;
+  start_time?: string | null;
+  end_time?: string | null;
+}
+
+export interface HistoryItem {
+  change_type: string;
+  before: TrackedFields | null;
+  after: TrackedFields | null;
+  changed_at?: string;
+  changed_by_name?: string | null;
 }
 
 export interface ShareLink {
@@ -36,6 +85,8 @@ export interface HoursEntry {
   end_time: string | null;
   source: string | null;
   source_ref: string | null;
+  site_id?: number | null;
+  site_name?: string | null;
 }
 
 export interface HoursProfile {
@@ -45,7 +96,9 @@ export interface HoursProfile {
   recent: HoursEntry[];
   share_links: ShareLink[];
   submissions?: Submission[];
-  insights?: { kind: string; message: string; projected_finish?: string; per_day?: number }[];
+  insights?: Insight[];
+  sites?: HoursSite[];
+  target_completion_date?: string | null;
 }
 
 /** What a new entry sends. */
@@ -60,6 +113,7 @@ export interface EntryFields {
   end_time?: string;
   source?: string;
   source_ref?: string;
+  site_id?: number | null;
 }
 
 export interface ImportLogRow {
@@ -69,6 +123,8 @@ export interface ImportLogRow {
   note: string;
   suggested_category_id: number | null;
   suggested_category_name: string;
+  suggested_site_id?: number | null;
+  suggested_site_name?: string;
 }
 
 export interface ImportSummaryRow {
@@ -129,6 +185,7 @@ export interface HoursDialogProps {
   opened: boolean;
   today: string;
   categories: HoursCategory[];
+  sites?: HoursSite[];
   onClose(): void;
   onSaved(): void;
 }

@@ -72,6 +72,7 @@ export function syncCallEntries(db: Db, therapistId: number): void {
       end_time: null,
       source: null,
       source_ref: `call-${call.id}`,
+      site_id: null,
     });
   }
 }

@@ -1,4 +1,4 @@
-import type { Category } from './store.js';
+import type { Category, Site } from './store.js';
 
 export interface ParsedRow {
   entry_date: string;
@@ -7,7 +7,8 @@ export interface ParsedRow {
   note: string;
   suggested_category_id: number | null;
   suggested_category_name: string;
-  suggested_site_id: null;
+  suggested_site_id: number | null;
+  suggested_site_name: string;
 }
 
 export interface SummaryRow {
@@ -83,11 +84,23 @@ export function parseImport(
   categories: Category[],
   logged: Map<number, number>,
   today: string,
+  sites: Site[] = [],
 ): ParseResult {
   const lines = text.split(/\r?\n/).filter((line) => line.trim() !== '');
   if (lines.length === 0) return { mode: 'log', delimiter: ',', rows: [], skipped: [] };
-  const first = lines[0] ?? '';
-  const delimiter = first.includes('\t') ? '\t' : first.includes(';') && !first.includes(',') ? ';' : ',';
+  // Exports often open with a title or a name line: the header is the first line naming the
+  // table's columns.
+  const delimiterOf = (line: string) =>
+    line.includes('\t') ? '\t' : line.includes(';') && !line.includes(',') ? ';' : ',';
+  const looksLikeHeader = (line: string) => {
+    const cells = splitLine(line, delimiterOf(line)).map(normal);
+    const has = (...names: string[]) =>
+      cells.some((cell) => names.some((name) => cell === name || cell.startsWith(`${name} `)));
+    return has('hours', 'hrs', 'duration', 'total') && has('date', 'day', 'category', 'activity', 'type');
+  };
+  const headerIndex = Math.max(0, lines.slice(0, 20).findIndex(looksLikeHeader));
+  const first = lines[headerIndex] ?? '';
+  const delimiter = delimiterOf(first);
   const header = splitLine(first, delimiter).map(normal);
   const column = (...names: string[]) =>
     header.findIndex((cell) => names.some((name) => cell === name || cell.startsWith(`${name} `)));
@@ -95,7 +108,8 @@ export function parseImport(
   const categoryAt = column('category', 'activity', 'type');
   const hoursAt = column('hours', 'hrs', 'duration');
   const totalAt = column('total', 'total hours');
-  const body = lines.slice(1);
+  const siteAt = column('site', 'location', 'placement', 'agency');
+  const body = lines.slice(headerIndex + 1);
 
   if (dateAt < 0 && totalAt >= 0 && categoryAt >= 0) {
     const asOf = /as of\s+(\S+)/i.exec(text);
@@ -124,13 +138,22 @@ export function parseImport(
     const cells = splitLine(line, delimiter);
     const day = dateAt >= 0 ? readDay(cells[dateAt] ?? '') : null;
     const hours = hoursAt >= 0 ? Number(cells[hoursAt]) : NaN;
-    if (!day) return skipped.push({ line: index + 2, text: line.slice(0, 200), reason: 'No readable date.' });
+    if (!day)
+      return skipped.push({ line: headerIndex + index + 2, text: line.slice(0, 200), reason: 'No readable date.' });
     if (!Number.isFinite(hours) || hours <= 0 || hours > 24) {
-      return skipped.push({ line: index + 2, text: line.slice(0, 200), reason: 'No hours between 0 and 24.' });
+      return skipped.push({
+        line: headerIndex + index + 2,
+        text: line.slice(0, 200),
+        reason: 'No hours between 0 and 24.',
+      });
     }
     const name = categoryAt >= 0 ? (cells[categoryAt] ?? '') : '';
     const match = matchCategory(name, categories);
-    const rest = cells.filter((_, at) => at !== dateAt && at !== hoursAt && at !== categoryAt).filter(Boolean);
+    const siteName = siteAt >= 0 ? (cells[siteAt] ?? '') : '';
+    const site = siteName === '' ? undefined : sites.find((candidate) => normal(candidate.name) === normal(siteName));
+    const rest = cells
+      .filter((_, at) => at !== dateAt && at !== hoursAt && at !== categoryAt && at !== siteAt)
+      .filter(Boolean);
     rows.push({
       entry_date: day,
       hours: Math.round(hours * 100) / 100,
@@ -138,7 +161,8 @@ export function parseImport(
       note: rest.slice(1).join(' · '),
       suggested_category_id: match?.id ?? null,
       suggested_category_name: name,
-      suggested_site_id: null,
+      suggested_site_id: site?.id ?? null,
+      suggested_site_name: siteName,
     });
     return undefined;
   });

@@ -76,4 +76,40 @@ export const migrations: readonly Migration[] = [
     ) STRICT;
     `,
   },
+  {
+    version: 230,
+    name: 'hours sites',
+    up: `
+    CREATE TABLE hours_sites (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      name TEXT NOT NULL,
+      color TEXT NOT NULL CHECK (color IN ('teal', 'indigo', 'rose', 'amber', 'violet', 'emerald', 'sky', 'orange')),
+      start_date TEXT,
+      archived_at TEXT
+    ) STRICT;
+    ALTER TABLE hours_entries ADD COLUMN site_id INTEGER REFERENCES hours_sites (id);
+    `,
+  },
+  {
+    version: 231,
+    name: 'hours entry history and target date',
+    up: `
+    CREATE TABLE hours_entry_history (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      entry_id INTEGER NOT NULL,
+      change_type TEXT NOT NULL CHECK (change_type IN ('update', 'delete')),
+      before TEXT NOT NULL,
+      after TEXT,
+      changed_by INTEGER REFERENCES therapists (id) ON DELETE SET NULL,
+      changed_at TEXT NOT NULL
+    ) STRICT;
+    CREATE INDEX hours_entry_history_by_entry ON hours_entry_history (therapist_id, entry_id);
+    CREATE TABLE hours_preferences (
+      therapist_id INTEGER PRIMARY KEY REFERENCES therapists (id) ON DELETE CASCADE,
+      target_completion_date TEXT
+    ) STRICT;
+    `,
+  },
 ];

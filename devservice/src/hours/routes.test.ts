@@ -159,7 +159,7 @@ describe('hours log', () => {
     expect((await app.inject({ method: 'GET', url: '/api/hours/export.csv' })).statusCode).toBe(401);
     const csv = await app.inject({ method: 'GET', url: '/api/hours/export.csv', headers });
     expect(csv.headers['content-type']).toContain('text/csv');
-    expect(csv.body.split('\r\n')[0]).toBe('date,category,hours,start,end,title,note,provider,source');
+    expect(csv.body.split('\r\n')[0]).toBe('date,category,site,hours,start,end,title,note,provider,source');
   });
 
   it('prints the summary with every stored text escaped', async () => {
@@ -268,6 +268,108 @@ describe('client calls and submission reminders', () => {
     expect(
       (await profile('2026-03-16')).submissions.find((s: { label: string }) => s.label === 'University').next_due,
     ).toBe('2026-03-31');
+  });
+});
+
+describe('sites, edit history and the target date', () => {
+  const post = (url: string, payload: object, as = headers) =>
+    app.inject({ method: 'POST', url, headers: as, payload });
+
+  it('files entries under sites and totals each site from its start date', async () => {
+    const clinic = await post('/api/hours/sites', {
+      name: 'Riverside Clinic',
+      color: 'teal',
+      start_date: '2026-03-01',
+    });
+    expect(clinic.statusCode).toBe(201);
+    // No colour sent: the next one in the rotation.
+    const school = (await post('/api/hours/sites', { name: 'Lincoln High' })).json();
+    expect(school.color).toBe('indigo');
+    const twin = await post('/api/hours/sites', { name: '  riverside clinic ' });
+    expect(twin.statusCode).toBe(409);
+    expect(twin.json().error).toBe('A site with this name is already in your log.');
+
+    const { categories } = await profile();
+    const add = (entry_date: string, hours: number, site_id: unknown) =>
+      post('/api/hours/entries', { entry_date, hours, category_id: categories[0].id, site_id });
+    expect((await add('2026-03-16', 2, clinic.json().id)).statusCode).toBe(201);
+    expect((await add('2026-02-27', 1, clinic.json().id)).statusCode).toBe(201);
+    expect((await add('2026-03-10', 0.5, school.id)).statusCode).toBe(201);
+    const otherSite = (await post('/api/hours/sites', { name: 'Theirs' }, bearerOf(app, makeClinician(app.db)))).json();
+    const refused = await add('2026-03-16', 1, otherSite.id);
+    expect(refused.statusCode).toBe(400);
+    expect(refused.json().error).toBe('That site is not in your log.');
+
+    const after = await profile();
+    expect(after.sites.map((site: { name: string }) => site.name)).toEqual(['Riverside Clinic', 'Lincoln High']);
+    expect(after.totals.all_time.perSite).toEqual([
+      { site_id: clinic.json().id, logged: 2, before_start: 1 },
+      { site_id: school.id, logged: 0.5, before_start: 0 },
+    ]);
+    expect(after.totals.this_day.perSite[0].logged).toBe(2);
+
+    // Archived, the site leaves the list but its entries keep its name.
+    expect((await app.inject({ method: 'DELETE', url: `/api/hours/sites/${school.id}`, headers })).statusCode).toBe(
+      200,
+    );
+    expect((await profile()).sites).toHaveLength(1);
+    const { entries } = (await app.inject({ method: 'GET', url: '/api/hours/entries', headers })).json();
+    expect(entries.find((e: { site_id: number }) => e.site_id === school.id).site_name).toBe('Lincoln High');
+  });
+
+  it('keeps what an entry held before each edit and its deletion, for its owner only', async () => {
+    const { categories } = await profile();
+    const site = (await post('/api/hours/sites', { name: 'Clinic' })).json();
+    const entry = (
+      await post('/api/hours/entries', {
+        entry_date: '2026-03-16',
+        hours: 1,
+        category_id: categories[0].id,
+        title: 'Intake',
+      })
+    ).json().entry;
+    const history = async (as = headers) =>
+      app.inject({ method: 'GET', url: `/api/hours/entries/${entry.id}/history`, headers: as });
+    expect((await history()).json().history).toEqual([]);
+
+    const patch = (payload: object) =>
+      app.inject({ method: 'PATCH', url: `/api/hours/entries/${entry.id}`, headers, payload });
+    const same = { entry_date: '2026-03-16', hours: 1, category_id: categories[0].id, title: 'Intake' };
+    await patch(same);
+    expect((await history()).json().history).toEqual([]);
+    await patch({ ...same, hours: 1.5, site_id: site.id });
+    await app.inject({ method: 'DELETE', url: `/api/hours/entries/${entry.id}`, headers });
+
+    const items = (await history()).json().history;
+    expect(items.map((item: { change_type: string }) => item.change_type)).toEqual(['delete', 'update']);
+    expect(items[1].before).toMatchObject({ hours: 1, site_id: null, title: 'Intake' });
+    expect(items[1].after).toMatchObject({ hours: 1.5, site_id: site.id, title: 'Intake' });
+    expect(items[0].after).toBeNull();
+    expect(items[1].changed_by_name).toBeTruthy();
+    expect(Date.parse(items[1].changed_at)).not.toBeNaN();
+    expect((await history(bearerOf(app, makeClinician(app.db)))).statusCode).toBe(404);
+  });
+
+  it('sets and clears the target date, which the pace insights measure against', async () => {
+    const { categories } = await profile();
+    const direct = categories.find((c: { bucket: string; goal_type: string }) => c.bucket === 'direct');
+    expect((await profile()).insights[0]).toMatchObject({ kind: 'pace_unknown', projected_finish: null });
+    for (let day = 1; day <= 14; day += 1) {
+      await post('/api/hours/entries', {
+        entry_date: `2026-03-${String(day + 2).padStart(2, '0')}`,
+        hours: 2,
+        category_id: direct.id,
+      });
+    }
+    expect((await post('/api/hours/target-date', { target_completion_date: '2026-04-01' })).statusCode).toBe(200);
+    const behind = await profile();
+    expect(behind.target_completion_date).toBe('2026-04-01');
+    expect(behind.insights[0]).toMatchObject({ kind: 'behind', category_id: direct.id, per_day: 2 });
+    expect((await post('/api/hours/target-date', { target_completion_date: 'soon' })).statusCode).toBe(400);
+    await post('/api/hours/target-date', { target_completion_date: '' });
+    const cleared = await profile();
+    expect(cleared.target_completion_date).toBeNull();
+    expect(cleared.insights.find((i: { category_id: number }) => i.category_id === direct.id).kind).toBe('projected');
   });
 });
 

@@ -1,6 +1,8 @@
+import fastifyMultipart from '@fastify/multipart';
 import type { FastifyPluginAsync } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
-import { badRequest, bodyOf, dateField, idParam, isCalendarDate, queryOf, text } from '../http.js';
+import type { Db } from '../db.js';
+import { ApiError, badRequest, bodyOf, dateField, idParam, isCalendarDate, queryOf, text } from '../http.js';
 import { idempotent } from '../idempotency.js';
 import {
   addCall,
@@ -12,10 +14,17 @@ import {
   submissionsOf,
   updateCall,
 } from './calls.js';
+import { importText, type UploadedFile } from './importDocument.js';
 import { parseImport } from './importParse.js';
+import { paceInsights } from './pace.js';
 import {
   activeShareLinks,
   addEntry,
+  addSite,
+  archiveSite,
+  entryHistory,
+  listSites,
+  updateSite,
   applySummary,
   BUCKETS,
   createShareLink,
@@ -43,26 +52,37 @@ function todayOf(query: Record<string, string>): string {
 }
 
 const MAX_BULK = 500;
+const MAX_IMPORT_BYTES = 10 * 1024 * 1024;
+
+function targetOf(db: Db, therapistId: number): string | null {
+  const row = db
+    .prepare('SELECT target_completion_date FROM hours_preferences WHERE therapist_id = ?')
+    .get(therapistId) as { target_completion_date: string | null } | undefined;
+  return row?.target_completion_date ?? null;
+}
 
 /** Each clinician's own hours log, and the read-only summary behind a share link. */
 export const hoursRoutes: FastifyPluginAsync = async (app) => {
   const db = app.db;
+  await app.register(fastifyMultipart, { limits: { fileSize: MAX_IMPORT_BYTES, files: 1, fields: 2 } });
 
   app.get('/hours/profile', async (request) => {
     const therapistId = requireAccount(request, 'clinician');
     const today = todayOf(queryOf(request));
     const categories = listCategories(db, therapistId);
     const entries = listEntries(db, therapistId, 1_000_000);
+    const sites = listSites(db, therapistId);
+    const target = targetOf(db, therapistId);
     return {
       today,
       categories,
-      sites: [],
-      totals: { ...totalsOf(categories, entries, today), entry_count: entries.length },
+      sites,
+      totals: { ...totalsOf(categories, entries, today, sites), entry_count: entries.length },
       recent: entries.slice(0, 10),
       submissions: submissionsOf(db, therapistId, today),
-      insights: [],
+      insights: paceInsights(categories, entries, today, target),
       share_links: activeShareLinks(db, therapistId),
-      target_completion_date: null,
+      target_completion_date: target,
     };
   });
 
@@ -106,6 +126,42 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
   app.patch('/hours/entries/:id', async (request) => {
     const therapistId = requireAccount(request, 'clinician');
     return { entry: updateEntry(db, therapistId, idParam(request), readEntry(db, therapistId, bodyOf(request))) };
+  });
+
+  app.get('/hours/entries/:id/history', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    return { history: entryHistory(db, therapistId, idParam(request)) };
+  });
+
+  app.post('/hours/sites', async (request, reply) => {
+    const therapistId = requireAccount(request, 'clinician');
+    reply.code(201);
+    return addSite(db, therapistId, bodyOf(request));
+  });
+
+  app.patch('/hours/sites/:id', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    return updateSite(db, therapistId, idParam(request), bodyOf(request));
+  });
+
+  app.delete('/hours/sites/:id', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    archiveSite(db, therapistId, idParam(request));
+    return { ok: true };
+  });
+
+  app.post('/hours/target-date', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    const fields = bodyOf(request);
+    const sent = fields.target_completion_date ?? fields.date ?? null;
+    const value = sent === null ? '' : typeof sent === 'string' ? sent.trim() : null;
+    if (value === null || (value !== '' && !isCalendarDate(value)))
+      throw badRequest('The target date must be a day (YYYY-MM-DD), or empty to clear it.');
+    db.prepare(
+      `INSERT INTO hours_preferences (therapist_id, target_completion_date) VALUES (?, ?)
+       ON CONFLICT (therapist_id) DO UPDATE SET target_completion_date = excluded.target_completion_date`,
+    ).run(therapistId, value || null);
+    return { target_completion_date: value || null };
   });
 
   app.delete('/hours/entries/:id', async (request) => {
@@ -220,7 +276,46 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
     const categories = listCategories(db, therapistId);
     const today = todayOf(queryOf(request));
     const allTime = totalsOf(categories, listEntries(db, therapistId, 1_000_000), today).all_time.perCategory;
-    return parseImport(pasted, categories, new Map(allTime.map((row) => [row.id, row.logged])), today);
+    return parseImport(
+      pasted,
+      categories,
+      new Map(allTime.map((row) => [row.id, row.logged])),
+      today,
+      listSites(db, therapistId),
+    );
+  });
+
+  app.post('/hours/import-document', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    if (!request.isMultipart()) throw badRequest('Choose a file first.');
+    let file: UploadedFile | null = null;
+    try {
+      for await (const part of request.parts()) {
+        if (part.type !== 'file') continue;
+        const bytes = await part.toBuffer();
+        if (part.fieldname === 'file') file = { name: part.filename, type: part.mimetype, bytes };
+      }
+    } catch (error) {
+      const status = (error as { statusCode?: number }).statusCode;
+      if (status === 413) throw new ApiError(413, 'That file is too large to import.');
+      if (error instanceof ApiError || (status !== undefined && status < 500)) throw error;
+      throw badRequest('The upload did not finish. Try again.');
+    }
+    if (!file) throw badRequest('Choose a file first.');
+    const text = await importText(file);
+    const categories = listCategories(db, therapistId);
+    const today = todayOf(queryOf(request));
+    const allTime = totalsOf(categories, listEntries(db, therapistId, 1_000_000), today).all_time.perCategory;
+    return {
+      ...parseImport(
+        text,
+        categories,
+        new Map(allTime.map((row) => [row.id, row.logged])),
+        today,
+        listSites(db, therapistId),
+      ),
+      source: file.name.slice(0, 200),
+    };
   });
 
   app.post('/hours/import-summary-apply', async (request, reply) => {

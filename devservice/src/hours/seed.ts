@@ -2,7 +2,7 @@ import { DEMO_DOMAIN } from '../auth/seed.js';
 import type { Db } from '../db.js';
 import type { Seeder } from '../seed.js';
 import { addCall, addSubmission } from './calls.js';
-import { addEntry, listCategories, type Bucket } from './store.js';
+import { addEntry, addSite, listCategories, type Bucket } from './store.js';
 
 /** What a week of fieldwork holds, by bucket: typical titles and hour amounts. */
 const ACTIVITIES: { bucket: Bucket; titles: string[]; hours: number[]; weight: number; provider?: string[] }[] = [
@@ -53,10 +53,36 @@ function generator(seed: number) {
 const localDay = (date: Date) =>
   `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
 
-function seedLog(db: Db, email: string, days: number, perDay: number, seed: number, gaps: number[]): void {
+/** Where the hours were earned: a placement, with how many days ago it began. */
+interface SeedSite {
+  name: string;
+  color: string;
+  startedDaysAgo: number;
+}
+
+/** Client-facing work happens at a placement; supervision, trainings and paperwork mostly do not. */
+const AT_SITE: Bucket[] = ['direct', 'relational', 'advocacy', 'other'];
+
+function seedLog(
+  db: Db,
+  email: string,
+  days: number,
+  perDay: number,
+  seed: number,
+  gaps: number[],
+  placements: SeedSite[],
+): void {
   const row = db.prepare('SELECT id FROM therapists WHERE email = ?').get(email) as { id: number } | undefined;
   if (!row) return;
   const categories = listCategories(db, row.id);
+  const sites = placements.map((placement) => {
+    const start = new Date();
+    start.setDate(start.getDate() - placement.startedDaysAgo);
+    return {
+      ...placement,
+      id: addSite(db, row.id, { name: placement.name, color: placement.color, start_date: localDay(start) }).id,
+    };
+  });
   const random = generator(seed);
   const pick = <T>(list: T[]): T => list[Math.floor(random() * list.length)] as T;
   const weighted = ACTIVITIES.flatMap((activity) => Array.from({ length: activity.weight }, () => activity));
@@ -72,6 +98,8 @@ function seedLog(db: Db, email: string, days: number, perDay: number, seed: numb
       const category = categories.find((entry) => entry.bucket === activity.bucket);
       if (!category) continue;
       const at = Math.floor(random() * activity.titles.length);
+      const open = sites.filter((site) => site.startedDaysAgo >= back);
+      const site = AT_SITE.includes(activity.bucket) && open.length > 0 ? pick(open) : null;
       addEntry(db, row.id, {
         entry_date: localDay(date),
         category_id: category.id,
@@ -83,6 +111,7 @@ function seedLog(db: Db, email: string, days: number, perDay: number, seed: numb
         end_time: null,
         source: null,
         source_ref: null,
+        site_id: site?.id ?? null,
       });
     }
   }
@@ -92,12 +121,42 @@ function seedLog(db: Db, email: string, days: number, perDay: number, seed: numb
 export const hoursSeeder: Seeder = {
   name: 'hours demo logs',
   run(db) {
-    seedLog(db, `trainee@${DEMO_DOMAIN}`, 120, 3, 7, [2, 3, 9, 16]);
-    seedLog(db, `associate@${DEMO_DOMAIN}`, 200, 5, 11, [4, 11]);
+    seedLog(
+      db,
+      `trainee@${DEMO_DOMAIN}`,
+      120,
+      3,
+      7,
+      [2, 3, 9, 16],
+      [
+        { name: 'Riverside Community Clinic', color: 'teal', startedDaysAgo: 120 },
+        { name: 'Lincoln High counseling office', color: 'indigo', startedDaysAgo: 45 },
+      ],
+    );
+    seedLog(
+      db,
+      `associate@${DEMO_DOMAIN}`,
+      200,
+      5,
+      11,
+      [4, 11],
+      [
+        { name: 'Harbor Family Services', color: 'rose', startedDaysAgo: 200 },
+        { name: 'Sunrise Recovery Center', color: 'amber', startedDaysAgo: 90 },
+        { name: 'Telehealth private practice', color: 'violet', startedDaysAgo: 30 },
+      ],
+    );
     const trainee = db.prepare('SELECT id FROM therapists WHERE email = ?').get(`trainee@${DEMO_DOMAIN}`) as
       { id: number } | undefined;
     if (!trainee) return;
     const today = localDay(new Date());
+    // A target some goals reach at the current pace and others do not.
+    const target = new Date();
+    target.setDate(target.getDate() + 540);
+    db.prepare('INSERT OR REPLACE INTO hours_preferences (therapist_id, target_completion_date) VALUES (?, ?)').run(
+      trainee.id,
+      localDay(target),
+    );
     const daysAgo = (n: number) => {
       const date = new Date();
       date.setDate(date.getDate() - n);

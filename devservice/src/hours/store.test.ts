@@ -114,7 +114,7 @@ describe('import parsing', () => {
     ].join('\n');
     // The first line is a title without the table's columns: the header is the line after it.
     const result = parseImport(
-      text.split('\n').slice(1).join('\n') + '\nas of 2026-03-01',
+      text,
       categories,
       new Map([
         [1, 100],

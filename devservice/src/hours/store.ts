@@ -1,6 +1,6 @@
 import { createHash, randomBytes } from 'node:crypto';
 import type { Db } from '../db.js';
-import { ApiError, badRequest, type Fields, isCalendarDate, notFound, text } from '../http.js';
+import { ApiError, badRequest, conflict, type Fields, isCalendarDate, notFound, text } from '../http.js';
 
 export const BUCKETS = [
   'direct',
@@ -39,7 +39,11 @@ export interface Entry {
   end_time: string | null;
   source: string | null;
   source_ref: string | null;
+  site_id: number | null;
 }
+
+/** A stored entry as listed: the site's name travels with it, so an archived site still reads. */
+export type ListedEntry = Entry & { site_name: string | null };
 
 type Seed = Omit<Category, 'id' | 'sort_order'>;
 const seed = (
@@ -125,14 +129,17 @@ export function listCategories(db: Db, therapistId: number): Category[] {
 }
 
 const ENTRY_COLUMNS =
-  'id, entry_date, category_id, hours, title, note, provider, start_time, end_time, source, source_ref';
+  'id, entry_date, category_id, hours, title, note, provider, start_time, end_time, source, source_ref, site_id';
 
-export function listEntries(db: Db, therapistId: number, limit = 2000): Entry[] {
+export function listEntries(db: Db, therapistId: number, limit = 2000): ListedEntry[] {
   return db
     .prepare(
-      `SELECT ${ENTRY_COLUMNS} FROM hours_entries WHERE therapist_id = ? ORDER BY entry_date DESC, id DESC LIMIT ?`,
+      `SELECT e.id, e.entry_date, e.category_id, e.hours, e.title, e.note, e.provider, e.start_time, e.end_time,
+              e.source, e.source_ref, e.site_id, s.name AS site_name
+       FROM hours_entries e LEFT JOIN hours_sites s ON s.id = e.site_id
+       WHERE e.therapist_id = ? ORDER BY e.entry_date DESC, e.id DESC LIMIT ?`,
     )
-    .all(therapistId, limit) as Entry[];
+    .all(therapistId, limit) as ListedEntry[];
 }
 
 /** Monday of the week holding a calendar date, as a calendar date. */
@@ -163,14 +170,19 @@ const round2 = (value: number) => Math.round(value * 100) / 100;
  */
 export function totalsOf(
   categories: Category[],
-  entries: Pick<Entry, 'entry_date' | 'category_id' | 'hours'>[],
+  entries: (Pick<Entry, 'entry_date' | 'category_id' | 'hours'> & { site_id?: number | null })[],
   today: string,
+  sites: Site[] = [],
 ) {
   const starts = periodStarts(today);
   const bucketOf = new Map(categories.map((category) => [category.id, category.bucket]));
   const result = {} as Record<
     Period,
-    { perBucket: { bucket: Bucket; logged: number }[]; perCategory: (Category & { logged: number })[] }
+    {
+      perBucket: { bucket: Bucket; logged: number }[];
+      perCategory: (Category & { logged: number })[];
+      perSite: SiteTotal[];
+    }
   >;
   for (const period of PERIODS) {
     const inPeriod = entries.filter(
@@ -189,9 +201,137 @@ export function totalsOf(
         ...category,
         logged: round2(category.rollup ? (byBucket.get(category.bucket) ?? 0) : (byCategory.get(category.id) ?? 0)),
       })),
+      perSite: siteTotals(sites, inPeriod),
     };
   }
   return result;
+}
+
+export const SITE_COLORS = ['teal', 'indigo', 'rose', 'amber', 'violet', 'emerald', 'sky', 'orange'] as const;
+
+export interface Site {
+  id: number;
+  name: string;
+  color: (typeof SITE_COLORS)[number];
+  start_date: string | null;
+}
+
+export interface SiteTotal {
+  site_id: number;
+  logged: number;
+  /** Hours dated before the site began: kept in the log, left out of the site's total. */
+  before_start: number;
+}
+
+/**
+ * Hours per site. A site counts from its start date on, so a practicum's total is not padded by
+ * entries that were filed under it by mistake before it began; those are reported beside it.
+ */
+export function siteTotals(
+  sites: Site[],
+  entries: (Pick<Entry, 'entry_date' | 'hours'> & { site_id?: number | null })[],
+): SiteTotal[] {
+  const totals = new Map(sites.map((site) => [site.id, { site_id: site.id, logged: 0, before_start: 0 }]));
+  const startOf = new Map(sites.map((site) => [site.id, site.start_date]));
+  for (const entry of entries) {
+    if (entry.site_id === null || entry.site_id === undefined) continue;
+    const total = totals.get(entry.site_id);
+    if (!total) continue;
+    const start = startOf.get(entry.site_id);
+    if (start && entry.entry_date < start) total.before_start += entry.hours;
+    else total.logged += entry.hours;
+  }
+  return [...totals.values()].map((total) => ({
+    ...total,
+    logged: round2(total.logged),
+    before_start: round2(total.before_start),
+  }));
+}
+
+export function listSites(db: Db, therapistId: number): Site[] {
+  return db
+    .prepare(
+      'SELECT id, name, color, start_date FROM hours_sites WHERE therapist_id = ? AND archived_at IS NULL ORDER BY id',
+    )
+    .all(therapistId) as Site[];
+}
+
+/** A site's fields as sent; a missing colour takes the next one in the rotation. */
+export function readSite(db: Db, therapistId: number, fields: Fields, current?: Site): Omit<Site, 'id'> {
+  const name = fields.name === undefined && current ? current.name : text(fields, 'name', { max: 120 });
+  if (name === '') throw badRequest('A site needs a name.');
+  let color: string;
+  if (fields.color === undefined || fields.color === null || fields.color === '') {
+    const { n } = db.prepare('SELECT COUNT(*) AS n FROM hours_sites WHERE therapist_id = ?').get(therapistId) as {
+      n: number;
+    };
+    color = current?.color ?? (SITE_COLORS[n % SITE_COLORS.length] as string);
+  } else color = text(fields, 'color', { max: 20 });
+  if (!(SITE_COLORS as readonly string[]).includes(color)) throw badRequest('That site colour is not offered.');
+  let start_date = current?.start_date ?? null;
+  if (fields.start_date !== undefined) {
+    const sent = fields.start_date === null ? '' : text(fields, 'start_date', { max: 10 });
+    if (sent !== '' && !isCalendarDate(sent)) throw badRequest('The start date must be a day (YYYY-MM-DD).');
+    start_date = sent || null;
+  }
+  return { name, color: color as Site['color'], start_date };
+}
+
+/** Two active sites with one name would split one placement's hours in two. */
+function checkSiteName(db: Db, therapistId: number, name: string, except: number | null): void {
+  const clash = db
+    .prepare(
+      'SELECT id FROM hours_sites WHERE therapist_id = ? AND archived_at IS NULL AND lower(trim(name)) = lower(trim(?)) AND id IS NOT ?',
+    )
+    .get(therapistId, name, except);
+  if (clash) throw conflict('site_exists', 'A site with this name is already in your log.');
+}
+
+export function addSite(db: Db, therapistId: number, fields: Fields): Site {
+  const site = readSite(db, therapistId, fields);
+  checkSiteName(db, therapistId, site.name, null);
+  const result = db
+    .prepare('INSERT INTO hours_sites (therapist_id, name, color, start_date) VALUES (?, ?, ?, ?)')
+    .run(therapistId, site.name, site.color, site.start_date);
+  return { id: Number(result.lastInsertRowid), ...site };
+}
+
+function siteById(db: Db, therapistId: number, id: number): Site {
+  const site = db
+    .prepare(
+      'SELECT id, name, color, start_date FROM hours_sites WHERE id = ? AND therapist_id = ? AND archived_at IS NULL',
+    )
+    .get(id, therapistId) as Site | undefined;
+  if (!site) throw notFound('That site is not in your log.');
+  return site;
+}
+
+export function updateSite(db: Db, therapistId: number, id: number, fields: Fields): Site {
+  const current = siteById(db, therapistId, id);
+  const site = readSite(db, therapistId, fields, current);
+  checkSiteName(db, therapistId, site.name, id);
+  db.prepare('UPDATE hours_sites SET name = ?, color = ?, start_date = ? WHERE id = ?').run(
+    site.name,
+    site.color,
+    site.start_date,
+    id,
+  );
+  return { id, ...site };
+}
+
+/** Archived, not deleted: the entries filed under it keep their site. */
+export function archiveSite(db: Db, therapistId: number, id: number): void {
+  siteById(db, therapistId, id);
+  db.prepare('UPDATE hours_sites SET archived_at = ? WHERE id = ?').run(new Date().toISOString(), id);
+}
+
+function siteOf(db: Db, therapistId: number, id: unknown): number | null {
+  if (id === undefined || id === null || id === '') return null;
+  const number = typeof id === 'string' && /^\d+$/.test(id) ? Number(id) : id;
+  if (typeof number !== 'number' || !Number.isSafeInteger(number)) throw badRequest('Choose a site.');
+  const row = db.prepare('SELECT id FROM hours_sites WHERE id = ? AND therapist_id = ?').get(number, therapistId);
+  if (!row) throw badRequest('That site is not in your log.');
+  return number;
 }
 
 function categoryOf(db: Db, therapistId: number, id: unknown): number {
@@ -234,6 +374,7 @@ export function readEntry(db: Db, therapistId: number, fields: Fields): Omit<Ent
     end_time: time('end_time'),
     source,
     source_ref: text(fields, 'source_ref', { max: 200 }) || null,
+    site_id: siteOf(db, therapistId, fields.site_id),
   };
 }
 
@@ -250,8 +391,8 @@ export function addEntry(db: Db, therapistId: number, entry: Omit<Entry, 'id'>):
   }
   const result = db
     .prepare(
-      `INSERT INTO hours_entries (therapist_id, entry_date, category_id, hours, title, note, provider, start_time, end_time, source, source_ref, created_at)
-       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+      `INSERT INTO hours_entries (therapist_id, entry_date, category_id, hours, title, note, provider, start_time, end_time, source, source_ref, site_id, created_at)
+       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
     )
     .run(
       therapistId,
@@ -265,18 +406,76 @@ export function addEntry(db: Db, therapistId: number, entry: Omit<Entry, 'id'>):
       entry.end_time,
       entry.source,
       entry.source_ref,
+      entry.site_id,
       new Date().toISOString(),
     );
   return { entry: { id: Number(result.lastInsertRowid), ...entry }, created: true };
 }
 
-export function updateEntry(db: Db, therapistId: number, id: number, entry: Omit<Entry, 'id'>): Entry {
-  const result = db
-    .prepare(
-      `UPDATE hours_entries SET entry_date = ?, category_id = ?, hours = ?, title = ?, note = ?, provider = ?, start_time = ?, end_time = ?
+/** The fields a clinician edits, as the history keeps them before and after a change. */
+export const TRACKED_FIELDS = [
+  'entry_date',
+  'category_id',
+  'site_id',
+  'hours',
+  'title',
+  'note',
+  'provider',
+  'start_time',
+  'end_time',
+] as const;
+type Tracked = Pick<Entry, (typeof TRACKED_FIELDS)[number]>;
+const trackedOf = (entry: Entry): Tracked =>
+  Object.fromEntries(TRACKED_FIELDS.map((field) => [field, entry[field]])) as Tracked;
+
+function storedEntry(db: Db, therapistId: number, id: number): Entry {
+  const entry = db
+    .prepare(`SELECT ${ENTRY_COLUMNS} FROM hours_entries WHERE id = ? AND therapist_id = ?`)
+    .get(id, therapistId) as Entry | undefined;
+  if (!entry) throw notFound('That entry is not in your log.');
+  return entry;
+}
+
+function recordChange(
+  db: Db,
+  therapistId: number,
+  entryId: number,
+  change: 'update' | 'delete',
+  before: Tracked,
+  after: Tracked | null,
+  by: number,
+): void {
+  db.prepare(
+    `INSERT INTO hours_entry_history (therapist_id, entry_id, change_type, before, after, changed_by, changed_at)
+     VALUES (?, ?, ?, ?, ?, ?, ?)`,
+  ).run(
+    therapistId,
+    entryId,
+    change,
+    JSON.stringify(before),
+    after === null ? null : JSON.stringify(after),
+    by,
+    new Date().toISOString(),
+  );
+}
+
+/**
+ * Saves an edit and keeps what the entry held before, so a supervisor or board audit can see
+ * how logged hours changed. An edit that changes nothing leaves no trace.
+ */
+export function updateEntry(
+  db: Db,
+  therapistId: number,
+  id: number,
+  entry: Omit<Entry, 'id'>,
+  by = therapistId,
+): Entry {
+  return db.transaction(() => {
+    const before = storedEntry(db, therapistId, id);
+    db.prepare(
+      `UPDATE hours_entries SET entry_date = ?, category_id = ?, hours = ?, title = ?, note = ?, provider = ?, start_time = ?, end_time = ?, site_id = ?
        WHERE id = ? AND therapist_id = ?`,
-    )
-    .run(
+    ).run(
       entry.entry_date,
       entry.category_id,
       entry.hours,
@@ -285,16 +484,59 @@ export function updateEntry(db: Db, therapistId: number, id: number, entry: Omit
       entry.provider,
       entry.start_time,
       entry.end_time,
+      entry.site_id,
       id,
       therapistId,
     );
-  if (result.changes === 0) throw notFound('That entry is not in your log.');
-  return db.prepare(`SELECT ${ENTRY_COLUMNS} FROM hours_entries WHERE id = ?`).get(id) as Entry;
+    const after = storedEntry(db, therapistId, id);
+    const was = trackedOf(before);
+    const now = trackedOf(after);
+    if (TRACKED_FIELDS.some((field) => was[field] !== now[field]))
+      recordChange(db, therapistId, id, 'update', was, now, by);
+    return after;
+  })();
 }
 
-export function deleteEntry(db: Db, therapistId: number, id: number): void {
-  const result = db.prepare('DELETE FROM hours_entries WHERE id = ? AND therapist_id = ?').run(id, therapistId);
-  if (result.changes === 0) throw notFound('That entry is not in your log.');
+export function deleteEntry(db: Db, therapistId: number, id: number, by = therapistId): void {
+  db.transaction(() => {
+    const before = storedEntry(db, therapistId, id);
+    db.prepare('DELETE FROM hours_entries WHERE id = ? AND therapist_id = ?').run(id, therapistId);
+    recordChange(db, therapistId, id, 'delete', trackedOf(before), null, by);
+  })();
+}
+
+export interface HistoryItem {
+  change_type: 'update' | 'delete';
+  before: Tracked;
+  after: Tracked | null;
+  changed_at: string;
+  changed_by_name: string | null;
+}
+
+/** An entry's changes, newest first; also after the entry itself was deleted. */
+export function entryHistory(db: Db, therapistId: number, entryId: number): HistoryItem[] {
+  const rows = db
+    .prepare(
+      `SELECT h.change_type, h.before, h.after, h.changed_at, t.first_name, t.last_name
+       FROM hours_entry_history h LEFT JOIN therapists t ON t.id = h.changed_by
+       WHERE h.therapist_id = ? AND h.entry_id = ? ORDER BY h.id DESC`,
+    )
+    .all(therapistId, entryId) as {
+    change_type: 'update' | 'delete';
+    before: string;
+    after: string | null;
+    changed_at: string;
+    first_name: string | null;
+    last_name: string | null;
+  }[];
+  if (rows.length === 0) storedEntry(db, therapistId, entryId);
+  return rows.map((row) => ({
+    change_type: row.change_type,
+    before: JSON.parse(row.before) as Tracked,
+    after: row.after === null ? null : (JSON.parse(row.after) as Tracked),
+    changed_at: row.changed_at,
+    changed_by_name: row.first_name === null ? null : `${row.first_name} ${row.last_name ?? ''}`.trim(),
+  }));
 }
 
 /** Hours per day of one month ("YYYY-MM"). */
@@ -331,6 +573,7 @@ export function applySummary(
       end_time: null,
       source: 'import_summary',
       source_ref: null,
+      site_id: null,
     });
     added += 1;
   }
@@ -403,14 +646,17 @@ export function csvCell(value: unknown): string {
   return /[",\n\r]/.test(cell) || cell !== cell.trim() ? `"${cell.replace(/"/g, '""')}"` : cell;
 }
 
-export function entriesCsv(categories: Category[], entries: Entry[]): string {
+export function entriesCsv(categories: Category[], entries: ListedEntry[]): string {
   const names = new Map(categories.map((category) => [category.id, category.name]));
-  const lines = [['date', 'category', 'hours', 'start', 'end', 'title', 'note', 'provider', 'source'].join(',')];
+  const lines = [
+    ['date', 'category', 'site', 'hours', 'start', 'end', 'title', 'note', 'provider', 'source'].join(','),
+  ];
   for (const entry of [...entries].reverse()) {
     lines.push(
       [
         entry.entry_date,
         names.get(entry.category_id) ?? '(deleted)',
+        entry.site_name,
         entry.hours,
         entry.start_time,
         entry.end_time,
