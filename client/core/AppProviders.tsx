@@ -8,7 +8,7 @@ import { I18nextProvider } from 'react-i18next';
 import { i18n } from './i18n';
 import { LanguageBoundary } from './i18n/LanguageBoundary';
 import { createQueryClient } from './lib/queryClient';
-import { COLOR_SCHEME, colorSchemeManager, theme } from './ui/theme';
+import { COLOR_SCHEME, colorSchemeManager, pinkTheme, theme, useLook } from './ui/theme';
 
 interface AppProvidersProps {
   children: ReactNode;
@@ -19,10 +19,15 @@ interface AppProvidersProps {
 /** Everything but the router, so tests can wrap a page in a memory router instead. */
 export function AppProviders({ children, queryClient }: AppProvidersProps) {
   const [client] = useState(() => queryClient ?? createQueryClient());
+  const look = useLook();
   return (
     <I18nextProvider i18n={i18n}>
       <QueryClientProvider client={client}>
-        <MantineProvider theme={theme} defaultColorScheme={COLOR_SCHEME} colorSchemeManager={colorSchemeManager}>
+        <MantineProvider
+          theme={look === 'pink' ? pinkTheme : theme}
+          defaultColorScheme={COLOR_SCHEME}
+          colorSchemeManager={colorSchemeManager}
+        >
           <LanguageBoundary>{children}</LanguageBoundary>
         </MantineProvider>
       </QueryClientProvider>

@@ -433,7 +433,13 @@ export function Review({ input, onBack }: { input: ReviewInput; onBack: () => vo
             </Text>
           )}
           {messages.map((message, index) => (
-            <Paper key={index} p="xs" radius="sm" bg={message.role === 'user' ? 'dark.5' : 'dark.6'} data-testid="review-message">
+            <Paper
+              key={index}
+              p="xs"
+              radius="sm"
+              bg={message.role === 'user' ? 'var(--nuvo-surface-raised)' : 'var(--nuvo-surface)'}
+              data-testid="review-message"
+            >
               <Text size="sm" style={{ whiteSpace: 'pre-wrap' }}>
                 {message.content}
               </Text>

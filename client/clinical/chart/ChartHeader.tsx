@@ -45,7 +45,7 @@ export function ChartHeader({
   const missing = (header?.missing ?? []).filter((m) => typeof m === 'string' && m.trim());
 
   return (
-    <Paper withBorder radius="md" p="lg" bg="dark.6">
+    <Paper withBorder radius="md" p="lg" bg="var(--nuvo-surface)">
       <Stack gap="md">
         <Group gap="md" wrap="nowrap" align="center">
           <Avatar size={56} radius="xl" color="nuvo" variant="filled">

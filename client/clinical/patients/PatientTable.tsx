@@ -36,7 +36,7 @@ const rowStyle: CSSProperties = {
   gap: 'var(--mantine-spacing-sm)',
   padding: '0 var(--mantine-spacing-md)',
   height: ROW_HEIGHT,
-  borderBottom: '1px solid var(--mantine-color-dark-4)',
+  borderBottom: '1px solid var(--nuvo-line-strong)',
 };
 
 const PatientRowView = memo(function PatientRowView({
@@ -69,7 +69,7 @@ const PatientRowView = memo(function PatientRowView({
           </Avatar>
           <Box style={{ minWidth: 0 }}>
             <Group gap={6} wrap="nowrap">
-              <Anchor component={Link} to={`/patients/${row.id}`} fw={600} truncate="end" c="dark.0">
+              <Anchor component={Link} to={`/patients/${row.id}`} fw={600} truncate="end" c="var(--nuvo-strong-text)">
                 <ServiceText>{name}</ServiceText>
               </Anchor>
               {unit && (
@@ -180,9 +180,12 @@ export const PatientTable = memo(function PatientTable({ rows, selected, onToggl
     <Box
       role="table"
       aria-label={translate('Clients')}
-      style={{ border: '1px solid var(--mantine-color-dark-4)', borderRadius: 'var(--mantine-radius-md)', overflow: 'hidden' }}
+      style={{ border: '1px solid var(--nuvo-line-strong)', borderRadius: 'var(--mantine-radius-md)', overflow: 'hidden' }}
     >
-      <div role="row" style={{ ...rowStyle, height: 44, background: 'var(--mantine-color-dark-6)' }}>
+      <div
+        role="row"
+        style={{ ...rowStyle, height: 44, background: 'light-dark(var(--mantine-color-gray-1), var(--mantine-color-dark-6))' }}
+      >
         <div role="columnheader">
           <Checkbox aria-label={translate('Select all')} checked={allSelected} indeterminate={someSelected} onChange={onToggleAll} />
         </div>

@@ -339,7 +339,7 @@ export function Patients() {
       )}
 
       {selectedIds.length > 0 && (
-        <Paper withBorder p="xs" px="md" radius="md" bg="dark.6">
+        <Paper withBorder p="xs" px="md" radius="md" bg="var(--nuvo-surface)">
           <Group justify="space-between">
             <Text size="sm" fw={500}>
               {translate('{n} selected', { n: selectedIds.length })}

@@ -93,7 +93,7 @@ export default function LethalityScreen() {
     submit.reset();
   };
   return (
-    <Box bg="dark.7" mih="100vh" py="xl">
+    <Box bg="var(--mantine-color-body)" mih="100vh" py="xl">
       <Container size="md">
         <Stack gap="lg">
           <Title order={1} fz={26}>

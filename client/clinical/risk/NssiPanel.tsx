@@ -109,7 +109,7 @@ function NssiForm({ patientId, onSaved, onCancel }: { patientId: number; onSaved
   return (
     <Card withBorder data-testid="nssi-form">
       <Stack gap="md">
-        <Card withBorder bg="dark.6" p="sm" data-testid="live-severity">
+        <Card withBorder bg="var(--nuvo-surface)" p="sm" data-testid="live-severity">
           <Group gap="xs">
             <Text fw={600}>{translate('Live severity')}:</Text>
             {live.severity ? (

@@ -53,7 +53,7 @@ function IntelligenceStrip({ intelligence }: { intelligence: CaseIntelligence | 
     [phrase('Next focus'), (status.next_session_focus ?? []).filter((f) => typeof f === 'string').join('; ') || '—'],
   ];
   return (
-    <Paper withBorder radius="md" p="sm" bg="dark.6">
+    <Paper withBorder radius="md" p="sm" bg="var(--nuvo-surface)">
       <Group gap="lg" wrap="wrap">
         {items.map(([label, value]) => (
           <div key={label}>

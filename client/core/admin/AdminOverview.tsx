@@ -17,7 +17,7 @@ export function AdminOverview() {
           {translate('Signed in as {email}.', { email: admin?.email ?? '' })}
         </Text>
       </div>
-      <Paper withBorder radius="md" p="md" bg="dark.6">
+      <Paper withBorder radius="md" p="md" bg="var(--nuvo-surface)">
         <Text size="sm">
           {translate(
             'Sign-in and sign-out of the administrator realm work today. The console sections below arrive in coming versions; each one says so when opened.',

@@ -20,7 +20,7 @@ export function DesktopAuthLayout({ eyebrow, title, subtitle, children, footer }
               Nuvo
             </Text>
           </Group>
-          <Text tt="uppercase" fz="xs" fw={700} c="nuvo.3" style={{ letterSpacing: '0.08em' }}>
+          <Text tt="uppercase" fz="xs" fw={700} c="var(--nuvo-accent-text)" style={{ letterSpacing: '0.08em' }}>
             {translate('AI-native EHR')}
           </Text>
           <Title order={2} fz={34} lh={1.15}>
@@ -31,7 +31,7 @@ export function DesktopAuthLayout({ eyebrow, title, subtitle, children, footer }
           </Text>
           <Group gap="sm">
             {chips().map(([label, detail]) => (
-              <Paper key={label} withBorder radius="md" px="md" py="xs" bg="dark.6">
+              <Paper key={label} withBorder radius="md" px="md" py="xs" bg="var(--nuvo-surface)">
                 <Badge variant="light" size="sm">
                   {label}
                 </Badge>

@@ -49,7 +49,7 @@ function AlertItem({ alert, onOpen }: { alert: AlertRow; onOpen(alert: AlertRow)
             {alert.title || alert.alert_type ? <ServiceText>{alert.title || alert.alert_type}</ServiceText> : translate('Review')}
           </Text>
           {alert.client_name && (
-            <Text size="xs" c="nuvo.2">
+            <Text size="xs" c="var(--nuvo-accent-text)">
               <ServiceText>{alert.client_name}</ServiceText>
             </Text>
           )}
@@ -58,7 +58,7 @@ function AlertItem({ alert, onOpen }: { alert: AlertRow; onOpen(alert: AlertRow)
               <ServiceText>{alert.description}</ServiceText>
             </Text>
           )}
-          <Text size="xs" c="dark.3">
+          <Text size="xs" c="var(--nuvo-faint)">
             {alertTime(alert.created_at)}
           </Text>
         </Stack>

@@ -80,7 +80,7 @@ export function ClinicianFrame() {
               </ActionIcon>
             )}
             {area && (
-              <Text fw={600} c="dark.0" lineClamp={1}>
+              <Text fw={600} c="var(--nuvo-strong-text)" lineClamp={1}>
                 {translate(area)}
               </Text>
             )}
@@ -101,7 +101,7 @@ export function ClinicianFrame() {
               <Text fw={700} fz="lg" lh={1.2}>
                 Nuvo
               </Text>
-              <Text fz="xs" fw={600} c="nuvo.3" lh={1.3}>
+              <Text fz="xs" fw={600} c="var(--nuvo-accent-text)" lh={1.3}>
                 {translate(config.header)}
               </Text>
             </Stack>
@@ -111,7 +111,7 @@ export function ClinicianFrame() {
           <Stack gap="md" pb="md">
             {config.sections.map((section) => (
               <Stack key={section.label} gap={2}>
-                <Text tt="uppercase" fz={11} fw={700} c="dark.3" className={classes.sectionLabel}>
+                <Text tt="uppercase" fz={11} fw={700} c="var(--nuvo-faint)" className={classes.sectionLabel}>
                   {translate(section.label)}
                 </Text>
                 {section.items.map((item) => (
@@ -130,7 +130,7 @@ export function ClinicianFrame() {
             ))}
           </Stack>
         </AppShell.Section>
-        <AppShell.Section pt="sm" style={{ borderTop: '1px solid var(--mantine-color-dark-5)' }}>
+        <AppShell.Section pt="sm" style={{ borderTop: '1px solid var(--nuvo-line)' }}>
           <Text size="sm" fw={600} lineClamp={1} data-testid="signed-in-name">
             <ServiceText>{therapist?.full_name || therapist?.email}</ServiceText>
           </Text>

@@ -86,7 +86,7 @@ export function LegalGateModal({ documents, onDone }: { documents: LegalDocument
       overlayProps={{ backgroundOpacity: 0.7, blur: 3 }}
     >
       <Stack gap="md">
-        <Text size="sm" c="dark.1">
+        <Text size="sm" c="var(--nuvo-soft-text)">
           {translate(
             'Please review and accept the following Nuvo documents. These are required before you can use Nuvo with real client information.',
           )}

@@ -31,7 +31,7 @@ export function MobileMore() {
       <Title order={1} fz={24}>
         {translate('More')}
       </Title>
-      <Paper withBorder radius="lg" p="xs" bg="dark.6">
+      <Paper withBorder radius="lg" p="xs" bg="var(--nuvo-surface)">
         <NavLink
           component={Link}
           to="/m/day-wrap"
@@ -42,10 +42,10 @@ export function MobileMore() {
       </Paper>
       {config.sections.map((section) => (
         <Stack key={section.label} gap={6}>
-          <Text tt="uppercase" fz={11} fw={700} c="dark.3" px="xs" style={{ letterSpacing: '0.06em' }}>
+          <Text tt="uppercase" fz={11} fw={700} c="var(--nuvo-faint)" px="xs" style={{ letterSpacing: '0.06em' }}>
             {translate(section.label)}
           </Text>
-          <Paper withBorder radius="lg" p="xs" bg="dark.6">
+          <Paper withBorder radius="lg" p="xs" bg="var(--nuvo-surface)">
             {section.items
               .filter((item) => hasPhonePage(routes.mobile, phonePath(item.path)))
               .map((item) => (

@@ -64,12 +64,14 @@ export class RenderErrorBoundary extends Component<Props, State> {
     const loginPath = isNativeMobile() ? '/m/login' : '/login';
     return (
       <Center mih="100dvh" px="md" component="main">
-        <Paper withBorder radius="lg" p="xl" maw={520} w="100%" bg="dark.6" role="alert">
+        <Paper withBorder radius="lg" p="xl" maw={520} w="100%" bg="var(--nuvo-surface)" role="alert">
           <Stack gap="md">
             <Title order={1} fz={22}>
               {translate('The interface hit a rendering error')}
             </Title>
-            <Text c="dark.1">{translate('This is a UI problem, not a data loss problem. Your session data should still be intact.')}</Text>
+            <Text c="var(--nuvo-soft-text)">
+              {translate('This is a UI problem, not a data loss problem. Your session data should still be intact.')}
+            </Text>
             <Code block style={{ whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}>
               {errorText(error)}
             </Code>

@@ -54,7 +54,7 @@ export function UserMenu({ settingsPath, signInPath, extra, withName = false }: 
       </Menu.Target>
       <Menu.Dropdown>
         <Menu.Label>
-          <Text size="sm" fw={600} c="dark.0" lineClamp={1}>
+          <Text size="sm" fw={600} c="var(--nuvo-strong-text)" lineClamp={1}>
             <ServiceText>{name}</ServiceText>
           </Text>
           <Text size="xs" c="dimmed" lineClamp={1}>

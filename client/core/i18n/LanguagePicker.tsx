@@ -57,7 +57,7 @@ export function LanguagePicker({ persist, syncFrom }: LanguagePickerProps) {
 
   const chosen = LANGUAGES.find((language) => language.code === pending);
   return (
-    <Card withBorder radius="lg" p="lg" bg="dark.6">
+    <Card withBorder radius="lg" p="lg" bg="var(--nuvo-surface)">
       <Stack gap="sm">
         <div>
           <Title order={3} fz="lg">
@@ -80,7 +80,7 @@ export function LanguagePicker({ persist, syncFrom }: LanguagePickerProps) {
                 px="sm"
                 py={6}
                 style={{ borderRadius: 8 }}
-                bg={selected ? 'dark.5' : undefined}
+                bg={selected ? 'var(--nuvo-surface-raised)' : undefined}
               >
                 <Group justify="space-between">
                   <Text>{translate(language.label)}</Text>

@@ -68,7 +68,7 @@ export function MobileShellEffects() {
     <Center
       pos="fixed"
       inset={0}
-      bg="dark.7"
+      bg="var(--mantine-color-body)"
       style={{ zIndex: 10000 }}
       role="dialog"
       aria-modal="true"

@@ -29,7 +29,7 @@ const FOOTER: [string, string][] = [
 export function Landing() {
   return (
     <Box mih="100dvh" style={{ display: 'flex', flexDirection: 'column' }}>
-      <Box component="header" py="md" style={{ borderBottom: '1px solid var(--mantine-color-dark-4)' }}>
+      <Box component="header" py="md" style={{ borderBottom: '1px solid var(--nuvo-line-strong)' }}>
         <Container size="lg">
           <Group justify="space-between">
             <Group gap="xs">
@@ -53,7 +53,7 @@ export function Landing() {
       <Container size="lg" component="main" py={64} style={{ flex: 1 }}>
         <Stack gap={48}>
           <Stack gap="md" maw={680}>
-            <Text tt="uppercase" fz="xs" fw={700} c="nuvo.3" style={{ letterSpacing: '0.06em' }}>
+            <Text tt="uppercase" fz="xs" fw={700} c="var(--nuvo-accent-text)" style={{ letterSpacing: '0.06em' }}>
               {translate('For mental-health clinicians')}
             </Text>
             <Title order={1} fz={{ base: 32, sm: 42 }} lh={1.15}>
@@ -82,7 +82,7 @@ export function Landing() {
 
           <SimpleGrid cols={{ base: 1, sm: 3 }} spacing="lg">
             {POINTS.map(([title, body]) => (
-              <Paper key={title} withBorder radius="lg" p="lg" bg="dark.6">
+              <Paper key={title} withBorder radius="lg" p="lg" bg="var(--nuvo-surface)">
                 <Stack gap="xs">
                   <Text fw={600}>{translate(title)}</Text>
                   <Text size="sm" c="dimmed">
@@ -95,7 +95,7 @@ export function Landing() {
         </Stack>
       </Container>
 
-      <Box component="footer" py="lg" style={{ borderTop: '1px solid var(--mantine-color-dark-4)' }}>
+      <Box component="footer" py="lg" style={{ borderTop: '1px solid var(--nuvo-line-strong)' }}>
         <Container size="lg">
           <Group justify="space-between" wrap="wrap" gap="sm">
             <Text size="sm" c="dimmed">

@@ -188,14 +188,18 @@ describe('settings page', () => {
   it('switches the look at once and remembers it on this device', async () => {
     open();
     await screen.findByRole('heading', { name: 'Appearance' });
-    for (const [label, stored] of [
-      ['Light', 'light'],
-      ['System', 'auto'],
-      ['Dark', 'dark'],
+    // The pink look is drawn on the light scheme, and the UI kit's "light" must not overwrite it.
+    for (const [label, stored, scheme] of [
+      ['Dark', 'dark', 'dark'],
+      ['Pink', 'pink', 'light'],
+      ['Light', 'light', 'light'],
+      ['System', 'auto', null],
+      ['Pink', 'pink', 'light'],
+      ['Dark', 'dark', 'dark'],
     ]) {
       fireEvent.click(within(card('Appearance')).getByText(label as string));
       await waitFor(() => expect(localStorage.getItem('theme')).toBe(stored));
-      if (stored !== 'auto') expect(document.documentElement.getAttribute('data-mantine-color-scheme')).toBe(stored);
+      if (scheme) expect(document.documentElement.getAttribute('data-mantine-color-scheme')).toBe(scheme);
     }
     expect(localStorage.getItem('nuvo_theme_default_light_v1')).toBe('1');
   });

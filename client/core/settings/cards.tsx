@@ -12,14 +12,12 @@ import {
   TextInput,
   Title,
   useMantineColorScheme,
-  type MantineColorScheme,
 } from '@mantine/core';
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Link } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { translate } from '../i18n';
-import { writeStorage } from '../lib/storage';
-import { THEME_CHOSEN_KEY } from '../ui/theme';
+import { storeLook, useLook, type Look } from '../ui/theme';
 import { updateProfile, type ProfileAnswer } from './profile';
 import { checkPassword, checkProfile, chosenZone, timeZoneOptions } from './settings.logic';
 
@@ -237,22 +235,25 @@ export function TimeZoneCard() {
   );
 }
 
-const LOOKS: [MantineColorScheme, string][] = [
+const LOOKS: [Look, string][] = [
   ['light', 'Light'],
   ['dark', 'Dark'],
   ['auto', 'System'],
+  ['pink', 'Pink'],
 ];
 
 export function AppearanceCard() {
-  const { colorScheme, setColorScheme } = useMantineColorScheme();
+  const { setColorScheme } = useMantineColorScheme();
+  const look = useLook();
   return (
     <SettingsCard title="Appearance" description="Applies at once on this device.">
       <SegmentedControl
         aria-label={translate('Appearance')}
-        value={colorScheme}
+        value={look}
         onChange={(value) => {
-          setColorScheme(value as MantineColorScheme);
-          writeStorage(THEME_CHOSEN_KEY, '1');
+          const chosen = value as Look;
+          storeLook(chosen);
+          setColorScheme(chosen === 'pink' ? 'light' : chosen);
         }}
         data={LOOKS.map(([value, label]) => ({ value, label: translate(label) }))}
       />

@@ -12,7 +12,7 @@ interface NotAvailableYetProps {
 export function NotAvailableYet({ title, inline = false }: NotAvailableYetProps) {
   return (
     <Center mih={inline ? undefined : '60vh'} px="md" py={inline ? 'md' : 'xl'} data-testid="not-available">
-      <Paper withBorder radius="lg" p="xl" maw={460} w="100%" bg="dark.6">
+      <Paper withBorder radius="lg" p="xl" maw={460} w="100%" bg="var(--nuvo-surface)">
         <Stack align="center" gap="sm" ta="center">
           <ThemeIcon size={48} radius="xl" variant="light" aria-hidden>
             <svg width="24" height="24" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round">
@@ -24,7 +24,7 @@ export function NotAvailableYet({ title, inline = false }: NotAvailableYetProps)
             {translate(title)}
           </Title>
           <Text c="dimmed">{translate(inline ? 'This is not available yet' : 'This page is not available yet')}</Text>
-          <Text size="sm" c="dark.2">
+          <Text size="sm" c="dimmed">
             {translate('It arrives in a coming version of Nuvo. Nothing is stored or sent from here.')}
           </Text>
         </Stack>

@@ -263,7 +263,7 @@ export function AppointmentEditor({ target, clients, profile, dialogs, onClose, 
           withoutClient={isBlock}
           afterClient={
             patient === NEW_CLIENT && (
-              <Stack gap="xs" p="sm" style={{ border: '1px solid var(--mantine-color-gray-3)', borderRadius: 8 }}>
+              <Stack gap="xs" p="sm" style={{ border: '1px solid var(--nuvo-line)', borderRadius: 8 }}>
                 <Text size="sm" c="dimmed">
                   {translate("We'll create the profile when you save. You can fill in the rest later from Patients.")}
                 </Text>

@@ -22,11 +22,11 @@ export function AuthCard({
 }: AuthLayoutProps & { padding?: MantineSpacing | { base: MantineSpacing; sm: MantineSpacing } }) {
   return (
     <>
-      <Paper withBorder shadow="xl" radius="lg" p={padding} bg="dark.6">
+      <Paper withBorder shadow="xl" radius="lg" p={padding} bg="var(--nuvo-surface)">
         <Stack gap="lg">
           <Box>
             {eyebrow && (
-              <Text tt="uppercase" fz="xs" fw={700} c="nuvo.3" mb={4} style={{ letterSpacing: '0.06em' }}>
+              <Text tt="uppercase" fz="xs" fw={700} c="var(--nuvo-accent-text)" mb={4} style={{ letterSpacing: '0.06em' }}>
                 {eyebrow}
               </Text>
             )}
@@ -65,7 +65,7 @@ export function AuthLayout({ eyebrow, title, subtitle, children, footer }: AuthL
         <AuthCard eyebrow={eyebrow} title={title} subtitle={subtitle} footer={footer} padding={{ base: 'lg', sm: 'xl' }}>
           {children}
         </AuthCard>
-        <Text ta="center" size="xs" c="dark.3">
+        <Text ta="center" size="xs" c="var(--nuvo-faint)">
           {translate('Protected health information stays encrypted in transit.')}
         </Text>
       </Stack>

@@ -141,7 +141,7 @@ export function RegisterPage() {
               <Text size="sm" c="dimmed">
                 {translate(option.subtitle)}
               </Text>
-              <Text size="xs" c="nuvo.3" mt={4}>
+              <Text size="xs" c="var(--nuvo-accent-text)" mt={4}>
                 {translate(option.note)}
               </Text>
             </UnstyledButton>
