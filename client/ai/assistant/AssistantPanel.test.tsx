@@ -105,6 +105,50 @@ describe('the assistant panel', () => {
       expect(screen.getByText('From general clinical knowledge — not your records.')).toBeInTheDocument();
     });
 
+    it('sends the local model the earlier turns once and the new question last', async () => {
+      enterDesktopHost();
+      const answer = (text: string) => () => stream({ choices: [{ delta: { content: text } }] }, 'data: [DONE]\n\n');
+      const service = signedInAs('licensed', {
+        ...BASE,
+        'POST /agent/chat': new TypeError('Failed to fetch'),
+        'POST /v1/chat/completions': [answer('Try slow breathing.'), answer('Grounding works too.')],
+      });
+      renderInSessions(<AssistantPanel />, '/dashboard');
+      await openAndAsk('What helps with panic?');
+      expect(await screen.findByText('Try slow breathing.')).toBeInTheDocument();
+      const composer = screen.getByRole('textbox', { name: 'Message Nuvo' });
+      fireEvent.change(composer, { target: { value: 'And at night?' } });
+      fireEvent.keyDown(composer, { key: 'Enter' });
+      expect(await screen.findByText('Grounding works too.')).toBeInTheDocument();
+
+      const asked = service.callsTo('POST', '/v1/chat/completions').map((c) => (c.body as { messages: unknown[] }).messages.slice(1));
+      expect(asked).toEqual([
+        [{ role: 'user', content: 'What helps with panic?' }],
+        [
+          { role: 'user', content: 'What helps with panic?' },
+          { role: 'assistant', content: 'Try slow breathing.' },
+          { role: 'user', content: 'And at night?' },
+        ],
+      ]);
+    });
+
+    it('asks a long request once when it could not go to the background either', async () => {
+      enterDesktopHost();
+      const text = 'Summarize the outcome trends across my caseload';
+      const service = signedInAs('licensed', {
+        ...BASE,
+        'POST /agent/tasks': new TypeError('Failed to fetch'),
+        'POST /agent/chat': new TypeError('Failed to fetch'),
+        'POST /v1/chat/completions': stream({ choices: [{ delta: { content: 'Offline, I cannot read charts.' } }] }, 'data: [DONE]\n\n'),
+      });
+      renderInSessions(<AssistantPanel />, '/dashboard');
+      await openAndAsk(text);
+      expect(await screen.findByText('Offline, I cannot read charts.')).toBeInTheDocument();
+      expect(service.callsTo('POST', '/agent/tasks')).toHaveLength(1);
+      const [local] = service.callsTo('POST', '/v1/chat/completions');
+      expect((local?.body as { messages: unknown[] }).messages.slice(1)).toEqual([{ role: 'user', content: text }]);
+    });
+
     it('says the offline assistant is not ready when the local server is gone too', async () => {
       enterDesktopHost();
       signedInAs('licensed', {

@@ -144,7 +144,10 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
             responseStyle: context.responseStyle,
             imageAttachments: [],
           };
-      const history = stateRef.current.messages
+      // The turns before this one, from when sending began: by now the state may or may not
+      // hold the new question (a render happens while a background task is tried), and the
+      // question travels on its own.
+      const history = current.messages
         .filter((m): m is Extract<PanelMessage, { role: 'user' | 'assistant' }> => m.role === 'user' || m.role === 'assistant')
         .map((m) => ({ role: m.role, content: m.content }));
       let response: Response;
@@ -194,7 +197,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
 
   async function answerOffline(text: string, history: { role: string; content: string }[]) {
     try {
-      const answer = await offlineChat(text, history.slice(0, -1), context);
+      const answer = await offlineChat(text, history, context);
       add({
         id: ids.next(),
         role: 'assistant',

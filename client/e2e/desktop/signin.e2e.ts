@@ -1,8 +1,6 @@
-import { type ChildProcess, spawn } from 'node:child_process';
-import { createServer } from 'node:net';
-import path from 'node:path';
+import type { ChildProcess } from 'node:child_process';
 import { expect, test } from '@playwright/test';
-import { buildDesktop, repoDir, sandbox, servicePort, startProcess, stop, WebDriver, type Sandbox } from './support';
+import { desktopBuild, sandbox, startDriver, startService, stop, type Sandbox, type WebDriver } from './support';
 
 const DEMO_PASSWORD = process.env.NUVO_DEV_DEMO_CLINICIAN_PASSWORD || 'nuvo-demo-clinician';
 
@@ -12,48 +10,14 @@ let box: Sandbox;
 let driver: WebDriver;
 let origin = '';
 
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const address = server.address();
-      server.close(() => resolve(typeof address === 'object' && address ? address.port : 0));
-    });
-  });
-}
-
 test.beforeAll(async () => {
-  // A first run builds the whole program; later runs only what changed.
-  test.setTimeout(170_000);
-  const port = await servicePort();
-  origin = `http://127.0.0.1:${port}`;
-  const binary = buildDesktop(origin);
+  test.setTimeout(90_000);
+  const built = desktopBuild();
+  origin = built.origin;
   box = sandbox();
-  service = await startProcess(
-    'node',
-    [
-      path.join(repoDir, 'devservice', 'dist', 'main.js'),
-      '--port',
-      String(port),
-      '--db',
-      ':memory:',
-      '--demo',
-      '--client-dist',
-      path.join(repoDir, 'build', 'desktop-e2e', 'client-dist'),
-      '--log-level',
-      'warn',
-    ],
-    box.env,
-    /devservice listening/,
-    'devservice',
-  );
-  const driverPort = await freePort();
-  // The driver prints nothing when it is up; its status call says so.
-  driverProcess = spawn('WebKitWebDriver', [`--port=${driverPort}`], { env: box.env, stdio: 'ignore' });
-  driver = new WebDriver(`http://127.0.0.1:${driverPort}`);
-  await expect.poll(async () => (await fetch(`http://127.0.0.1:${driverPort}/status`).catch(() => null))?.ok ?? false).toBe(true);
-  await driver.start(binary);
+  service = await startService(built.port, box.env);
+  ({ driver, process: driverProcess } = await startDriver(box.env));
+  await driver.start(built.binary);
 });
 
 test.afterAll(async () => {

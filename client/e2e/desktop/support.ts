@@ -1,5 +1,5 @@
 import { type ChildProcess, execFileSync, spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -9,8 +9,12 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const clientDir = path.resolve(here, '..', '..');
 export const repoDir = path.resolve(clientDir, '..');
 const buildDir = path.join(repoDir, 'build', 'desktop-e2e');
+export const clientDist = path.join(buildDir, 'client-dist');
+export const SIDECAR_NAME = 'nuvo-llm-server';
+export const sidecarBuildDir = path.join(repoDir, 'build', 'sidecar');
+const sidecarProgram = path.join(sidecarBuildDir, SIDECAR_NAME);
 
-function portIsFree(port: number): Promise<boolean> {
+export function portIsFree(port: number): Promise<boolean> {
   return new Promise((resolve) => {
     const server = createServer();
     server.once('error', () => resolve(false));
@@ -45,7 +49,7 @@ export async function servicePort(): Promise<number> {
 
 /** A test build of the program (automation allowed) whose client talks to the given origin. */
 export function buildDesktop(origin: string): string {
-  const dist = path.join(buildDir, 'client-dist');
+  const dist = clientDist;
   const hostBuild = path.join(buildDir, 'host');
   const env = { ...process.env, NUVO_SERVICE_ORIGIN: origin };
   const run = (file: string, args: string[], cwd = repoDir) =>
@@ -64,7 +68,35 @@ export function buildDesktop(origin: string): string {
     `-DNUVO_CLIENT_DIST=${dist}`,
   ]);
   run('cmake', ['--build', hostBuild, '--target', 'nuvo_desktop']);
+  // The local model server goes beside the program, as a release lays them out.
+  if (existsSync(sidecarProgram)) {
+    copyFileSync(sidecarProgram, path.join(hostBuild, SIDECAR_NAME));
+    chmodSync(path.join(hostBuild, SIDECAR_NAME), 0o755);
+  }
   return path.join(hostBuild, 'nuvo_desktop');
+}
+
+const BUILD_ENV = 'NUVO_DESKTOP_E2E_BUILD';
+
+export interface DesktopBuild {
+  /** The service address compiled in. */
+  origin: string;
+  port: number;
+  binary: string;
+}
+
+/** Builds the program once for the whole run (global setup); the specs read what was built. */
+export async function buildOnce(): Promise<void> {
+  const port = await servicePort();
+  const origin = `http://127.0.0.1:${port}`;
+  const built: DesktopBuild = { origin, port, binary: buildDesktop(origin) };
+  process.env[BUILD_ENV] = JSON.stringify(built);
+}
+
+export function desktopBuild(): DesktopBuild {
+  const built = process.env[BUILD_ENV];
+  if (!built) throw new Error('The desktop program was not built: run the specs through e2e/desktop/playwright.config.ts.');
+  return JSON.parse(built) as DesktopBuild;
 }
 
 export interface Sandbox {
@@ -136,6 +168,55 @@ export function stop(child: ChildProcess | undefined): Promise<void> {
   });
 }
 
+/** devservice with demo data on the port compiled into the program. */
+export function startService(port: number, env: NodeJS.ProcessEnv): Promise<ChildProcess> {
+  return startProcess(
+    'node',
+    [
+      path.join(repoDir, 'devservice', 'dist', 'main.js'),
+      '--port',
+      String(port),
+      '--db',
+      ':memory:',
+      '--demo',
+      '--client-dist',
+      clientDist,
+      '--log-level',
+      'warn',
+    ],
+    env,
+    /devservice listening/,
+    'devservice',
+  );
+}
+
+export interface Driver {
+  driver: WebDriver;
+  process: ChildProcess;
+  /** The latest output of the driver and of the program it started (the program's lines land here). */
+  output(): string;
+}
+
+const KEPT_OUTPUT = 256 * 1024;
+
+/** WebKitWebDriver on a free port, once its status call says it is up. */
+export async function startDriver(env: NodeJS.ProcessEnv): Promise<Driver> {
+  const port = await anyFreePort();
+  const child = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  const keep = (chunk: Buffer) => {
+    output = (output + chunk.toString()).slice(-KEPT_OUTPUT);
+  };
+  child.stdout.on('data', keep);
+  child.stderr.on('data', keep);
+  const deadline = Date.now() + 30_000;
+  while (!(await fetch(`http://127.0.0.1:${port}/status`).catch(() => null))?.ok) {
+    if (Date.now() > deadline || child.exitCode !== null) throw new Error('WebKitWebDriver did not start.');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+  return { driver: new WebDriver(`http://127.0.0.1:${port}`), process: child, output: () => output };
+}
+
 /** The few WebDriver calls the test needs, over plain HTTP. */
 export class WebDriver {
   private session = '';
@@ -172,25 +253,46 @@ export class WebDriver {
     return this.call('POST', `/session/${this.session}/execute/async`, { script: source, args }) as Promise<T>;
   }
 
-  /**
-   * Clicks through the driver, as a pointer would: the first button with exactly this text,
-   * waiting for it while the page loads on demand.
-   */
-  async clickButton(text: string, timeoutMs = 15_000): Promise<void> {
+  async navigate(url: string): Promise<void> {
+    await this.call('POST', `/session/${this.session}/url`, { url });
+  }
+
+  /** The window as a PNG. */
+  async screenshot(): Promise<Buffer> {
+    return Buffer.from((await this.call('GET', `/session/${this.session}/screenshot`)) as string, 'base64');
+  }
+
+  /** Acts on the first element found, waiting for it while the page loads on demand. */
+  private async withElement(using: 'xpath' | 'css selector', value: string, act: (id: string) => Promise<unknown>, timeoutMs: number) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
       try {
-        const found = (await this.call('POST', `/session/${this.session}/element`, {
-          using: 'xpath',
-          value: `//button[normalize-space(.)=${JSON.stringify(text)}]`,
-        })) as Record<string, string>;
-        const id = Object.values(found)[0];
-        await this.call('POST', `/session/${this.session}/element/${id}/click`, {});
+        const found = (await this.call('POST', `/session/${this.session}/element`, { using, value })) as Record<string, string>;
+        await act(Object.values(found)[0] ?? '');
         return;
       } catch (error) {
         if (Date.now() > deadline) throw error;
         await new Promise((resolve) => setTimeout(resolve, 200));
       }
     }
+  }
+
+  /** Clicks through the driver, as a pointer would: the first button with exactly this text. */
+  clickButton(text: string, timeoutMs = 15_000): Promise<void> {
+    return this.click(`//button[normalize-space(.)=${JSON.stringify(text)}]`, timeoutMs, 'xpath');
+  }
+
+  click(selector: string, timeoutMs = 15_000, using: 'xpath' | 'css selector' = 'css selector'): Promise<void> {
+    return this.withElement(using, selector, (id) => this.call('POST', `/session/${this.session}/element/${id}/click`, {}), timeoutMs);
+  }
+
+  /** Types into a field as a keyboard would. */
+  type(selector: string, text: string, timeoutMs = 15_000): Promise<void> {
+    return this.withElement(
+      'css selector',
+      selector,
+      (id) => this.call('POST', `/session/${this.session}/element/${id}/value`, { text }),
+      timeoutMs,
+    );
   }
 }
