@@ -236,8 +236,12 @@ TEST(EmbeddedStore, CarriesTheClientWithItsHashes) {
 
   auto index = decompress(*find(s, "/index.html"));
   auto inline_sources = document_hashes(s, "/index.html");
-  ASSERT_EQ(inline_sources.size(), 1u) << "the entry document has one inline script";
-  EXPECT_EQ(inline_sources[0], csp_sha256_source(inline_scripts(*index).at(0)));
+  // The look chosen on this device is applied before the first paint, and the offline worker is
+  // registered: both run inline, so each must be allowed by its own hash.
+  auto scripts = inline_scripts(*index);
+  ASSERT_EQ(scripts.size(), 2u) << "the entry document has two inline scripts";
+  ASSERT_EQ(inline_sources.size(), scripts.size());
+  for (std::size_t i = 0; i < scripts.size(); ++i) EXPECT_EQ(inline_sources[i], csp_sha256_source(scripts[i])) << i;
   EXPECT_NE(index->find("nonce=\"__NUVO_SCRIPT_NONCE__\""), std::string::npos);
   EXPECT_EQ(index->find("__NUVO_STYLE_NONCE__"), std::string::npos);
   for (const char* key : {"/sw.js", "/manifest.json", "/favicon.svg", "/robots.txt", "/llms.txt", "/build.json"})
