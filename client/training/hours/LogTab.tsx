@@ -1,9 +1,11 @@
 import { Alert, Badge, Button, Group, Paper, Select, Stack, Text } from '@mantine/core';
+import { useQueryClient } from '@tanstack/react-query';
 import { useMemo, useState } from 'react';
 import { translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
-import { clearImports, deleteEntry } from './api';
+import { clearImports, deleteEntry, hoursKeys } from './api';
+import { DeletedEntries } from './DeletedEntries';
 import { categoryGroups } from './EntryDialog';
 import { EntryHistory } from './EntryHistory';
 import { formatClock, formatHours, SITE_SWATCH } from './hours.logic';
@@ -27,6 +29,7 @@ export function LogTab({
   onChanged(): void;
 }) {
   const { confirm, dialogs } = useDialogs();
+  const queryClient = useQueryClient();
   const [filter, setFilter] = useState<string | null>(null);
   const [notice, setNotice] = useState<{ tone: 'red' | 'teal'; text: string } | null>(null);
   const [open, setOpen] = useState<number | null>(null);
@@ -54,6 +57,8 @@ export function LogTab({
       return;
     try {
       await deleteEntry(entry.id);
+      void queryClient.invalidateQueries({ queryKey: hoursKeys.deleted });
+      void queryClient.invalidateQueries({ queryKey: hoursKeys.history(entry.id) });
       onChanged();
     } catch (failure) {
       setNotice({ tone: 'red', text: failure instanceof Error ? failure.message : translate('Could not delete the entry.') });
@@ -164,6 +169,7 @@ export function LogTab({
           )}
         </Paper>
       ))}
+      {!loading && <DeletedEntries names={{ categories: names, sites: siteNames }} />}
       {dialogs}
     </Stack>
   );
