@@ -23,7 +23,7 @@ export function DeletedEntries({ names }: { names: { categories: Map<number, str
   });
 
   return (
-    <Stack gap="xs" mt="md">
+    <Stack gap="xs">
       <Group>
         <Button variant="subtle" color="gray" size="xs" aria-expanded={shown} onClick={() => setShown((value) => !value)}>
           {shown ? translate('Hide deleted entries') : translate('Deleted entries')}

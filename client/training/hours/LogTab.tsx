@@ -107,6 +107,8 @@ export function LogTab({
         )}
       </Group>
       {notice && <Alert color={notice.tone}>{notice.text}</Alert>}
+      {/* Above the entries: the log runs to thousands of rows. */}
+      {!loading && <DeletedEntries names={{ categories: names, sites: siteNames }} />}
       {loading && <Text c="dimmed">{translate('Loading your hours…')}</Text>}
       {!loading && shown.length === 0 && <Text c="dimmed">{translate('No entries yet. Use "Log hours" to add your first.')}</Text>}
       {shown.map((entry) => (
@@ -169,7 +171,6 @@ export function LogTab({
           )}
         </Paper>
       ))}
-      {!loading && <DeletedEntries names={{ categories: names, sites: siteNames }} />}
       {dialogs}
     </Stack>
   );
