@@ -43,6 +43,8 @@ test('a trainee logs hours, shares the totals with a supervisor and revokes the 
   await expect(supervisor.getByRole('heading', { name: 'Tess Nguyen' })).toBeVisible();
   await expect(supervisor.getByText('Dr. Rivera')).toBeVisible();
   await expect(supervisor.getByText('Evening intake')).toHaveCount(0);
+  // The demo practicum sites, each with its own totals.
+  await expect(supervisor.getByRole('region', { name: 'By site' }).getByTestId('share-site').first()).toContainText('hrs all time');
 
   await link.getByRole('button', { name: 'Revoke' }).click();
   await page.getByRole('dialog').getByRole('button', { name: 'Revoke' }).click();
@@ -161,6 +163,17 @@ test('a trainee files hours under a practicum site, sees its total and the edit 
   await entry.getByRole('button', { name: 'History' }).click();
   await expect(entry.getByTestId('entry-history')).toContainText('Hours: 2 → 1.75');
   await expect(entry.getByTestId('entry-history')).toContainText('Tess Nguyen');
+
+  // Deleted, the entry leaves the log but keeps its history under the deleted entries.
+  await entry.getByRole('button', { name: 'Delete' }).click();
+  await page.getByRole('dialog').getByRole('button', { name: 'Delete' }).click();
+  await expect(entry).toHaveCount(0);
+  await page.getByRole('button', { name: 'Deleted entries' }).click();
+  const gone = page.getByTestId('deleted-entry').filter({ hasText: 'Family intake' });
+  await expect(gone).toContainText(site);
+  await gone.getByRole('button', { name: 'History' }).click();
+  await expect(gone.getByTestId('entry-history')).toContainText('Entry deleted');
+  await expect(gone.getByTestId('entry-history')).toContainText('Hours: 2 → 1.75');
 
   await page.getByRole('tab', { name: 'Trainings' }).click();
   await expect(page.getByTestId('training-row').first()).toBeVisible();

@@ -124,6 +124,32 @@ describe('trainee home', () => {
     expect(region('Setup')).toHaveTextContent('Your trainee setup is 40% ready');
   });
 
+  const goalProfile = (insights: unknown[]) =>
+    json({
+      totals: {
+        this_week: { perBucket: [{ logged: 4 }] },
+        all_time: { perCategory: [{ id: 1, name: 'Direct client contact', goal_type: 'min', goal_hours: 300, logged: 120 }] },
+      },
+      insights,
+    });
+
+  it.each([
+    [
+      [{ kind: 'behind', category_id: 1, category_name: 'Direct client contact', projected_finish: '2027-02-01', per_day: 0.75 }],
+      /You're behind on \u2068Direct client contact\u2069/,
+      /Projected finish: .*2027 · pace: 0.75 hrs\/day/,
+    ],
+    [[{ kind: 'pace_unknown', category_id: 1, projected_finish: null, per_day: null }], 'Pace unknown', /Not enough recent hours/],
+  ])('puts the first pace insight under the goals: %#', async (insights, title, detail) => {
+    installFakeService(traineeScript({ 'GET /hours/profile': goalProfile(insights) }));
+    renderInSessions(<TraineeDashboard />, '/t/dashboard');
+    const card = await screen.findByRole('region', { name: 'Hours toward licensure' });
+    const note = await within(card).findByTestId('home-pace');
+    expect(note).toHaveTextContent(title);
+    expect(note).toHaveTextContent(detail);
+    expect(card).not.toHaveTextContent('On track');
+  });
+
   it('never says all signed when the notes could not be counted', async () => {
     installFakeService(traineeScript({ 'GET /sessions/unsigned': failed, 'GET /stats': failed }));
     renderInSessions(<TraineeDashboard />, '/t/dashboard');

@@ -22,7 +22,18 @@ import {
 } from './api';
 import { alertLabel, clinicianZone, countOrNull, dayIn, firstNameOf, timeGreeting } from './home.logic';
 import { CardSkeleton, HomeHeader, localTime, Metric, PartFailed, ReadinessCard, SectionCard } from './HomeParts';
-import { caseCount, draftCount, furthestGoals, hoursThisWeek, shortenBrief, submissionDue } from './roles.logic';
+import {
+  caseCount,
+  draftCount,
+  firstPace,
+  furthestGoals,
+  hoursThisWeek,
+  shortenBrief,
+  submissionDue,
+  type PaceSummary,
+} from './roles.logic';
+import { formatCalendarDate } from '../lib/dates';
+import { isolate } from '../lib/bidi';
 
 /** Ticks once a second, for the greeting and the clock. */
 export function useClock(): Date {
@@ -35,6 +46,41 @@ export function useClock(): Date {
 }
 
 export const WELCOME_BANNER_MS = 6000;
+
+/** The first pace insight under the goals: behind in red, a projection, or plainly unknown. */
+export function PaceNote({ pace }: { pace: PaceSummary }) {
+  const name = pace.name ? isolate(pace.name) : translate('your hours');
+  const figures =
+    pace.finish && pace.perDay
+      ? translate('Projected finish: {date} · pace: {pace} hrs/day', { date: formatCalendarDate(pace.finish), pace: pace.perDay })
+      : null;
+  const [title, color, detail] = (() => {
+    switch (pace.state) {
+      case 'behind':
+        return [translate("You're behind on {name}", { name }), 'red', figures];
+      case 'on_track':
+        return [translate('On track for {name}', { name }), 'teal', figures];
+      case 'projected':
+        return [translate('At your recent pace for {name}', { name }), undefined, figures];
+      case 'met':
+        return [translate('Every hour goal reached'), 'teal', null];
+      default:
+        return [translate('Pace unknown'), 'dimmed', translate('Not enough recent hours to project a finish.')];
+    }
+  })();
+  return (
+    <Stack gap={0} data-testid="home-pace" data-state={pace.state}>
+      <Text size="sm" fw={600} c={color} style={{ overflowWrap: 'anywhere' }}>
+        {title}
+      </Text>
+      {detail && (
+        <Text size="xs" c="dimmed">
+          {detail}
+        </Text>
+      )}
+    </Stack>
+  );
+}
 
 function WelcomeBanner() {
   const location = useLocation();
@@ -81,6 +127,7 @@ export function TraineeDashboard() {
   const week = hoursThisWeek(hours.data);
   const due = submissionDue(hours.data);
   const goals = furthestGoals(hours.data);
+  const pace = firstPace(hours.data);
   const briefText = brief.data?.markdown ? shortenBrief(brief.data.markdown) : '';
   const cases = caseload.data ? caseload.data.length : countOrNull(stats.data?.totalPatients);
   const accuracy = countOrNull(exam.data?.accuracy);
@@ -243,6 +290,7 @@ export function TraineeDashboard() {
                   <Progress value={g.percent} aria-label={g.name} radius="xl" />
                 </div>
               ))}
+              {pace && <PaceNote pace={pace} />}
             </Stack>
           )}
         </SectionCard>

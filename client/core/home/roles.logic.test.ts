@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   draftCount,
+  firstPace,
   focusChips,
   furthestGoals,
   hoursThisWeek,
@@ -113,5 +114,47 @@ describe('brief shortening', () => {
     const result = shortenBrief(text);
     expect(result.endsWith('word...')).toBe(true);
     expect(result.length).toBeLessThanOrEqual(283);
+  });
+});
+
+describe('the first pace insight on the hours card', () => {
+  const goals = [
+    { id: 1, name: 'Direct', goal_type: 'min', goal_hours: 300, logged: 120 },
+    { id: 2, name: 'Paperwork', goal_type: 'max', goal_hours: 100, logged: 20 },
+  ];
+  const withInsights = (insights: unknown) =>
+    ({ totals: { all_time: { perCategory: goals } }, categories: goals, insights }) as Parameters<typeof firstPace>[0];
+  const projection = { category_id: 1, projected_finish: '2026-09-01', per_day: 1.333 };
+
+  it.each([
+    [
+      'behind first',
+      [{ kind: 'behind', ...projection }, { kind: 'met' }],
+      { state: 'behind', name: 'Direct', finish: '2026-09-01', perDay: '1.33' },
+    ],
+    ['behind without figures stays behind', [{ kind: 'behind', category_id: 1 }], { state: 'behind', finish: null, perDay: null }],
+    [
+      'on track',
+      [{ kind: 'on_track', ...projection, category_name: 'Direct client contact' }],
+      { state: 'on_track', name: 'Direct client contact' },
+    ],
+    ['projected without a target', [{ kind: 'projected', ...projection }], { state: 'projected', finish: '2026-09-01' }],
+    ['every goal met', [{ kind: 'met', category_id: 1 }], { state: 'met' }],
+    [
+      'pace the service could not tell',
+      [{ kind: 'pace_unknown', category_id: 1, projected_finish: null, per_day: null }],
+      { state: 'unknown', name: 'Direct' },
+    ],
+    ['on track with no finish day', [{ kind: 'on_track', category_id: 1, projected_finish: null, per_day: 2 }], { state: 'unknown' }],
+    ['on track at no pace', [{ kind: 'on_track', ...projection, per_day: 0 }], { state: 'unknown' }],
+    ['a kind this client does not know', [{ kind: 'ahead', ...projection }], { state: 'unknown' }],
+    ['no insights sent', undefined, { state: 'unknown', name: null }],
+    ['an empty list', [], { state: 'unknown' }],
+  ])('%s', (_, insights, expected) => expect(firstPace(withInsights(insights))).toMatchObject(expected));
+
+  it('has nothing to say without a goal to reach, or without the log', () => {
+    const ceilingOnly = { totals: { all_time: { perCategory: [goals[1]!] } }, insights: [] };
+    expect(firstPace(ceilingOnly)).toBeNull();
+    expect(firstPace(null)).toBeNull();
   });
 });

@@ -126,6 +126,59 @@ export interface HoursProfile {
     all_time?: { perCategory?: { id: number; name: string; goal_hours?: number | null; goal_type?: string | null; logged?: number }[] };
   };
   submissions?: { id: number; label?: string; days_until_due?: number | null }[];
+  /** The service's pace insights, the ones needing attention first. */
+  insights?: {
+    kind?: string;
+    category_id?: number | null;
+    category_name?: string | null;
+    projected_finish?: string | null;
+    per_day?: number | null;
+  }[];
+  categories?: { id: number; name: string }[];
+  target_completion_date?: string | null;
+}
+
+export type PaceState = 'behind' | 'on_track' | 'projected' | 'met' | 'unknown';
+
+export interface PaceSummary {
+  state: PaceState;
+  /** The goal's category, when the insight names one. */
+  name: string | null;
+  finish: string | null;
+  perDay: string | null;
+}
+
+const FINISH = /^\d{4}-\d{2}-\d{2}$/;
+
+/**
+ * The first pace insight of the hours profile, as the home card says it. The service works the
+ * pace out; the card only reads it. Anything it cannot read as a projection (no insights, an
+ * unknown kind, a projection without a finish day or pace) is "Pace unknown", never on track.
+ * Null when the log has no goal to reach, so there is no pace to speak of.
+ */
+export function firstPace(profile: HoursProfile | null | undefined): PaceSummary | null {
+  if (!profile) return null;
+  const goals = (profile.totals?.all_time?.perCategory ?? []).filter(
+    (c) => c.goal_type !== 'max' && typeof c.goal_hours === 'number' && c.goal_hours > 0,
+  );
+  if (goals.length === 0) return null;
+  const insight = Array.isArray(profile.insights) ? profile.insights[0] : undefined;
+  const unknown: PaceSummary = { state: 'unknown', name: null, finish: null, perDay: null };
+  if (!insight) return unknown;
+  const id = countOrNull(insight.category_id);
+  const name =
+    (typeof insight.category_name === 'string' && insight.category_name) ||
+    [...goals, ...(profile.categories ?? [])].find((c) => c.id === id)?.name ||
+    null;
+  if (insight.kind === 'met') return { state: 'met', name, finish: null, perDay: null };
+  const pace = countOrNull(insight.per_day);
+  const perDay = pace !== null && pace > 0 ? String(Math.round(pace * 100) / 100) : null;
+  const finish = typeof insight.projected_finish === 'string' && FINISH.test(insight.projected_finish) ? insight.projected_finish : null;
+  // Behind stays behind even when the projection is incomplete: the warning matters more than its figures.
+  if (insight.kind === 'behind') return { state: 'behind', name, finish, perDay };
+  const projection = insight.kind === 'on_track' || insight.kind === 'projected';
+  if (!projection || finish === null || perDay === null) return { ...unknown, name };
+  return { state: insight.kind as PaceState, name, finish, perDay };
 }
 
 /** Hours this week over every bucket, whole or with one decimal; null when the log did not load. */

@@ -1,14 +1,61 @@
-import { Alert, Card, Container, Group, Loader, Progress, SimpleGrid, Stack, Text, Title } from '@mantine/core';
+import { Alert, Badge, Card, Container, Group, Loader, Progress, SimpleGrid, Stack, Text, Title } from '@mantine/core';
 import { useQuery } from '@tanstack/react-query';
 import { useParams } from 'react-router';
 import { translate } from '../../core/i18n';
-import { formatInstant } from '../../core/lib/dates';
+import { formatCalendarDate, formatInstant } from '../../core/lib/dates';
 import { fetchPublicShare, hoursKeys } from './api';
-import { BUCKET_LABELS, formatHours, progressOf } from './hours.logic';
+import { BUCKET_LABELS, formatHours, progressOf, SITE_SWATCH } from './hours.logic';
+import type { SiteBreakdown, SiteColor } from './types';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { isolate } from '../../core/lib/bidi';
 
 const BAR_COLORS = { red: 'red', yellow: 'yellow', green: 'teal', brand: 'blue' } as const;
+
+/** Hours per practicum site, each counted from the day the site began. */
+export function SiteBreakdownCard({ sites }: { sites: SiteBreakdown[] }) {
+  if (sites.length === 0) return null;
+  return (
+    <Card withBorder radius="md" padding="md" component="section" aria-label={translate('By site')}>
+      <Text fw={600}>{translate('By site')}</Text>
+      <Stack gap="xs" mt="sm">
+        {sites.map((site, index) => (
+          <Group key={`${site.name}-${index}`} justify="space-between" align="flex-start" wrap="nowrap" data-testid="share-site">
+            <Stack gap={2} style={{ minWidth: 0 }}>
+              <Group gap="xs">
+                <Badge variant="dot" color={SITE_SWATCH[site.color as SiteColor] ?? 'gray'} tt="none" maw="100%" h="auto">
+                  <ServiceText>{site.name}</ServiceText>
+                </Badge>
+                {site.archived && (
+                  <Text size="xs" c="dimmed">
+                    {translate('Archived')}
+                  </Text>
+                )}
+              </Group>
+              {site.start_date && (
+                <Text size="xs" c="dimmed">
+                  {translate('Began {date}', { date: formatCalendarDate(site.start_date) })}
+                </Text>
+              )}
+              {site.before_start > 0 && (
+                <Text size="xs" c="dimmed">
+                  {translate('{hours} hrs dated before this site began are not counted here.', {
+                    hours: formatHours(site.before_start),
+                  })}
+                </Text>
+              )}
+            </Stack>
+            <Text size="sm" fw={600} ta="right" style={{ flexShrink: 0 }}>
+              {translate('{all} hrs all time · {month} hrs this month', {
+                all: formatHours(site.all_time),
+                month: formatHours(site.this_month),
+              })}
+            </Text>
+          </Group>
+        ))}
+      </Stack>
+    </Card>
+  );
+}
 
 /** What a supervisor sees behind a share link: totals only, no notes and no client details. */
 export default function HoursSharePublic() {
@@ -87,6 +134,7 @@ export default function HoursSharePublic() {
               </Card>
             ))}
           </SimpleGrid>
+          <SiteBreakdownCard sites={Array.isArray(query.data.sites) ? query.data.sites : []} />
         </Stack>
       )}
     </Container>

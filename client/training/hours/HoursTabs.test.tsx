@@ -1,7 +1,7 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { installFakeService, json, withCleanPlatform } from '../../core/testing/fakeService';
-import { renderInSessions } from '../../core/testing/render';
+import { renderInSessions, renderPage } from '../../core/testing/render';
 import { EntryDialog, emptyDraft } from './EntryDialog';
 import { ImportDialog } from './ImportDialog';
 import { LogTab } from './LogTab';
@@ -257,5 +257,77 @@ describe('importing a tracker file', () => {
     const input = document.querySelector('input[type="file"]') as HTMLInputElement;
     fireEvent.change(input, { target: { files: [new File(['%PDF-1.7'], 'report.pdf', { type: 'application/pdf' })] } });
     expect(await screen.findByRole('alert')).toHaveTextContent('This PDF cannot be read here.');
+  });
+});
+
+describe('deleted entries on the log', () => {
+  it('loads only when opened, and opens a deleted entry with its kept history', async () => {
+    const service = installFakeService({
+      'GET /hours/entries/deleted': json({
+        deleted: [
+          {
+            entry_id: 9,
+            deleted_at: '2030-05-08T10:00:00Z',
+            entry: { entry_date: '2030-05-02', category_id: 1, site_id: 4, hours: 2, title: 'Group session' },
+          },
+        ],
+      }),
+      'GET /hours/entries/9/history': json({
+        history: [{ change_type: 'delete', before: { hours: 2 }, after: null, changed_at: '2030-05-08T10:00:00Z' }],
+      }),
+    });
+    renderInSessions(<LogTab entries={[]} categories={categories} sites={sites} loading={false} onEdit={vi.fn()} onChanged={vi.fn()} />);
+    expect(service.callsTo('GET', '/hours/entries/deleted')).toHaveLength(0);
+    fireEvent.click(screen.getByRole('button', { name: 'Deleted entries' }));
+    const row = await screen.findByTestId('deleted-entry');
+    expect(row).toHaveTextContent('Direct client contact');
+    expect(row).toHaveTextContent('Riverside Clinic');
+    expect(row).toHaveTextContent('Group session');
+    fireEvent.click(within(row).getByRole('button', { name: 'History' }));
+    expect(await within(row).findByText('Entry deleted')).toBeInTheDocument();
+  });
+
+  it.each([
+    [json({ deleted: [] }), 'No deleted entries.'],
+    [json({ error: 'The log is being moved.' }, 503), 'The log is being moved.'],
+  ])('says when there are none or they cannot be loaded: %#', async (answer, text) => {
+    installFakeService({ 'GET /hours/entries/deleted': answer });
+    renderInSessions(<LogTab entries={[]} categories={categories} sites={sites} loading={false} onEdit={vi.fn()} onChanged={vi.fn()} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Deleted entries' }));
+    expect(await screen.findByText(text)).toBeInTheDocument();
+  });
+});
+
+describe('share page by site', () => {
+  it('lists each site with its totals, an archived one marked, and hours before a site began told apart', async () => {
+    installFakeService({
+      'GET /hours-share/tok': json({
+        therapist_name: 'Tess Nguyen',
+        label: 'Dr. Patel',
+        generated_at: '2030-05-08T10:00:00Z',
+        expires_at: '2030-06-07T10:00:00Z',
+        totals: [],
+        sites: [
+          {
+            name: 'Riverside Clinic',
+            color: 'teal',
+            start_date: '2030-01-06',
+            archived: false,
+            all_time: 42.5,
+            this_month: 6,
+            before_start: 1.5,
+          },
+          { name: 'Lincoln High', color: 'indigo', start_date: null, archived: true, all_time: 30, this_month: 0, before_start: 0 },
+        ],
+      }),
+    });
+    renderPage('/hours-share/tok');
+    const card = await screen.findByRole('region', { name: 'By site' });
+    const [first, second] = within(card).getAllByTestId('share-site') as [HTMLElement, HTMLElement];
+    expect(first).toHaveTextContent('42.5 hrs all time · 6 hrs this month');
+    expect(first).toHaveTextContent('1.5 hrs dated before this site began are not counted here.');
+    expect(first).toHaveTextContent(/Began/);
+    expect(second).toHaveTextContent('Archived');
+    expect(second).not.toHaveTextContent(/Began/);
   });
 });

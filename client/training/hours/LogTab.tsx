@@ -1,9 +1,11 @@
 import { Alert, Badge, Button, Group, Paper, Select, Stack, Text } from '@mantine/core';
+import { useQueryClient } from '@tanstack/react-query';
 import { useMemo, useState } from 'react';
 import { translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
-import { clearImports, deleteEntry } from './api';
+import { clearImports, deleteEntry, hoursKeys } from './api';
+import { DeletedEntries } from './DeletedEntries';
 import { categoryGroups } from './EntryDialog';
 import { EntryHistory } from './EntryHistory';
 import { formatClock, formatHours, SITE_SWATCH } from './hours.logic';
@@ -27,6 +29,7 @@ export function LogTab({
   onChanged(): void;
 }) {
   const { confirm, dialogs } = useDialogs();
+  const queryClient = useQueryClient();
   const [filter, setFilter] = useState<string | null>(null);
   const [notice, setNotice] = useState<{ tone: 'red' | 'teal'; text: string } | null>(null);
   const [open, setOpen] = useState<number | null>(null);
@@ -54,6 +57,8 @@ export function LogTab({
       return;
     try {
       await deleteEntry(entry.id);
+      void queryClient.invalidateQueries({ queryKey: hoursKeys.deleted });
+      void queryClient.invalidateQueries({ queryKey: hoursKeys.history(entry.id) });
       onChanged();
     } catch (failure) {
       setNotice({ tone: 'red', text: failure instanceof Error ? failure.message : translate('Could not delete the entry.') });
@@ -102,6 +107,8 @@ export function LogTab({
         )}
       </Group>
       {notice && <Alert color={notice.tone}>{notice.text}</Alert>}
+      {/* Above the entries: the log runs to thousands of rows. */}
+      {!loading && <DeletedEntries names={{ categories: names, sites: siteNames }} />}
       {loading && <Text c="dimmed">{translate('Loading your hours…')}</Text>}
       {!loading && shown.length === 0 && <Text c="dimmed">{translate('No entries yet. Use "Log hours" to add your first.')}</Text>}
       {shown.map((entry) => (

@@ -3,6 +3,7 @@ import { IDEMPOTENCY_HEADER } from '../../core/lib/outbox';
 import { phrase, translate } from '../../core/i18n';
 import type {
   CallsAnswer,
+  DeletedEntry,
   EntryFields,
   HistoryItem,
   HoursEntry,
@@ -21,6 +22,7 @@ export const hoursKeys = {
   calendar: (month: string) => ['hours', 'calendar', month] as const,
   share: (token: string) => ['hours', 'share', token] as const,
   history: (id: number) => ['hours', 'history', id] as const,
+  deleted: ['hours', 'deleted'] as const,
 };
 
 /** Periods are counted from the clinician's own day, sent with the call. */
@@ -170,6 +172,14 @@ export async function fetchHistory(id: number, signal?: AbortSignal): Promise<Hi
     signal,
   });
   return body?.history ?? [];
+}
+
+export async function fetchDeleted(signal?: AbortSignal): Promise<DeletedEntry[]> {
+  const body = await getJson<{ deleted?: DeletedEntry[] }>('/hours/entries/deleted', {
+    fallback: phrase('Could not load the deleted entries.'),
+    signal,
+  });
+  return body?.deleted ?? [];
 }
 
 export function addSite(fields: { name: string; color: SiteColor; start_date?: string | null }): Promise<HoursSite> {

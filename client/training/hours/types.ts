@@ -150,6 +150,27 @@ export interface PublicShare {
     this_month: number;
     categories: { id: number; name: string; goal_hours: number | null; goal_type: 'min' | 'max' | null; logged: number }[];
   }[];
+  /** Hours per practicum site; absent from services that do not break totals down by site. */
+  sites?: SiteBreakdown[];
+}
+
+export interface SiteBreakdown {
+  name: string;
+  color: string;
+  start_date: string | null;
+  archived: boolean;
+  all_time: number;
+  this_month: number;
+  /** Hours dated before the site began: kept in the log, not counted toward the site. */
+  before_start: number;
+}
+
+/** An entry deleted from the log, as it stood when deleted; its history stays readable. */
+export interface DeletedEntry {
+  entry_id: number;
+  deleted_at: string;
+  deleted_by_name?: string | null;
+  entry: TrackedFields;
 }
 
 export interface HoursCall {

@@ -112,4 +112,10 @@ export const migrations: readonly Migration[] = [
     ) STRICT;
     `,
   },
+  {
+    version: 260,
+    name: 'hours entry ids past the kept history',
+    // A new entry takes an id above every id the history still names; this keeps finding it quick.
+    up: `CREATE INDEX hours_entry_history_by_id ON hours_entry_history (entry_id);`,
+  },
 ];

@@ -10,6 +10,8 @@ export interface Insight {
   kind: InsightKind;
   message: string;
   category_id: number;
+  /** Named here so a summary card can say which goal without joining the categories itself. */
+  category_name: string;
   /** Remaining hours toward the goal; 0 once met. */
   remaining: number;
   /** Null when the pace is unknown: no finish can honestly be projected. */
@@ -51,7 +53,7 @@ export function paceInsights(
     const mine = past.filter(counts);
     const logged = mine.reduce((sum, entry) => sum + entry.hours, 0);
     const remaining = round2(Math.max(0, category.goal_hours - logged));
-    const base = { category_id: category.id, remaining };
+    const base = { category_id: category.id, category_name: category.name, remaining };
     if (remaining === 0) {
       insights.push({
         ...base,

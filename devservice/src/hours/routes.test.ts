@@ -350,6 +350,60 @@ describe('sites, edit history and the target date', () => {
     expect((await history(bearerOf(app, makeClinician(app.db)))).statusCode).toBe(404);
   });
 
+  it('lists deleted entries with what they held, and never hands their ids to new entries', async () => {
+    const { categories } = await profile();
+    const add = async (title: string) =>
+      (
+        await post('/api/hours/entries', { entry_date: '2026-03-16', hours: 1, category_id: categories[0].id, title })
+      ).json().entry;
+    await add('Kept');
+    const gone = await add('Group session');
+    await app.inject({ method: 'DELETE', url: `/api/hours/entries/${gone.id}`, headers });
+
+    const deleted = (await app.inject({ method: 'GET', url: '/api/hours/entries/deleted', headers })).json().deleted;
+    expect(deleted).toEqual([
+      expect.objectContaining({
+        entry_id: gone.id,
+        entry: expect.objectContaining({ title: 'Group session', hours: 1 }),
+      }),
+    ]);
+    // The deleted entry held the highest id: the next entry must not take it over with its history.
+    const next = await add('New');
+    expect(next.id).toBeGreaterThan(gone.id);
+    const history = await app.inject({ method: 'GET', url: `/api/hours/entries/${next.id}/history`, headers });
+    expect(history.json().history).toEqual([]);
+    const theirs = bearerOf(app, makeClinician(app.db));
+    expect((await app.inject({ method: 'GET', url: '/api/hours/entries/deleted', headers: theirs })).json()).toEqual({
+      deleted: [],
+    });
+  });
+
+  it('breaks the share page and the printable summary down by site, archived placements included', async () => {
+    const clinic = (await post('/api/hours/sites', { name: 'Riverside <Clinic>', start_date: '2026-03-01' })).json();
+    const school = (await post('/api/hours/sites', { name: 'Lincoln High' })).json();
+    const empty = (await post('/api/hours/sites', { name: 'Old placement' })).json();
+    const { categories } = await profile();
+    const add = (entry_date: string, hours: number, site_id: number) =>
+      post('/api/hours/entries', { entry_date, hours, category_id: categories[0].id, site_id });
+    await add('2026-03-10', 2, clinic.id);
+    await add('2026-02-20', 1, clinic.id);
+    await add('2026-01-12', 3, school.id);
+    await app.inject({ method: 'DELETE', url: `/api/hours/sites/${school.id}`, headers });
+    await app.inject({ method: 'DELETE', url: `/api/hours/sites/${empty.id}`, headers });
+
+    const link = (await post('/api/hours/share', { label: 'Supervisor' })).json();
+    const shared = (await app.inject({ method: 'GET', url: `/api/hours-share/${link.token}` })).json();
+    expect(shared.sites).toEqual([
+      expect.objectContaining({ name: 'Riverside <Clinic>', all_time: 2, before_start: 1, archived: false }),
+      expect.objectContaining({ name: 'Lincoln High', all_time: 3, this_month: 0, archived: true }),
+    ]);
+    const html = (await app.inject({ method: 'GET', url: '/api/hours/export.html?today=2026-03-16', headers })).body;
+    expect(html).toContain('<h2>By site</h2>');
+    expect(html).toContain('<th>Riverside &lt;Clinic&gt;</th><td>2026-03-01</td><td>2</td><td>2</td><td>1</td>');
+    expect(html).toContain('Lincoln High (archived)');
+    expect(html).not.toContain('Old placement');
+  });
+
   it('sets and clears the target date, which the pace insights measure against', async () => {
     const { categories } = await profile();
     const direct = categories.find((c: { bucket: string; goal_type: string }) => c.bucket === 'direct');
@@ -364,7 +418,12 @@ describe('sites, edit history and the target date', () => {
     expect((await post('/api/hours/target-date', { target_completion_date: '2026-04-01' })).statusCode).toBe(200);
     const behind = await profile();
     expect(behind.target_completion_date).toBe('2026-04-01');
-    expect(behind.insights[0]).toMatchObject({ kind: 'behind', category_id: direct.id, per_day: 2 });
+    expect(behind.insights[0]).toMatchObject({
+      kind: 'behind',
+      category_id: direct.id,
+      category_name: direct.name,
+      per_day: 2,
+    });
     expect((await post('/api/hours/target-date', { target_completion_date: 'soon' })).statusCode).toBe(400);
     await post('/api/hours/target-date', { target_completion_date: '' });
     const cleared = await profile();

@@ -28,6 +28,7 @@ import {
   applySummary,
   BUCKETS,
   createShareLink,
+  deletedEntries,
   deleteEntry,
   entriesCsv,
   listCategories,
@@ -37,6 +38,7 @@ import {
   revokeShareLink,
   SHARE_DAYS,
   shareOwner,
+  siteBreakdown,
   summaryHtml,
   totalsOf,
   updateEntry,
@@ -126,6 +128,11 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
   app.patch('/hours/entries/:id', async (request) => {
     const therapistId = requireAccount(request, 'clinician');
     return { entry: updateEntry(db, therapistId, idParam(request), readEntry(db, therapistId, bodyOf(request))) };
+  });
+
+  app.get('/hours/entries/deleted', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    return { deleted: deletedEntries(db, therapistId) };
   });
 
   app.get('/hours/entries/:id/history', async (request) => {
@@ -373,11 +380,14 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
       first_name: string;
       last_name: string;
     };
+    const entries = listEntries(db, therapistId, 1_000_000);
+    const today = todayOf(queryOf(request));
     const html = summaryHtml(
       `${owner.first_name} ${owner.last_name}`,
       listCategories(db, therapistId),
-      listEntries(db, therapistId, 1_000_000),
-      todayOf(queryOf(request)),
+      entries,
+      today,
+      siteBreakdown(db, therapistId, entries, today),
     );
     return reply
       .type('text/html; charset=utf-8')
@@ -392,7 +402,8 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
     const owner = shareOwner(db, token);
     const today = todayOf({});
     const categories = listCategories(db, owner.therapist_id);
-    const totals = totalsOf(categories, listEntries(db, owner.therapist_id, 1_000_000), today);
+    const entries = listEntries(db, owner.therapist_id, 1_000_000);
+    const totals = totalsOf(categories, entries, today);
     reply.header('Cache-Control', 'no-store');
     return {
       therapist_name: `${owner.first_name} ${owner.last_name}`.trim(),
@@ -407,6 +418,7 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
           .filter((category) => category.bucket === bucket)
           .map(({ id, name, goal_hours, goal_type, logged }) => ({ id, name, goal_hours, goal_type, logged })),
       })),
+      sites: siteBreakdown(db, owner.therapist_id, entries, today),
     };
   });
 };

@@ -256,6 +256,53 @@ export function listSites(db: Db, therapistId: number): Site[] {
     .all(therapistId) as Site[];
 }
 
+export interface SiteBreakdown {
+  name: string;
+  color: Site['color'];
+  start_date: string | null;
+  archived: boolean;
+  all_time: number;
+  this_month: number;
+  before_start: number;
+}
+
+/**
+ * Hours per practicum site for a supervisor's eyes: every active site, and an archived one while
+ * entries still count toward it, so a finished placement's hours do not vanish from the summary.
+ */
+export function siteBreakdown(
+  db: Db,
+  therapistId: number,
+  entries: (Pick<Entry, 'entry_date' | 'hours'> & { site_id?: number | null })[],
+  today: string,
+): SiteBreakdown[] {
+  const sites = db
+    .prepare('SELECT id, name, color, start_date, archived_at FROM hours_sites WHERE therapist_id = ? ORDER BY id')
+    .all(therapistId) as (Site & { archived_at: string | null })[];
+  const monthStart = periodStarts(today).this_month;
+  const allTime = new Map(siteTotals(sites, entries).map((row) => [row.site_id, row]));
+  const month = new Map(
+    siteTotals(
+      sites,
+      entries.filter((entry) => entry.entry_date >= monthStart && entry.entry_date <= today),
+    ).map((row) => [row.site_id, row.logged]),
+  );
+  return sites
+    .map((site) => {
+      const total = allTime.get(site.id);
+      return {
+        name: site.name,
+        color: site.color,
+        start_date: site.start_date,
+        archived: site.archived_at !== null,
+        all_time: total?.logged ?? 0,
+        this_month: month.get(site.id) ?? 0,
+        before_start: total?.before_start ?? 0,
+      };
+    })
+    .filter((site) => !site.archived || site.all_time > 0 || site.before_start > 0);
+}
+
 /** A site's fields as sent; a missing colour takes the next one in the rotation. */
 export function readSite(db: Db, therapistId: number, fields: Fields, current?: Site): Omit<Site, 'id'> {
   const name = fields.name === undefined && current ? current.name : text(fields, 'name', { max: 120 });
@@ -389,27 +436,33 @@ export function addEntry(db: Db, therapistId: number, entry: Omit<Entry, 'id'>):
       .get(therapistId, entry.source_ref) as Entry | undefined;
     if (existing) return { entry: existing, created: false };
   }
-  const result = db
+  // A deleted entry's id stays with its kept history, so it is never handed to a new entry
+  // (SQLite would otherwise reuse the highest id once that row is gone).
+  const { next } = db
     .prepare(
-      `INSERT INTO hours_entries (therapist_id, entry_date, category_id, hours, title, note, provider, start_time, end_time, source, source_ref, site_id, created_at)
-       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+      `SELECT MAX(COALESCE((SELECT MAX(id) FROM hours_entries), 0), COALESCE((SELECT MAX(entry_id) FROM hours_entry_history), 0)) + 1 AS next`,
     )
-    .run(
-      therapistId,
-      entry.entry_date,
-      entry.category_id,
-      entry.hours,
-      entry.title,
-      entry.note,
-      entry.provider,
-      entry.start_time,
-      entry.end_time,
-      entry.source,
-      entry.source_ref,
-      entry.site_id,
-      new Date().toISOString(),
-    );
-  return { entry: { id: Number(result.lastInsertRowid), ...entry }, created: true };
+    .get() as { next: number };
+  db.prepare(
+    `INSERT INTO hours_entries (id, therapist_id, entry_date, category_id, hours, title, note, provider, start_time, end_time, source, source_ref, site_id, created_at)
+       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+  ).run(
+    next,
+    therapistId,
+    entry.entry_date,
+    entry.category_id,
+    entry.hours,
+    entry.title,
+    entry.note,
+    entry.provider,
+    entry.start_time,
+    entry.end_time,
+    entry.source,
+    entry.source_ref,
+    entry.site_id,
+    new Date().toISOString(),
+  );
+  return { entry: { id: next, ...entry }, created: true };
 }
 
 /** The fields a clinician edits, as the history keeps them before and after a change. */
@@ -536,6 +589,37 @@ export function entryHistory(db: Db, therapistId: number, entryId: number): Hist
     after: row.after === null ? null : (JSON.parse(row.after) as Tracked),
     changed_at: row.changed_at,
     changed_by_name: row.first_name === null ? null : `${row.first_name} ${row.last_name ?? ''}`.trim(),
+  }));
+}
+
+export interface DeletedEntry {
+  entry_id: number;
+  deleted_at: string;
+  deleted_by_name: string | null;
+  /** The entry as it stood when it was deleted. */
+  entry: Tracked;
+}
+
+/** Entries deleted from the log, newest deletion first, each with what it held; their history stays readable. */
+export function deletedEntries(db: Db, therapistId: number, limit = 500): DeletedEntry[] {
+  const rows = db
+    .prepare(
+      `SELECT h.entry_id, h.before, h.changed_at, t.first_name, t.last_name
+       FROM hours_entry_history h LEFT JOIN therapists t ON t.id = h.changed_by
+       WHERE h.therapist_id = ? AND h.change_type = 'delete' ORDER BY h.id DESC LIMIT ?`,
+    )
+    .all(therapistId, limit) as {
+    entry_id: number;
+    before: string;
+    changed_at: string;
+    first_name: string | null;
+    last_name: string | null;
+  }[];
+  return rows.map((row) => ({
+    entry_id: row.entry_id,
+    deleted_at: row.changed_at,
+    deleted_by_name: row.first_name === null ? null : `${row.first_name} ${row.last_name ?? ''}`.trim(),
+    entry: JSON.parse(row.before) as Tracked,
   }));
 }
 
@@ -682,7 +766,13 @@ const escapeHtml = (value: unknown) =>
  * The printable summary: month by month with each category's subtotal, then the all-time totals
  * against the goals. Self-contained HTML (no scripts) the browser prints or saves as PDF.
  */
-export function summaryHtml(owner: string, categories: Category[], entries: Entry[], today: string): string {
+export function summaryHtml(
+  owner: string,
+  categories: Category[],
+  entries: Entry[],
+  today: string,
+  sites: SiteBreakdown[] = [],
+): string {
   const months = new Map<string, Map<number, number>>();
   for (const entry of entries) {
     const month = entry.entry_date.slice(0, 7);
@@ -707,9 +797,19 @@ export function summaryHtml(owner: string, categories: Category[], entries: Entr
       return `<tr><th>${escapeHtml(category.name)}</th><td>${category.logged}</td><td>${escapeHtml(goal)}</td></tr>`;
     })
     .join('');
+  const siteRows = sites
+    .map((site) => {
+      const name = site.archived ? `${escapeHtml(site.name)} (archived)` : escapeHtml(site.name);
+      return `<tr><th>${name}</th><td>${escapeHtml(site.start_date ?? '')}</td><td>${site.all_time}</td><td>${site.this_month}</td><td>${site.before_start}</td></tr>`;
+    })
+    .join('');
+  const siteTable =
+    sites.length === 0
+      ? ''
+      : `<h2>By site</h2><table><tr><th>Site</th><th>Began</th><th>Hours</th><th>This month</th><th>Dated before the site began (not counted)</th></tr>${siteRows}</table>`;
   return `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>Hours summary</title>
 <style>body{font:14px system-ui,sans-serif;margin:24px;color:#222}table{border-collapse:collapse;margin:12px 0}th,td{border:1px solid #ccc;padding:4px 8px;text-align:right}th{text-align:left;background:#f4f6f8}</style>
 </head><body><h1>Hours summary: ${escapeHtml(owner)}</h1><p>As of ${escapeHtml(today)}. A personal copy; the program's tracker remains the official record.</p>
 <h2>By month</h2><table><tr><th>Month</th>${head}<th>Total</th></tr>${body}</table>
-<h2>Totals and goals</h2><table><tr><th>Category</th><th>Logged</th><th>Goal</th></tr>${goals}</table></body></html>`;
+<h2>Totals and goals</h2><table><tr><th>Category</th><th>Logged</th><th>Goal</th></tr>${goals}</table>${siteTable}</body></html>`;
 }
