@@ -21,16 +21,19 @@ describe('production build', () => {
   }, 120_000);
   afterAll(() => rmSync(outDir, { recursive: true, force: true }));
 
-  it('entry document: nonce on every external script, one plain inline script', () => {
+  it('entry document: nonce on every external script, plain inline scripts for the look and the worker', () => {
     const html = read('index.html');
     const scripts = [...html.matchAll(/<script\b([^>]*)>([\s\S]*?)<\/script>/g)];
     const external = scripts.filter(([, attrs]) => /\ssrc=/.test(attrs ?? ''));
     const inline = scripts.filter(([, attrs]) => !/\ssrc=/.test(attrs ?? ''));
     expect(external.length).toBeGreaterThan(0);
     for (const [, attrs] of external) expect(attrs).toContain('nonce="__NUVO_SCRIPT_NONCE__"');
-    expect(inline).toHaveLength(1);
-    expect(inline[0]![1]).not.toContain('nonce');
-    expect(inline[0]![2]).toContain("navigator.serviceWorker.register('/sw.js')");
+    // Inline scripts are allowed by their hashes, never by the nonce.
+    expect(inline.map(([, , body]) => body)).toEqual([
+      expect.stringContaining('data-mantine-color-scheme'),
+      expect.stringContaining("navigator.serviceWorker.register('/sw.js')"),
+    ]);
+    for (const [, attrs] of inline) expect(attrs).not.toContain('nonce');
     expect(html).toContain('<div id="root"></div>');
     expect(html).not.toContain('__NUVO_STYLE_NONCE__');
   });
