@@ -132,6 +132,76 @@ describe('the chat stream', () => {
   });
 });
 
+const PNG = Buffer.from('89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489', 'hex');
+const JPEG = Buffer.from('ffd8ffe000104a46494600010100000100010000', 'hex');
+const dataUrl = (type: string, bytes: Buffer) => `data:${type};base64,${bytes.toString('base64')}`;
+const image = (type = 'image/png', bytes = PNG) => ({ mimeType: type, dataUrl: dataUrl(type, bytes) });
+
+describe('image attachments', () => {
+  it('acknowledges what arrived without claiming to see it, and keeps the rest of the reply', async () => {
+    const events = await chat('Book Maya Rivera tomorrow at 3pm', {
+      imageAttachments: [image(), image('image/jpeg', JPEG)],
+    });
+    expect(events[0]?.text).toMatch(/^I received 2 images \(PNG, JPEG\)\. I can't view images here/);
+    expect(events.find((e) => e.type === 'approval_required')).toMatchObject({ title: 'Book Maya Rivera' });
+  });
+
+  it('stores nothing of the pictures', async () => {
+    await chat('What is in this?', { imageAttachments: [image()] });
+    const needle = PNG.toString('base64').slice(0, 16);
+    const tables = app.db.prepare("SELECT name FROM sqlite_master WHERE type = 'table'").pluck().all() as string[];
+    for (const table of tables) {
+      const rows = app.db.prepare(`SELECT * FROM "${table}"`).all();
+      expect(JSON.stringify(rows)).not.toContain(needle);
+    }
+  });
+
+  it.each([
+    ['not a list', { mimeType: 'image/png' }, '"imageAttachments" must be a list.'],
+    ['four images', [image(), image(), image(), image()], 'Attach at most 3 images to one message.'],
+    [
+      'a PDF',
+      [{ mimeType: 'application/pdf', dataUrl: dataUrl('application/pdf', Buffer.from('%PDF-1.4')) }],
+      'Image 1 is not a PNG, JPEG, GIF, WebP or HEIC image.',
+    ],
+    [
+      'a PNG label on other bytes',
+      [image(), image('image/png', Buffer.from('<svg onload=alert(1)>'))],
+      'Image 2 is not a PNG, JPEG, GIF, WebP or HEIC image.',
+    ],
+    [
+      'a label that disagrees with its data URL',
+      [{ mimeType: 'image/png', dataUrl: dataUrl('image/jpeg', JPEG) }],
+      'Image 1 could not be read.',
+    ],
+    [
+      'a link instead of data',
+      [{ mimeType: 'image/png', dataUrl: 'https://example.com/a.png' }],
+      'Image 1 could not be read.',
+    ],
+    [
+      'an empty image',
+      [{ mimeType: 'image/png', dataUrl: 'data:image/png;base64,' }],
+      'Image 1 is not a PNG, JPEG, GIF, WebP or HEIC image.',
+    ],
+    [
+      'an image over 8 MB',
+      [image('image/jpeg', Buffer.concat([JPEG, Buffer.alloc(8 * 1024 * 1024)]))],
+      'Image is too large. Please use an image under 8 MB.',
+    ],
+  ])('refuses %s with a sentence', async (_name, imageAttachments, error) => {
+    const response = await post('/agent/chat', { message: 'Look', imageAttachments });
+    expect(response.statusCode).toBe(400);
+    expect(response.json().error).toBe(error);
+  });
+
+  it('takes an image of exactly 8 MB', async () => {
+    const bytes = Buffer.concat([JPEG, Buffer.alloc(8 * 1024 * 1024 - JPEG.length)]);
+    const events = await chat('Look', { imageAttachments: [image('image/jpeg', bytes)] });
+    expect(events[0]?.text).toMatch(/^I received 1 image \(JPEG\)/);
+  });
+});
+
 describe('approvals apply exactly once', () => {
   async function proposedBooking(): Promise<string> {
     const approval = (await chat('Book Maya Rivera tomorrow at 3pm')).find((e) => e.type === 'approval_required');

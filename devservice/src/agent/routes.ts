@@ -16,6 +16,7 @@ import { idempotent } from '../idempotency.js';
 import { getPatient } from '../patients/store.js';
 import { createAppointments } from '../schedule/store.js';
 import { agentReply } from './agent.js';
+import { chatImages } from './images.js';
 import { textPdf } from './pdf.js';
 import {
   actionKind,
@@ -95,6 +96,7 @@ export const agentRoutes: FastifyPluginAsync = async (app) => {
       patientId,
       pageContext: objectField(fields, 'pageContext'),
       responseStyle: text(fields, 'responseStyle', { max: 40 }) || 'balanced',
+      images: chatImages(fields),
     };
     return sendDataStream(reply, agentReply(app, therapistId, input));
   });
