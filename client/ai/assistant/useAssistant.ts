@@ -16,11 +16,15 @@ import {
   batchBackgroundLine,
   batchCount,
   batchQueuedLine,
+  IMAGE_ONLY_PROMPT,
   isLongWork,
   memoryUndoCall,
   MOBILE_BACKGROUND_REPLY,
   supervisionItem,
+  userLine,
 } from './actions.logic';
+import { admitImages, attachmentsOf, MAX_IMAGES, messageText as chatText, type ComposerImage } from './attachments.logic';
+import { readImage } from './imageFiles';
 import * as api from './api';
 import { chartIdOf, pageContext } from './context.logic';
 import { formatProfile, nextStage, stageAfter, STAGES } from './onboarding.logic';
@@ -49,6 +53,7 @@ export const TEXTS = {
     'I lost the cloud connection, and offline AI is not ready yet. Keep Nuvo open while online until the local setup finishes, then try again.',
   ),
   offlineEmpty: phrase('Offline mode is running, but I could not produce a response yet.'),
+  imagesNotSent: phrase('The attached images were not sent: offline AI reads text only.'),
 };
 
 export const CHAT_PROMPT_EVENT = 'nuvo-chat-prompt';
@@ -76,6 +81,10 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
   const { pathname } = useLocation();
   const [state, setState] = useState<ReplyState>(emptyReply);
   const [draft, setDraft] = useState('');
+  const [images, setImages] = useState<ComposerImage[]>([]);
+  const [converting, setConverting] = useState(false);
+  const imagesRef = useRef(images);
+  imagesRef.current = images;
   const [unread, setUnread] = useState(false);
   const [cardBusy, setCardBusy] = useState<Record<string, 'loading' | 'done' | string>>({});
   const ids = useRef(defaultIds()).current;
@@ -97,14 +106,15 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
   const setError = useCallback((error: string | null) => setState((s) => ({ ...s, error })), []);
 
   const send = useCallback(
-    async (raw: string, explicit?: { type: 'patient'; id: number }) => {
-      const text = raw.trim();
+    async (raw: string, explicit?: { type: 'patient'; id: number }, attached: readonly ComposerImage[] = []) => {
+      const text = chatText(raw, attached.length, IMAGE_ONLY_PROMPT);
       const current = stateRef.current;
       if (!text || current.waiting) return;
       const pending = current.approval || current.batch || current.disambiguation;
       const last = current.messages.at(-1);
       const inOnboarding = !!last && last.role === 'assistant' && last.onboarding === true;
       setDraft('');
+      if (attached.length > 0) setImages([]);
       setState((s) => ({
         ...s,
         error: null,
@@ -112,10 +122,10 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
         artifact: null,
         disambiguation: null,
         batch: null,
-        messages: [...s.messages, { id: ids.next(), role: 'user', content: text }],
+        messages: [...s.messages, { id: ids.next(), role: 'user', content: userLine(text, attached.length) }],
       }));
 
-      if (!inOnboarding && !explicit && !pending && isLongWork(text)) {
+      if (attached.length === 0 && !inOnboarding && !explicit && !pending && isLongWork(text)) {
         try {
           const task = await api.createTask(
             mobile ? { prompt: text, context: { surface: 'mobile_nuvo', label: 'Nuvo (mobile)' } } : { prompt: text, context },
@@ -142,7 +152,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
             contextId,
             pageContext: context,
             responseStyle: context.responseStyle,
-            imageAttachments: [],
+            imageAttachments: attachmentsOf(attached),
           };
       const history = stateRef.current.messages
         .filter((m): m is Extract<PanelMessage, { role: 'user' | 'assistant' }> => m.role === 'user' || m.role === 'assistant')
@@ -153,10 +163,11 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
           ? await apiFetch('/agent/chat', api.chatInit(body))
           : await offlineStreamFetch('/agent/chat', api.chatInit({ ...body, messages: history.slice(-8) } as api.ChatBody));
       } catch (error) {
-        if (!mobile && isDesktopHost() && isNetworkFailure(error)) {
+        if (!mobile && attached.length === 0 && isDesktopHost() && isNetworkFailure(error)) {
           await answerOffline(text, history);
           return;
         }
+        keepForRetry(raw, attached);
         setState((s) => ({ ...s, waiting: false, error: messageText(error, TEXTS.chatFailed) }));
         return;
       }
@@ -168,6 +179,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
           return;
         }
         const error = await errorMessage(response, translate(TEXTS.chatFailed));
+        keepForRetry(raw, attached);
         setState((s) => ({ ...s, waiting: false, error }));
         return;
       }
@@ -178,7 +190,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
             setState((s) => {
               let next = change(s);
               if (mobile && next.approval && next.approval !== s.approval) next = approvalAsScheduleCard(next);
-              if (offline && next.messages !== s.messages) next = markOffline(next, s.messages.length);
+              if (offline && next.messages !== s.messages) next = markOffline(next, s.messages.length, attached.length > 0);
               return next;
             }),
           ids,
@@ -191,6 +203,13 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [chartId, context, mobile, ids, say],
   );
+
+  /** A message the service never took keeps its images (and words) in the composer for another try. */
+  function keepForRetry(raw: string, attached: readonly ComposerImage[]) {
+    if (attached.length === 0) return;
+    setImages((list) => (list.length === 0 ? [...attached] : list));
+    setDraft((current) => (current.trim() === '' ? raw : current));
+  }
 
   async function answerOffline(text: string, history: { role: string; content: string }[]) {
     try {
@@ -412,10 +431,32 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
     }
   }
 
+  /** Picked, pasted or dropped files: the ones that fit join the composer, the rest get a sentence. */
+  const attach = useCallback(
+    async (files: readonly File[]) => {
+      const { take, refusal } = admitImages(files, imagesRef.current.length);
+      setError(refusal ? translate(refusal) : null);
+      for (const file of take) {
+        try {
+          const image = await readImage(file, setConverting);
+          setImages((list) => (list.length < MAX_IMAGES ? [...list, image] : list));
+        } catch (error) {
+          setError(messageText(error, 'Could not read that image.'));
+        }
+      }
+    },
+    [setError],
+  );
+
   return {
     state,
     draft,
     setDraft,
+    images,
+    converting,
+    attach,
+    removeImage: (id: string) => setImages((list) => list.filter((image) => image.id !== id)),
+    sendDraft: () => void send(draft, undefined, imagesRef.current),
     unread,
     context,
     isTrainee,
@@ -467,11 +508,19 @@ function approvalAsScheduleCard(state: ReplyState): ReplyState {
 }
 
 /** Answers of the local model are marked: general knowledge, never the clinician's records. */
-function markOffline(state: ReplyState, from: number): ReplyState {
+function markOffline(state: ReplyState, from: number, imagesSkipped: boolean): ReplyState {
+  const note = `\n\n*${translate(TEXTS.imagesNotSent)}*`;
   return {
     ...state,
     messages: state.messages.map((m, i) =>
-      i >= from && m.role === 'assistant' ? { ...m, offline: true, sources: { items: [], fromGeneralKnowledge: true } } : m,
+      i >= from && m.role === 'assistant' && !m.offline
+        ? {
+            ...m,
+            content: imagesSkipped ? `${m.content}${note}` : m.content,
+            offline: true,
+            sources: { items: [], fromGeneralKnowledge: true },
+          }
+        : m,
     ),
   };
 }
