@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { changeLanguage } from '../../core/i18n';
 import { enterDesktopHost, json, withCleanPlatform } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
-import { signedInAs } from '../../core/testing/session';
+import { signedInAs, THERAPISTS } from '../../core/testing/session';
 import AssistantPanel from './AssistantPanel';
 import { APPOINTMENT_CREATED_EVENT } from './useAssistant';
 
@@ -84,6 +84,29 @@ describe('the assistant panel', () => {
     fireEvent.click(await screen.findByRole('button', { name: /Download/ }));
     expect(await screen.findByText('Could not download report')).toBeInTheDocument();
     expect(service.calls.some((c) => c.url.includes('elsewhere.example'))).toBe(false);
+  });
+
+  it('shows a proposed booking on the clinician’s clock, not the device’s', async () => {
+    signedInAs(
+      { ...THERAPISTS.licensed, preferred_timezone: 'Asia/Tokyo' },
+      {
+        ...BASE,
+        'POST /agent/chat': stream(
+          {
+            type: 'assistant_action',
+            action: {
+              kind: 'schedule_picker',
+              title: 'Book Maya Rivera',
+              payload: { scheduledStart: '2026-03-03T18:00:00Z', actionId: 'a1' },
+            },
+          },
+          { done: true },
+        ),
+      },
+    );
+    renderInSessions(<AssistantPanel />, '/schedule');
+    await openAndAsk('Book Maya');
+    expect(await screen.findByText(/^Wednesday, March 4(,| at) 3:00\sAM$/)).toBeInTheDocument();
   });
 
   describe('images in the composer', () => {

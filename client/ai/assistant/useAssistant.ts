@@ -3,6 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useLocation } from 'react-router';
 import { apiFetch, errorMessage, isDesktopHost } from '../../core/api';
 import { useAuth } from '../../core/auth/AuthProvider';
+import { clinicianZone } from '../../core/home/home.logic';
 import { useFeatures } from '../../core/features/registry';
 import { phrase, translate } from '../../core/i18n';
 import { downloadAuthenticated, serviceDownloadPath } from '../../core/lib/download';
@@ -100,6 +101,8 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
   );
   const chartId = chartIdOf(pathname);
   const isTrainee = context.credentialType === 'trainee';
+  /** Times the service wrote are on the clinician's clock; cards show them on the same one. */
+  const zone = clinicianZone(therapist ?? null);
 
   const add = useCallback((message: PanelMessage) => setState((s) => ({ ...s, messages: [...s.messages, message] })), []);
   const say = useCallback((content: string) => add({ id: ids.next(), role: 'assistant', content }), [add, ids]);
@@ -306,7 +309,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
     setError(null);
     try {
       const answer = await api.confirmAction(actionId, true, TEXTS.confirmFailed);
-      say(approvalLine(answer, checkMark));
+      say(approvalLine(answer, checkMark, zone));
       if (answer.appointment) window.dispatchEvent(new CustomEvent(APPOINTMENT_CREATED_EVENT, { detail: answer.appointment }));
       if (closeCard) setState((s) => (s.approval?.actionId === actionId ? { ...s, approval: null } : s));
       busy(key, 'done');
@@ -459,6 +462,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
     sendDraft: () => void send(draft, undefined, imagesRef.current),
     unread,
     context,
+    zone,
     isTrainee,
     cardBusy,
     send,
