@@ -1,6 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { startFakeModelServer, type FakeModelServer } from '../ai/testing.js';
+import { testRecording } from '../scribe/speech.js';
 import { buildServer } from '../server.js';
 import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 
@@ -199,6 +200,56 @@ describe('image attachments', () => {
     const bytes = Buffer.concat([JPEG, Buffer.alloc(8 * 1024 * 1024 - JPEG.length)]);
     const events = await chat('Look', { imageAttachments: [image('image/jpeg', bytes)] });
     expect(events[0]?.text).toMatch(/^I received 1 image \(JPEG\)/);
+  });
+});
+
+describe('dictation into the composer', () => {
+  const boundary = '----nuvo-agent-dictation';
+  const form = (bytes: Buffer, type = 'audio/wav', field = 'audio') =>
+    Buffer.concat([
+      Buffer.from(
+        `--${boundary}\r\nContent-Disposition: form-data; name="${field}"; filename="recording.wav"\r\nContent-Type: ${type}\r\n\r\n`,
+      ),
+      bytes,
+      Buffer.from(`\r\n--${boundary}--\r\n`),
+    ]);
+  const dictate = (payload: Buffer, auth = headers) =>
+    app.inject({
+      method: 'POST',
+      url: '/api/agent/transcribe',
+      headers: { ...auth, 'content-type': `multipart/form-data; boundary=${boundary}` },
+      payload,
+    });
+
+  it('answers a recording with its words', async () => {
+    const response = await dictate(form(testRecording()));
+    expect(response.statusCode).toBe(200);
+    expect(response.json().text).toMatch(/^Client reported sleeping better this week/);
+  });
+
+  it.each([
+    [
+      'an unknown recording without a speech service',
+      form(Buffer.from('other speech')),
+      503,
+      'Dictation needs a speech service, which is not set up here. Type your message instead.',
+    ],
+    ['an empty recording', form(Buffer.alloc(0)), 400, 'No audio was captured. Try again.'],
+    ['a picture sent as the recording', form(Buffer.from('GIF89a'), 'image/gif'), 400, 'Send the recording as audio.'],
+    [
+      'a form without the recording',
+      form(testRecording(), 'audio/wav', 'other'),
+      400,
+      'No audio was captured. Try again.',
+    ],
+  ])('refuses %s with a sentence', async (_name, payload, status, error) => {
+    const response = await dictate(payload);
+    expect(response.statusCode).toBe(status);
+    expect(response.json().error).toBe(error);
+  });
+
+  it('needs a signed-in clinician', async () => {
+    expect((await dictate(form(testRecording()), {})).statusCode).toBe(401);
   });
 });
 
