@@ -1,4 +1,4 @@
-import { fireEvent, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { changeLanguage } from '../../core/i18n';
 import { enterDesktopHost, json, withCleanPlatform } from '../../core/testing/fakeService';
@@ -184,6 +184,72 @@ describe('the assistant panel', () => {
       await openPanel();
       pick(png('genogram.png'));
       expect(await screen.findByText('Only attach agency PHI if your site permits Nuvo alongside the official EHR.')).toBeInTheDocument();
+    });
+  });
+
+  describe('dictation in the composer', () => {
+    class FakeRecognition {
+      static last: FakeRecognition | null = null;
+      continuous = false;
+      interimResults = false;
+      lang = '';
+      onresult: ((event: unknown) => void) | null = null;
+      onerror: ((event: { error: string }) => void) | null = null;
+      onend: (() => void) | null = null;
+      start() {
+        FakeRecognition.last = this;
+      }
+      stop() {
+        this.onend?.();
+      }
+      hear(words: string) {
+        this.onresult?.({ resultIndex: 0, results: [{ isFinal: true, 0: { transcript: words } }] });
+      }
+    }
+
+    it('adds what was heard to the composer without sending it', async () => {
+      vi.stubGlobal('webkitSpeechRecognition', FakeRecognition);
+      try {
+        const service = signedInAs('licensed', BASE);
+        renderInSessions(<AssistantPanel />, '/dashboard');
+        fireEvent.pointerDown(await screen.findByTestId('assistant-launcher'), { button: 0, clientX: 5, clientY: 5 });
+        fireEvent.pointerUp(screen.getByTestId('assistant-launcher'), { clientX: 5, clientY: 5 });
+        const composer = await screen.findByRole('textbox', { name: 'Message Nuvo' });
+        fireEvent.change(composer, { target: { value: 'Draft a note:' } });
+        fireEvent.click(screen.getByRole('button', { name: 'Tap to dictate' }));
+        expect(screen.getByText('Listening... tap mic to stop')).toBeInTheDocument();
+        act(() => FakeRecognition.last?.hear('client slept better this week'));
+        expect(composer).toHaveValue('Draft a note: client slept better this week');
+        fireEvent.click(screen.getByRole('button', { name: 'Tap to stop' }));
+        expect(screen.queryByText('Listening... tap mic to stop')).toBeNull();
+        expect(service.callsTo('POST', '/agent/chat')).toHaveLength(0);
+      } finally {
+        vi.unstubAllGlobals();
+      }
+    });
+
+    it('says why when the microphone is refused', async () => {
+      vi.stubGlobal('webkitSpeechRecognition', FakeRecognition);
+      try {
+        signedInAs('licensed', BASE);
+        renderInSessions(<AssistantPanel />, '/dashboard');
+        fireEvent.pointerDown(await screen.findByTestId('assistant-launcher'), { button: 0, clientX: 5, clientY: 5 });
+        fireEvent.pointerUp(screen.getByTestId('assistant-launcher'), { clientX: 5, clientY: 5 });
+        fireEvent.click(await screen.findByRole('button', { name: 'Tap to dictate' }));
+        act(() => FakeRecognition.last?.onerror?.({ error: 'not-allowed' }));
+        expect(await screen.findByRole('alert')).toHaveTextContent('Microphone access was blocked.');
+      } finally {
+        vi.unstubAllGlobals();
+      }
+    });
+
+    it('offers no microphone where the web view can neither recognise nor record speech', async () => {
+      signedInAs('licensed', BASE);
+      renderInSessions(<AssistantPanel />, '/dashboard');
+      fireEvent.pointerDown(await screen.findByTestId('assistant-launcher'), { button: 0, clientX: 5, clientY: 5 });
+      fireEvent.pointerUp(screen.getByTestId('assistant-launcher'), { clientX: 5, clientY: 5 });
+      await screen.findByRole('textbox', { name: 'Message Nuvo' });
+      expect(screen.queryByRole('button', { name: 'Tap to dictate' })).toBeNull();
     });
   });
 

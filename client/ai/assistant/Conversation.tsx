@@ -1,10 +1,11 @@
 import { ActionIcon, Chip, CloseButton, Group, Image, Loader, Paper, ScrollArea, Stack, Text, Textarea, Tooltip } from '@mantine/core';
-import { IconPhoto, IconSend } from '@tabler/icons-react';
+import { IconMicrophone, IconPhoto, IconPlayerStopFilled, IconSend } from '@tabler/icons-react';
 import { useEffect, useRef } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { useFeatures } from '../../core/features/registry';
 import { phrase, translate } from '../../core/i18n';
 import { IMAGE_TEXTS, MAX_IMAGES } from './attachments.logic';
+import { useDictation } from './useDictation';
 import { isolate } from '../../core/lib/bidi';
 import { ErrorLine, MessageView, PendingCards, Streaming } from './cards';
 import { startersFor } from './context.logic';
@@ -159,6 +160,17 @@ export function Composer({
   }, [autoFocusKey]);
   const submit = () => assistant.sendDraft();
   const full = images.length >= MAX_IMAGES;
+  const dictation = useDictation((words) => {
+    setDraft((current) => (current.trim() ? `${current.trimEnd()} ${words}` : words));
+    setTimeout(() => input.current?.focus(), 50);
+  });
+  const dictationLine = dictation.error
+    ? dictation.error
+    : dictation.transcribing
+      ? translate('Transcribing...')
+      : dictation.listening
+        ? translate('Listening... tap mic to stop')
+        : null;
   return (
     <Stack
       gap={0}
@@ -173,6 +185,11 @@ export function Composer({
       }}
     >
       {allowImages && <ImageChips assistant={assistant} />}
+      {dictationLine && (
+        <Text size="xs" px="sm" pt={6} c={dictation.error ? 'red' : 'dimmed'} role={dictation.error ? 'alert' : 'status'}>
+          {dictationLine}
+        </Text>
+      )}
       <Group gap="xs" p="sm" wrap="nowrap" align="flex-end">
         {allowImages && (
           <>
@@ -203,6 +220,22 @@ export function Composer({
               </ActionIcon>
             </Tooltip>
           </>
+        )}
+        {dictation.mode !== 'none' && (
+          <Tooltip label={translate(dictation.listening ? 'Tap to stop' : 'Tap to dictate')} withArrow>
+            <ActionIcon
+              size="lg"
+              radius="xl"
+              variant={dictation.listening ? 'filled' : 'subtle'}
+              color={dictation.listening ? 'red' : 'gray'}
+              disabled={(state.waiting || dictation.transcribing) && !dictation.listening}
+              onClick={dictation.toggle}
+              aria-label={translate(dictation.listening ? 'Tap to stop' : 'Tap to dictate')}
+              aria-pressed={dictation.listening}
+            >
+              {dictation.listening ? <IconPlayerStopFilled size={16} /> : <IconMicrophone size={18} />}
+            </ActionIcon>
+          </Tooltip>
         )}
         <Textarea
           ref={input}
