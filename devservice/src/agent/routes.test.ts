@@ -147,13 +147,31 @@ describe('image attachments', () => {
     expect(events.find((e) => e.type === 'approval_required')).toMatchObject({ title: 'Book Maya Rivera' });
   });
 
-  it('stores nothing of the pictures', async () => {
-    await chat('What is in this?', { imageAttachments: [image()] });
-    const needle = PNG.toString('base64').slice(0, 16);
-    const tables = app.db.prepare("SELECT name FROM sqlite_master WHERE type = 'table'").pluck().all() as string[];
-    for (const table of tables) {
-      const rows = app.db.prepare(`SELECT * FROM "${table}"`).all();
-      expect(JSON.stringify(rows)).not.toContain(needle);
+  it('keeps nothing of the pictures, in the database or the log, taken or refused', async () => {
+    const lines: string[] = [];
+    const logged = buildServer(testConfig({ logLevel: 'info' }), {
+      logStream: { write: (line) => void lines.push(line) },
+    });
+    try {
+      const id = makeClinician(logged.db);
+      const auth = bearerOf(logged, id);
+      const send = (imageAttachments: unknown[]) =>
+        logged.inject({
+          method: 'POST',
+          url: '/api/agent/chat',
+          headers: auth,
+          payload: { message: 'What is in this?', imageAttachments },
+        });
+      expect((await send([image()])).statusCode).toBe(200);
+      expect((await send([image('image/gif', PNG)])).statusCode).toBe(400);
+      const needle = PNG.toString('base64').slice(0, 16);
+      expect(lines.join('\n')).toContain('"method":"POST"');
+      expect(lines.join('\n')).not.toContain(needle);
+      const tables = logged.db.prepare("SELECT name FROM sqlite_master WHERE type = 'table'").pluck().all() as string[];
+      for (const table of tables)
+        expect(JSON.stringify(logged.db.prepare(`SELECT * FROM "${table}"`).all())).not.toContain(needle);
+    } finally {
+      await logged.close();
     }
   });
 
