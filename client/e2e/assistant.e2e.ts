@@ -75,6 +75,31 @@ test('the assistant answers in a stream, books only on approval and exactly once
   expect(await page.title()).not.toContain('Maya');
 });
 
+test('an attached image goes with the message, marked, and is acknowledged without being described', async ({ page }) => {
+  await clinicianWithClient(page);
+  await page.getByTestId('assistant-launcher').click();
+  const panel = page.getByTestId('assistant-panel');
+  // A one-pixel PNG, as a clinician might attach a photo of a worksheet.
+  const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
+  await panel.getByTestId('composer-image-input').setInputFiles({ name: 'worksheet.png', mimeType: 'image/png', buffer: png });
+  await expect(panel.getByRole('button', { name: 'Remove image worksheet.png' })).toBeVisible();
+  await panel
+    .getByTestId('composer-image-input')
+    .setInputFiles({ name: 'notes.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4') });
+  await expect(panel.getByText('Only images can be attached.')).toBeVisible();
+
+  const chat = page.waitForRequest((request) => request.url().endsWith('/api/agent/chat'));
+  await panel.getByRole('button', { name: 'Send' }).click();
+  const sent = (await chat).postDataJSON() as { message: string; imageAttachments: { mimeType: string; dataUrl: string }[] };
+  expect(sent.message).toBe('Please describe what is visible in this image and help me think through any clinically relevant details.');
+  expect(sent.imageAttachments).toEqual([{ mimeType: 'image/png', dataUrl: `data:image/png;base64,${png.toString('base64')}` }]);
+
+  await expect(panel.getByText(/\[Attached 1 image\]/)).toBeVisible();
+  await expect(panel.getByTestId('assistant-message').last()).toContainText("I received 1 image (PNG). I can't view images here");
+  await expect(panel.getByRole('button', { name: 'Remove image worksheet.png' })).toHaveCount(0);
+  expect(page.url()).not.toContain('base64');
+});
+
 test('a new clinician is greeted with the first interview once', async ({ page }) => {
   const email = await newVerifiedClinician(page.request, 'Noor', 'Haddad', DEMO_PASSWORD, { interviewDone: false });
   await signIn(page, email);

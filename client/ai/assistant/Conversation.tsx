@@ -1,9 +1,11 @@
-import { ActionIcon, Chip, Group, ScrollArea, Stack, Text, Textarea } from '@mantine/core';
-import { IconSend } from '@tabler/icons-react';
+import { ActionIcon, Chip, CloseButton, Group, Image, Loader, Paper, ScrollArea, Stack, Text, Textarea, Tooltip } from '@mantine/core';
+import { IconMicrophone, IconPhoto, IconPlayerStopFilled, IconSend } from '@tabler/icons-react';
 import { useEffect, useRef } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { useFeatures } from '../../core/features/registry';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
+import { IMAGE_TEXTS, MAX_IMAGES } from './attachments.logic';
+import { useDictation } from './useDictation';
 import { isolate } from '../../core/lib/bidi';
 import { ErrorLine, MessageView, PendingCards, Streaming } from './cards';
 import { startersFor } from './context.logic';
@@ -95,39 +97,194 @@ export function Conversation({ assistant, starters: given }: { assistant: Assist
   );
 }
 
-export function Composer({ assistant, autoFocusKey }: { assistant: Assistant; autoFocusKey?: unknown }) {
+function ImageChips({ assistant }: { assistant: Assistant }) {
+  const { images, converting, isTrainee } = assistant;
+  if (images.length === 0 && !converting) return null;
+  return (
+    <Stack gap={4} px="sm" pt="xs" data-testid="composer-images">
+      <Group gap={6}>
+        {images.map((image) => (
+          <Paper key={image.id} withBorder radius="sm" pos="relative" w={52} h={52} style={{ overflow: 'hidden' }}>
+            <Image src={image.dataUrl} alt={image.name || translate('Attached image')} w={52} h={52} fit="cover" />
+            <CloseButton
+              size="xs"
+              radius="xl"
+              variant="filled"
+              pos="absolute"
+              top={2}
+              right={2}
+              aria-label={translate('Remove image {name}', { name: image.name || translate('Attached image') })}
+              onClick={() => assistant.removeImage(image.id)}
+            />
+          </Paper>
+        ))}
+        {converting && (
+          <Group gap={6}>
+            <Loader size="xs" />
+            <Text size="xs" c="dimmed">
+              {translate(IMAGE_TEXTS.converting)}
+            </Text>
+          </Group>
+        )}
+      </Group>
+      {isTrainee && images.length > 0 && (
+        <Text size="xs" c="dimmed">
+          {translate(PHI_NOTE)}
+        </Text>
+      )}
+    </Stack>
+  );
+}
+
+const PHI_NOTE = phrase('Only attach agency PHI if your site permits Nuvo alongside the official EHR.');
+
+const filesOf = (list: FileList | null | undefined): File[] => (list ? Array.from(list) : []);
+
+export function Composer({
+  assistant,
+  autoFocusKey,
+  allowImages = true,
+  sendSpokenWords = false,
+}: {
+  assistant: Assistant;
+  autoFocusKey?: unknown;
+  /** The phone page sends words only. */
+  allowImages?: boolean;
+  /** The phone page records what is said and sends the transcript as the message. */
+  sendSpokenWords?: boolean;
+}) {
   const input = useRef<HTMLTextAreaElement>(null);
-  const { draft, setDraft, state } = assistant;
+  const picker = useRef<HTMLInputElement>(null);
+  const { draft, setDraft, state, images, isTrainee } = assistant;
   useEffect(() => {
     if (autoFocusKey === undefined || autoFocusKey === false) return;
     const timer = setTimeout(() => input.current?.focus(), 100);
     return () => clearTimeout(timer);
   }, [autoFocusKey]);
-  const submit = () => void assistant.send(draft);
+  const submit = () => assistant.sendDraft();
+  const full = images.length >= MAX_IMAGES;
+  const dictation = useDictation(
+    (words) => {
+      if (sendSpokenWords) {
+        // Sending empties the composer; anything typed before speaking stays for the next message.
+        const typed = input.current?.value ?? '';
+        if (words.trim()) void assistant.send(words);
+        if (typed.trim()) setDraft(typed);
+        return;
+      }
+      setDraft((current) => (current.trim() ? `${current.trimEnd()} ${words}` : words));
+      setTimeout(() => input.current?.focus(), 50);
+    },
+    { recordOnly: sendSpokenWords },
+  );
+  const dictationLine = dictation.error
+    ? dictation.error
+    : dictation.transcribing
+      ? translate('Transcribing...')
+      : dictation.listening
+        ? translate('Listening... tap mic to stop')
+        : null;
   return (
-    <Group gap="xs" p="sm" wrap="nowrap" align="flex-end" style={{ borderTop: '1px solid var(--mantine-color-default-border)' }}>
-      <Textarea
-        ref={input}
-        data-assistant-composer
-        style={{ flex: 1 }}
-        autosize
-        minRows={1}
-        maxRows={5}
-        placeholder={translate('Ask Nuvo anything…')}
-        aria-label={translate('Message Nuvo')}
-        value={draft}
-        disabled={state.waiting}
-        onChange={(event) => setDraft(event.currentTarget.value)}
-        onKeyDown={(event) => {
-          if (event.key === 'Enter' && !event.shiftKey && !event.nativeEvent.isComposing) {
+    <Stack
+      gap={0}
+      style={{ borderTop: '1px solid var(--mantine-color-default-border)' }}
+      onDragOver={(event) => {
+        if (allowImages && event.dataTransfer.types.includes('Files')) event.preventDefault();
+      }}
+      onDrop={(event) => {
+        if (!allowImages || event.dataTransfer.files.length === 0) return;
+        event.preventDefault();
+        void assistant.attach(filesOf(event.dataTransfer.files));
+      }}
+    >
+      {allowImages && <ImageChips assistant={assistant} />}
+      {dictationLine && (
+        <Text size="xs" px="sm" pt={6} c={dictation.error ? 'red' : 'dimmed'} role={dictation.error ? 'alert' : 'status'}>
+          {dictationLine}
+        </Text>
+      )}
+      <Group gap="xs" p="sm" wrap="nowrap" align="flex-end">
+        {allowImages && (
+          <>
+            <input
+              ref={picker}
+              type="file"
+              accept="image/*,.heic,.heif"
+              multiple
+              hidden
+              data-testid="composer-image-input"
+              onChange={(event) => {
+                const files = filesOf(event.currentTarget.files);
+                event.currentTarget.value = '';
+                void assistant.attach(files);
+              }}
+            />
+            <Tooltip label={translate(isTrainee ? PHI_NOTE : full ? IMAGE_TEXTS.tooMany : 'Attach images')} multiline w={220} withArrow>
+              <ActionIcon
+                size="lg"
+                radius="xl"
+                variant="subtle"
+                color="gray"
+                disabled={state.waiting || full}
+                onClick={() => picker.current?.click()}
+                aria-label={translate('Attach images')}
+              >
+                <IconPhoto size={18} />
+              </ActionIcon>
+            </Tooltip>
+          </>
+        )}
+        {dictation.mode !== 'none' && (
+          <Tooltip label={translate(dictation.listening ? 'Tap to stop' : 'Tap to dictate')} withArrow>
+            <ActionIcon
+              size="lg"
+              radius="xl"
+              variant={dictation.listening ? 'filled' : 'subtle'}
+              color={dictation.listening ? 'red' : 'gray'}
+              disabled={(state.waiting || dictation.transcribing) && !dictation.listening}
+              onClick={dictation.toggle}
+              aria-label={translate(dictation.listening ? 'Tap to stop' : 'Tap to dictate')}
+              aria-pressed={dictation.listening}
+            >
+              {dictation.listening ? <IconPlayerStopFilled size={16} /> : <IconMicrophone size={18} />}
+            </ActionIcon>
+          </Tooltip>
+        )}
+        <Textarea
+          ref={input}
+          data-assistant-composer
+          style={{ flex: 1 }}
+          autosize
+          minRows={1}
+          maxRows={5}
+          placeholder={translate('Ask Nuvo anything…')}
+          aria-label={translate('Message Nuvo')}
+          value={draft}
+          disabled={state.waiting}
+          onChange={(event) => setDraft(event.currentTarget.value)}
+          onPaste={(event) => {
+            const files = filesOf(event.clipboardData?.files);
+            if (!allowImages || files.length === 0) return;
             event.preventDefault();
-            submit();
-          }
-        }}
-      />
-      <ActionIcon size="lg" radius="xl" onClick={submit} disabled={state.waiting || draft.trim() === ''} aria-label={translate('Send')}>
-        <IconSend size={18} />
-      </ActionIcon>
-    </Group>
+            void assistant.attach(files);
+          }}
+          onKeyDown={(event) => {
+            if (event.key === 'Enter' && !event.shiftKey && !event.nativeEvent.isComposing) {
+              event.preventDefault();
+              submit();
+            }
+          }}
+        />
+        <ActionIcon
+          size="lg"
+          radius="xl"
+          onClick={submit}
+          disabled={state.waiting || (draft.trim() === '' && images.length === 0)}
+          aria-label={translate('Send')}
+        >
+          <IconSend size={18} />
+        </ActionIcon>
+      </Group>
+    </Stack>
   );
 }

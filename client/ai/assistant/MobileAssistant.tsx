@@ -53,7 +53,7 @@ export default function MobileAssistant() {
           </Button>
         ))}
       </Group>
-      <Composer assistant={assistant} />
+      <Composer assistant={assistant} allowImages={false} sendSpokenWords />
     </Paper>
   );
 }

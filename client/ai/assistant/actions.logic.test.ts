@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   approvalLine,
+  usDateTime,
   artifactFileName,
   batchCount,
   isLongWork,
@@ -69,6 +70,39 @@ describe('lines the panel adds', () => {
     expect(userLine('Look', 1)).toBe('Look\n\n[Attached 1 image]');
     expect(userLine('Look', 3)).toBe('Look\n\n[Attached 3 images]');
     expect(userLine('Look', 0)).toBe('Look');
+  });
+
+  describe('booking times on the clinician’s clock, whatever the device’s', () => {
+    // Intl versions differ on "March 3, 7:30 AM" against "March 3 at 7:30 AM" and on the space before AM.
+    const sameStyle = (text: string | null) => text?.replace(/\u202f/g, ' ').replace(/,? at |, (?=\d{1,2}:)/, ' at ');
+    it.each([
+      ['2026-03-03T15:30:00Z', 'America/Los_Angeles', 'Tuesday, March 3 at 7:30 AM'],
+      ['2026-03-03T15:30:00Z', 'America/New_York', 'Tuesday, March 3 at 10:30 AM'],
+      ['2026-03-03T15:30:00Z', 'Europe/London', 'Tuesday, March 3 at 3:30 PM'],
+      // Late evening in the west is already the next day in the east.
+      ['2026-03-04T03:30:00Z', 'America/Chicago', 'Tuesday, March 3 at 9:30 PM'],
+      ['2026-03-04T03:30:00Z', 'Asia/Kolkata', 'Wednesday, March 4 at 9:00 AM'],
+      // Summer time begins in the US on 8 March 2026; the same UTC hour reads an hour later.
+      ['2026-03-09T15:30:00Z', 'America/New_York', 'Monday, March 9 at 11:30 AM'],
+      // A stamp with no zone is the service's UTC.
+      ['2026-03-03 15:30:00', 'Australia/Sydney', 'Wednesday, March 4 at 2:30 AM'],
+    ])('%s in %s', (start, zone, shown) => {
+      expect(sameStyle(usDateTime(start, zone))).toBe(shown);
+      expect(
+        approvalLine({ appointment: { display_name: 'Maya R.', scheduled_start: start, appointment_type: 'individual' } }, true, zone),
+      ).toContain(usDateTime(start, zone) ?? '');
+    });
+
+    it.each([
+      ['no time', undefined],
+      ['an unreadable time', 'next Tuesday'],
+    ])('shows nothing for %s', (_name, start) => {
+      expect(usDateTime(start, 'America/New_York')).toBeNull();
+    });
+
+    it('falls back to the device clock for a zone it does not know', () => {
+      expect(usDateTime('2026-03-03T15:30:00Z', 'Mars/Olympus')).toBe(usDateTime('2026-03-03T15:30:00Z'));
+    });
   });
 
   it('describes an approved booking, or says done', () => {

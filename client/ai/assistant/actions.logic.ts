@@ -1,4 +1,5 @@
 import { phrase, translate } from '../../core/i18n';
+import { parseInstant } from '../../core/lib/dates';
 import type { ActionKind, ActionStatus, AssistantAction, MemoryNotice, PanelMessage } from './types';
 
 const KINDS: readonly ActionKind[] = [
@@ -91,21 +92,29 @@ export const MOBILE_BACKGROUND_REPLY = phrase(
 
 export const backgroundMessage = (intro: string, title: string) => `${translate(intro)}\n\n*${translate('Task:')}* ${title}`;
 
-/** "Monday, March 4, 2:30 PM" in US English, or null for a time that is missing or unreadable. */
-export function usDateTime(value: unknown): string | null {
-  if (typeof value !== 'string' || value === '') return null;
-  const date = new Date(value);
-  if (Number.isNaN(date.getTime())) return null;
-  return date.toLocaleString('en-US', { weekday: 'long', month: 'long', day: 'numeric', hour: 'numeric', minute: '2-digit' });
+/**
+ * "Monday, March 4, 2:30 PM" in US English, read on the clinician's clock (`zone`, the zone the
+ * service wrote its own text in) rather than the device's; null for a time missing or unreadable.
+ */
+export function usDateTime(value: unknown, zone?: string): string | null {
+  const date = parseInstant(value);
+  if (!date) return null;
+  const options: Intl.DateTimeFormatOptions = { weekday: 'long', month: 'long', day: 'numeric', hour: 'numeric', minute: '2-digit' };
+  try {
+    return date.toLocaleString('en-US', zone ? { ...options, timeZone: zone } : options);
+  } catch {
+    // An unknown zone name: the device's clock is the only one left.
+    return date.toLocaleString('en-US', options);
+  }
 }
 
 /** The line after an approved action: the booked appointment when there is one, else "Done.". */
-export function approvalLine(answer: unknown, checkMark = true): string {
+export function approvalLine(answer: unknown, checkMark = true, zone?: string): string {
   const appointment = isObject(answer) && isObject(answer.appointment) ? answer.appointment : null;
   if (!appointment) return translate('Done.');
   const values = {
     name: String(appointment.display_name || appointment.client_id || ''),
-    when: usDateTime(appointment.scheduled_start) ?? translate('time TBD'),
+    when: usDateTime(appointment.scheduled_start, zone) ?? translate('time TBD'),
     type: String(appointment.appointment_type ?? ''),
   };
   return checkMark ? translate('✅ Scheduled, {name} · {when} · {type}', values) : translate('Scheduled, {name} · {when} · {type}', values);

@@ -1,4 +1,6 @@
-import { getJson, request, sendJson } from '../../core/api';
+import { apiUpload, getJson, readBody, refusal, request, sendJson } from '../../core/api';
+import { phrase } from '../../core/i18n';
+import { extensionOf } from '../scribe/recorder';
 import type { UndoCall } from './actions.logic';
 import type { PageContext } from './types';
 
@@ -83,4 +85,18 @@ export function saveOnboardingAnswer(stage: string, response: string): Promise<u
 
 export function saveOnboardingProfile(response: string): Promise<{ message?: string }> {
   return sendJson('POST', '/onboarding/soul', { response }, { fallback: 'Could not save onboarding profile' });
+}
+
+export const TRANSCRIBE_FAILED = phrase('Transcription failed');
+
+/** A dictated message's words; a recording with none fails with the service's sentence. */
+export async function transcribe(recording: Blob, type: string): Promise<string> {
+  const form = new FormData();
+  form.append('audio', recording, `recording.${extensionOf(type)}`);
+  const response = await apiUpload('/agent/transcribe', form);
+  if (!response.ok) throw await refusal(response, TRANSCRIBE_FAILED);
+  const body = (await readBody(response)) as { text?: unknown; transcript?: unknown } | null;
+  const text = typeof body?.text === 'string' ? body.text : typeof body?.transcript === 'string' ? body.transcript : '';
+  if (!text.trim()) throw new Error(TRANSCRIBE_FAILED);
+  return text.trim();
 }

@@ -108,7 +108,7 @@ export function ActionCard({ action, assistant }: { action: AssistantAction; ass
           <>
             <Group gap={6}>
               <IconCalendarEvent size={16} />
-              <Text size="sm">{usDateTime(p.scheduledStart) ?? translate('Time not set')}</Text>
+              <Text size="sm">{usDateTime(p.scheduledStart, assistant.zone) ?? translate('Time not set')}</Text>
             </Group>
             {str(p.location) && (
               <Text size="xs" c="dimmed">

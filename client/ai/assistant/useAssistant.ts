@@ -3,6 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useLocation } from 'react-router';
 import { apiFetch, errorMessage, isDesktopHost } from '../../core/api';
 import { useAuth } from '../../core/auth/AuthProvider';
+import { clinicianZone } from '../../core/home/home.logic';
 import { useFeatures } from '../../core/features/registry';
 import { phrase, translate } from '../../core/i18n';
 import { downloadAuthenticated, serviceDownloadPath } from '../../core/lib/download';
@@ -16,11 +17,15 @@ import {
   batchBackgroundLine,
   batchCount,
   batchQueuedLine,
+  IMAGE_ONLY_PROMPT,
   isLongWork,
   memoryUndoCall,
   MOBILE_BACKGROUND_REPLY,
   supervisionItem,
+  userLine,
 } from './actions.logic';
+import { admitImages, attachmentsOf, MAX_IMAGES, messageText as chatText, type ComposerImage } from './attachments.logic';
+import { readImage } from './imageFiles';
 import * as api from './api';
 import { chartIdOf, pageContext } from './context.logic';
 import { formatProfile, nextStage, stageAfter, STAGES } from './onboarding.logic';
@@ -76,6 +81,10 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
   const { pathname } = useLocation();
   const [state, setState] = useState<ReplyState>(emptyReply);
   const [draft, setDraft] = useState('');
+  const [images, setImages] = useState<ComposerImage[]>([]);
+  const [converting, setConverting] = useState(false);
+  const imagesRef = useRef(images);
+  imagesRef.current = images;
   const [unread, setUnread] = useState(false);
   const [cardBusy, setCardBusy] = useState<Record<string, 'loading' | 'done' | string>>({});
   const ids = useRef(defaultIds()).current;
@@ -91,20 +100,23 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
   );
   const chartId = chartIdOf(pathname);
   const isTrainee = context.credentialType === 'trainee';
+  /** Times the service wrote are on the clinician's clock; cards show them on the same one. */
+  const zone = clinicianZone(therapist ?? null);
 
   const add = useCallback((message: PanelMessage) => setState((s) => ({ ...s, messages: [...s.messages, message] })), []);
   const say = useCallback((content: string) => add({ id: ids.next(), role: 'assistant', content }), [add, ids]);
   const setError = useCallback((error: string | null) => setState((s) => ({ ...s, error })), []);
 
   const send = useCallback(
-    async (raw: string, explicit?: { type: 'patient'; id: number }) => {
-      const text = raw.trim();
+    async (raw: string, explicit?: { type: 'patient'; id: number }, attached: readonly ComposerImage[] = []) => {
+      const text = chatText(raw, attached.length, IMAGE_ONLY_PROMPT);
       const current = stateRef.current;
       if (!text || current.waiting) return;
       const pending = current.approval || current.batch || current.disambiguation;
       const last = current.messages.at(-1);
       const inOnboarding = !!last && last.role === 'assistant' && last.onboarding === true;
       setDraft('');
+      if (attached.length > 0) setImages([]);
       setState((s) => ({
         ...s,
         error: null,
@@ -112,10 +124,10 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
         artifact: null,
         disambiguation: null,
         batch: null,
-        messages: [...s.messages, { id: ids.next(), role: 'user', content: text }],
+        messages: [...s.messages, { id: ids.next(), role: 'user', content: userLine(text, attached.length) }],
       }));
 
-      if (!inOnboarding && !explicit && !pending && isLongWork(text)) {
+      if (attached.length === 0 && !inOnboarding && !explicit && !pending && isLongWork(text)) {
         try {
           const task = await api.createTask(
             mobile ? { prompt: text, context: { surface: 'mobile_nuvo', label: 'Nuvo (mobile)' } } : { prompt: text, context },
@@ -142,7 +154,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
             contextId,
             pageContext: context,
             responseStyle: context.responseStyle,
-            imageAttachments: [],
+            imageAttachments: attachmentsOf(attached),
           };
       // The turns before this one, from when sending began: by now the state may or may not
       // hold the new question (a render happens while a background task is tried), and the
@@ -152,14 +164,20 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
         .map((m) => ({ role: m.role, content: m.content }));
       let response: Response;
       try {
+        const withTurns = { ...body, messages: history.slice(-8) } as api.ChatBody;
+        // The local model reads text only, so a message with images never falls back to it: when
+        // the service can't be reached it fails with its sentence and keeps its images for a retry.
         response = mobile
           ? await apiFetch('/agent/chat', api.chatInit(body))
-          : await offlineStreamFetch('/agent/chat', api.chatInit({ ...body, messages: history.slice(-8) } as api.ChatBody));
+          : attached.length > 0
+            ? await apiFetch('/agent/chat', api.chatInit(withTurns))
+            : await offlineStreamFetch('/agent/chat', api.chatInit(withTurns));
       } catch (error) {
-        if (!mobile && isDesktopHost() && isNetworkFailure(error)) {
+        if (!mobile && attached.length === 0 && isDesktopHost() && isNetworkFailure(error)) {
           await answerOffline(text, history);
           return;
         }
+        keepForRetry(raw, attached);
         setState((s) => ({ ...s, waiting: false, error: messageText(error, TEXTS.chatFailed) }));
         return;
       }
@@ -171,6 +189,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
           return;
         }
         const error = await errorMessage(response, translate(TEXTS.chatFailed));
+        keepForRetry(raw, attached);
         setState((s) => ({ ...s, waiting: false, error }));
         return;
       }
@@ -194,6 +213,13 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [chartId, context, mobile, ids, say],
   );
+
+  /** A message the service never took keeps its images (and words) in the composer for another try. */
+  function keepForRetry(raw: string, attached: readonly ComposerImage[]) {
+    if (attached.length === 0) return;
+    setImages((list) => (list.length === 0 ? [...attached] : list));
+    setDraft((current) => (current.trim() === '' ? raw : current));
+  }
 
   async function answerOffline(text: string, history: { role: string; content: string }[]) {
     try {
@@ -290,7 +316,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
     setError(null);
     try {
       const answer = await api.confirmAction(actionId, true, TEXTS.confirmFailed);
-      say(approvalLine(answer, checkMark));
+      say(approvalLine(answer, checkMark, zone));
       if (answer.appointment) window.dispatchEvent(new CustomEvent(APPOINTMENT_CREATED_EVENT, { detail: answer.appointment }));
       if (closeCard) setState((s) => (s.approval?.actionId === actionId ? { ...s, approval: null } : s));
       busy(key, 'done');
@@ -415,12 +441,35 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
     }
   }
 
+  /** Picked, pasted or dropped files: the ones that fit join the composer, the rest get a sentence. */
+  const attach = useCallback(
+    async (files: readonly File[]) => {
+      const { take, refusal } = admitImages(files, imagesRef.current.length);
+      setError(refusal ? translate(refusal) : null);
+      for (const file of take) {
+        try {
+          const image = await readImage(file, setConverting);
+          setImages((list) => (list.length < MAX_IMAGES ? [...list, image] : list));
+        } catch (error) {
+          setError(messageText(error, 'Could not read that image.'));
+        }
+      }
+    },
+    [setError],
+  );
+
   return {
     state,
     draft,
     setDraft,
+    images,
+    converting,
+    attach,
+    removeImage: (id: string) => setImages((list) => list.filter((image) => image.id !== id)),
+    sendDraft: () => void send(draft, undefined, imagesRef.current),
     unread,
     context,
+    zone,
     isTrainee,
     cardBusy,
     send,
@@ -474,7 +523,7 @@ function markOffline(state: ReplyState, from: number): ReplyState {
   return {
     ...state,
     messages: state.messages.map((m, i) =>
-      i >= from && m.role === 'assistant' ? { ...m, offline: true, sources: { items: [], fromGeneralKnowledge: true } } : m,
+      i >= from && m.role === 'assistant' && !m.offline ? { ...m, offline: true, sources: { items: [], fromGeneralKnowledge: true } } : m,
     ),
   };
 }

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 
 interface RecognitionEvent {
   resultIndex: number;
@@ -23,7 +23,10 @@ function recognitionClass(): RecognitionClass | null {
 }
 
 /** The web view's own speech input, where it has one; finished phrases go to `onWords`. */
-export function useSpeechInput(onWords: (words: string) => void) {
+export function useSpeechInput(
+  onWords: (words: string) => void,
+  stopped: string = phrase('Speech input stopped. Type the rest of your recap, or record it with Live session.'),
+) {
   const [listening, setListening] = useState(false);
   const [error, setError] = useState('');
   const recognition = useRef<Recognition | null>(null);
@@ -52,11 +55,7 @@ export function useSpeechInput(onWords: (words: string) => void) {
     };
     r.onerror = (event) =>
       setError(
-        translate(
-          event.error === 'not-allowed'
-            ? 'Microphone access was blocked. Allow the mic for this site and try again.'
-            : 'Speech input stopped. Type the rest of your recap, or record it with Live session.',
-        ),
+        translate(event.error === 'not-allowed' ? 'Microphone access was blocked. Allow the mic for this site and try again.' : stopped),
       );
     r.onend = () => {
       recognition.current = null;
@@ -68,9 +67,9 @@ export function useSpeechInput(onWords: (words: string) => void) {
       recognition.current = r;
       setListening(true);
     } catch {
-      setError(translate('Speech input stopped. Type the rest of your recap, or record it with Live session.'));
+      setError(translate(stopped));
     }
-  }, []);
+  }, [stopped]);
 
   return { available, listening, error, toggle };
 }

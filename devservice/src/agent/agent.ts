@@ -8,6 +8,7 @@ import { getPatient, listPatients } from '../patients/store.js';
 import { listAppointments, scheduleProfile } from '../schedule/store.js';
 import { addArtifact, memoryEnabled, propose, readMemory, remember } from './store.js';
 import { assistantSettings, assistantStyle } from '../settings/assistant.js';
+import { type ChatImage, imagesReceived } from './images.js';
 
 export interface ChatInput {
   message: string;
@@ -15,6 +16,8 @@ export interface ChatInput {
   patientId: number | null;
   pageContext: Fields;
   responseStyle: string;
+  /** The checked attachments: their types and sizes only. */
+  images?: readonly ChatImage[];
 }
 
 interface Client {
@@ -209,6 +212,8 @@ function artifactBody(
  */
 export async function* agentReply(app: FastifyInstance, therapistId: number, input: ChatInput): AsyncIterable<Fields> {
   const { message } = input;
+  // Neither the stand-in nor the text-only model looks at pictures; the reply says so up front.
+  if (input.images?.length) yield { text: imagesReceived(input.images) };
   const lower = message.toLowerCase();
   const clients = caseload(app, therapistId);
   const inContext = input.patientId !== null ? (clients.find((c) => c.id === input.patientId) ?? null) : null;

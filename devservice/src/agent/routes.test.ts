@@ -1,6 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { startFakeModelServer, type FakeModelServer } from '../ai/testing.js';
+import { testRecording } from '../scribe/speech.js';
 import { buildServer } from '../server.js';
 import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 
@@ -129,6 +130,144 @@ describe('the chat stream', () => {
   it('needs a signed-in clinician', async () => {
     const response = await app.inject({ method: 'POST', url: '/api/agent/chat', payload: { message: 'hi' } });
     expect(response.statusCode).toBe(401);
+  });
+});
+
+const PNG = Buffer.from('89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489', 'hex');
+const JPEG = Buffer.from('ffd8ffe000104a46494600010100000100010000', 'hex');
+const dataUrl = (type: string, bytes: Buffer) => `data:${type};base64,${bytes.toString('base64')}`;
+const image = (type = 'image/png', bytes = PNG) => ({ mimeType: type, dataUrl: dataUrl(type, bytes) });
+
+describe('image attachments', () => {
+  it('acknowledges what arrived without claiming to see it, and keeps the rest of the reply', async () => {
+    const events = await chat('Book Maya Rivera tomorrow at 3pm', {
+      imageAttachments: [image(), image('image/jpeg', JPEG)],
+    });
+    expect(events[0]?.text).toMatch(/^I received 2 images \(PNG, JPEG\)\. I can't view images here/);
+    expect(events.find((e) => e.type === 'approval_required')).toMatchObject({ title: 'Book Maya Rivera' });
+  });
+
+  it('keeps nothing of the pictures, in the database or the log, taken or refused', async () => {
+    const lines: string[] = [];
+    const logged = buildServer(testConfig({ logLevel: 'info' }), {
+      logStream: { write: (line) => void lines.push(line) },
+    });
+    try {
+      const id = makeClinician(logged.db);
+      const auth = bearerOf(logged, id);
+      const send = (imageAttachments: unknown[]) =>
+        logged.inject({
+          method: 'POST',
+          url: '/api/agent/chat',
+          headers: auth,
+          payload: { message: 'What is in this?', imageAttachments },
+        });
+      expect((await send([image()])).statusCode).toBe(200);
+      expect((await send([image('image/gif', PNG)])).statusCode).toBe(400);
+      const needle = PNG.toString('base64').slice(0, 16);
+      expect(lines.join('\n')).toContain('"method":"POST"');
+      expect(lines.join('\n')).not.toContain(needle);
+      const tables = logged.db.prepare("SELECT name FROM sqlite_master WHERE type = 'table'").pluck().all() as string[];
+      for (const table of tables)
+        expect(JSON.stringify(logged.db.prepare(`SELECT * FROM "${table}"`).all())).not.toContain(needle);
+    } finally {
+      await logged.close();
+    }
+  });
+
+  it.each([
+    ['not a list', { mimeType: 'image/png' }, '"imageAttachments" must be a list.'],
+    ['four images', [image(), image(), image(), image()], 'Attach at most 3 images to one message.'],
+    [
+      'a PDF',
+      [{ mimeType: 'application/pdf', dataUrl: dataUrl('application/pdf', Buffer.from('%PDF-1.4')) }],
+      'Image 1 is not a PNG, JPEG, GIF, WebP or HEIC image.',
+    ],
+    [
+      'a PNG label on other bytes',
+      [image(), image('image/png', Buffer.from('<svg onload=alert(1)>'))],
+      'Image 2 is not a PNG, JPEG, GIF, WebP or HEIC image.',
+    ],
+    [
+      'a label that disagrees with its data URL',
+      [{ mimeType: 'image/png', dataUrl: dataUrl('image/jpeg', JPEG) }],
+      'Image 1 could not be read.',
+    ],
+    [
+      'a link instead of data',
+      [{ mimeType: 'image/png', dataUrl: 'https://example.com/a.png' }],
+      'Image 1 could not be read.',
+    ],
+    [
+      'an empty image',
+      [{ mimeType: 'image/png', dataUrl: 'data:image/png;base64,' }],
+      'Image 1 is not a PNG, JPEG, GIF, WebP or HEIC image.',
+    ],
+    [
+      'an image over 8 MB',
+      [image('image/jpeg', Buffer.concat([JPEG, Buffer.alloc(8 * 1024 * 1024)]))],
+      'Image is too large. Please use an image under 8 MB.',
+    ],
+  ])('refuses %s with a sentence', async (_name, imageAttachments, error) => {
+    const response = await post('/agent/chat', { message: 'Look', imageAttachments });
+    expect(response.statusCode).toBe(400);
+    expect(response.json().error).toBe(error);
+  });
+
+  it('takes an image of exactly 8 MB', async () => {
+    const bytes = Buffer.concat([JPEG, Buffer.alloc(8 * 1024 * 1024 - JPEG.length)]);
+    const events = await chat('Look', { imageAttachments: [image('image/jpeg', bytes)] });
+    expect(events[0]?.text).toMatch(/^I received 1 image \(JPEG\)/);
+  });
+});
+
+describe('dictation into the composer', () => {
+  const boundary = '----nuvo-agent-dictation';
+  const form = (bytes: Buffer, type = 'audio/wav', field = 'audio') =>
+    Buffer.concat([
+      Buffer.from(
+        `--${boundary}\r\nContent-Disposition: form-data; name="${field}"; filename="recording.wav"\r\nContent-Type: ${type}\r\n\r\n`,
+      ),
+      bytes,
+      Buffer.from(`\r\n--${boundary}--\r\n`),
+    ]);
+  const dictate = (payload: Buffer, auth = headers) =>
+    app.inject({
+      method: 'POST',
+      url: '/api/agent/transcribe',
+      headers: { ...auth, 'content-type': `multipart/form-data; boundary=${boundary}` },
+      payload,
+    });
+
+  it('answers a recording with its words', async () => {
+    const response = await dictate(form(testRecording()));
+    expect(response.statusCode).toBe(200);
+    expect(response.json().text).toMatch(/^Client reported sleeping better this week/);
+  });
+
+  it.each([
+    [
+      'an unknown recording without a speech service',
+      form(Buffer.from('other speech')),
+      503,
+      'Dictation needs a speech service, which is not set up here. Type your message instead.',
+    ],
+    ['an empty recording', form(Buffer.alloc(0)), 400, 'No audio was captured. Try again.'],
+    ['a picture sent as the recording', form(Buffer.from('GIF89a'), 'image/gif'), 400, 'Send the recording as audio.'],
+    [
+      'a form without the recording',
+      form(testRecording(), 'audio/wav', 'other'),
+      400,
+      'No audio was captured. Try again.',
+    ],
+  ])('refuses %s with a sentence', async (_name, payload, status, error) => {
+    const response = await dictate(payload);
+    expect(response.statusCode).toBe(status);
+    expect(response.json().error).toBe(error);
+  });
+
+  it('needs a signed-in clinician', async () => {
+    expect((await dictate(form(testRecording()), {})).statusCode).toBe(401);
   });
 });
 

@@ -1,7 +1,10 @@
+import fastifyMultipart from '@fastify/multipart';
 import type { FastifyPluginAsync } from 'fastify';
+import { transcribe } from '../scribe/speech.js';
 import { createLink } from '../assessments/store.js';
 import { requireAccount } from '../auth/sessions.js';
 import {
+  ApiError,
   badRequest,
   bodyOf,
   dateField,
@@ -16,6 +19,7 @@ import { idempotent } from '../idempotency.js';
 import { getPatient } from '../patients/store.js';
 import { createAppointments } from '../schedule/store.js';
 import { agentReply } from './agent.js';
+import { chatImages } from './images.js';
 import { textPdf } from './pdf.js';
 import {
   actionKind,
@@ -39,6 +43,9 @@ import {
 
 const MAX_MESSAGE = 8000;
 const MAX_MEMORY = 20_000;
+/** A dictated message is short: a few minutes of compressed speech. */
+const MAX_DICTATION_BYTES = 10 * 1024 * 1024;
+const NO_DICTATION = 'Dictation needs a speech service, which is not set up here. Type your message instead.';
 /** Three images of up to 8 MB each, as data URLs (a third larger than the bytes). */
 const CHAT_BODY_LIMIT = 36 * 1024 * 1024;
 
@@ -95,8 +102,39 @@ export const agentRoutes: FastifyPluginAsync = async (app) => {
       patientId,
       pageContext: objectField(fields, 'pageContext'),
       responseStyle: text(fields, 'responseStyle', { max: 40 }) || 'balanced',
+      images: chatImages(fields),
     };
     return sendDataStream(reply, agentReply(app, therapistId, input));
+  });
+
+  // Dictation into the composer: one short recording, answered with its words only.
+  await app.register(fastifyMultipart, { limits: { fileSize: MAX_DICTATION_BYTES, files: 1, fields: 2 } });
+
+  app.post('/agent/transcribe', async (request) => {
+    requireAccount(request, 'clinician');
+    if (!request.isMultipart()) throw badRequest('Send the recording as "audio".');
+    let audio: Buffer | null = null;
+    let type = 'audio/webm';
+    try {
+      for await (const part of request.parts()) {
+        if (part.type === 'file' && part.fieldname === 'audio') {
+          audio = await part.toBuffer();
+          type = part.mimetype || type;
+        } else if (part.type === 'file') await part.toBuffer();
+      }
+    } catch (error) {
+      const status = (error as { statusCode?: number }).statusCode;
+      if (error instanceof ApiError || (status !== undefined && status < 500)) throw error;
+      throw badRequest('The recording did not arrive whole. Try again.');
+    }
+    if (!audio || audio.length === 0) throw badRequest('No audio was captured. Try again.');
+    if (!/^audio\//.test(type)) throw badRequest('Send the recording as audio.');
+    try {
+      return { text: await transcribe(audio, app.config.speechEndpoint, type) };
+    } catch (error) {
+      if (error instanceof ApiError && error.status === 503) throw new ApiError(503, NO_DICTATION);
+      throw error;
+    }
   });
 
   app.post('/agent/confirm', async (request, reply) => {
