@@ -177,14 +177,23 @@ describe('outreach card', () => {
     expect(within(recent).getAllByText('Sent')).toHaveLength(2);
   });
 
+  const EMPTY_RULES = 'Outreach rules will appear here once configured. Nuvo automatically creates default rules for your account.';
+
   it('explains an empty rule list instead of showing nothing', async () => {
     installFakeService({ ...sessionScript(LENA), 'GET /ai/outreach-rules': json([]), 'GET /ai/outreach-log': json([]) });
     renderInSessions(<OutreachCard />);
-    expect(
-      await screen.findByText(
-        'Outreach rules will appear here once configured. Nuvo automatically creates default rules for your account.',
-      ),
-    ).toBeInTheDocument();
+    expect(await screen.findByText(EMPTY_RULES)).toBeInTheDocument();
+  });
+
+  it('says the rules could not be read instead of calling the list empty', async () => {
+    installFakeService({
+      ...sessionScript(LENA),
+      'GET /ai/outreach-rules': json({ error: 'The service is busy.' }, 503),
+      'GET /ai/outreach-log': json([]),
+    });
+    renderInSessions(<OutreachCard />);
+    expect(await screen.findByRole('alert')).toHaveTextContent('The service is busy.');
+    expect(screen.queryByText(EMPTY_RULES)).not.toBeInTheDocument();
   });
 });
 
