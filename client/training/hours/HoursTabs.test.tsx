@@ -249,6 +249,35 @@ describe('importing a tracker file', () => {
     expect(rows.map((row) => row.site_id)).toEqual([4, null]);
   });
 
+  it('sends a retried import with the first try’s key, so hours whose answer was lost are not added twice', async () => {
+    const oneRow = json({
+      mode: 'log',
+      source: 'log.csv',
+      skipped: [],
+      rows: [
+        { entry_date: '2030-05-01', hours: 1.5, title: 'Intake', note: '', suggested_category_id: 1, suggested_category_name: 'Direct' },
+      ],
+    });
+    const service = installFakeService({
+      'POST /hours/import-document': oneRow,
+      'POST /hours/entries/bulk': [new TypeError('Failed to fetch'), json({ created: 1 }, 201)],
+    });
+    const onSaved = vi.fn();
+    renderInSessions(<ImportDialog opened today="2030-05-07" categories={categories} sites={sites} onClose={vi.fn()} onSaved={onSaved} />);
+    const input = document.querySelector('input[type="file"]') as HTMLInputElement;
+    const keys = () => service.callsTo('POST', '/hours/entries/bulk').map((call) => call.headers.get('Idempotency-Key'));
+
+    fireEvent.change(input, { target: { files: [new File(['date,hours'], 'log.csv', { type: 'text/csv' })] } });
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Import' })).toBeEnabled());
+    fireEvent.click(screen.getByRole('button', { name: 'Import' }));
+    expect(await screen.findByRole('alert')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Import' }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalledTimes(1));
+    const [first, retry] = keys();
+    expect(first).toBeTruthy();
+    expect(retry).toBe(first);
+  });
+
   it("shows the service's reason when a file cannot be read", async () => {
     installFakeService({
       'POST /hours/import-document': json({ error: 'This PDF cannot be read here. Open it, copy the table and paste it instead.' }, 422),
