@@ -59,6 +59,13 @@ describe('trainings tab', () => {
     expect(onAdd).toHaveBeenCalledOnce();
   });
 
+  it('totals every training logged, not only those in the recent list', async () => {
+    installFakeService({ 'GET /hours/entries': json({ entries: [entry(1, { category_id: 6, hours: 6 })] }) });
+    renderInSessions(<TrainingsTab categories={categories} loggedAllTime={120.5} onAdd={vi.fn()} onEdit={vi.fn()} />);
+    expect(await screen.findAllByTestId('training-row')).toHaveLength(1);
+    expect(screen.getByTestId('trainings-total')).toHaveTextContent('120.5 hrs of trainings and CEs');
+  });
+
   it('says when there are none, and when they cannot be loaded', async () => {
     installFakeService({ 'GET /hours/entries': [json({ entries: [] }), json({ error: 'The log is being moved.' }, 503)] });
     const first = renderInSessions(<TrainingsTab categories={categories} onAdd={vi.fn()} onEdit={vi.fn()} />);
