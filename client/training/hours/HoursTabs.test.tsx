@@ -7,6 +7,7 @@ import { ImportDialog } from './ImportDialog';
 import { LogTab } from './LogTab';
 import { ProgressCards } from './ProgressView';
 import { TrainingsTab } from './TrainingsTab';
+import { CatchUpDialog } from './CatchUpDialog';
 import type { HoursCategory, HoursEntry, HoursSite, Insight, PeriodTotals } from './types';
 
 withCleanPlatform();
@@ -206,6 +207,27 @@ describe('pace on the progress cards', () => {
     if (expected === null) expect(line).toBeNull();
     else expect(line?.textContent).toMatch(expected);
     expect(screen.queryByText(/On track/)).toSatisfy((node) => node === null || insight?.kind === 'on_track');
+  });
+});
+
+describe('catching up on missed days', () => {
+  it('sends a retried save with the first try’s key, so days whose answer was lost are not logged twice', async () => {
+    const service = installFakeService({
+      'GET /hours/calendar': json({ days: [] }),
+      'POST /hours/entries/bulk': [new TypeError('Failed to fetch'), json({ created: 1 }, 201)],
+    });
+    const onSaved = vi.fn();
+    renderInSessions(<CatchUpDialog opened today="2030-05-07" categories={categories} onClose={vi.fn()} onSaved={onSaved} />);
+    const [hours] = await screen.findAllByRole('textbox', { name: 'Hours' });
+    fireEvent.change(hours!, { target: { value: '2' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(service.callsTo('POST', '/hours/entries/bulk')).toHaveLength(1));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Save' })).toBeEnabled());
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalledOnce());
+    const [first, retry] = service.callsTo('POST', '/hours/entries/bulk').map((call) => call.headers.get('Idempotency-Key'));
+    expect(first).toBeTruthy();
+    expect(retry).toBe(first);
   });
 });
 
