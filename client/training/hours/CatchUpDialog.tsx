@@ -1,5 +1,6 @@
 import { Button, Loader, Modal, Stack, Table, Text, TextInput } from '@mantine/core';
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { newOutboxId } from '../../core/lib/outbox';
 import { phrase, translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { addEntries, fetchMonth } from './api';
@@ -21,6 +22,9 @@ export function CatchUpDialog({ opened, today, categories, onClose, onSaved }: H
   const [rows, setRows] = useState<Row[] | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
+  // One key per opening: Save pressed again after a lost answer replays the first save rather
+  // than logging the same days twice.
+  const saveKey = useRef(newOutboxId());
   const groups = useMemo(() => categoryGroups(categories), [categories]);
   const first = categories[0] ? String(categories[0].id) : null;
 
@@ -29,6 +33,7 @@ export function CatchUpDialog({ opened, today, categories, onClose, onSaved }: H
     const controller = new AbortController();
     setRows(null);
     setError(null);
+    saveKey.current = newOutboxId();
     const days = catchUpDays(today);
     Promise.all(monthsOf(days).map((month) => fetchMonth(month, controller.signal)))
       .then((months) => setRows(gapDays(days, months.flat()).map((date) => ({ date, category_id: first, hours: '', title: '' }))))
@@ -56,6 +61,7 @@ export function CatchUpDialog({ opened, today, categories, onClose, onSaved }: H
           title: row.title.trim(),
         })),
         phrase('Save failed.'),
+        saveKey.current,
       );
       onSaved();
     } catch (failure) {

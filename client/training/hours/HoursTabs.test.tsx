@@ -7,6 +7,7 @@ import { ImportDialog } from './ImportDialog';
 import { LogTab } from './LogTab';
 import { ProgressCards } from './ProgressView';
 import { TrainingsTab } from './TrainingsTab';
+import { CatchUpDialog } from './CatchUpDialog';
 import type { HoursCategory, HoursEntry, HoursSite, Insight, PeriodTotals } from './types';
 
 withCleanPlatform();
@@ -57,6 +58,13 @@ describe('trainings tab', () => {
     expect(screen.getByTestId('trainings-total')).toHaveTextContent('7.5 hrs of trainings and CEs');
     fireEvent.click(screen.getByRole('button', { name: 'Add training' }));
     expect(onAdd).toHaveBeenCalledOnce();
+  });
+
+  it('totals every training logged, not only those in the recent list', async () => {
+    installFakeService({ 'GET /hours/entries': json({ entries: [entry(1, { category_id: 6, hours: 6 })] }) });
+    renderInSessions(<TrainingsTab categories={categories} loggedAllTime={120.5} onAdd={vi.fn()} onEdit={vi.fn()} />);
+    expect(await screen.findAllByTestId('training-row')).toHaveLength(1);
+    expect(screen.getByTestId('trainings-total')).toHaveTextContent('120.5 hrs of trainings and CEs');
   });
 
   it('says when there are none, and when they cannot be loaded', async () => {
@@ -202,6 +210,27 @@ describe('pace on the progress cards', () => {
   });
 });
 
+describe('catching up on missed days', () => {
+  it('sends a retried save with the first try’s key, so days whose answer was lost are not logged twice', async () => {
+    const service = installFakeService({
+      'GET /hours/calendar': json({ days: [] }),
+      'POST /hours/entries/bulk': [new TypeError('Failed to fetch'), json({ created: 1 }, 201)],
+    });
+    const onSaved = vi.fn();
+    renderInSessions(<CatchUpDialog opened today="2030-05-07" categories={categories} onClose={vi.fn()} onSaved={onSaved} />);
+    const [hours] = await screen.findAllByRole('textbox', { name: 'Hours' });
+    fireEvent.change(hours!, { target: { value: '2' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(service.callsTo('POST', '/hours/entries/bulk')).toHaveLength(1));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Save' })).toBeEnabled());
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalledOnce());
+    const [first, retry] = service.callsTo('POST', '/hours/entries/bulk').map((call) => call.headers.get('Idempotency-Key'));
+    expect(first).toBeTruthy();
+    expect(retry).toBe(first);
+  });
+});
+
 describe('importing a tracker file', () => {
   it('sends the file to be read, keeps the matched site, and imports the rows with their sites', async () => {
     const service = installFakeService({
@@ -247,6 +276,35 @@ describe('importing a tracker file', () => {
     await waitFor(() => expect(onSaved).toHaveBeenCalled());
     const rows = (service.callsTo('POST', '/hours/entries/bulk')[0]?.body as { entries: { site_id: number | null }[] }).entries;
     expect(rows.map((row) => row.site_id)).toEqual([4, null]);
+  });
+
+  it('sends a retried import with the first try’s key, so hours whose answer was lost are not added twice', async () => {
+    const oneRow = json({
+      mode: 'log',
+      source: 'log.csv',
+      skipped: [],
+      rows: [
+        { entry_date: '2030-05-01', hours: 1.5, title: 'Intake', note: '', suggested_category_id: 1, suggested_category_name: 'Direct' },
+      ],
+    });
+    const service = installFakeService({
+      'POST /hours/import-document': oneRow,
+      'POST /hours/entries/bulk': [new TypeError('Failed to fetch'), json({ created: 1 }, 201)],
+    });
+    const onSaved = vi.fn();
+    renderInSessions(<ImportDialog opened today="2030-05-07" categories={categories} sites={sites} onClose={vi.fn()} onSaved={onSaved} />);
+    const input = document.querySelector('input[type="file"]') as HTMLInputElement;
+    const keys = () => service.callsTo('POST', '/hours/entries/bulk').map((call) => call.headers.get('Idempotency-Key'));
+
+    fireEvent.change(input, { target: { files: [new File(['date,hours'], 'log.csv', { type: 'text/csv' })] } });
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Import' })).toBeEnabled());
+    fireEvent.click(screen.getByRole('button', { name: 'Import' }));
+    expect(await screen.findByRole('alert')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Import' }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalledTimes(1));
+    const [first, retry] = keys();
+    expect(first).toBeTruthy();
+    expect(retry).toBe(first);
   });
 
   it("shows the service's reason when a file cannot be read", async () => {

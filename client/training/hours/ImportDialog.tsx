@@ -1,8 +1,9 @@
 import { Alert, Button, Checkbox, FileButton, Group, Modal, Select, Stack, Table, Text, Textarea } from '@mantine/core';
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { phrase, translate } from '../../core/i18n';
 import { isolate, plainDirection } from '../../core/lib/bidi';
 import { asJpegIfHeic } from '../../ai/import/heic';
+import { newOutboxId } from '../../core/lib/outbox';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { addEntries, applySummary, parseImport, parseImportFile } from './api';
@@ -36,6 +37,9 @@ export function ImportDialog({ opened, today, categories, sites = [], onClose, o
   const [summaryRows, setSummaryRows] = useState<SummaryRow[]>([]);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  // One key per table read: pressing Import again after an answer was lost replays the first
+  // save instead of adding the same hours twice; reading a new table starts a new key.
+  const saveKey = useRef(newOutboxId());
   const groups = useMemo(() => categoryGroups(categories), [categories]);
 
   useEffect(() => {
@@ -60,6 +64,7 @@ export function ImportDialog({ opened, today, categories, sites = [], onClose, o
     try {
       const parsed = typeof source === 'string' ? await parseImport(source, today) : await parseImportFile(source, today);
       setResult(parsed);
+      saveKey.current = newOutboxId();
       const first = categories[0]?.id ?? null;
       if (parsed.mode === 'log') {
         setLogRows(
@@ -129,6 +134,7 @@ export function ImportDialog({ opened, today, categories, sites = [], onClose, o
           site_id: row.site_id ? Number(row.site_id) : null,
         })),
         phrase('Could not import these hours.'),
+        saveKey.current,
       );
       onSaved();
     } catch (failure) {
@@ -147,7 +153,7 @@ export function ImportDialog({ opened, today, categories, sites = [], onClose, o
     }
     setBusy(true);
     try {
-      await applySummary(result.as_of_date, rows);
+      await applySummary(result.as_of_date, rows, saveKey.current);
       onSaved();
     } catch (failure) {
       setError(failure instanceof Error ? failure.message : translate('Could not import these hours.'));

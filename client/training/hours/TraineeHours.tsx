@@ -314,6 +314,7 @@ export default function TraineeHours() {
         <Tabs.Panel value="trainings" pt="md">
           <TrainingsTab
             categories={categories}
+            loggedAllTime={data.totals.all_time.perBucket.find((row) => row.bucket === 'training')?.logged}
             onAdd={() => {
               const first = [...categories].sort((a, b) => a.sort_order - b.sort_order).find((c) => c.bucket === 'training');
               openNew(today, { category_id: first?.id ?? rememberedCategory(categories) });

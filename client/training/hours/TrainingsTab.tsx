@@ -11,15 +11,19 @@ import type { HoursCategory, HoursEntry } from './types';
 /** Trainings and CEs from the recent log, with their total; adding starts in the training category. */
 export function TrainingsTab({
   categories,
+  loggedAllTime,
   onAdd,
   onEdit,
 }: {
   categories: HoursCategory[];
+  /** The log's all-time training hours; the list below holds only the recent entries, so it may undercount. */
+  loggedAllTime?: number;
   onAdd(): void;
   onEdit(entry: HoursEntry): void;
 }) {
   const entries = useQuery({ queryKey: hoursKeys.entries(500), queryFn: ({ signal }) => fetchEntries(500, signal), retry: false });
-  const { rows, total } = trainingsOf(entries.data ?? [], categories);
+  const { rows, total: listed } = trainingsOf(entries.data ?? [], categories);
+  const total = loggedAllTime ?? listed;
 
   return (
     <Stack gap="sm">

@@ -66,8 +66,19 @@ export function deleteEntry(id: number): Promise<unknown> {
   return sendJson('DELETE', `/hours/entries/${id}`, undefined, { fallback: phrase('Could not delete the entry.') });
 }
 
-export function addEntries(entries: EntryFields[], fallback: string): Promise<unknown> {
-  return sendJson('POST', '/hours/entries/bulk', { entries }, { fallback });
+/** A POST that carries `key` when given, so a retry after a lost answer is not stored twice. */
+async function postOnce(path: string, body: unknown, fallback: string, key?: string): Promise<unknown> {
+  if (key === undefined) return sendJson('POST', path, body, { fallback });
+  const response = await request(
+    path,
+    { method: 'POST', body: JSON.stringify(body), headers: { [IDEMPOTENCY_HEADER]: key } },
+    { fallback },
+  );
+  return readBody(response);
+}
+
+export function addEntries(entries: EntryFields[], fallback: string, key?: string): Promise<unknown> {
+  return postOnce('/hours/entries/bulk', { entries }, fallback, key);
 }
 
 export async function fetchMonth(month: string, signal?: AbortSignal): Promise<{ date: string; hours: number }[]> {
@@ -111,8 +122,8 @@ export async function parseImportFile(file: File, today: string): Promise<Import
   return (await readBody(response)) as ImportResult;
 }
 
-export function applySummary(asOf: string, rows: { category_id: number; hours: number }[]) {
-  return sendJson('POST', '/hours/import-summary-apply', { as_of_date: asOf, rows }, { fallback: phrase('Could not import these hours.') });
+export function applySummary(asOf: string, rows: { category_id: number; hours: number }[], key?: string) {
+  return postOnce('/hours/import-summary-apply', { as_of_date: asOf, rows }, phrase('Could not import these hours.'), key);
 }
 
 export function clearImports(): Promise<{ deleted: number; hours: number }> {

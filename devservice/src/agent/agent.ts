@@ -194,10 +194,20 @@ function artifactBody(
     };
   }
   const record = getPatient(app.db, therapistId, client.id) as unknown as Fields;
+  // The chart's clinical facts only when the clinician lets the assistant read patient context;
+  // otherwise the draft says they were left out rather than calling them unrecorded.
+  const permitted = (assistantSettings(app.db, therapistId).assistant_permissions as string[]).includes(
+    'patient_context',
+  );
+  const facts = permitted
+    ? [
+        `Presenting concerns: ${str(record.presenting_concerns) || 'Not recorded'}`,
+        `Working diagnosis: ${str(record.diagnoses) || 'Not recorded'}`,
+      ]
+    : ['Chart details left out: the assistant may not read patient context (Settings, Nuvo Assistant).'];
   const lines = [
     `Client: ${client.name}${client.code ? ` (${client.code})` : ''}`,
-    `Presenting concerns: ${str(record.presenting_concerns) || 'Not recorded'}`,
-    `Working diagnosis: ${str(record.diagnoses) || 'Not recorded'}`,
+    ...facts,
     '',
     `Requested: ${message}`,
     '',

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { startFakeModelServer, type FakeModelServer } from '../ai/testing.js';
 import { testRecording } from '../scribe/speech.js';
 import { buildServer } from '../server.js';
+import { storeSettings } from '../settings/assistant.js';
 import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 
 let app: FastifyInstance;
@@ -461,6 +462,18 @@ describe('drafts, background tasks and the first interview', () => {
     expect(file.rawPayload.subarray(0, 5).toString()).toBe('%PDF-');
     const other = await app.inject({ method: 'GET', url, headers: bearerOf(app, makeClinician(app.db)) });
     expect(other.statusCode).toBe(404);
+  });
+
+  it.each([
+    ['with patient context allowed', null, 'Presenting concerns: Panic attacks'],
+    ['with patient context turned off', ['history', 'documents'], 'Chart details left out'],
+  ])('drafts a letter %s', async (_, permissions, expected) => {
+    if (permissions) storeSettings(app.db, therapistId, { assistant_permissions: permissions });
+    const ready = (await chat('Draft a letter for Maya to her GP')).find((e) => e.type === 'document_ready');
+    expect(ready).toBeDefined();
+    const body = app.db.prepare('SELECT body FROM agent_artifacts ORDER BY id DESC LIMIT 1').pluck().get() as string;
+    expect(body).toContain(expected);
+    expect(body.includes('Panic attacks')).toBe(permissions === null);
   });
 
   it('queues a background task with a title', async () => {

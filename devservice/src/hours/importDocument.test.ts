@@ -2,7 +2,7 @@ import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
 import { bearerOf, makeClinician, testConfig } from '../testing.js';
-import { docxLines } from './importDocument.js';
+import { docxLines, MAX_DOCX_XML_BYTES } from './importDocument.js';
 
 let app: FastifyInstance;
 let headers: Record<string, string>;
@@ -141,5 +141,15 @@ describe('importing a tracker file', () => {
     const answer = await upload(name, type, bytes);
     expect(answer.statusCode).toBe(status);
     expect(answer.json().error).toContain(sentence);
+  });
+
+  it('refuses a small Word file that unpacks to far more text than a tracker export, without unpacking it all', async () => {
+    // A few dozen kilobytes on the wire, several times the limit once unpacked.
+    const padding = ' '.repeat(MAX_DOCX_XML_BYTES * 3);
+    const bomb = await docx(`<w:document><w:body>${padding}</w:body></w:document>`);
+    expect(bomb.length).toBeLessThan(MAX_DOCX_XML_BYTES / 10);
+    const answer = await upload('log.docx', 'application/octet-stream', bomb);
+    expect(answer.statusCode).toBe(413);
+    expect(answer.json().error).toContain('more text than a tracker export');
   });
 });

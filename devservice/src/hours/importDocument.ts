@@ -1,4 +1,4 @@
-import { TextWriter, Uint8ArrayReader, ZipReader } from '@zip.js/zip.js';
+import { type FileEntry, Uint8ArrayReader, ZipReader } from '@zip.js/zip.js';
 import { ApiError, badRequest } from '../http.js';
 
 export interface UploadedFile {
@@ -131,15 +131,43 @@ async function pdfText(bytes: Buffer): Promise<string> {
   }
 }
 
+/**
+ * Most a Word document's text part may unpack to. A tracker table of many hundred rows stays far
+ * below it; a small upload that unpacks to gigabytes (a zip bomb) is stopped here, while it is
+ * being read, whatever size its own header claims.
+ */
+export const MAX_DOCX_XML_BYTES = 16 * 1024 * 1024;
+
+class TooLarge extends Error {}
+
+/** Unpacks one entry as UTF-8 text, stopping as soon as it grows past the limit. */
+async function boundedText(entry: FileEntry): Promise<string> {
+  const chunks: Uint8Array[] = [];
+  let size = 0;
+  const writable = new WritableStream<Uint8Array>({
+    write(chunk) {
+      size += chunk.byteLength;
+      if (size > MAX_DOCX_XML_BYTES) throw new TooLarge();
+      chunks.push(chunk);
+    },
+  });
+  await entry.getData(writable);
+  return new TextDecoder('utf-8').decode(Buffer.concat(chunks, size));
+}
+
 async function docxText(bytes: Buffer): Promise<string> {
   const reader = new ZipReader(new Uint8ArrayReader(new Uint8Array(bytes)));
   try {
     const entries = await reader.getEntries();
     const document = entries.find((entry) => entry.filename === 'word/document.xml');
     if (!document || document.directory) throw badRequest('This Word document has no text to read.');
-    return docxLines(await document.getData(new TextWriter())).join('\n');
+    // Refused before unpacking when the header admits it; boundedText catches a header that lies.
+    if (document.uncompressedSize > MAX_DOCX_XML_BYTES) throw new TooLarge();
+    return docxLines(await boundedText(document)).join('\n');
   } catch (error) {
     if (error instanceof ApiError) throw error;
+    if (error instanceof TooLarge || (error as { cause?: unknown })?.cause instanceof TooLarge)
+      throw new ApiError(413, 'This Word document holds more text than a tracker export. Split it and try again.');
     throw badRequest('This Word document could not be opened. Save it as .docx and try again.');
   } finally {
     await reader.close();

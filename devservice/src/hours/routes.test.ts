@@ -449,3 +449,21 @@ describe('hours demo logs', () => {
     }
   });
 });
+
+describe('who may change a site', () => {
+  it.each([
+    ['another clinician', () => bearerOf(app, makeClinician(app.db)), 404],
+    ['no session', () => ({}), 401],
+  ])('refuses %s', async (_, who, status) => {
+    const site = (
+      await app.inject({ method: 'POST', url: '/api/hours/sites', headers, payload: { name: 'Riverside' } })
+    ).json();
+    const as = who();
+    const calls = [
+      app.inject({ method: 'PATCH', url: `/api/hours/sites/${site.id}`, headers: as, payload: { name: 'Taken' } }),
+      app.inject({ method: 'DELETE', url: `/api/hours/sites/${site.id}`, headers: as }),
+    ];
+    for (const answer of await Promise.all(calls)) expect(answer.statusCode).toBe(status);
+    expect((await profile()).sites).toEqual([expect.objectContaining({ id: site.id, name: 'Riverside' })]);
+  });
+});

@@ -37,22 +37,30 @@ export function AssistantCard() {
   const queryClient = useQueryClient();
   const settings = useQuery({ queryKey: nuvoKeys.settings, queryFn: fetchSettings, retry: false });
   const [values, setValues] = useState<AssistantSettings | null>(null);
+  // Set when the form had to start without the saved settings: its other fields are guesses, so a
+  // save then sends only what the clinician changed and leaves the rest as the service holds it.
+  const [changed, setChanged] = useState<Set<keyof AssistantSettings> | null>(null);
   const save = useSave();
 
   // The form starts once, from the settings answer or (when it fails) the clinician record; a
   // later refetch never overwrites what the clinician is typing.
   const settled = settings.isSuccess || settings.isError;
   useEffect(() => {
-    if (settled && values === null) setValues(readAssistantSettings(settings.data, therapist));
-  }, [settled, values, settings.data, therapist]);
+    if (!settled || values !== null) return;
+    setValues(readAssistantSettings(settings.data, therapist));
+    if (!settings.isSuccess) setChanged(new Set());
+  }, [settled, values, settings.data, settings.isSuccess, therapist]);
 
-  const set = <K extends keyof AssistantSettings>(key: K, value: AssistantSettings[K]) =>
+  const set = <K extends keyof AssistantSettings>(key: K, value: AssistantSettings[K]) => {
     setValues((old) => (old ? { ...old, [key]: value } : old));
+    setChanged((old) => (old ? new Set(old).add(key) : old));
+  };
 
   const submit = () =>
     save.run(async () => {
       if (!values) return;
-      const answer = await updateProfile({ ...values }, 'Failed to save assistant preferences');
+      const body = changed ? Object.fromEntries([...changed].map((key) => [key, values[key]])) : { ...values };
+      const answer = await updateProfile(body, 'Failed to save assistant preferences');
       await refreshTherapist(answer.therapist);
       void queryClient.invalidateQueries({ queryKey: nuvoKeys.settings });
     });

@@ -54,13 +54,13 @@ export function OutreachCard() {
     >
       {rules.isPending ? (
         <Loader size="sm" aria-label={translate('Loading')} />
-      ) : (rules.data ?? []).length === 0 ? (
+      ) : rules.isError ? null : rules.data.length === 0 ? (
         <Text size="sm" c="dimmed">
           {translate('Outreach rules will appear here once configured. Nuvo automatically creates default rules for your account.')}
         </Text>
       ) : (
         <Stack gap="sm">
-          {rules.data!.map((rule) => {
+          {rules.data.map((rule) => {
             const [title, description] = RULES[rule.rule_type] ?? [rule.rule_type, ''];
             return (
               <Group key={rule.id} justify="space-between" wrap="nowrap" align="flex-start">

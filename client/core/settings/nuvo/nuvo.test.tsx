@@ -56,11 +56,21 @@ describe('assistant card', () => {
     expect(tone).toHaveValue('gentle');
   });
 
-  it('falls back to the clinician record when the settings cannot be read', async () => {
-    installFakeService({ ...sessionScript(LENA), 'GET /settings': json({ error: 'down' }, 503) });
+  it('falls back to the clinician record when the settings cannot be read, and then saves only what was changed', async () => {
+    const service = installFakeService({
+      ...sessionScript(LENA),
+      'GET /settings': json({ error: 'down' }, 503),
+      'PUT /auth/me': json({ therapist: LENA }),
+    });
     renderInSessions(<AssistantCard />);
     expect(await screen.findByRole('textbox', { name: /Tone/ })).toHaveValue('plain and brief');
     expect(screen.getByRole('radio', { name: 'Concise' })).toBeChecked();
+
+    // The standing instructions could not be read: saving must not replace them with an empty box.
+    fireEvent.click(screen.getByRole('switch', { name: /Auto-send overdue assessments/ }));
+    fireEvent.click(screen.getByRole('button', { name: 'Save Assistant Settings' }));
+    expect(await screen.findByRole('status')).toHaveTextContent('Saved!');
+    expect(service.callsTo('PUT', '/auth/me')[0]?.body).toEqual({ auto_send_overdue: true });
   });
 
   it('loads learned preferences when first opened and forgets one at once, putting it back if refused', async () => {
@@ -167,14 +177,23 @@ describe('outreach card', () => {
     expect(within(recent).getAllByText('Sent')).toHaveLength(2);
   });
 
+  const EMPTY_RULES = 'Outreach rules will appear here once configured. Nuvo automatically creates default rules for your account.';
+
   it('explains an empty rule list instead of showing nothing', async () => {
     installFakeService({ ...sessionScript(LENA), 'GET /ai/outreach-rules': json([]), 'GET /ai/outreach-log': json([]) });
     renderInSessions(<OutreachCard />);
-    expect(
-      await screen.findByText(
-        'Outreach rules will appear here once configured. Nuvo automatically creates default rules for your account.',
-      ),
-    ).toBeInTheDocument();
+    expect(await screen.findByText(EMPTY_RULES)).toBeInTheDocument();
+  });
+
+  it('says the rules could not be read instead of calling the list empty', async () => {
+    installFakeService({
+      ...sessionScript(LENA),
+      'GET /ai/outreach-rules': json({ error: 'The service is busy.' }, 503),
+      'GET /ai/outreach-log': json([]),
+    });
+    renderInSessions(<OutreachCard />);
+    expect(await screen.findByRole('alert')).toHaveTextContent('The service is busy.');
+    expect(screen.queryByText(EMPTY_RULES)).not.toBeInTheDocument();
   });
 });
 
