@@ -18,7 +18,11 @@ const put = (payload: object) => app.inject({ method: 'PUT', url: '/api/auth/me'
 
 describe('assistant settings', () => {
   it('reads the defaults and the account stage before anything is saved', async () => {
-    expect(await settings()).toEqual({ ...ASSISTANT_DEFAULTS, credential_type: 'associate', referral_code: null });
+    expect(await settings()).toEqual({
+      ...ASSISTANT_DEFAULTS,
+      credential_type: 'associate',
+      referral_code: expect.stringMatching(/^NUVO-[A-Z2-9]{6}$/),
+    });
   });
 
   it('saves the assistant fields through the profile call, tidied', async () => {
