@@ -1,6 +1,5 @@
 import { phrase } from '../../core/i18n';
-import type { MseDomain } from './import.logic';
-import type { CaseType, IntakeAddon, IntakeLevel } from './intake.logic';
+import type { CaseType, IntakeAddon, IntakeLevel, MseDomain } from './intake.logic';
 import { LEVEL_ADDONS } from './intake.logic';
 import { cleanSection, icd10Codes, noteFields, splitDocumentation, type NoteFormat, type Sections } from './note.logic';
 

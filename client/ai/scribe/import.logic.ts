@@ -1,6 +1,8 @@
 import { phrase } from '../../core/i18n';
 import { RISK_FLAGS, SYMPTOMS, type WorkspaceForm } from './form';
-import { membersFor, type CaseType } from './intake.logic';
+import { membersFor, MSE_DOMAINS, type CaseType, type MseDomain } from './intake.logic';
+
+export { MSE_DOMAINS, type MseDomain };
 
 /** The answer of an intake document import; every part may be missing. */
 export interface IntakeImport {
@@ -58,21 +60,6 @@ export const CHOICE_LABELS: Record<string, string> = {
   'with roommates': phrase('With roommates'),
   'transitional / unstable housing': phrase('Transitional / unstable housing'),
 };
-
-export const MSE_DOMAINS = [
-  'appearance',
-  'attitude',
-  'behavior',
-  'speech',
-  'affect',
-  'mood',
-  'thoughtProcess',
-  'thoughtContent',
-  'orientation',
-  'insight',
-  'judgment',
-] as const;
-export type MseDomain = (typeof MSE_DOMAINS)[number];
 
 // Stored values are these English words (the service reads them); only their labels are translated.
 export const MSE_CHOICES: Record<MseDomain, readonly string[]> = {
