@@ -956,20 +956,19 @@ export default function Workspace() {
                     {choiceSelect('referralSource', phrase('Referral source'), REFERRAL_SOURCES)}
                     {choiceSelect('livingSituation', phrase('Living situation'), LIVING_SITUATIONS)}
                   </Group>
-                  {linkedPatientId === null && (
-                    <Group grow>
-                      <TextInput
-                        label={translate('Phone')}
-                        value={form.newClientPhone}
-                        onChange={(e) => set('newClientPhone', e.currentTarget.value)}
-                      />
-                      <TextInput
-                        label={translate('Email')}
-                        value={form.newClientEmail}
-                        onChange={(e) => set('newClientEmail', e.currentTarget.value)}
-                      />
-                    </Group>
-                  )}
+                  {/* Shown for a linked client too: saving writes them to that chart. */}
+                  <Group grow>
+                    <TextInput
+                      label={translate('Phone')}
+                      value={form.newClientPhone}
+                      onChange={(e) => set('newClientPhone', e.currentTarget.value)}
+                    />
+                    <TextInput
+                      label={translate('Email')}
+                      value={form.newClientEmail}
+                      onChange={(e) => set('newClientEmail', e.currentTarget.value)}
+                    />
+                  </Group>
                   {formText('presentingProblem', phrase('Presenting problem'), 3)}
                   {formText('treatmentGoal', phrase('Treatment goal'), 2)}
                   {form.intakeAddons.includes('symptoms') && (

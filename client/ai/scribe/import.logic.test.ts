@@ -108,6 +108,16 @@ describe('an imported document against the form', () => {
     expect(typed.mseStructured).toEqual({ mood: 'Euthymic' });
   });
 
+  it('opens the sections it filled, so nothing imported is sent unseen', () => {
+    const quick = { ...EMPTY_FORM, intakeLevel: 'quick' as const, intakeAddons: [] };
+    const { values } = importValues(answer);
+    expect(applyImport(quick, values, ['symptomChecklist', 'mse.mood'])).toMatchObject({
+      intakeLevel: 'custom',
+      intakeAddons: ['symptoms', 'mse'],
+    });
+    expect(applyImport(EMPTY_FORM, values, ['symptomChecklist'])).toMatchObject({ intakeLevel: 'standard' });
+  });
+
   it('takes a case type over the untouched default and starts its speaker names', () => {
     const { values } = importValues({ fields: { caseType: 'Couple' } });
     const { fill } = sortImport(EMPTY_FORM, values);

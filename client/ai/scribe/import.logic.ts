@@ -1,6 +1,6 @@
 import { phrase } from '../../core/i18n';
 import { RISK_FLAGS, SYMPTOMS, type WorkspaceForm } from './form';
-import { membersFor, MSE_DOMAINS, type CaseType, type MseDomain } from './intake.logic';
+import { INTAKE_ADDONS, membersFor, MSE_DOMAINS, type CaseType, type IntakeAddon, type MseDomain } from './intake.logic';
 
 export { MSE_DOMAINS, type MseDomain };
 
@@ -282,6 +282,17 @@ export function applyImport(form: WorkspaceForm, values: ImportPlan['values'], k
     if (key.startsWith('mse.')) next.mseStructured[key.slice(4) as MseDomain] = value as string;
     else (next as unknown as Record<string, ImportValue>)[key] = value;
     if (key === 'caseType') next.members = membersFor(value as CaseType, form.members);
+  }
+  // What was imported is sent with the draft, so its section must be on screen to be reviewed.
+  const shownBy: [(key: ImportKey) => boolean, IntakeAddon][] = [
+    [(key) => key === 'symptomChecklist', 'symptoms'],
+    [(key) => key === 'riskFlags', 'risk'],
+    [(key) => key.startsWith('mse.'), 'mse'],
+  ];
+  const needed = shownBy.filter(([test, addon]) => keys.some(test) && !next.intakeAddons.includes(addon)).map(([, addon]) => addon);
+  if (needed.length) {
+    next.intakeAddons = INTAKE_ADDONS.filter((addon) => next.intakeAddons.includes(addon) || needed.includes(addon));
+    next.intakeLevel = 'custom';
   }
   return next;
 }
