@@ -131,6 +131,50 @@ test('typed notes become a streamed draft, are checked against their source, and
   await expect(page.getByTestId('draft-restored')).toHaveCount(0);
 });
 
+test('an intake document fills the intake form, asks before replacing typed text, and its mental status reaches the draft', async ({
+  page,
+}) => {
+  await page.goto('/workspace');
+  await page.getByText('Intake / First Session').click();
+  const problem = page.getByRole('textbox', { name: 'Presenting problem' });
+  await problem.fill('Trouble sleeping.');
+  const intake = [
+    'NEW CLIENT INTAKE',
+    'Name: Jordan Rivera',
+    'Gender: Nonbinary',
+    'Referred by: my primary care physician',
+    'Lives with: roommates',
+    'Presenting problem: Panic attacks at work since March.',
+    '[x] Anxiety',
+    '[ ] Depressed mood',
+    'Mood: anxious',
+    'Affect: constricted',
+  ].join('\n');
+  await page
+    .locator('input[type=file][accept*=".docx"]')
+    .setInputFiles({ name: 'intake.txt', mimeType: 'text/plain', buffer: Buffer.from(intake) });
+
+  // The typed presenting problem is only replaced when the clinician says so.
+  const dialog = page.getByRole('dialog', { name: 'You already wrote in some of these fields' });
+  await expect(dialog).toContainText('Trouble sleeping.');
+  await dialog.getByRole('button', { name: 'Keep what I typed' }).click();
+  await expect(page.getByRole('status')).toContainText('Kept what you had typed in: Presenting problem.');
+  await expect(problem).toHaveValue('Trouble sleeping.');
+  await expect(page.getByRole('textbox', { name: 'First name' })).toHaveValue('Jordan');
+  await expect(page.getByRole('combobox', { name: 'Gender' })).toHaveValue('Nonbinary');
+  await expect(page.getByRole('combobox', { name: 'Referral source' })).toHaveValue('Physician / psychiatrist');
+  await expect(page.getByRole('combobox', { name: 'Living situation' })).toHaveValue('With roommates');
+  await expect(page.getByRole('checkbox', { name: 'Anxiety' })).toBeChecked();
+  await expect(page.getByRole('checkbox', { name: 'Depressed mood' })).not.toBeChecked();
+  await expect(page.getByRole('combobox', { name: 'Mood' })).toHaveValue('Anxious');
+  await expect(page.getByTestId('extracted-text')).toContainText('Text read from intake.txt');
+
+  await page.getByTestId('generate').click();
+  const note = page.getByRole('textbox', { name: 'Biopsychosocial' });
+  await expect(note).toHaveValue(/Mental status: Appearance Not assessed; .*Affect Constricted; Mood Anxious;/);
+  await expect(note).not.toHaveValue(/unremarkable|within normal/i);
+});
+
 test('a draft survives a reload in the middle of generation', async ({ page }) => {
   await page.goto('/workspace');
   const notes = 'Client described conflict with her sister. We explored boundaries. Plan: practice one assertive request.';

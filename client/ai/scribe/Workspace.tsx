@@ -79,6 +79,20 @@ import {
   type CaseType,
   type IntakeLevel,
 } from './intake.logic';
+import { ExtractedText, IntakeImportButton, type ImportedDocument } from './IntakeImport';
+import {
+  AGE_RANGES,
+  applyImport as withImported,
+  CHOICE_LABELS,
+  importValues,
+  GENDERS,
+  LIVING_SITUATIONS,
+  MSE_CHOICES,
+  MSE_DOMAINS,
+  MSE_LABELS,
+  REFERRAL_SOURCES,
+  sortImport,
+} from './import.logic';
 import { formatLabel, NOTE_FORMATS, sessionDate, type NoteFormat, type Sections } from './note.logic';
 import { callAudioMessage, extensionOf, formatElapsed, useRecording, type Recording } from './recorder';
 import {
@@ -172,6 +186,7 @@ export default function Workspace() {
   const [upload, setUpload] = useState<UploadProgress | null>(null);
   const [speakers, setSpeakers] = useState<{ speaker: string; text: string }[] | null>(null);
   const [templateOpen, setTemplateOpen] = useState(false);
+  const [importedDoc, setImportedDoc] = useState<ImportedDocument | null>(null);
 
   const key = draftKey(therapist?.id, linkedPatientId);
   const saveRunning = useRef(false);
@@ -225,7 +240,8 @@ export default function Workspace() {
 
   const apply = useCallback((saved: WorkspaceDraft) => {
     const { transcript: savedTranscript, ...rest } = saved.form as Partial<WorkspaceForm> & { transcript?: string };
-    setForm({ ...EMPTY_FORM, ...rest });
+    const mse = rest.mseStructured;
+    setForm({ ...EMPTY_FORM, ...rest, mseStructured: mse && typeof mse === 'object' && !Array.isArray(mse) ? mse : {} });
     setTranscript(typeof savedTranscript === 'string' ? savedTranscript : '');
     setSessionType((saved.sessionType as SessionType) || 'ongoing');
     setCaptureMode((saved.captureMode as CaptureMode) || 'type');
@@ -253,6 +269,7 @@ export default function Workspace() {
     setVerdict(null);
     setSpeakers(null);
     setStatus(null);
+    setImportedDoc(null);
   }, []);
 
   // Opening, or a new key (another client linked): the newer of the local and cloud copies.
@@ -338,6 +355,23 @@ export default function Workspace() {
     />
   );
 
+  // The intake's fixed-choice fields: the stored value is the English word, the label translated.
+  const choiceSelect = (
+    field: 'newClientGender' | 'ageRange' | 'referralSource' | 'livingSituation',
+    label: string,
+    values: readonly string[],
+  ) => (
+    <Select
+      size="sm"
+      label={translate(label)}
+      placeholder={translate('Not recorded')}
+      clearable
+      data={values.map((value) => ({ value, label: translate(CHOICE_LABELS[value] ?? value) }))}
+      value={form[field] || null}
+      onChange={(value) => set(field, value ?? '')}
+    />
+  );
+
   // --- generation ------------------------------------------------------------------------------
 
   const generate = useCallback(async () => {
@@ -407,6 +441,11 @@ export default function Workspace() {
       const structured = ONGOING_FIELDS.some(({ key: field }) => fields[field]);
       next.sessionNotes = fields.sessionNotes || (structured ? f.sessionNotes : words) || f.sessionNotes;
       if (sessionType === 'intake' && !f.presentingProblem) next.presentingProblem = words;
+      // A recorded intake is read like an intake document, filling only what is still empty.
+      if (sessionType === 'intake' && answer.fields) {
+        const plan = importValues(answer);
+        return withImported(next, plan.values, sortImport(next, plan.values).fill);
+      }
       return next;
     });
     if (answer.diarization?.enabled)
@@ -881,9 +920,12 @@ export default function Workspace() {
 
               {sessionType === 'intake' && (
                 <Stack gap="xs">
-                  <Text fw={600} size="sm" mt="xs">
-                    {translate('Intake depth')}
-                  </Text>
+                  <Group justify="space-between" mt="xs">
+                    <Text fw={600} size="sm">
+                      {translate('Intake depth')}
+                    </Text>
+                    <IntakeImportButton form={form} onForm={setForm} onDocument={setImportedDoc} onNotice={setNotice} />
+                  </Group>
                   <SegmentedControl
                     size="xs"
                     value={form.intakeLevel}
@@ -902,6 +944,30 @@ export default function Workspace() {
                         {translate(ADDON_LABELS[addon])}
                       </Chip>
                     ))}
+                  </Group>
+                  <Text fw={600} size="sm" mt={4}>
+                    {translate('Client Overview')}
+                  </Text>
+                  <Group grow>
+                    {choiceSelect('newClientGender', phrase('Gender'), GENDERS)}
+                    {choiceSelect('ageRange', phrase('Age range'), AGE_RANGES)}
+                  </Group>
+                  <Group grow>
+                    {choiceSelect('referralSource', phrase('Referral source'), REFERRAL_SOURCES)}
+                    {choiceSelect('livingSituation', phrase('Living situation'), LIVING_SITUATIONS)}
+                  </Group>
+                  {/* Shown for a linked client too: saving writes them to that chart. */}
+                  <Group grow>
+                    <TextInput
+                      label={translate('Phone')}
+                      value={form.newClientPhone}
+                      onChange={(e) => set('newClientPhone', e.currentTarget.value)}
+                    />
+                    <TextInput
+                      label={translate('Email')}
+                      value={form.newClientEmail}
+                      onChange={(e) => set('newClientEmail', e.currentTarget.value)}
+                    />
                   </Group>
                   {formText('presentingProblem', phrase('Presenting problem'), 3)}
                   {formText('treatmentGoal', phrase('Treatment goal'), 2)}
@@ -935,7 +1001,40 @@ export default function Workspace() {
                     </>
                   )}
                   {formText('historyContext', phrase('History & Context'), 2)}
+                  {form.intakeAddons.includes('mse') && (
+                    <Stack gap={4} data-testid="mse">
+                      <Text fw={600} size="sm">
+                        {translate('Clinical Observations')}
+                      </Text>
+                      <Text size="xs" c="dimmed">
+                        {translate('A domain left empty goes into the draft as “Not assessed”.')}
+                      </Text>
+                      <Grid gap="xs">
+                        {MSE_DOMAINS.map((domain) => (
+                          <Grid.Col key={domain} span={{ base: 12, sm: 6 }}>
+                            <Select
+                              size="xs"
+                              label={translate(MSE_LABELS[domain])}
+                              placeholder={translate('Not assessed')}
+                              clearable
+                              data={MSE_CHOICES[domain].map((choice) => ({ value: choice, label: translate(choice) }))}
+                              value={form.mseStructured[domain] ?? null}
+                              onChange={(value) =>
+                                setForm((f) => {
+                                  const mse = { ...f.mseStructured };
+                                  if (value) mse[domain] = value;
+                                  else delete mse[domain];
+                                  return { ...f, mseStructured: mse };
+                                })
+                              }
+                            />
+                          </Grid.Col>
+                        ))}
+                      </Grid>
+                    </Stack>
+                  )}
                   {formText('strengths', phrase('Strengths & Goals'), 2)}
+                  {importedDoc && <ExtractedText document={importedDoc} />}
                 </Stack>
               )}
 

@@ -3,6 +3,7 @@ import { phrase, translate } from '../../core/i18n';
 import { readDataStream } from '../../core/lib/dataStream';
 import type { WorkspaceDraft } from './draft.logic';
 import { sectionsFromRaw, type Sections } from './note.logic';
+import type { IntakeImport } from './import.logic';
 import type { SourceCheckAnswer } from './review.logic';
 import { extensionOf, type Recording } from './recorder';
 
@@ -177,7 +178,7 @@ export const saveConsent = (patientId: number, consent: boolean) =>
 
 // --- audio -----------------------------------------------------------------------------------
 
-export interface AudioImport {
+export interface AudioImport extends IntakeImport {
   fileName?: string;
   transcript?: string;
   workspaceFields?: Record<string, string>;
@@ -265,4 +266,19 @@ export async function transcribeRecording(
 ): Promise<AudioImport> {
   const id = await uploadRecording(recording.blob, { durationSeconds: recording.seconds, onProgress });
   return importRecording(id, { ...body, fileName: `${name}.${extensionOf(recording.type)}` });
+}
+
+/** One intake document, read by the service into intake fields; the file goes as it is (HEIC already converted). */
+export async function importIntakeDocument(file: File): Promise<IntakeImport> {
+  const form = new FormData();
+  form.append('file', file, file.name);
+  let response: Response;
+  try {
+    response = await apiUpload('/ai/intake-import', form);
+  } catch {
+    throw new Error(translate('Nuvo could not read that intake document.'));
+  }
+  if (!response.ok) throw await refusal(response, phrase('Nuvo could not read that intake document.'));
+  const body = (await readBody(response)) as IntakeImport | null;
+  return body && typeof body === 'object' ? body : {};
 }

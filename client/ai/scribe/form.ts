@@ -1,5 +1,5 @@
 import { phrase } from '../../core/i18n';
-import type { CaseType, IntakeAddon, IntakeLevel } from './intake.logic';
+import type { CaseType, IntakeAddon, IntakeLevel, MseDomain } from './intake.logic';
 import { LEVEL_ADDONS } from './intake.logic';
 import { cleanSection, icd10Codes, noteFields, splitDocumentation, type NoteFormat, type Sections } from './note.logic';
 
@@ -18,6 +18,8 @@ export interface WorkspaceForm {
   treatmentGoal: string;
   symptomChecklist: string[];
   riskFlags: string[];
+  /** Mental-status choices by domain; a domain not in it was not assessed. */
+  mseStructured: Partial<Record<MseDomain, string>>;
   historyContext: string;
   riskSafety: string;
   strengths: string;
@@ -52,6 +54,7 @@ export const EMPTY_FORM: WorkspaceForm = {
   treatmentGoal: '',
   symptomChecklist: [],
   riskFlags: [],
+  mseStructured: {},
   historyContext: '',
   riskSafety: '',
   strengths: '',
@@ -196,6 +199,7 @@ export function sessionNoteBody(args: {
       caseType: args.form.caseType,
       noteFormat: args.form.noteFormat,
       therapeuticOrientation: args.form.therapeuticOrientation,
+      mseStructured: args.form.mseStructured,
     },
     customTemplate: args.template,
   };

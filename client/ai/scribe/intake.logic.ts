@@ -79,3 +79,19 @@ export function membersFor(caseType: CaseType, current: readonly string[] = []):
 
 /** Speaker separation is asked for whenever more than one client voice is expected. */
 export const wantsDiarization = (caseType: CaseType) => caseType !== 'individual';
+
+/** The mental-status domains, in the order a note lists them; the service reads the same keys. */
+export const MSE_DOMAINS = [
+  'appearance',
+  'attitude',
+  'behavior',
+  'speech',
+  'affect',
+  'mood',
+  'thoughtProcess',
+  'thoughtContent',
+  'orientation',
+  'insight',
+  'judgment',
+] as const;
+export type MseDomain = (typeof MSE_DOMAINS)[number];

@@ -128,6 +128,9 @@ const LABELS: [RegExp, FieldKey | 'name'][] = [
   [/^(?:goals?|treatment goals?|client goals?|plan)$/, 'treatmentGoal'],
 ];
 
+const MSE_LABEL =
+  /^(?:appearance|attitude|behaviou?r|psychomotor(?: activity)?|speech|affect|mood|thought (?:process|content)|orientation|insight|judge?ment)$/;
+
 /** Unlabelled sentences, by the words that say what they are about; first match wins. */
 const TOPICS: [RegExp, FieldKey][] = [
   [
@@ -285,7 +288,7 @@ export function findScores(text: string): FoundScore[] {
   return found;
 }
 
-function ageRangeOf(value: string): string {
+export function ageRangeOf(value: string): string {
   const age = /(\d{1,3})/.exec(value);
   if (!age) return clean(value).slice(0, 20);
   const years = Number(age[1]);
@@ -329,10 +332,18 @@ export function readFields(text: string): DraftFields {
       current = null;
       continue;
     }
+    // Checklist rows are read as ticked or not by the intake reader; an unticked box is no concern.
+    if (/^(?:\[[ xX✓✔]?\]|\([ xX]?\)|[☐☒☑✓✔✅])\s*\S/u.test(line)) continue;
     const labelled = /^([A-Za-z][A-Za-z /&-]{1,40}?)\s*:\s*(.*)$/.exec(line);
     const label = labelled
       ? LABELS.find(([pattern]) => pattern.test((labelled[1] ?? '').trim().toLowerCase()))
       : undefined;
+    // "Mood: anxious" is an observation, not a concern; its label keeps it readable on the chart.
+    if (labelled && !label && MSE_LABEL.test((labelled[1] ?? '').trim().toLowerCase())) {
+      add(fields, 'mentalStatusObservations', line);
+      current = null;
+      continue;
+    }
     if (labelled && label) {
       const value = labelled[2] ?? '';
       const key = label[1];

@@ -134,7 +134,7 @@ describe('the import calls', () => {
       /^That photo is not a JPEG, PNG or WebP/,
     ],
     [
-      '/ai/intake-import',
+      '/ai/intake-extract',
       'packet.pdf',
       'application/pdf',
       '%PDF-1.7',

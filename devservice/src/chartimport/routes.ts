@@ -16,6 +16,7 @@ import {
   sectionsOf,
 } from './facts.js';
 import { transcribe } from '../scribe/speech.js';
+import { intakeDocumentText, readIntakeExtras } from './intake.js';
 import { reviewReply, type ReviewAnswer } from './review.js';
 
 /** Longest text of one pasted record or document; a whole intake packet is far shorter. */
@@ -226,6 +227,8 @@ export const routes: FastifyPluginAsync = async (app) => {
       }
     } catch (error) {
       const status = (error as { statusCode?: number }).statusCode;
+      if ((error as { code?: string }).code === 'FST_REQ_FILE_TOO_LARGE')
+        throw new ApiError(413, 'That file is larger than 20 MB. Choose a smaller file or split it.');
       if (error instanceof ApiError || (status !== undefined && status < 500)) throw error;
       throw badRequest('The upload did not arrive whole. Choose the file and try again.');
     }
@@ -239,11 +242,24 @@ export const routes: FastifyPluginAsync = async (app) => {
     return { text: decoded, chars: decoded.length };
   });
 
-  // The phone's one-file import: the chart is drafted straight from the file, with no review step.
+  // One intake document, from the phone's one-file import or the workspace's intake form. The
+  // checklists and mental-status choices are read by rule even when a model drafts the rest, so a
+  // box is ticked only when the page ticks it.
   app.post('/ai/intake-import', async (request) => {
     me(request);
     const file = await uploaded(request);
-    return draftOf(textOf(file), file.name.slice(0, 255) || 'document');
+    const fileName = file.name.slice(0, 255) || 'document';
+    const input = await intakeDocumentText(file);
+    if (input.length > MAX_TEXT)
+      throw new ApiError(413, 'That document is too long to read at once. Split it and import each part.');
+    const draft = await draftOf(input, fileName);
+    const extras = readIntakeExtras(input, new Date());
+    const { ageRange, ...lists } = extras;
+    return {
+      ...draft,
+      fileName,
+      fields: { ...draft.fields, ...(draft.fields.ageRange || !ageRange ? {} : { ageRange }), ...lists },
+    };
   });
 
   app.post('/ai/audio-import', async (request) => {

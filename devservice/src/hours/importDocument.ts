@@ -49,8 +49,8 @@ export function docxLines(documentXml: string): string[] {
   return lines;
 }
 
-const isZip = (bytes: Buffer) => bytes.subarray(0, 4).equals(Buffer.from([0x50, 0x4b, 0x03, 0x04]));
-const isPdf = (bytes: Buffer) => bytes.toString('latin1', 0, 5) === '%PDF-';
+export const isZip = (bytes: Buffer) => bytes.subarray(0, 4).equals(Buffer.from([0x50, 0x4b, 0x03, 0x04]));
+export const isPdf = (bytes: Buffer) => bytes.toString('latin1', 0, 5) === '%PDF-';
 const isPicture = (bytes: Buffer) =>
   (bytes[0] === 0xff && bytes[1] === 0xd8) ||
   bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])) ||
@@ -89,7 +89,10 @@ export function pdfLines(items: PlacedText[]): string[] {
   });
 }
 
-async function pdfText(bytes: Buffer): Promise<string> {
+export async function pdfText(
+  bytes: Buffer,
+  scanned = 'This PDF is a scan without text. Paste or type the table instead.',
+): Promise<string> {
   const { getDocument } = await import('pdfjs-dist/legacy/build/pdf.mjs');
   let document;
   try {
@@ -123,8 +126,7 @@ async function pdfText(bytes: Buffer): Promise<string> {
       page.cleanup();
     }
     // A scan has pages but no text: only character recognition could read it.
-    if (lines.join('').trim() === '')
-      throw new ApiError(422, 'This PDF is a scan without text. Paste or type the table instead.');
+    if (lines.join('').trim() === '') throw new ApiError(422, scanned);
     return lines.join('\n');
   } finally {
     void document.destroy();
@@ -155,7 +157,7 @@ async function boundedText(entry: FileEntry): Promise<string> {
   return new TextDecoder('utf-8').decode(Buffer.concat(chunks, size));
 }
 
-async function docxText(bytes: Buffer): Promise<string> {
+export async function docxText(bytes: Buffer): Promise<string> {
   const reader = new ZipReader(new Uint8ArrayReader(new Uint8Array(bytes)));
   try {
     const entries = await reader.getEntries();

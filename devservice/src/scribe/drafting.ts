@@ -71,10 +71,39 @@ function sentencesOf(text: string): string[] {
     .filter(Boolean);
 }
 
+/** The mental-status domains in the order a note lists them. */
+export const MSE_DOMAINS: [string, string][] = [
+  ['appearance', 'Appearance'],
+  ['attitude', 'Attitude'],
+  ['behavior', 'Behavior'],
+  ['speech', 'Speech'],
+  ['affect', 'Affect'],
+  ['mood', 'Mood'],
+  ['thoughtProcess', 'Thought process'],
+  ['thoughtContent', 'Thought content'],
+  ['orientation', 'Orientation'],
+  ['insight', 'Insight'],
+  ['judgment', 'Judgment'],
+];
+
+/**
+ * The structured mental status as one line, or '' when the clinician did not take it. A domain
+ * left unchosen is "Not assessed": a draft that called it normal would record an exam nobody did.
+ */
+export function mentalStatusLine(form: Fields): string {
+  const addons = list(form.intakeAddons);
+  const raw = form.mseStructured;
+  const chosen = raw && typeof raw === 'object' && !Array.isArray(raw) ? (raw as Record<string, unknown>) : {};
+  if (!addons.includes('mse') && !MSE_DOMAINS.some(([key]) => str(chosen[key]))) return '';
+  return `Mental status: ${MSE_DOMAINS.map(([key, label]) => `${label} ${str(chosen[key]).slice(0, 80) || 'Not assessed'}`).join('; ')}`;
+}
+
 export interface WorkspaceInput {
   sessionType: 'ongoing' | 'intake';
   noteFormat: string;
   source: string;
+  /** The mental-status line of an intake; it belongs with what the clinician observed. */
+  mentalStatus: string;
   template: { name: string; sections: string[] } | null;
 }
 
@@ -95,7 +124,8 @@ export function workspaceInput(body: Fields, template: { name: string; sections:
     str(form.treatmentGoal) ? `Goal: ${str(form.treatmentGoal)}` : '',
   ].filter(Boolean);
   const noteFormat = str(form.noteFormat) in HEADINGS ? str(form.noteFormat) : 'SOAP';
-  return { sessionType, noteFormat, source: parts.join('\n'), template };
+  const mentalStatus = sessionType === 'intake' ? mentalStatusLine(form) : '';
+  return { sessionType, noteFormat, source: parts.join('\n'), mentalStatus, template };
 }
 
 const SYSTEM = [
@@ -113,7 +143,10 @@ export function workspaceTask(input: WorkspaceInput): { messages: ChatMessage[];
     : `Note format: ${input.noteFormat}`;
   const messages: ChatMessage[] = [
     { role: 'system', content: SYSTEM },
-    { role: 'user', content: `Session type: ${input.sessionType}\n${format}\n\nSession material:\n${input.source}` },
+    {
+      role: 'user',
+      content: `Session type: ${input.sessionType}\n${format}\n\nSession material:\n${input.source}${input.mentalStatus ? `\n${input.mentalStatus}` : ''}`,
+    },
   ];
   const compose = () => {
     const slots: string[][] = headings.map(() => []);
@@ -125,6 +158,12 @@ export function workspaceTask(input: WorkspaceInput): { messages: ChatMessage[];
       );
       slots[slotOf(sentence, headings.length)]?.push(bare);
     }
+    // Observations go where the format records what was seen, else first.
+    const observed = Math.max(
+      0,
+      headings.findIndex((heading) => /objective|data|behaviou?r|situation/i.test(heading)),
+    );
+    if (input.mentalStatus) slots[observed]?.push(`${input.mentalStatus}.`);
     const documentation = headings
       .map((heading, i) => `${heading}: ${slots[i]?.join(' ') || 'Not assessed.'}`)
       .join('\n');

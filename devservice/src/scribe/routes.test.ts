@@ -51,6 +51,28 @@ describe('streamed drafts', () => {
     expect(done.sections.diagnosis).toBe('Not assessed.');
   });
 
+  it('carries an intake’s mental status into the draft, an unchosen domain as not assessed', async () => {
+    const answer = await call('POST', '/ai/workspace', {
+      sessionType: 'intake',
+      noteFormat: 'SOAP',
+      presentingProblem: 'Panic attacks at work.',
+      intakeAddons: ['mse'],
+      mseStructured: { appearance: 'Casually dressed', mood: 'Anxious', affect: '' },
+    });
+    const done = events(answer.body).at(-1) as { sections: Record<string, string> };
+    const objective = /^Objective: (.*)$/m.exec(done.sections.documentation ?? '')?.[1] ?? '';
+    expect(objective).toContain('Mental status: Appearance Casually dressed; Attitude Not assessed;');
+    expect(objective).toContain('Affect Not assessed; Mood Anxious;');
+    expect(objective).not.toMatch(/normal|unremarkable|within/i);
+
+    // Without the mental-status add-on nothing is said about an exam that was not taken.
+    const without = await call('POST', '/ai/workspace', { sessionType: 'intake', presentingProblem: 'Panic attacks.' });
+    expect(events(without.body).at(-1)).not.toHaveProperty(
+      'sections.documentation',
+      expect.stringContaining('Mental status'),
+    );
+  });
+
   it('refuses an empty form, and a chart of someone else', async () => {
     expect((await call('POST', '/ai/workspace', { sessionType: 'ongoing' })).json()).toEqual({
       error: 'Please enter at least a presenting problem or session notes.',

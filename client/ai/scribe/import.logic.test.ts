@@ -1,0 +1,126 @@
+import { describe, expect, it } from 'vitest';
+import { EMPTY_FORM } from './form';
+import {
+  applyImport,
+  importValues,
+  normaliseAgeRange,
+  normaliseCaseType,
+  normaliseGender,
+  normaliseLiving,
+  normaliseReferral,
+  sortImport,
+} from './import.logic';
+
+describe('normalising an imported intake field', () => {
+  it.each([
+    // gender: lower-cased only when it is one of the four
+    ['gender', normaliseGender, 'Female', 'female'],
+    ['gender', normaliseGender, ' NONBINARY ', 'nonbinary'],
+    ['gender', normaliseGender, 'Transgender', 'transgender'],
+    ['gender', normaliseGender, 'Woman', ''],
+    // case type: only one of the four
+    ['case type', normaliseCaseType, 'Couple', 'couple'],
+    ['case type', normaliseCaseType, 'couples therapy', ''],
+    // age range by keywords, and by the ages a range names
+    ['age range', normaliseAgeRange, 'Under 12', 'child (under 12)'],
+    ['age range', normaliseAgeRange, 'Child', 'child (under 12)'],
+    ['age range', normaliseAgeRange, '12–17', 'adolescent (12-17)'],
+    ['age range', normaliseAgeRange, 'adolescent', 'adolescent (12-17)'],
+    ['age range', normaliseAgeRange, '13-17', 'adolescent (12-17)'],
+    ['age range', normaliseAgeRange, '18–25', 'young adult (18-25)'],
+    ['age range', normaliseAgeRange, 'Young adult', 'young adult (18-25)'],
+    ['age range', normaliseAgeRange, 'older adult', 'older adult (60+)'],
+    ['age range', normaliseAgeRange, '60+', 'older adult (60+)'],
+    ['age range', normaliseAgeRange, '60 and over', 'older adult (60+)'],
+    ['age range', normaliseAgeRange, '65+', 'older adult (60+)'],
+    ['age range', normaliseAgeRange, 'Adult', 'adult (26-59)'],
+    ['age range', normaliseAgeRange, '30-39', 'adult (26-59)'],
+    // a range that straddles two buckets settles neither
+    ['age range', normaliseAgeRange, '55-64', ''],
+    ['age range', normaliseAgeRange, 'unknown', ''],
+    // referral source by keywords
+    ['referral', normaliseReferral, 'Self-referred', 'self-referred'],
+    ['referral', normaliseReferral, 'my primary care physician', 'physician / psychiatrist'],
+    ['referral', normaliseReferral, 'Dr. Okafor, psychiatrist', 'physician / psychiatrist'],
+    ['referral', normaliseReferral, 'previous therapist', 'previous therapist'],
+    ['referral', normaliseReferral, 'school counsellor', 'school / educational'],
+    ['referral', normaliseReferral, 'court-ordered', 'court / legal'],
+    ['referral', normaliseReferral, 'EAP through employer', 'EAP'],
+    ['referral', normaliseReferral, 'her mother', 'family member'],
+    ['referral', normaliseReferral, 'Other', 'other'],
+    ['referral', normaliseReferral, 'a friend from church', ''],
+    // living situation by keywords
+    ['living', normaliseLiving, 'Lives alone', 'alone'],
+    ['living', normaliseLiving, 'with her husband', 'with partner / spouse'],
+    ['living', normaliseLiving, 'with her mother and younger brother', 'with family of origin'],
+    ['living', normaliseLiving, 'with her two children', 'with children'],
+    ['living', normaliseLiving, 'roommates in a shared apartment', 'with roommates'],
+    ['living', normaliseLiving, 'staying at a shelter', 'transitional / unstable housing'],
+    ['living', normaliseLiving, 'a boat', ''],
+  ] as const)('%s %j → %j', (_field, normalise, input, expected) => {
+    expect(normalise(input)).toBe(expected);
+  });
+});
+
+describe('an imported document against the form', () => {
+  const answer = {
+    fileName: 'intake.txt',
+    fields: {
+      displayName: 'Jordan Rivera',
+      firstName: 'Jordan',
+      lastName: 'Rivera',
+      phone: '(503) 555-0142',
+      gender: 'Nonbinary',
+      referralSource: 'a friend',
+      presentingProblem: 'Panic attacks at work.',
+      symptomChecklist: ['Anxiety', 'Made up'],
+      mseStructured: { mood: 'Anxious', affect: 'Sparkly' },
+    },
+    draftSections: { presentingConcerns: 'ignored, the field wins', historyContext: 'Treated in 2021.' },
+  };
+
+  it('maps fields to the form, never the display name, and lists what matched no choice', () => {
+    const { values, unmatched } = importValues(answer);
+    expect(values).toEqual({
+      newClientFirstName: 'Jordan',
+      newClientLastName: 'Rivera',
+      newClientPhone: '(503) 555-0142',
+      newClientGender: 'nonbinary',
+      presentingProblem: 'Panic attacks at work.',
+      historyContext: 'Treated in 2021.',
+      symptomChecklist: ['Anxiety'],
+      'mse.mood': 'Anxious',
+    });
+    expect(unmatched).toEqual([{ key: 'referralSource', value: 'a friend' }]);
+  });
+
+  it('fills empty fields and holds back the ones the clinician already wrote in', () => {
+    const { values } = importValues(answer);
+    const typed = { ...EMPTY_FORM, presentingProblem: 'Sleep.', mseStructured: { mood: 'Euthymic' }, newClientFirstName: 'Jordan' };
+    const { fill, conflicts } = sortImport(typed, values);
+    expect(conflicts).toEqual(['presentingProblem', 'mse.mood']);
+    expect(fill).not.toContain('newClientFirstName');
+
+    const kept = applyImport(typed, values, fill);
+    expect(kept).toMatchObject({ presentingProblem: 'Sleep.', historyContext: 'Treated in 2021.', mseStructured: { mood: 'Euthymic' } });
+    const replaced = applyImport(typed, values, [...fill, ...conflicts]);
+    expect(replaced).toMatchObject({ presentingProblem: 'Panic attacks at work.', mseStructured: { mood: 'Anxious' } });
+    expect(typed.mseStructured).toEqual({ mood: 'Euthymic' });
+  });
+
+  it('opens the sections it filled, so nothing imported is sent unseen', () => {
+    const quick = { ...EMPTY_FORM, intakeLevel: 'quick' as const, intakeAddons: [] };
+    const { values } = importValues(answer);
+    expect(applyImport(quick, values, ['symptomChecklist', 'mse.mood'])).toMatchObject({
+      intakeLevel: 'custom',
+      intakeAddons: ['symptoms', 'mse'],
+    });
+    expect(applyImport(EMPTY_FORM, values, ['symptomChecklist'])).toMatchObject({ intakeLevel: 'standard' });
+  });
+
+  it('takes a case type over the untouched default and starts its speaker names', () => {
+    const { values } = importValues({ fields: { caseType: 'Couple' } });
+    const { fill } = sortImport(EMPTY_FORM, values);
+    expect(applyImport(EMPTY_FORM, values, fill)).toMatchObject({ caseType: 'couple', members: ['Partner A', 'Partner B'] });
+  });
+});

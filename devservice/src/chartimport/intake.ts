@@ -1,0 +1,214 @@
+import { ApiError, badRequest } from '../http.js';
+import { docxText, isPdf, isZip, pdfText } from '../hours/importDocument.js';
+import { ageRangeOf, firstDate } from './facts.js';
+
+export interface IntakeUpload {
+  name: string;
+  type: string;
+  bytes: Buffer;
+}
+
+const isPicture = (bytes: Buffer) =>
+  (bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff) ||
+  bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])) ||
+  (bytes.toString('latin1', 0, 4) === 'RIFF' && bytes.toString('latin1', 8, 12) === 'WEBP');
+const isHeif = (bytes: Buffer) => bytes.toString('latin1', 4, 8) === 'ftyp';
+
+/**
+ * The text of one intake document, judged by its bytes rather than its name: PDF and Word are
+ * read with the same readers as the hours import, text as it is. Photos need character
+ * recognition, which this stand-in does not have, so it says so rather than answering nothing.
+ */
+export async function intakeDocumentText(file: IntakeUpload): Promise<string> {
+  if (isPdf(file.bytes))
+    return pdfText(file.bytes, 'This PDF is a scan without text. Paste or type what it says instead.');
+  if (isZip(file.bytes)) return docxText(file.bytes);
+  if (isHeif(file.bytes))
+    throw new ApiError(
+      415,
+      'That photo is not a JPEG, PNG or WebP picture. Choose it again in Nuvo, which converts phone photos.',
+    );
+  if (isPicture(file.bytes))
+    throw new ApiError(422, 'Nuvo cannot read text from photos here yet. Paste or type what the page says instead.');
+  const text = new TextDecoder('utf-8', { fatal: false }).decode(file.bytes).replace(/^\uFEFF/, '');
+  if (
+    [...text.slice(0, 4000)].some(
+      (char) => char.charCodeAt(0) < 9 || (char.charCodeAt(0) > 13 && char.charCodeAt(0) < 32),
+    )
+  )
+    throw new ApiError(415, 'Use a PDF, Word (.docx) or text file, or a photo of the page.');
+  if (!text.trim()) throw badRequest('That document has no text to read.');
+  return text;
+}
+
+// The stored values of the workspace's checklists and mental-status choices: the client shows
+// these exact words, so a value outside them would be a box nobody can see ticked.
+const SYMPTOMS: [string, RegExp][] = [
+  ['Depressed mood', /depress|low mood|\bsad/],
+  ['Anxiety', /anxi|worr|nervous/],
+  ['Panic', /panic/],
+  ['Sleep problems', /sleep|insomnia/],
+  ['Irritability', /irritab|anger|angry/],
+  ['Trauma reminders', /trauma|flashback|nightmare/],
+  ['Concentration', /concentrat|focus|attention/],
+];
+const RISK_FLAGS: [string, RegExp][] = [
+  ['Suicidal thoughts', /suicid|\bsi\b|wish(?:es)? to die/],
+  ['Self-harm', /self[- ]?harm|self[- ]injur|cutting/],
+  ['Harm to others', /harm to others|homicid|\bhi\b/],
+  ['Substance misuse', /substance|alcohol|drug|drinking/],
+  ['Unsafe home', /unsafe (?:home|housing)|domestic violence/],
+];
+
+export const MSE_CHOICES: Record<string, [string, RegExp][]> = {
+  appearance: [
+    ['Well groomed', /well[- ]groomed|neat|appropriately dressed/],
+    ['Casually dressed', /casual/],
+    ['Disheveled', /dishevel|unkempt/],
+  ],
+  attitude: [
+    ['Cooperative', /cooperat/],
+    ['Guarded', /guarded/],
+    ['Hostile', /hostile/],
+    ['Withdrawn', /withdrawn/],
+  ],
+  behavior: [
+    ['Calm', /calm/],
+    ['Restless', /restless|fidget/],
+    ['Agitated', /agitat/],
+    ['Psychomotor slowing', /slow/],
+  ],
+  speech: [
+    ['Normal rate and volume', /normal|regular/],
+    ['Pressured', /pressur/],
+    ['Slowed', /slow/],
+    ['Soft', /soft|quiet/],
+  ],
+  affect: [
+    ['Full range', /full|broad/],
+    ['Constricted', /constrict|restrict/],
+    ['Flat', /flat|blunt/],
+    ['Labile', /labile/],
+    ['Tearful', /tearful/],
+    ['Anxious', /anxious/],
+  ],
+  mood: [
+    ['Euthymic', /euthym/],
+    ['Depressed', /depress|\bsad|\blow\b/],
+    ['Anxious', /anxious|worried|nervous/],
+    ['Irritable', /irritab/],
+    ['Elevated', /elevat|euphor/],
+  ],
+  thoughtProcess: [
+    ['Linear and goal-directed', /linear|goal[- ]directed|logical/],
+    ['Circumstantial', /circumstantial/],
+    ['Tangential', /tangential/],
+    ['Disorganized', /disorgani/],
+  ],
+  thoughtContent: [
+    ['Unremarkable', /unremarkable|no unusual|within normal/],
+    ['Preoccupied', /preoccup|rumina/],
+    ['Obsessions', /obsess/],
+    ['Delusions', /delusion/],
+  ],
+  orientation: [
+    ['Oriented x4', /oriented (?:x ?|times |to )?(?:4|four)|fully oriented/],
+    ['Partially oriented', /partial/],
+    ['Disoriented', /disoriented/],
+  ],
+  insight: [
+    ['Good', /good/],
+    ['Fair', /fair|partial|limited/],
+    ['Poor', /poor/],
+  ],
+  judgment: [
+    ['Good', /good/],
+    ['Fair', /fair|partial|limited/],
+    ['Poor', /poor/],
+  ],
+};
+
+const MSE_LABELS: [RegExp, string][] = [
+  [/^appearance$/, 'appearance'],
+  [/^(?:attitude|engagement)$/, 'attitude'],
+  [/^(?:behaviou?r|psychomotor(?: activity)?)$/, 'behavior'],
+  [/^speech$/, 'speech'],
+  [/^affect$/, 'affect'],
+  [/^mood$/, 'mood'],
+  [/^thought process(?:es)?$/, 'thoughtProcess'],
+  [/^thought content$/, 'thoughtContent'],
+  [/^(?:orientation|cognition|sensorium)$/, 'orientation'],
+  [/^insight$/, 'insight'],
+  [/^judge?ment$/, 'judgment'],
+];
+
+/** A denial is a finding about what is absent; it never ticks the box it names. */
+const NEGATED = /\b(?:no|not|denies|denied|without|none)\b/;
+const CHECKED = /^(?:\[[xX✓✔]\]|\([xX]\)|[☒☑✓✔✅])\s*(.+)$/u;
+
+export interface IntakeExtras {
+  symptomChecklist: string[];
+  riskFlags: string[];
+  mseStructured: Record<string, string>;
+  ageRange?: string;
+}
+
+const pick = (table: [string, RegExp][], item: string) =>
+  table.filter(([, pattern]) => pattern.test(item)).map(([value]) => value);
+
+/**
+ * What an intake form says beyond the chart's free-text fields: ticked checklist items, listed
+ * symptoms and risks, mental-status observations written as "Mood: anxious", and an age from a
+ * date of birth. Only what the page states is taken; anything it does not settle stays empty.
+ */
+export function readIntakeExtras(text: string, today: Date): IntakeExtras {
+  const symptoms = new Set<string>();
+  const risks = new Set<string>();
+  const mse: Record<string, string> = {};
+  let ageRange: string | undefined;
+  const addItems = (items: string[], tables: [string, RegExp][][]) => {
+    for (const raw of items) {
+      const item = raw.trim().toLowerCase();
+      if (!item || NEGATED.test(item)) continue;
+      if (tables.includes(SYMPTOMS)) pick(SYMPTOMS, item).forEach((value) => symptoms.add(value));
+      if (tables.includes(RISK_FLAGS)) pick(RISK_FLAGS, item).forEach((value) => risks.add(value));
+    }
+  };
+  for (const rawLine of text.replace(/\r\n?/g, '\n').split('\n')) {
+    const line = rawLine.trim();
+    const checked = CHECKED.exec(line);
+    if (checked) {
+      addItems([checked[1] ?? ''], [SYMPTOMS, RISK_FLAGS]);
+      continue;
+    }
+    const labelled = /^([A-Za-z][A-Za-z /-]{1,40}?)\s*:\s*(.+)$/.exec(line);
+    if (!labelled) continue;
+    const label = (labelled[1] ?? '').trim().toLowerCase();
+    const value = (labelled[2] ?? '').trim();
+    const items = value.split(/[,;]|\band\b/);
+    if (/^(?:symptoms?|current symptoms|symptom checklist)$/.test(label)) addItems(items, [SYMPTOMS]);
+    else if (/^(?:risk flags?|risk factors?|safety concerns?)$/.test(label)) addItems(items, [RISK_FLAGS]);
+    else if (/^(?:dob|d\.o\.b|date of birth|birth ?date)$/.test(label)) {
+      const born = firstDate(value);
+      if (born) {
+        const [y, m, d] = born.split('-').map(Number) as [number, number, number];
+        let age = today.getUTCFullYear() - y;
+        if (today.getUTCMonth() + 1 < m || (today.getUTCMonth() + 1 === m && today.getUTCDate() < d)) age -= 1;
+        if (age >= 0 && age < 120) ageRange = ageRangeOf(String(age));
+      }
+    } else {
+      const domain = MSE_LABELS.find(([pattern]) => pattern.test(label))?.[1];
+      const choices = domain ? MSE_CHOICES[domain] : undefined;
+      if (!domain || !choices || mse[domain]) continue;
+      const lower = value.toLowerCase();
+      const choice = choices.find(([, pattern]) => pattern.test(lower))?.[0];
+      if (choice && (choice === 'Unremarkable' || !NEGATED.test(lower))) mse[domain] = choice;
+    }
+  }
+  return {
+    symptomChecklist: [...symptoms],
+    riskFlags: [...risks],
+    mseStructured: mse,
+    ...(ageRange ? { ageRange } : {}),
+  };
+}
