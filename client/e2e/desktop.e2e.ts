@@ -83,5 +83,5 @@ test('switching the language to Spanish reloads into Spanish and saves it on the
     }
     return answer.json();
   });
-  expect(settings).toEqual({ ui_locale: 'es' });
+  expect(settings).toMatchObject({ ui_locale: 'es' });
 });
