@@ -13,15 +13,8 @@ interface Row {
   status: string;
 }
 
-async function appointments(page: Page): Promise<Row[]> {
-  let response = await page.request.get('/api/agent/appointments');
-  if (response.status() === 401) {
-    // Access tokens live 4 s in this run; refresh the page's session as the client would.
-    await page.request.post('/api/auth/refresh', { headers: { origin: new URL(page.url()).origin } });
-    response = await page.request.get('/api/agent/appointments');
-  }
-  expect(response.ok(), await response.text()).toBe(true);
-  return (await response.json()) as Row[];
+function appointments(page: Page): Promise<Row[]> {
+  return callAsPage<Row[]>(page, '/api/agent/appointments');
 }
 
 async function openWeek(page: Page, weeksAhead: number): Promise<void> {

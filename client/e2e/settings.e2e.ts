@@ -33,13 +33,15 @@ test('outreach drafts wait for approval, and a demo client opens in the chart', 
   await page.goto('/settings?section=Nuvo');
 
   // A rule switch holds after a reload; it is put back so the shared account ends as it began.
+  // The switch's own input is drawn invisible, so a forced click at its place can land on the
+  // sticky header instead; the click goes to the input itself.
   const stalled = page.getByRole('switch', { name: 'Stalled Case Alerts' });
   await expect(stalled).not.toBeChecked();
-  await stalled.click({ force: true });
+  await stalled.dispatchEvent('click');
   await expect(stalled).toBeChecked();
   await page.reload();
   await expect(page.getByRole('switch', { name: 'Stalled Case Alerts' })).toBeChecked();
-  await page.getByRole('switch', { name: 'Stalled Case Alerts' }).click({ force: true });
+  await page.getByRole('switch', { name: 'Stalled Case Alerts' }).dispatchEvent('click');
   await expect(page.getByRole('switch', { name: 'Stalled Case Alerts' })).not.toBeChecked();
 
   const recentButton = page.getByRole('button', { name: /Recent outreach activity \(\d+\)/ });

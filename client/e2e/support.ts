@@ -49,19 +49,23 @@ export async function signIn(page: Page, email: string, password = DEMO_PASSWORD
 }
 
 /**
- * The service's answer to a call made with the page's session: a read, or a write when `data` is
- * given. Access tokens live a few seconds in this run and only the page's own requests refresh
- * them, so a call the test makes itself may come after the token ran out: it refreshes the
- * session as the client would and calls again (a refused call changed nothing).
+ * A call made with a request context's session: a read, or a write when `data` is given. Access
+ * tokens live a few seconds in this run and only a page's own requests refresh them, so a call the
+ * test makes itself may come after the token ran out: it refreshes the session as the client
+ * would and calls again (a refused call changed nothing).
  */
+async function sendWithRefresh(request: APIRequestContext, origin: string, path: string, data?: object) {
+  const headers = { origin };
+  const call = () => (data === undefined ? request.get(path) : request.post(path, { headers, data }));
+  const response = await call();
+  if (response.status() !== 401) return response;
+  await request.post('/api/auth/refresh', { headers });
+  return call();
+}
+
+/** The service's answer to a call made with the page's session (see `sendWithRefresh`). */
 export async function callAsPage<T>(page: Page, path: string, data?: object): Promise<T> {
-  const origin = { origin: new URL(page.url()).origin };
-  const call = () => (data === undefined ? page.request.get(path) : page.request.post(path, { headers: origin, data }));
-  let response = await call();
-  if (response.status() === 401) {
-    await page.request.post('/api/auth/refresh', { headers: origin });
-    response = await call();
-  }
+  const response = await sendWithRefresh(page.request, new URL(page.url()).origin, path, data);
   expect(response.ok(), await response.text()).toBe(true);
   return (await response.json()) as T;
 }
@@ -112,22 +116,24 @@ export async function newVerifiedClinician(
   const token = new URL(await emailedLink(email, 'Verify your Nuvo email'), 'http://x').searchParams.get('token');
   const verified = await request.post('/api/auth/verify-email', { data: { token } });
   expect(verified.ok()).toBe(true);
+  // The verification signed this request context in (cookies), so it can act for the account.
+  const send = async (path: string, data?: object) => {
+    const response = await sendWithRefresh(request, SAME_ORIGIN.origin, path, data);
+    expect(response.ok(), await response.text()).toBe(true);
+    return response;
+  };
   if (acceptLegal) {
-    // The verification signed this request context in (cookies), so it can accept for the account.
-    const current = (await (await request.get('/api/legal/current')).json()) as {
+    const current = (await (await send('/api/legal/current')).json()) as {
       documents: { kind: string; version: string }[];
       needs: string[];
     };
     for (const doc of current.documents.filter((d) => current.needs.includes(d.kind))) {
-      expect(
-        (await request.post('/api/legal/accept', { headers: SAME_ORIGIN, data: { doc_kind: doc.kind, doc_version: doc.version } })).ok(),
-      ).toBe(true);
+      await send('/api/legal/accept', { doc_kind: doc.kind, doc_version: doc.version });
     }
   }
   if (interviewDone) {
     // The assistant opens with its first-run interview otherwise, over whatever the test clicks.
-    const saved = await request.post('/api/onboarding/soul', { headers: SAME_ORIGIN, data: { response: 'Prefers short, plain notes.' } });
-    expect(saved.ok()).toBe(true);
+    await send('/api/onboarding/soul', { response: 'Prefers short, plain notes.' });
   }
   await request.post('/api/auth/logout', { headers: SAME_ORIGIN });
   return email;

@@ -17,7 +17,8 @@ function Probe() {
 }
 
 async function settled(): Promise<string> {
-  await waitFor(() => expect(screen.getByTestId('who')).not.toHaveTextContent('loading'));
+  // A browser tab asks again a few times before it concludes nobody is signed in.
+  await waitFor(() => expect(screen.getByTestId('who')).not.toHaveTextContent('loading'), { timeout: 3000 });
   return screen.getByTestId('who').textContent ?? '';
 }
 
@@ -64,7 +65,24 @@ describe('clinician session bootstrap', () => {
       'nobody',
       false,
     ],
-    ['500 in a browser tab: nobody', false, { 'GET /auth/me': empty(500) }, 'nobody', false],
+    ['500 in a browser tab, every time: nobody', false, { 'GET /auth/me': empty(500) }, 'nobody', false],
+    [
+      'a passing 502 in a browser tab: asks again and stays signed in',
+      false,
+      { 'GET /auth/me': [empty(502), json(LENA)] },
+      'Lena Ortiz',
+      false,
+    ],
+    [
+      'a passing network failure in a browser tab, then a 401 and a refresh: signed in',
+      false,
+      {
+        'GET /auth/me': [new TypeError('Failed to fetch'), empty(401), json(LENA)],
+        'POST /auth/refresh': json({ ok: true }),
+      },
+      'Lena Ortiz',
+      false,
+    ],
   ])('%s', async (_name, desktop, script, expected, cacheWritten) => {
     if (desktop) enterDesktopHost();
     localStorage.setItem('nuvo_token', 't1');

@@ -6,7 +6,7 @@ import { removeStorage, writeStorage } from '../lib/storage';
 import { timeoutSignal } from '../lib/timeout';
 import type { LockState } from '../mobile/appLock';
 import { unregisterPush } from '../mobile/push';
-import { cacheTherapist, clearCachedTherapist, fetchCurrentTherapist, readCachedTherapist } from './session';
+import { cacheTherapist, clearCachedTherapist, fetchCurrentTherapist, readCachedTherapist, type MeResult } from './session';
 import type { Therapist } from './types';
 
 export interface AuthContextValue {
@@ -34,16 +34,36 @@ export const AppLockContext = createContext<AppLockContextValue>({ lockState: 'i
  * desktop host may open with the record it kept when the service cannot answer (offline, or
  * failing), but not when the service has refused the session: that sign-in is over.
  */
-async function bootstrap(): Promise<Therapist | null> {
+/**
+ * Waits before asking again when the service failed or could not be reached at start-up. A
+ * browser tab has nothing else to open with, and reading a passing failure as "signed out" would
+ * send the clinician to the sign-in page and lose the page they opened.
+ */
+export const BOOTSTRAP_RETRY_DELAYS_MS = [250, 750];
+
+async function askWhoIsSignedIn(): Promise<MeResult | 'unreachable'> {
   try {
-    const result = await fetchCurrentTherapist();
-    if (result.kind === 'signed-in') {
+    return await fetchCurrentTherapist();
+  } catch {
+    return 'unreachable';
+  }
+}
+
+async function bootstrap(): Promise<Therapist | null> {
+  // The desktop host opens at once with what it knew; it has no page to lose.
+  const retries = isDesktopHost() && getToken() ? [] : BOOTSTRAP_RETRY_DELAYS_MS;
+  for (let attempt = 0; ; attempt += 1) {
+    const result = await askWhoIsSignedIn();
+    if (result !== 'unreachable' && result.kind === 'signed-in') {
       cacheTherapist(result.therapist);
       return result.therapist;
     }
-    if (result.kind === 'refused') return null;
-  } catch {
-    // No network: the desktop host may still open with what it knew.
+    if (result !== 'unreachable' && result.kind === 'refused') return null;
+    // Only a failing or unreachable service may answer differently a moment later.
+    if (result !== 'unreachable' && result.status < 500) break;
+    const delay = retries[attempt];
+    if (delay === undefined) break;
+    await new Promise((resolve) => setTimeout(resolve, delay));
   }
   if (isDesktopHost() && getToken()) return readCachedTherapist();
   return null;

@@ -19,7 +19,7 @@ function meRequest(token?: string | null): Promise<Response> {
  * "refused": the service said this session is over (a 401 it would not refresh), as opposed to
  * "absent" for any other failing answer.
  */
-export type MeResult = { kind: 'signed-in'; therapist: Therapist } | { kind: 'absent' } | { kind: 'refused' };
+export type MeResult = { kind: 'signed-in'; therapist: Therapist } | { kind: 'absent'; status: number } | { kind: 'refused' };
 
 /**
  * Asks the service who is signed in, refreshing once on a 401. Throws only when the service
@@ -34,9 +34,9 @@ export async function fetchCurrentTherapist(): Promise<MeResult> {
     response = await meRequest();
     if (response.status === 401) return { kind: 'refused' };
   }
-  if (!response.ok) return { kind: 'absent' };
+  if (!response.ok) return { kind: 'absent', status: response.status };
   const therapist = asAccountRecord<Therapist>(await jsonObject(response));
-  return therapist ? { kind: 'signed-in', therapist } : { kind: 'absent' };
+  return therapist ? { kind: 'signed-in', therapist } : { kind: 'absent', status: response.status };
 }
 
 /** The record behind a token that was just issued, before it is stored (two-step sign-in). */
