@@ -71,6 +71,18 @@ export const migrations: readonly Migration[] = [
     name: 'links and check-ins keep only a digest of their token',
     up: digestLinkTokens,
   },
+  {
+    version: 290,
+    name: 'what the overdue sweep did for each client and period',
+    // A period is known by the administration it follows: a new answer starts the next one.
+    up: `CREATE TABLE overdue_sweep (
+      patient_id INTEGER NOT NULL REFERENCES patients (id) ON DELETE CASCADE,
+      last_administered_at TEXT NOT NULL,
+      outcome TEXT NOT NULL,
+      updated_at TEXT NOT NULL,
+      PRIMARY KEY (patient_id, last_administered_at)
+    ) STRICT`,
+  },
 ];
 
 /**

@@ -1,7 +1,8 @@
-import type { FastifyInstance, FastifyPluginAsync, FastifyRequest } from 'fastify';
+import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import { badRequest, bodyOf, type Fields, idParam, publicOrigin, queryOf } from '../http.js';
-import type { PatientRecord } from '../patients/store.js';
+import { type Delivery, deliver } from './delivery.js';
+import { scheduleOverdueSweep } from './overdue.js';
 import { INSTRUMENTS } from './scoring.js';
 import {
   administer,
@@ -28,30 +29,10 @@ function patientIdQuery(request: FastifyRequest): number {
   return id;
 }
 
-type Delivery = { sent: boolean; sent_via: 'sms' | 'email' | null; delivery_error: string | null };
-
-/** Sends a link by the client's preferred channel; the message names no clinician and no measure. */
-function deliver(app: FastifyInstance, patient: PatientRecord, link: string, subject: string): Delivery {
-  const preference = String(patient.preferred_contact_method ?? 'ask');
-  const phone = typeof patient.phone === 'string' && patient.phone ? patient.phone : null;
-  const email = typeof patient.email === 'string' && patient.email ? patient.email : null;
-  if (preference === 'sms' && phone && Number(patient.sms_consent) === 1) {
-    app.outbox.send({ to: phone, subject: `SMS: ${subject}`, text: `${subject}: ${link}`, link });
-    return { sent: true, sent_via: 'sms', delivery_error: null };
-  }
-  if (preference === 'email' && email) {
-    app.outbox.send({ to: email, subject, text: `Hello,\n\n${subject}:\n${link}\n\nThe link works once.`, link });
-    return { sent: true, sent_via: 'email', delivery_error: null };
-  }
-  if (preference === 'sms' && phone) {
-    return { sent: false, sent_via: null, delivery_error: 'The client has not agreed to text messages.' };
-  }
-  return { sent: false, sent_via: null, delivery_error: null };
-}
-
 /** The measurement library, administrations, links, check-ins and alerts. */
 export const assessmentRoutes: FastifyPluginAsync = async (app) => {
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
+  scheduleOverdueSweep(app);
 
   app.get('/assessments/templates', async (request) => {
     me(request);

@@ -1,0 +1,134 @@
+import type { FastifyInstance } from 'fastify';
+import { publicOrigin } from '../http.js';
+import { parseFields, type PatientRecord } from '../patients/store.js';
+import { assistantSettings } from '../settings/assistant.js';
+import { channelOf, deliver } from './delivery.js';
+import { createLink } from './store.js';
+
+export const OVERDUE_DAYS = 30;
+/** Often enough that a client crosses the line within the hour, rarely enough to cost nothing. */
+export const SWEEP_INTERVAL_MS = 60 * 60 * 1000;
+
+type Outcome = 'sent' | 'no_contact' | 'not_active';
+
+export interface SweepResult {
+  therapistId: number;
+  sent: number;
+  noContact: number;
+  notActive: number;
+}
+
+interface OverdueRow {
+  id: number;
+  client_id: string;
+  status: string;
+  fields: string;
+  last_at: string;
+  template_type: string;
+  outcome: Outcome | null;
+}
+
+/**
+ * Clients of the clinician whose newest administration is more than 30 days old, with the measure
+ * last given and what an earlier sweep already did in this period. A client never measured has no
+ * period to be overdue in.
+ */
+function overdueClients(app: FastifyInstance, therapistId: number, at: Date): OverdueRow[] {
+  const cutoff = new Date(at.getTime() - OVERDUE_DAYS * 86_400_000).toISOString();
+  return app.db
+    .prepare(
+      `WITH latest AS (
+         SELECT a.patient_id, a.administered_at AS last_at, a.template_type,
+                ROW_NUMBER() OVER (PARTITION BY a.patient_id ORDER BY a.administered_at DESC, a.id DESC) AS n
+         FROM assessments a JOIN patients p ON p.id = a.patient_id WHERE p.therapist_id = ?
+       )
+       SELECT p.id, p.client_id, p.status, p.fields, l.last_at, l.template_type, s.outcome
+       FROM latest l JOIN patients p ON p.id = l.patient_id
+       LEFT JOIN overdue_sweep s ON s.patient_id = p.id AND s.last_administered_at = l.last_at
+       WHERE l.n = 1 AND l.last_at < ? ORDER BY p.id`,
+    )
+    .all(therapistId, cutoff) as OverdueRow[];
+}
+
+function record(row: OverdueRow): PatientRecord {
+  return { ...parseFields(row.fields), id: row.id, client_id: row.client_id, status: row.status };
+}
+
+/**
+ * One clinician's sweep. A client is sent one link per overdue period; one who cannot be sent to
+ * is counted once per period, and is still sent to later in that period once they can be.
+ */
+export function sweepClinician(app: FastifyInstance, therapistId: number, at = new Date()): SweepResult {
+  const result: SweepResult = { therapistId, sent: 0, noContact: 0, notActive: 0 };
+  if (assistantSettings(app.db, therapistId).auto_send_overdue !== true) return result;
+  const note = app.db.prepare(
+    `INSERT INTO overdue_sweep (patient_id, last_administered_at, outcome, updated_at) VALUES (?, ?, ?, ?)
+     ON CONFLICT (patient_id, last_administered_at) DO UPDATE SET outcome = excluded.outcome, updated_at = excluded.updated_at`,
+  );
+  for (const row of overdueClients(app, therapistId, at)) {
+    if (row.outcome === 'sent') continue;
+    const patient = record(row);
+    let outcome: Outcome;
+    if (row.status !== 'active') outcome = 'not_active';
+    else if (channelOf(patient).via === null) outcome = 'no_contact';
+    else {
+      const link = createLink(app.db, therapistId, { patient_id: row.id, template_type: row.template_type });
+      const url = `${publicOrigin(app)}/assess/${link.token}`;
+      deliver(app, link.patient, url, 'Your clinician has sent you a short questionnaire');
+      outcome = 'sent';
+    }
+    if (outcome === row.outcome) continue;
+    note.run(row.id, row.last_at, outcome, at.toISOString());
+    if (outcome === 'sent') result.sent += 1;
+    else if (outcome === 'no_contact') result.noContact += 1;
+    else result.notActive += 1;
+  }
+  if (result.sent + result.noContact + result.notActive > 0) leaveAlert(app, result, at);
+  return result;
+}
+
+const clients = (n: number) => `${n} client${n === 1 ? '' : 's'}`;
+
+function leaveAlert(app: FastifyInstance, result: SweepResult, at: Date): void {
+  const parts = [
+    `Sent an assessment link to ${clients(result.sent)} more than ${OVERDUE_DAYS} days past their last one.`,
+  ];
+  const reasons = [
+    result.noContact > 0 ? `${result.noContact} with no email or text-enabled phone on file` : null,
+    result.notActive > 0 ? `${result.notActive} no longer active` : null,
+  ].filter((reason): reason is string => reason !== null);
+  if (reasons.length > 0) parts.push(`Skipped ${clients(result.noContact + result.notActive)}: ${reasons.join('; ')}.`);
+  app.db
+    .prepare(
+      `INSERT INTO patient_alerts (therapist_id, alert_type, severity, title, description, metric_value, action_path, created_at)
+       VALUES (?, 'overdue_assessments_sent', 'INFO', 'Overdue assessments sent', ?, ?, '/outcomes', ?)`,
+    )
+    .run(result.therapistId, parts.join(' '), String(result.sent), at.toISOString());
+}
+
+/** Every clinician who turned the setting on; one clinician's failure leaves the others' sweeps. */
+export function sweepOverdueAssessments(app: FastifyInstance, at = new Date()): SweepResult[] {
+  const therapists = app.db
+    .prepare(`SELECT therapist_id FROM therapist_settings WHERE key = 'auto_send_overdue' AND value = 'true'`)
+    .all() as { therapist_id: number }[];
+  const results: SweepResult[] = [];
+  for (const { therapist_id: therapistId } of therapists) {
+    try {
+      results.push(app.db.transaction(() => sweepClinician(app, therapistId, at))());
+    } catch (error) {
+      app.log.error({ therapistId, err: error }, 'overdue assessment sweep failed');
+    }
+  }
+  return results;
+}
+
+/** Runs the sweep once the service is ready and then every hour until it closes. */
+export function scheduleOverdueSweep(app: FastifyInstance): void {
+  let timer: NodeJS.Timeout | undefined;
+  app.addHook('onReady', async () => {
+    sweepOverdueAssessments(app);
+    timer = setInterval(() => sweepOverdueAssessments(app), SWEEP_INTERVAL_MS);
+    timer.unref();
+  });
+  app.addHook('onClose', async () => clearInterval(timer));
+}
