@@ -440,6 +440,30 @@ describe('memory', () => {
     expect((await overview()).therapist).toBeNull();
   });
 
+  it.each([
+    ['PUT', `memory`, { memory_md: '- Prefers mornings' }],
+    ['POST', `memory/refresh`, undefined],
+  ] as const)(
+    'refuses %s of a client memory while memory is off, and lets a forget through',
+    async (method, path, payload) => {
+      await post('/settings', { key: 'ai_memory_enabled', value: false });
+      const url = `/api/${path.replace('memory', `memory/patient/${maya}`)}`;
+      const refused = await app.inject({ method, url, headers, ...(payload ? { payload } : {}) });
+      expect(refused.statusCode).toBe(409);
+      expect(refused.json()).toMatchObject({
+        code: 'memory_disabled',
+        error: 'Memory is turned off. Turn on long-term memory in Settings to use it.',
+      });
+      expect((await overview()).patients).toHaveLength(0);
+      expect((await app.inject({ method: 'DELETE', url: `/api/memory/patient/${maya}`, headers })).statusCode).toBe(
+        200,
+      );
+
+      await post('/settings', { key: 'ai_memory_enabled', value: true });
+      expect((await app.inject({ method, url, headers, ...(payload ? { payload } : {}) })).statusCode).toBe(200);
+    },
+  );
+
   it("cannot touch another clinician's client", async () => {
     const stranger = makePatient(app.db, makeClinician(app.db)).id;
     const response = await app.inject({

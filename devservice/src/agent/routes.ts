@@ -7,6 +7,7 @@ import {
   ApiError,
   badRequest,
   bodyOf,
+  conflict,
   dateField,
   type Fields,
   idList,
@@ -304,8 +305,17 @@ export const agentRoutes: FastifyPluginAsync = async (app) => {
     return { enabled: memoryEnabled(app.db, therapistId), memory, needs_dream: memory === null };
   });
 
+  // Forgetting stays open while memory is off; building or changing one does not.
+  const memoryOn = (therapistId: number, patientId: number) => {
+    getPatient(app.db, therapistId, patientId);
+    if (!memoryEnabled(app.db, therapistId)) {
+      throw conflict('memory_disabled', 'Memory is turned off. Turn on long-term memory in Settings to use it.');
+    }
+  };
+
   app.put('/memory/patient/:id', async (request) => {
     const therapistId = requireAccount(request, 'clinician');
+    memoryOn(therapistId, idParam(request));
     const memory = text(bodyOf(request), 'memory_md', { max: MAX_MEMORY, trim: false });
     return { memory: writeMemory(app.db, therapistId, idParam(request), memory) };
   });
@@ -319,6 +329,7 @@ export const agentRoutes: FastifyPluginAsync = async (app) => {
   app.post('/memory/patient/:id/refresh', async (request) => {
     const therapistId = requireAccount(request, 'clinician');
     const patientId = idParam(request);
+    memoryOn(therapistId, patientId);
     const record = getPatient(app.db, therapistId, patientId) as unknown as Fields;
     const facts = [
       `- In care for: ${typeof record.presenting_concerns === 'string' && record.presenting_concerns ? record.presenting_concerns : 'not recorded'}`,
