@@ -2,6 +2,7 @@ import { Badge, Button, Card, Collapse, Divider, Group, Loader, Stack, Switch, T
 import { IconChevronDown, IconChevronRight } from '@tabler/icons-react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
+import { RequestError } from '../../api';
 import { phrase, translate } from '../../i18n';
 import { formatInstant } from '../../lib/dates';
 import { SettingsCard } from '../cards';
@@ -26,6 +27,8 @@ export function OutreachCard() {
   const rules = useQuery({ queryKey: nuvoKeys.rules, queryFn: fetchRules, retry: false });
   const log = useQuery({ queryKey: nuvoKeys.log, queryFn: fetchLog, retry: false });
   const [ruleError, setRuleError] = useState<string | null>(null);
+  // Outlives the draft it was about: a draft decided elsewhere leaves the list on reload.
+  const [staleNotice, setStaleNotice] = useState<string | null>(null);
   const reload = () =>
     Promise.all([queryClient.invalidateQueries({ queryKey: nuvoKeys.rules }), queryClient.invalidateQueries({ queryKey: nuvoKeys.log })]);
 
@@ -103,6 +106,11 @@ export function OutreachCard() {
       <Text size="sm" fw={600}>
         {translate('Needs review')}
       </Text>
+      {staleNotice && (
+        <Text size="sm" c="red" role="alert">
+          {staleNotice}
+        </Text>
+      )}
       {log.isPending ? (
         <Loader size="sm" aria-label={translate('Loading')} />
       ) : log.isError ? (
@@ -116,7 +124,18 @@ export function OutreachCard() {
       ) : (
         <Stack gap="xs">
           {review.map((entry) => (
-            <ReviewItem key={entry.id} entry={entry} onDecided={reload} />
+            <ReviewItem
+              key={entry.id}
+              entry={entry}
+              onDecided={() => {
+                setStaleNotice(null);
+                return reload();
+              }}
+              onStale={(notice) => {
+                setStaleNotice(notice);
+                return reload();
+              }}
+            />
           ))}
         </Stack>
       )}
@@ -125,7 +144,14 @@ export function OutreachCard() {
   );
 }
 
-function ReviewItem({ entry, onDecided }: { entry: OutreachEntry; onDecided: () => Promise<unknown> }) {
+interface ReviewItemProps {
+  entry: OutreachEntry;
+  onDecided: () => Promise<unknown>;
+  /** The draft was already decided (elsewhere, or in another window): the list is out of date. */
+  onStale: (notice: string) => Promise<unknown>;
+}
+
+function ReviewItem({ entry, onDecided, onStale }: ReviewItemProps) {
   const [busy, setBusy] = useState<'approve' | 'dismiss' | null>(null);
   const [error, setError] = useState<string | null>(null);
   const decide = async (approved: boolean) => {
@@ -135,7 +161,8 @@ function ReviewItem({ entry, onDecided }: { entry: OutreachEntry; onDecided: () 
       await decideOutreach(entry.id, approved);
       await onDecided();
     } catch (failure) {
-      setError(failure instanceof Error ? failure.message : String(failure));
+      if (failure instanceof RequestError && failure.status === 409) await onStale(failure.message);
+      else setError(failure instanceof Error ? failure.message : String(failure));
     } finally {
       setBusy(null);
     }

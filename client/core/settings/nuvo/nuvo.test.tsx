@@ -146,25 +146,17 @@ describe('outreach card', () => {
     expect(screen.getByText('Nothing is waiting for your review.')).toBeInTheDocument();
   });
 
-  it('sends an approved draft, then shows it under recent activity; a refused decision keeps the draft', async () => {
+  it('sends an approved draft, then shows it under recent activity', async () => {
     const answer = held<Response>();
     const service = installFakeService({
       ...sessionScript(LENA),
       'GET /ai/outreach-rules': json(RULES),
-      'GET /ai/outreach-log': [
-        json([DRAFT, { ...DRAFT, id: 8, patient_name: 'Ravi Iyer' }, SENT]),
-        json([{ ...DRAFT, status: 'sent' }, SENT]),
-      ],
-      'POST /ai/outreach-log/8/approve': json({ code: 'already_decided', error: 'This message was already dismissed.' }, 409),
+      'GET /ai/outreach-log': [json([DRAFT, SENT]), json([{ ...DRAFT, status: 'sent' }, SENT])],
       'POST /ai/outreach-log/7/approve': () => answer.promise,
     });
     renderInSessions(<OutreachCard />);
-    const raviCard = (await screen.findByText('Ravi Iyer')).closest<HTMLElement>('.mantine-Card-root')!;
-    fireEvent.click(within(raviCard).getByRole('button', { name: 'Dismiss' }));
-    expect(await within(raviCard).findByRole('alert')).toHaveTextContent('This message was already dismissed.');
+    const noorCard = (await screen.findByText('Noor Haddad')).closest<HTMLElement>('.mantine-Card-root')!;
     expect(screen.getByText('Recent outreach activity (1)')).toBeInTheDocument();
-
-    const noorCard = screen.getByText('Noor Haddad').closest<HTMLElement>('.mantine-Card-root')!;
     fireEvent.click(within(noorCard).getByRole('button', { name: 'Approve' }));
     expect(await within(noorCard).findByRole('button', { name: 'Sending...' })).toBeDisabled();
     answer.release(json({ ...DRAFT, status: 'sent' }));
@@ -175,6 +167,40 @@ describe('outreach card', () => {
     const recent = screen.getByTestId('recent-outreach');
     expect(within(recent).getByText(/Noor Haddad · Missed Session Check-in/)).toBeInTheDocument();
     expect(within(recent).getAllByText('Sent')).toHaveLength(2);
+  });
+
+  it.each([
+    {
+      name: 'a draft already decided leaves the screen',
+      refusal: json({ code: 'already_decided', error: 'This message was already dismissed.' }, 409),
+      sentence: 'This message was already dismissed.',
+      stale: true,
+    },
+    {
+      name: 'a draft the service could not decide stays, with the reason',
+      refusal: json({ error: 'The service is busy.' }, 503),
+      sentence: 'The service is busy.',
+      stale: false,
+    },
+  ])('$name', async ({ refusal, sentence, stale }) => {
+    const RAVI = { ...DRAFT, id: 8, patient_name: 'Ravi Iyer' };
+    const service = installFakeService({
+      ...sessionScript(LENA),
+      'GET /ai/outreach-rules': json(RULES),
+      'GET /ai/outreach-log': [json([DRAFT, RAVI]), json([DRAFT, { ...RAVI, status: 'cancelled' }])],
+      'POST /ai/outreach-log/8/approve': refusal,
+    });
+    renderInSessions(<OutreachCard />);
+    const raviCard = (await screen.findByText('Ravi Iyer')).closest<HTMLElement>('.mantine-Card-root')!;
+    fireEvent.click(within(raviCard).getByRole('button', { name: 'Dismiss' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent(sentence);
+    if (stale) {
+      await waitFor(() => expect(screen.getAllByTestId('outreach-draft')).toHaveLength(1));
+      expect(screen.getByText('Recent outreach activity (1)')).toBeInTheDocument();
+    } else {
+      expect(within(raviCard).getByRole('alert')).toHaveTextContent(sentence);
+      expect(service.callsTo('GET', '/ai/outreach-log')).toHaveLength(1);
+    }
   });
 
   const EMPTY_RULES = 'Outreach rules will appear here once configured. Nuvo automatically creates default rules for your account.';
