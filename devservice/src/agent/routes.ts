@@ -2,7 +2,7 @@ import fastifyMultipart from '@fastify/multipart';
 import type { FastifyPluginAsync } from 'fastify';
 import { transcribe } from '../scribe/speech.js';
 import { createLink } from '../assessments/store.js';
-import { requireAccount } from '../auth/sessions.js';
+import { requireAccount, requireClinician } from '../auth/sessions.js';
 import {
   ApiError,
   badRequest,
@@ -277,10 +277,10 @@ export const agentRoutes: FastifyPluginAsync = async (app) => {
 
   // --- memory ---
 
-  app.get('/memory/overview', async (request) => memoryOverview(app.db, requireAccount(request, 'clinician')));
+  app.get('/memory/overview', async (request) => memoryOverview(app.db, requireClinician(request)));
 
   app.put('/memory/therapist', async (request) => {
-    const therapistId = requireAccount(request, 'clinician');
+    const therapistId = requireClinician(request);
     return {
       memory: writeMemory(
         app.db,
@@ -292,13 +292,13 @@ export const agentRoutes: FastifyPluginAsync = async (app) => {
   });
 
   app.post('/memory/therapist/refresh', async (request) => {
-    const therapistId = requireAccount(request, 'clinician');
+    const therapistId = requireClinician(request);
     const current = readMemory(app.db, therapistId, null)?.memory_md ?? '';
     return { memory: writeMemory(app.db, therapistId, null, current, true) };
   });
 
   app.get('/memory/patient/:id', async (request) => {
-    const therapistId = requireAccount(request, 'clinician');
+    const therapistId = requireClinician(request);
     const patientId = idParam(request);
     getPatient(app.db, therapistId, patientId);
     const memory = readMemory(app.db, therapistId, patientId);
@@ -314,20 +314,20 @@ export const agentRoutes: FastifyPluginAsync = async (app) => {
   };
 
   app.put('/memory/patient/:id', async (request) => {
-    const therapistId = requireAccount(request, 'clinician');
+    const therapistId = requireClinician(request);
     memoryOn(therapistId, idParam(request));
     const memory = text(bodyOf(request), 'memory_md', { max: MAX_MEMORY, trim: false });
     return { memory: writeMemory(app.db, therapistId, idParam(request), memory) };
   });
 
   app.delete('/memory/patient/:id', async (request) => {
-    const therapistId = requireAccount(request, 'clinician');
+    const therapistId = requireClinician(request);
     deleteMemory(app.db, therapistId, idParam(request));
     return { ok: true };
   });
 
   app.post('/memory/patient/:id/refresh', async (request) => {
-    const therapistId = requireAccount(request, 'clinician');
+    const therapistId = requireClinician(request);
     const patientId = idParam(request);
     memoryOn(therapistId, patientId);
     const record = getPatient(app.db, therapistId, patientId) as unknown as Fields;
@@ -339,7 +339,7 @@ export const agentRoutes: FastifyPluginAsync = async (app) => {
   });
 
   app.delete('/memory/summary/:id', async (request) => {
-    forgetSummary(app.db, requireAccount(request, 'clinician'), idParam(request));
+    forgetSummary(app.db, requireClinician(request), idParam(request));
     return { ok: true };
   });
 };

@@ -105,6 +105,21 @@ export function requireAccount(request: FastifyRequest, realm: Realm): number {
   return id;
 }
 
+export const CLINICIANS_ONLY = 'This is for clinician accounts; staff accounts cannot use it.';
+
+/**
+ * A clinician session of an account that holds a caseload. Staff accounts share the clinician
+ * realm for the front desk, but an assistant, memory or outreach of their own would only ever be
+ * empty, so they are told so instead.
+ */
+export function requireClinician(request: FastifyRequest): number {
+  const id = requireAccount(request, 'clinician');
+  const row = request.server.db.prepare('SELECT account_type FROM therapists WHERE id = ?').get(id) as
+    { account_type: string } | undefined;
+  if (row?.account_type.toLowerCase() === 'staff') throw forbidden(CLINICIANS_ONLY);
+  return id;
+}
+
 function revokeFamily(app: FastifyInstance, family: string): void {
   app.db.prepare('UPDATE auth_tokens SET revoked_at = ? WHERE family = ? AND revoked_at IS NULL').run(now(), family);
 }

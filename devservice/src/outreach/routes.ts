@@ -1,5 +1,5 @@
 import type { FastifyPluginAsync } from 'fastify';
-import { requireAccount } from '../auth/sessions.js';
+import { requireClinician } from '../auth/sessions.js';
 import { badRequest, bodyOf, idParam, queryOf } from '../http.js';
 import { decide, listLog, listRules, MAX_LOG_LIMIT, setRuleEnabled } from './store.js';
 
@@ -15,10 +15,10 @@ function limitOf(raw: string | undefined): number {
 
 /** Proactive outreach: each clinician's rules and the messages drafted under them, theirs alone. */
 export const outreachRoutes: FastifyPluginAsync = async (app) => {
-  app.get('/ai/outreach-rules', async (request) => listRules(app.db, requireAccount(request, 'clinician')));
+  app.get('/ai/outreach-rules', async (request) => listRules(app.db, requireClinician(request)));
 
   app.put('/ai/outreach-rules/:id', async (request) => {
-    const therapistId = requireAccount(request, 'clinician');
+    const therapistId = requireClinician(request);
     const id = idParam(request);
     const { enabled } = bodyOf(request);
     if (typeof enabled !== 'boolean') throw badRequest('Say whether the rule is on or off.');
@@ -26,12 +26,12 @@ export const outreachRoutes: FastifyPluginAsync = async (app) => {
   });
 
   app.get('/ai/outreach-log', async (request) => {
-    const therapistId = requireAccount(request, 'clinician');
+    const therapistId = requireClinician(request);
     return listLog(app.db, therapistId, limitOf(queryOf(request).limit));
   });
 
   app.post('/ai/outreach-log/:id/approve', async (request) => {
-    const therapistId = requireAccount(request, 'clinician');
+    const therapistId = requireClinician(request);
     const id = idParam(request);
     const { approved } = bodyOf(request);
     if (typeof approved !== 'boolean') throw badRequest('Say whether to send or dismiss this message.');

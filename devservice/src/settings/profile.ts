@@ -6,6 +6,7 @@ import {
   deliverSession,
   issueSession,
   requireAccount,
+  requireClinician,
   revokeAccountSessions,
   SESSION_ENDED,
 } from '../auth/sessions.js';
@@ -98,6 +99,7 @@ export const profileRoutes: FastifyPluginAsync = async (app) => {
     const fields = bodyOf(request);
     const changes = profileChanges(fields);
     const assistant = assistantChanges(fields);
+    if (Object.keys(assistant).length > 0) requireClinician(request);
     const hash = await changePassword(fields, row);
     // One video link for the account: the schedule's profile keeps it, and the same checks apply.
     if ('telehealth_url' in fields)

@@ -1,7 +1,7 @@
 import { randomInt } from 'node:crypto';
 import type { FastifyPluginAsync } from 'fastify';
 import type { Db } from '../db.js';
-import { requireAccount } from '../auth/sessions.js';
+import { requireAccount, requireClinician } from '../auth/sessions.js';
 import { badRequest, bodyOf, jsonValueDepth } from '../http.js';
 import { ASSISTANT_CHECKS, settingsAnswer } from './assistant.js';
 
@@ -23,6 +23,9 @@ const CHECKS: Record<string, (value: unknown) => string | null> = {
   ai_memory_enabled: onOff,
   ai_autocomplete_enabled: onOff,
 };
+
+/** The assistant's and memory's switches: a staff account has neither. */
+export const CLINICIAN_KEYS = new Set([...Object.keys(ASSISTANT_CHECKS), 'ai_memory_enabled']);
 
 /** Letters and digits that cannot be misread for one another when a code is read aloud or typed. */
 const CODE_ALPHABET = 'ABCDEFGHJKMNPQRSTUVWXYZ23456789';
@@ -74,6 +77,7 @@ export const settingsRoutes: FastifyPluginAsync = async (app) => {
     if (typeof key !== 'string' || !KEY.test(key))
       throw badRequest('The setting needs a key of lowercase letters, digits and "_".');
     if (fields.value === undefined) throw badRequest('The setting needs a value.');
+    if (CLINICIAN_KEYS.has(key)) requireClinician(request);
     const problem = CHECKS[key]?.(fields.value);
     if (problem) throw badRequest(problem);
     if (jsonValueDepth(fields.value) > MAX_VALUE_DEPTH) throw badRequest('The setting is nested too deeply.');
