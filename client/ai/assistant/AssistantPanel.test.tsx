@@ -254,11 +254,11 @@ describe('the assistant panel', () => {
   });
 
   describe('inside the desktop window with the service out of reach', () => {
-    it('answers from the local model and marks the answer', async () => {
+    it('answers from the local model, marks the answer and the header, and clears the header when the service is back', async () => {
       enterDesktopHost();
       signedInAs('licensed', {
         ...BASE,
-        'POST /agent/chat': new TypeError('Failed to fetch'),
+        'POST /agent/chat': [new TypeError('Failed to fetch'), stream({ text: 'Back online.' }, { done: true })],
         'POST /v1/chat/completions': stream(
           { choices: [{ delta: { content: 'Slow breathing ' } }] },
           { choices: [{ delta: { content: 'can help.' } }] },
@@ -267,9 +267,19 @@ describe('the assistant panel', () => {
       });
       renderInSessions(<AssistantPanel />, '/dashboard');
       await openAndAsk('What helps with panic?');
+      expect(screen.getByTestId('assistant-status')).toHaveAccessibleName('Online');
       expect(await screen.findByText('Slow breathing can help.')).toBeInTheDocument();
       expect(screen.getByText('Offline')).toBeInTheDocument();
       expect(screen.getByText('From general clinical knowledge — not your records.')).toBeInTheDocument();
+      expect(screen.getByTestId('assistant-status')).toHaveAccessibleName('Offline');
+
+      const composer = screen.getByRole('textbox', { name: 'Message Nuvo' });
+      fireEvent.change(composer, { target: { value: 'And now?' } });
+      fireEvent.keyDown(composer, { key: 'Enter' });
+      expect(await screen.findByText('Back online.')).toBeInTheDocument();
+      expect(screen.getByTestId('assistant-status')).toHaveAccessibleName('Online');
+      // The earlier answer keeps its mark: it still came from the local model.
+      expect(screen.getByText('Offline')).toBeInTheDocument();
     });
 
     it('sends the local model the earlier turns once and the new question last', async () => {

@@ -5,6 +5,7 @@ import { translate } from '../../core/i18n';
 import { isolate } from '../../core/lib/bidi';
 import { readStorageJson, removeStorage, writeStorage } from '../../core/lib/storage';
 import { Composer, Conversation } from './Conversation';
+import { answeringOffline } from './stream.logic';
 import { clampInto, FAB_SIZE, isDrag, panelSize, readPoint, type Point } from './position.logic';
 import { useAssistant } from './useAssistant';
 
@@ -52,6 +53,7 @@ export default function AssistantPanel() {
   const [open, setOpen] = useState(false);
   const show = useCallback(() => setOpen(true), []);
   const assistant = useAssistant({ open, onOpen: show });
+  const offline = answeringOffline(assistant.state.messages);
   const [, rerender] = useState(0);
   useEffect(() => {
     const onResize = () => rerender((n) => n + 1);
@@ -111,7 +113,18 @@ export default function AssistantPanel() {
             <Stack gap={0} style={{ minWidth: 0 }}>
               <Group gap={6} wrap="nowrap">
                 <Text fw={700}>Nuvo</Text>
-                <span aria-hidden style={{ width: 8, height: 8, borderRadius: 4, background: 'var(--mantine-color-teal-5)' }} />
+                <span
+                  role="img"
+                  aria-label={offline ? translate('Offline') : translate('Online')}
+                  title={offline ? translate('Offline') : translate('Online')}
+                  data-testid="assistant-status"
+                  style={{
+                    width: 8,
+                    height: 8,
+                    borderRadius: 4,
+                    background: offline ? 'var(--mantine-color-orange-5)' : 'var(--mantine-color-teal-5)',
+                  }}
+                />
               </Group>
               <Text size="xs" c="dimmed" lineClamp={1}>
                 {context.patientName

@@ -5,6 +5,7 @@ import { isolate } from '../../core/lib/bidi';
 import { Markdown } from '../../core/lib/Markdown';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { usDateTime } from './actions.logic';
+import { answeredOffline } from './stream.logic';
 import type { Assistant } from './useAssistant';
 import { CHAT_PROMPT_EVENT } from './useAssistant';
 import type { AssistantAction, MemoryNotice, PanelMessage, Sources } from './types';
@@ -295,7 +296,7 @@ export function MessageView({ message, assistant }: { message: PanelMessage; ass
       <Paper radius="lg" px="sm" py={6} withBorder bg="var(--mantine-color-body)">
         <Markdown>{message.content}</Markdown>
       </Paper>
-      <SourcesLine sources={message.sources} offline={message.offline} />
+      <SourcesLine sources={message.sources} offline={answeredOffline(message)} />
       {assistant.isTrainee && !message.onboarding && (
         <Group>
           <Button

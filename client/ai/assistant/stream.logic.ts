@@ -6,6 +6,15 @@ import type { Approval, ClientOption, MemoryAction, PanelMessage, ReplyState, So
 export const CLARIFY_FALLBACK = phrase('I need a little more detail.');
 export const CUT_OFF = phrase('The reply was cut off before it finished. Ask again to get the whole answer.');
 
+/** An answer of the local model, made while the service was out of reach. */
+export const answeredOffline = (message: PanelMessage): boolean => message.role === 'assistant' && message.offline === true;
+
+/** The panel answers offline while its newest answer came from the local model; the next cloud answer ends it. */
+export function answeringOffline(messages: readonly PanelMessage[]): boolean {
+  const latest = messages.findLast((m) => m.role === 'assistant');
+  return latest !== undefined && answeredOffline(latest);
+}
+
 export const emptyReply = (): ReplyState => ({
   messages: [],
   streaming: '',
