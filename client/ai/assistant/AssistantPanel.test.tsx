@@ -86,27 +86,25 @@ describe('the assistant panel', () => {
     expect(service.calls.some((c) => c.url.includes('elsewhere.example'))).toBe(false);
   });
 
-  it('shows a proposed booking on the clinician’s clock, not the device’s', async () => {
+  it.each([
+    // The service sends the schedule's zone with the booking; the card reads it there, as the service's text does.
+    [{ scheduledStart: '2026-03-03T18:00:00Z', actionId: 'a1', timeZone: 'America/New_York' }, /^Tuesday, March 3(,| at) 1:00\sPM EST$/],
+    // Without one, the clinician's own zone (here Tokyo) stands in, named since the device reads UTC.
+    [{ scheduledStart: '2026-03-03T18:00:00Z', actionId: 'a1' }, /^Wednesday, March 4(,| at) 3:00\sAM GMT\+9$/],
+  ])('shows a proposed booking on the schedule’s clock, not the device’s (%#)', async (payload, shown) => {
     signedInAs(
       { ...THERAPISTS.licensed, preferred_timezone: 'Asia/Tokyo' },
       {
         ...BASE,
         'POST /agent/chat': stream(
-          {
-            type: 'assistant_action',
-            action: {
-              kind: 'schedule_picker',
-              title: 'Book Maya Rivera',
-              payload: { scheduledStart: '2026-03-03T18:00:00Z', actionId: 'a1' },
-            },
-          },
+          { type: 'assistant_action', action: { kind: 'schedule_picker', title: 'Book Maya Rivera', payload } },
           { done: true },
         ),
       },
     );
     renderInSessions(<AssistantPanel />, '/schedule');
     await openAndAsk('Book Maya');
-    expect(await screen.findByText(/^Wednesday, March 4(,| at) 3:00\sAM$/)).toBeInTheDocument();
+    expect(await screen.findByText(shown)).toBeInTheDocument();
   });
 
   describe('images in the composer', () => {

@@ -72,25 +72,33 @@ describe('lines the panel adds', () => {
     expect(userLine('Look', 0)).toBe('Look');
   });
 
-  describe('booking times on the clinician’s clock, whatever the device’s', () => {
+  describe('booking times on the schedule’s clock, named when the device’s reads differently', () => {
     // Intl versions differ on "March 3, 7:30 AM" against "March 3 at 7:30 AM" and on the space before AM.
     const sameStyle = (text: string | null) => text?.replace(/\u202f/g, ' ').replace(/,? at |, (?=\d{1,2}:)/, ' at ');
     it.each([
-      ['2026-03-03T15:30:00Z', 'America/Los_Angeles', 'Tuesday, March 3 at 7:30 AM'],
-      ['2026-03-03T15:30:00Z', 'America/New_York', 'Tuesday, March 3 at 10:30 AM'],
-      ['2026-03-03T15:30:00Z', 'Europe/London', 'Tuesday, March 3 at 3:30 PM'],
+      ['2026-03-03T15:30:00Z', 'America/Los_Angeles', 'America/Los_Angeles', 'Tuesday, March 3 at 7:30 AM'],
+      ['2026-03-03T15:30:00Z', 'America/New_York', 'America/Los_Angeles', 'Tuesday, March 3 at 10:30 AM EST'],
+      ['2026-03-03T15:30:00Z', 'Europe/London', 'Europe/London', 'Tuesday, March 3 at 3:30 PM'],
+      // Two names for one clock: nothing to say.
+      ['2026-03-03T15:30:00Z', 'America/Toronto', 'America/New_York', 'Tuesday, March 3 at 10:30 AM'],
       // Late evening in the west is already the next day in the east.
-      ['2026-03-04T03:30:00Z', 'America/Chicago', 'Tuesday, March 3 at 9:30 PM'],
-      ['2026-03-04T03:30:00Z', 'Asia/Kolkata', 'Wednesday, March 4 at 9:00 AM'],
+      ['2026-03-04T03:30:00Z', 'America/Chicago', 'Asia/Kolkata', 'Tuesday, March 3 at 9:30 PM CST'],
+      ['2026-03-04T03:30:00Z', 'Asia/Kolkata', 'Asia/Kolkata', 'Wednesday, March 4 at 9:00 AM'],
       // Summer time begins in the US on 8 March 2026; the same UTC hour reads an hour later.
-      ['2026-03-09T15:30:00Z', 'America/New_York', 'Monday, March 9 at 11:30 AM'],
+      ['2026-03-09T15:30:00Z', 'America/New_York', 'UTC', 'Monday, March 9 at 11:30 AM EDT'],
       // A stamp with no zone is the service's UTC.
-      ['2026-03-03 15:30:00', 'Australia/Sydney', 'Wednesday, March 4 at 2:30 AM'],
-    ])('%s in %s', (start, zone, shown) => {
-      expect(sameStyle(usDateTime(start, zone))).toBe(shown);
-      expect(
-        approvalLine({ appointment: { display_name: 'Maya R.', scheduled_start: start, appointment_type: 'individual' } }, true, zone),
-      ).toContain(usDateTime(start, zone) ?? '');
+      ['2026-03-03 15:30:00', 'Australia/Sydney', 'Australia/Sydney', 'Wednesday, March 4 at 2:30 AM'],
+    ])('%s on a %s schedule, device in %s', (start, zone, device, shown) => {
+      expect(sameStyle(usDateTime(start, zone, device))).toBe(shown);
+    });
+
+    it('reads an approved booking in the zone the service sent with it', () => {
+      const appointment = { display_name: 'Maya R.', scheduled_start: '2026-03-03T15:30:00Z', appointment_type: 'individual' };
+      const line = approvalLine({ appointment: { ...appointment, time_zone: 'Asia/Tokyo' } }, true, 'America/New_York');
+      expect(line).toContain(usDateTime(appointment.scheduled_start, 'Asia/Tokyo') ?? '');
+      expect(approvalLine({ appointment }, true, 'America/New_York')).toContain(
+        usDateTime(appointment.scheduled_start, 'America/New_York') ?? '',
+      );
     });
 
     it.each([

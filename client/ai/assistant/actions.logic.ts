@@ -92,20 +92,32 @@ export const MOBILE_BACKGROUND_REPLY = phrase(
 
 export const backgroundMessage = (intro: string, title: string) => `${translate(intro)}\n\n*${translate('Task:')}* ${title}`;
 
+/** The zone the device's own clock reads in. */
+export const deviceZone = (): string => Intl.DateTimeFormat().resolvedOptions().timeZone;
+
 /**
- * "Monday, March 4, 2:30 PM" in US English, read on the clinician's clock (`zone`, the zone the
- * service wrote its own text in) rather than the device's; null for a time missing or unreadable.
+ * "Monday, March 4, 2:30 PM" in US English, read on the schedule's clock (`zone`, the zone the
+ * service wrote its own booking text in) rather than the device's, and named ("2:30 PM EST") when
+ * the device's clock would read it differently; null for a time missing or unreadable.
  */
-export function usDateTime(value: unknown, zone?: string): string | null {
+export function usDateTime(value: unknown, zone?: string, device: string = deviceZone()): string | null {
   const date = parseInstant(value);
   if (!date) return null;
   const options: Intl.DateTimeFormatOptions = { weekday: 'long', month: 'long', day: 'numeric', hour: 'numeric', minute: '2-digit' };
+  let onSchedule: string;
   try {
-    return date.toLocaleString('en-US', zone ? { ...options, timeZone: zone } : options);
+    onSchedule = date.toLocaleString('en-US', zone ? { ...options, timeZone: zone } : options);
   } catch {
     // An unknown zone name: the device's clock is the only one left.
-    return date.toLocaleString('en-US', options);
+    return date.toLocaleString('en-US', { ...options, timeZone: device });
   }
+  if (!zone || onSchedule === date.toLocaleString('en-US', { ...options, timeZone: device })) return onSchedule;
+  return date.toLocaleString('en-US', { ...options, timeZone: zone, timeZoneName: 'short' });
+}
+
+/** The zone a booking is read in: the one the service sent with it, else the clinician's. */
+export function bookingZone(sent: unknown, fallback: string): string {
+  return typeof sent === 'string' && sent ? sent : fallback;
 }
 
 /** The line after an approved action: the booked appointment when there is one, else "Done.". */
@@ -114,7 +126,7 @@ export function approvalLine(answer: unknown, checkMark = true, zone?: string): 
   if (!appointment) return translate('Done.');
   const values = {
     name: String(appointment.display_name || appointment.client_id || ''),
-    when: usDateTime(appointment.scheduled_start, zone) ?? translate('time TBD'),
+    when: usDateTime(appointment.scheduled_start, bookingZone(appointment.time_zone, zone ?? '') || undefined) ?? translate('time TBD'),
     type: String(appointment.appointment_type ?? ''),
   };
   return checkMark ? translate('✅ Scheduled, {name} · {when} · {type}', values) : translate('Scheduled, {name} · {when} · {type}', values);

@@ -4,7 +4,7 @@ import { phrase, translate } from '../../core/i18n';
 import { isolate } from '../../core/lib/bidi';
 import { Markdown } from '../../core/lib/Markdown';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { usDateTime } from './actions.logic';
+import { bookingZone, usDateTime } from './actions.logic';
 import { answeredOffline } from './stream.logic';
 import type { Assistant } from './useAssistant';
 import { CHAT_PROMPT_EVENT } from './useAssistant';
@@ -109,7 +109,7 @@ export function ActionCard({ action, assistant }: { action: AssistantAction; ass
           <>
             <Group gap={6}>
               <IconCalendarEvent size={16} />
-              <Text size="sm">{usDateTime(p.scheduledStart, assistant.zone) ?? translate('Time not set')}</Text>
+              <Text size="sm">{usDateTime(p.scheduledStart, bookingZone(p.timeZone, assistant.zone)) ?? translate('Time not set')}</Text>
             </Group>
             {str(p.location) && (
               <Text size="xs" c="dimmed">

@@ -111,9 +111,14 @@ export function proposedStart(
   return day.set({ hour: 9 }).toUTC().toISO() as string;
 }
 
+/**
+ * A booking's time on the schedule's clock, the zone named: the service cannot see the device's
+ * clock, and the clinician's profile zone may differ from the schedule's. The approval card reads
+ * the same instant in the same zone, which travels with the booking.
+ */
 export function whenText(app: FastifyInstance, therapistId: number, iso: string): string {
   const zone = scheduleProfile(app.db, therapistId).time_zone;
-  return DateTime.fromISO(iso).setZone(zone).toFormat("cccc, LLLL d 'at' h:mm a");
+  return DateTime.fromISO(iso).setZone(zone).setLocale('en-US').toFormat("cccc, LLLL d 'at' h:mm a ZZZZ");
 }
 
 const INSTRUMENT_WORDS: [RegExp, string][] = [
@@ -308,7 +313,12 @@ export async function* agentReply(app: FastifyInstance, therapistId: number, inp
       preview: `${whenText(app, therapistId, start)} · ${type} · 50 minutes`,
       patientId: client.id,
       patientCode: client.code,
-      appointment: { scheduledStart: start, appointmentType: type, durationMinutes: 50 },
+      appointment: {
+        scheduledStart: start,
+        appointmentType: type,
+        durationMinutes: 50,
+        timeZone: scheduleProfile(app.db, therapistId).time_zone,
+      },
     };
     yield recordSource(client);
     yield done;

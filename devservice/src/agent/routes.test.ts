@@ -2,6 +2,7 @@ import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { startFakeModelServer, type FakeModelServer } from '../ai/testing.js';
 import { testRecording } from '../scribe/speech.js';
+import { updateScheduleProfile } from '../schedule/store.js';
 import { buildServer } from '../server.js';
 import { storeSettings } from '../settings/assistant.js';
 import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
@@ -269,6 +270,40 @@ describe('dictation into the composer', () => {
 
   it('needs a signed-in clinician', async () => {
     expect((await dictate(form(testRecording()), {})).statusCode).toBe(401);
+  });
+});
+
+describe('a booking names one time, on the schedule’s clock', () => {
+  it.each([
+    [
+      'the schedule’s own zone over the profile’s',
+      'America/Los_Angeles',
+      'America/New_York',
+      'America/New_York',
+      /E[SD]T/,
+    ],
+    ['the profile’s zone when the schedule has none', 'Asia/Tokyo', null, 'Asia/Tokyo', /GMT\+9/],
+    ['UTC when neither has one', null, null, 'UTC', /UTC/],
+  ])('%s', async (_name, profileZone, scheduleZone, zone, named) => {
+    app.db.prepare('UPDATE therapists SET preferred_timezone = ? WHERE id = ?').run(profileZone, therapistId);
+    if (scheduleZone) updateScheduleProfile(app.db, therapistId, { time_zone: scheduleZone });
+    const events = await chat('Book Maya Rivera tomorrow at 3pm');
+    const text = events.map((e) => (typeof e.text === 'string' ? e.text : '')).join('');
+    const approval = events.find((e) => e.type === 'approval_required') as {
+      actionId: string;
+      preview: string;
+      appointment: { scheduledStart: string; timeZone: string };
+    };
+    const at = new RegExp(`at 3:00 PM ${named.source}`);
+    expect(text).toMatch(at);
+    expect(approval.preview).toMatch(at);
+    expect(approval.appointment.timeZone).toBe(zone);
+    const start = new Date(approval.appointment.scheduledStart);
+    expect(start.toLocaleString('en-US', { timeZone: zone, hour: 'numeric', minute: '2-digit' })).toMatch(/^3:00\sPM$/);
+
+    const confirmed = (await post('/agent/confirm', { actionId: approval.actionId, approved: true })).json();
+    expect(confirmed.appointment.time_zone).toBe(zone);
+    expect(Date.parse(confirmed.appointment.scheduled_start as string)).toBe(start.getTime());
   });
 });
 

@@ -18,7 +18,7 @@ import {
 } from '../http.js';
 import { idempotent } from '../idempotency.js';
 import { getPatient } from '../patients/store.js';
-import { createAppointments } from '../schedule/store.js';
+import { createAppointments, scheduleProfile } from '../schedule/store.js';
 import { agentReply } from './agent.js';
 import { chatImages } from './images.js';
 import { textPdf } from './pdf.js';
@@ -79,6 +79,7 @@ export const agentRoutes: FastifyPluginAsync = async (app) => {
           client_id: appointment?.client_id,
           scheduled_start: appointment?.scheduled_start,
           appointment_type: appointment?.appointment_type,
+          time_zone: scheduleProfile(app.db, therapistId).time_zone,
         },
       };
     }
