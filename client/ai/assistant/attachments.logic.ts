@@ -2,6 +2,8 @@ import { phrase } from '../../core/i18n';
 
 export const MAX_IMAGES = 3;
 export const MAX_IMAGE_BYTES = 8 * 1024 * 1024;
+/** Photos the assistant looks at keep more detail than scanned documents do. */
+export const PHOTO_JPEG_QUALITY = 0.92;
 
 export const IMAGE_TEXTS = {
   tooLarge: phrase('Image is too large. Please use an image under 8 MB.'),

@@ -1,6 +1,6 @@
 import { translate } from '../../core/i18n';
 import { asJpegIfHeic } from '../import/heic';
-import { IMAGE_TEXTS, isHeicName, MAX_IMAGE_BYTES, type ComposerImage } from './attachments.logic';
+import { IMAGE_TEXTS, isHeicName, MAX_IMAGE_BYTES, PHOTO_JPEG_QUALITY, type ComposerImage } from './attachments.logic';
 
 function dataUrlOf(file: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
@@ -20,7 +20,7 @@ export async function readImage(file: File, onConverting?: (converting: boolean)
   if (isHeicName(file)) {
     onConverting?.(true);
     try {
-      chosen = await asJpegIfHeic(file);
+      chosen = await asJpegIfHeic(file, { quality: PHOTO_JPEG_QUALITY });
     } catch {
       // The service takes HEIC too; only this device could not convert it.
     } finally {

@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { asJpegIfHeic, isHeic, NOT_CONVERTED } from './heic';
-import { decodeHeic, type Pixels } from './heicDecode';
+import { decodeHeic } from './heicDecode';
 import { readDocument, UnreadableDocument } from './readDocument';
 
 /** A 48 × 32 gradient from a phone-style encoder: red = 5·x, green = 8·y, blue = 120. */
@@ -40,21 +40,28 @@ describe('which files are HEIC', () => {
   });
 });
 
-it('turns a HEIC photo into a JPEG named after it, from the decoded pixels', async () => {
-  const seen: Pixels[] = [];
-  const jpeg = await asJpegIfHeic(heicFile(), decodeHeic, async (pixels) => {
-    seen.push(pixels);
-    return new Blob([new Uint8Array([0xff, 0xd8, 0xff])], { type: 'image/jpeg' });
+it.each([
+  ['at the default quality', {}, 0.9],
+  ['at the quality asked for', { quality: 0.92 }, 0.92],
+])('turns a HEIC photo into a JPEG named after it, from the decoded pixels, %s', async (_, options, quality) => {
+  const seen: [number, number, number][] = [];
+  const jpeg = await asJpegIfHeic(heicFile(), {
+    ...options,
+    decode: decodeHeic,
+    encode: async (pixels, asked) => {
+      seen.push([pixels.width, pixels.height, asked]);
+      return new Blob([new Uint8Array([0xff, 0xd8, 0xff])], { type: 'image/jpeg' });
+    },
   });
   expect(jpeg.name).toBe('IMG_0412.jpg');
   expect(jpeg.type).toBe('image/jpeg');
-  expect(seen.map((p) => [p.width, p.height])).toEqual([[48, 32]]);
+  expect(seen).toEqual([[48, 32, quality]]);
 });
 
 it('leaves other photos as they are', async () => {
   const png = new File([new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0, 0, 0, 0, 0, 0, 0, 0])], 'page.png', { type: 'image/png' });
   const decode = vi.fn();
-  expect(await asJpegIfHeic(png, decode)).toBe(png);
+  expect(await asJpegIfHeic(png, { decode })).toBe(png);
   expect(decode).not.toHaveBeenCalled();
 });
 
@@ -62,7 +69,7 @@ it('refuses a damaged HEIC with a sentence and uploads nothing', async () => {
   const fetch = vi.fn();
   vi.stubGlobal('fetch', fetch);
   const damaged = new File([fixture.subarray(0, 200)], 'IMG_0413.heic');
-  await expect(asJpegIfHeic(damaged, decodeHeic, vi.fn())).rejects.toThrow(NOT_CONVERTED);
+  await expect(asJpegIfHeic(damaged, { decode: decodeHeic, encode: vi.fn() })).rejects.toThrow(NOT_CONVERTED);
   // Through the document reader too, where the page's own converter has no worker to run in here.
   const read = readDocument(damaged);
   await expect(read).rejects.toBeInstanceOf(UnreadableDocument);

@@ -2,7 +2,17 @@ import { phrase, translate } from '../../core/i18n';
 import type { Pixels } from './heicDecode';
 
 export type Decoder = (bytes: Uint8Array) => Promise<Pixels>;
-export type Encoder = (pixels: Pixels) => Promise<Blob>;
+export type Encoder = (pixels: Pixels, quality: number) => Promise<Blob>;
+
+/** Documents and forms: small files whose text still reads cleanly. */
+export const DEFAULT_JPEG_QUALITY = 0.9;
+
+export interface ConvertOptions {
+  /** JPEG quality from 0 to 1. */
+  quality?: number;
+  decode?: Decoder;
+  encode?: Encoder;
+}
 
 export const NOT_CONVERTED = phrase(
   'This photo could not be converted. Take it again as a JPEG or a screenshot, or paste its text instead.',
@@ -33,7 +43,7 @@ function decodeInWorker(bytes: Uint8Array): Promise<Pixels> {
   });
 }
 
-function encodeJpeg({ width, height, data }: Pixels): Promise<Blob> {
+function encodeJpeg({ width, height, data }: Pixels, quality: number): Promise<Blob> {
   const canvas = document.createElement('canvas');
   canvas.width = width;
   canvas.height = height;
@@ -41,7 +51,7 @@ function encodeJpeg({ width, height, data }: Pixels): Promise<Blob> {
   if (!context) return Promise.reject(new Error('no canvas'));
   context.putImageData(new ImageData(new Uint8ClampedArray(data), width, height), 0, 0);
   return new Promise((resolve, reject) =>
-    canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('not encoded'))), 'image/jpeg', 0.9),
+    canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('not encoded'))), 'image/jpeg', quality),
   );
 }
 
@@ -49,11 +59,14 @@ function encodeJpeg({ width, height, data }: Pixels): Promise<Blob> {
  * A HEIC photo as a JPEG the service can read, made on this device; any other file as it is.
  * A file that cannot be converted is refused with a sentence rather than sent in a form nothing reads.
  */
-export async function asJpegIfHeic(file: File, decode: Decoder = decodeInWorker, encode: Encoder = encodeJpeg): Promise<File> {
+export async function asJpegIfHeic(
+  file: File,
+  { quality = DEFAULT_JPEG_QUALITY, decode = decodeInWorker, encode = encodeJpeg }: ConvertOptions = {},
+): Promise<File> {
   if (!(await isHeic(file))) return file;
   try {
     const pixels = await decode(new Uint8Array(await file.arrayBuffer()));
-    const jpeg = await encode(pixels);
+    const jpeg = await encode(pixels, quality);
     return new File([jpeg], `${file.name.replace(/\.(heic|heif)$/i, '') || 'photo'}.jpg`, { type: 'image/jpeg' });
   } catch {
     throw new Error(translate(NOT_CONVERTED));
