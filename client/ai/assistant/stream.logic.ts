@@ -11,7 +11,7 @@ export const answeredOffline = (message: PanelMessage): boolean => message.role 
 
 /** The panel answers offline while its newest answer came from the local model; the next cloud answer ends it. */
 export function answeringOffline(messages: readonly PanelMessage[]): boolean {
-  const latest = messages.findLast((m) => m.role === 'assistant');
+  const latest = [...messages].reverse().find((m) => m.role === 'assistant');
   return latest !== undefined && answeredOffline(latest);
 }
 
