@@ -46,6 +46,17 @@ describe('what Nuvo remembers, in the chart', () => {
     expect(screen.queryByText('Practising interoceptive exposure.')).toBeNull();
   });
 
+  it('says why the memory could not be read, and reads it again on request', async () => {
+    let resting = true;
+    open({
+      'GET /memory/patient/7': () => (resting ? json({ error: 'Memory is resting.' }, 503) : json({ enabled: true, memory: ROW })),
+    });
+    expect(await screen.findByRole('alert')).toHaveTextContent('Memory is resting.');
+    resting = false;
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(await screen.findByText('Practising interoceptive exposure.')).toBeInTheDocument();
+  });
+
   it('links the off note to the memory switch in Settings', async () => {
     open({ 'GET /memory/patient/7': json({ enabled: false, memory: null }) });
     expect(await screen.findByRole('link', { name: 'Open Settings' })).toHaveAttribute('href', '/settings?section=Nuvo');

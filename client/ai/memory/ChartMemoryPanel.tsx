@@ -4,6 +4,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { Link } from 'react-router';
 import { translate } from '../../core/i18n';
+import { LoadFailed } from '../../core/ui/LoadFailed';
 import type { ChartPanelProps } from '../../clinical/chart/slots';
 import { fetchPatientMemory, memoryKeys, refreshPatientMemory, savePatientMemory } from './api';
 import { MemoryText } from './MemoryText';
@@ -41,17 +42,7 @@ export default function ChartMemoryPanel({ patient }: ChartPanelProps) {
 
   let body;
   if (memory.isPending) body = <Loader size="sm" aria-label={translate('Loading')} />;
-  else if (memory.isError)
-    body = (
-      <Group justify="space-between">
-        <Text size="sm" c="red" role="alert">
-          {memory.error.message}
-        </Text>
-        <Button size="xs" variant="default" onClick={() => void memory.refetch()}>
-          {translate('Try again')}
-        </Button>
-      </Group>
-    );
+  else if (memory.isError) body = <LoadFailed message={memory.error.message} onRetry={() => void memory.refetch()} />;
   else if (!memory.data.enabled)
     body = (
       <Alert color="gray" variant="light" role="note">

@@ -9,6 +9,7 @@ import { useDialogs } from '../../core/lib/dialogs';
 import { displayName } from '../../core/lib/displayName';
 import { Markdown } from '../../core/lib/Markdown';
 import { SettingsCard } from '../../core/settings/cards';
+import { LoadFailed } from '../../core/ui/LoadFailed';
 import {
   fetchOverview,
   forgetPatientMemory,
@@ -116,17 +117,7 @@ export default function MemorySettings() {
 
   let lists: ReactNode;
   if (overview.isPending) lists = <Loader size="sm" aria-label={translate('Loading')} />;
-  else if (overview.isError)
-    lists = (
-      <Group justify="space-between">
-        <Text size="sm" c="red" role="alert">
-          {overview.error.message}
-        </Text>
-        <Button size="xs" variant="default" onClick={() => void overview.refetch()}>
-          {translate('Try again')}
-        </Button>
-      </Group>
-    );
+  else if (overview.isError) lists = <LoadFailed message={overview.error.message} onRetry={() => void overview.refetch()} />;
   else {
     const { therapist: mine, patients, conversations } = overview.data;
     lists = (
