@@ -70,15 +70,10 @@ export default function Proposals() {
   const selected = selectedOf(proposals, wanted);
   const select = (id: string | null) => {
     setFailure(null);
-    setParams(
-      (current) => {
-        const next = new URLSearchParams(current);
-        if (id) next.set('proposal', id);
-        else next.delete('proposal');
-        return next;
-      },
-      { replace: true },
-    );
+    const next = new URLSearchParams(params);
+    if (id) next.set('proposal', id);
+    else next.delete('proposal');
+    setParams(next, { replace: true });
   };
 
   const decision = useMutation({
