@@ -1,4 +1,4 @@
-import { Alert, Button, Card, Group, Loader, Stack, Text, Textarea, Title } from '@mantine/core';
+import { ActionIcon, Alert, Button, Card, Group, Loader, Stack, Text, Textarea, Title } from '@mantine/core';
 import { IconCircleCheck, IconRefresh } from '@tabler/icons-react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
@@ -158,15 +158,26 @@ export default function NeedsYou() {
             {translate('Nuvo has prepared the work. Review only the decisions that need you.')}
           </Text>
         </Stack>
-        <Button
-          variant="default"
-          size={phone ? 'compact-sm' : 'sm'}
-          leftSection={<IconRefresh size={14} />}
-          loading={waiting.isFetching && !waiting.isPending}
-          onClick={() => void waiting.refetch()}
-        >
-          {translate('Refresh')}
-        </Button>
+        {phone ? (
+          <ActionIcon
+            variant="default"
+            size="lg"
+            aria-label={translate('Refresh')}
+            loading={waiting.isFetching && !waiting.isPending}
+            onClick={() => void waiting.refetch()}
+          >
+            <IconRefresh size={16} />
+          </ActionIcon>
+        ) : (
+          <Button
+            variant="default"
+            leftSection={<IconRefresh size={14} />}
+            loading={waiting.isFetching && !waiting.isPending}
+            onClick={() => void waiting.refetch()}
+          >
+            {translate('Refresh')}
+          </Button>
+        )}
       </Group>
       {body}
     </Stack>

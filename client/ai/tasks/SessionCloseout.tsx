@@ -9,17 +9,22 @@ import { decideProposal, fetchCloseout, proposalKeys } from './api';
 import { canDecide, codingLine } from './proposals.logic';
 import type { Closeout, Decision } from './types';
 
-function Line({ label, value, missing }: { label: string; value: string | null | undefined; missing: string }) {
+function Line({ label, value, missing, note }: { label: string; value: string | null | undefined; missing: string; note?: string }) {
   const text = value?.trim();
   return (
-    <Group gap="xs" align="flex-start" wrap="nowrap">
-      <Text size="sm" fw={600} w={150} style={{ flexShrink: 0 }}>
+    <Stack gap={0}>
+      <Text size="xs" fw={700} c="dimmed" tt="uppercase">
         {label}
       </Text>
       <Text size="sm" c={text ? undefined : 'dimmed'} style={{ overflowWrap: 'anywhere' }}>
         {text ? <ServiceText>{text}</ServiceText> : missing}
       </Text>
-    </Group>
+      {note && (
+        <Text size="xs" c="dimmed">
+          {note}
+        </Text>
+      )}
+    </Stack>
   );
 }
 
@@ -85,16 +90,12 @@ export default function SessionCloseout({ sessionId }: { sessionId: number }) {
             <Line label={translate('Risk')} value={riskText(c)} missing="" />
             <Line label={translate('Supervision')} value={c.supervision_flag} missing={translate('Not recorded')} />
             <Line label={translate('Coding')} value={codingLine(c.cpt_code, c.icd10_codes)} missing={translate('Not coded')} />
-            <Stack gap={0}>
-              <Line
-                label={translate('Billing')}
-                value={[c.billing_route, c.billing_state].filter((part) => part?.trim()).join(' · ')}
-                missing={translate('No billing draft')}
-              />
-              <Text size="xs" c="dimmed" ml={158}>
-                {translate('Nothing is submitted automatically.')}
-              </Text>
-            </Stack>
+            <Line
+              label={translate('Billing')}
+              value={[c.billing_route, c.billing_state].filter((part) => part?.trim()).join(' · ')}
+              missing={translate('No billing draft')}
+              note={translate('Nothing is submitted automatically.')}
+            />
             <Line
               label={translate('Next appointment')}
               value={c.next_appointment ? formatInstant(c.next_appointment) : null}
