@@ -1,17 +1,17 @@
-import { ActionIcon, Alert, Button, Card, Group, Loader, Stack, Text, Textarea, Title } from '@mantine/core';
+import { ActionIcon, Alert, Button, Card, Group, Loader, Stack, Text, Title } from '@mantine/core';
 import { IconCircleCheck, IconRefresh } from '@tabler/icons-react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useLocation, useSearchParams } from 'react-router';
 import { translate } from '../../core/i18n';
 import { ServiceText } from '../../core/ui/ServiceText';
+import { ChangeRequest, EmptyList, LoadFailure } from './states';
 import { decideProposal, fetchWaiting, proposalKeys } from './api';
 import { groupByKind, kindTitle } from './proposals.logic';
 import type { Decision, Proposal } from './types';
 
 function WaitingCard({ proposal, highlighted, onDecided }: { proposal: Proposal; highlighted: boolean; onDecided: () => void }) {
   const [editing, setEditing] = useState(false);
-  const [change, setChange] = useState('');
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
   const count = proposal.proposed_actions?.length ?? 0;
@@ -50,25 +50,12 @@ function WaitingCard({ proposal, highlighted, onDecided }: { proposal: Proposal;
           {translate(count === 1 ? '{n} action ready' : '{n} actions ready', { n: count })}
         </Text>
         {editing && (
-          <Stack gap={6}>
-            <Textarea
-              label={translate('Tell Nuvo what to change')}
-              autosize
-              minRows={2}
-              maxLength={2000}
-              value={change}
-              onChange={(event) => setChange(event.currentTarget.value)}
-              autoFocus
-            />
-            <Group gap="xs">
-              <Button size="xs" disabled={busy || !change.trim()} onClick={() => void decide('reiterate', change.trim())}>
-                {translate('Save edit')}
-              </Button>
-              <Button size="xs" variant="subtle" disabled={busy} onClick={() => setEditing(false)}>
-                {translate('Cancel')}
-              </Button>
-            </Group>
-          </Stack>
+          <ChangeRequest
+            submitLabel={translate('Save edit')}
+            busy={busy}
+            onSubmit={(feedback) => void decide('reiterate', feedback)}
+            onCancel={() => setEditing(false)}
+          />
         )}
         {!editing && (
           <Group gap="xs">
@@ -110,27 +97,13 @@ export default function NeedsYou() {
   let body: React.ReactNode;
   if (waiting.isPending) body = <Loader aria-label={translate('Loading')} />;
   else if (waiting.isError)
-    body = (
-      <Alert color="red" variant="light">
-        <Group justify="space-between">
-          <Text size="sm">{translate('Could not load work waiting for you.')}</Text>
-          <Button size="compact-sm" variant="default" onClick={() => void waiting.refetch()}>
-            {translate('Retry')}
-          </Button>
-        </Group>
-      </Alert>
-    );
+    body = <LoadFailure message={translate('Could not load work waiting for you.')} onRetry={() => void waiting.refetch()} />;
   else if (!groups.length)
     body = (
-      <Card withBorder radius="md" p="xl">
-        <Stack align="center" gap={4}>
-          <IconCircleCheck size={28} color="var(--mantine-color-teal-6)" />
-          <Text fw={600}>{translate('Nothing needs you right now.')}</Text>
-          <Text size="sm" c="dimmed" ta="center">
-            {translate('When Nuvo prepares work that needs your decision, it appears here.')}
-          </Text>
-        </Stack>
-      </Card>
+      <EmptyList
+        icon={<IconCircleCheck size={28} color="var(--mantine-color-teal-6)" />}
+        title={translate('Nothing needs you right now.')}
+      />
     );
   else
     body = (

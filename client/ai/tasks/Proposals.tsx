@@ -1,4 +1,4 @@
-import { Alert, Badge, Button, Card, Grid, Group, Loader, Stack, Text, Title } from '@mantine/core';
+import { Badge, Button, Card, Grid, Group, Loader, Stack, Text, Title } from '@mantine/core';
 import { IconArrowLeft, IconSparkles } from '@tabler/icons-react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
@@ -8,6 +8,7 @@ import { formatInstant } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { decideProposal, fetchProposals, proposalKeys } from './api';
 import { ProposalDetail } from './ProposalDetail';
+import { EmptyList, LoadFailure } from './states';
 import { anyInFlight, kindOf, kindTitle, selectedOf } from './proposals.logic';
 import type { Decision, Proposal } from './types';
 
@@ -109,29 +110,13 @@ export default function Proposals() {
   if (list.isPending) body = <Loader aria-label={translate('Loading')} />;
   else if (list.isError)
     body = (
-      <Alert color="red" variant="light">
-        <Group justify="space-between">
-          <Text size="sm">
-            {list.error instanceof Error && list.error.message ? list.error.message : translate('Could not load proposals.')}
-          </Text>
-          <Button size="compact-sm" variant="default" onClick={() => void list.refetch()}>
-            {translate('Retry')}
-          </Button>
-        </Group>
-      </Alert>
+      <LoadFailure
+        message={list.error instanceof Error && list.error.message ? list.error.message : translate('Could not load proposals.')}
+        onRetry={() => void list.refetch()}
+      />
     );
   else if (!proposals.length)
-    body = (
-      <Card withBorder radius="md" p="xl">
-        <Stack align="center" gap={4}>
-          <IconSparkles size={28} color="var(--mantine-color-dimmed)" />
-          <Text fw={600}>{translate('No proposals yet.')}</Text>
-          <Text size="sm" c="dimmed" ta="center">
-            {translate('When Nuvo prepares work that needs your decision, it appears here.')}
-          </Text>
-        </Stack>
-      </Card>
-    );
+    body = <EmptyList icon={<IconSparkles size={28} color="var(--mantine-color-dimmed)" />} title={translate('No proposals yet.')} />;
   else if (phone)
     body =
       wanted && selected ? (

@@ -1,10 +1,11 @@
-import { Alert, Badge, Button, Card, Group, Loader, Stack, Text, Textarea } from '@mantine/core';
+import { Alert, Badge, Button, Card, Group, Loader, Stack, Text } from '@mantine/core';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { Markdown } from '../../core/lib/Markdown';
 import { ServiceText } from '../../core/ui/ServiceText';
+import { ChangeRequest } from './states';
 import { decideProposal, fetchCloseout, proposalKeys } from './api';
 import { canDecide, codingLine } from './proposals.logic';
 import type { Closeout, Decision } from './types';
@@ -40,14 +41,12 @@ export default function SessionCloseout({ sessionId }: { sessionId: number }) {
   const key = proposalKeys.closeout(sessionId);
   const closeout = useQuery({ queryKey: key, queryFn: () => fetchCloseout(sessionId) });
   const [revising, setRevising] = useState(false);
-  const [feedback, setFeedback] = useState('');
   const decide = useMutation({
-    mutationFn: ({ id, decision }: { id: string; decision: Decision }) =>
-      decideProposal(id, decision, decision === 'reiterate' ? feedback.trim() : '', translate('Could not update this proposal.')),
+    mutationFn: ({ id, decision, feedback = '' }: { id: string; decision: Decision; feedback?: string }) =>
+      decideProposal(id, decision, feedback, translate('Could not update this proposal.')),
     onSuccess: (proposal) => {
       if (proposal) queryClient.setQueryData(key, proposal);
       setRevising(false);
-      setFeedback('');
       void queryClient.invalidateQueries({ queryKey: proposalKeys.all });
     },
   });
@@ -109,30 +108,12 @@ export default function SessionCloseout({ sessionId }: { sessionId: number }) {
             )}
             {canDecide(proposal) &&
               (revising ? (
-                <Stack gap={6}>
-                  <Textarea
-                    label={translate('Tell Nuvo what to change')}
-                    autosize
-                    minRows={2}
-                    maxLength={2000}
-                    value={feedback}
-                    onChange={(event) => setFeedback(event.currentTarget.value)}
-                    autoFocus
-                  />
-                  <Group gap="xs">
-                    <Button
-                      size="xs"
-                      loading={decide.isPending}
-                      disabled={!feedback.trim()}
-                      onClick={() => decide.mutate({ id: proposal.id, decision: 'reiterate' })}
-                    >
-                      {translate('Revise proposal')}
-                    </Button>
-                    <Button size="xs" variant="subtle" disabled={decide.isPending} onClick={() => setRevising(false)}>
-                      {translate('Cancel')}
-                    </Button>
-                  </Group>
-                </Stack>
+                <ChangeRequest
+                  submitLabel={translate('Revise proposal')}
+                  busy={decide.isPending}
+                  onSubmit={(feedback) => decide.mutate({ id: proposal.id, decision: 'reiterate', feedback })}
+                  onCancel={() => setRevising(false)}
+                />
               ) : (
                 <Group gap="xs">
                   <Button size="xs" loading={decide.isPending} onClick={() => decide.mutate({ id: proposal.id, decision: 'accept' })}>
