@@ -84,6 +84,10 @@ const WALK: Stop[] = [
   { pages: ['SafetyPlanApp'], path: '/patients/{chart}/safety-plan', as: 'clinician' },
   { pages: ['Outcomes'], path: '/outcomes?tab=client&patient={chart}', as: 'clinician' },
   { pages: ['PhoneCaseload'], path: '/m/outcomes', as: 'clinician' },
+  { pages: ['Proposals'], path: '/proposals', as: 'clinician' },
+  { pages: ['Proposals'], path: '/m/proposals', as: 'clinician' },
+  { pages: ['NeedsYou'], path: '/needs-you', as: 'clinician' },
+  { pages: ['NeedsYou'], path: '/m/needs-you', as: 'clinician' },
   { pages: ['PublicAssessment'], path: `/assess/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['CheckinForm'], path: `/checkin/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['ChartImport'], path: '/m/paste', as: 'clinician', then: reviewImport },
@@ -179,6 +183,23 @@ async function seed(request: APIRequestContext): Promise<{ email: string; chart:
     },
   });
   expect(session.ok(), await session.text()).toBe(true);
+  // A missed session yesterday, drafted into a follow-up proposal and revised once, so the
+  // proposals pages show the chart's name in titles, drafts and the timeline.
+  const missed = await request.post('/api/agent/appointments', {
+    headers,
+    data: { patientId: chart, scheduledStart: new Date(Date.now() - 26 * 3_600_000).toISOString(), durationMinutes: 50 },
+  });
+  expect(missed.ok(), await missed.text()).toBe(true);
+  const missedBody = (await missed.json()) as { appointment?: { id: number }; appointments?: { id: number }[] };
+  const missedId = missedBody.appointment?.id ?? missedBody.appointments?.[0]?.id;
+  expect((await request.post(`/api/agent/appointments/${missedId}/noshow`, { headers })).ok()).toBe(true);
+  const drafted = await request.post('/api/assistant/no-show/run', { headers, data: {} });
+  const proposalId = ((await drafted.json()) as { proposal: { id: string } }).proposal.id;
+  const revised = await request.post(`/api/assistant/proposals/${proposalId}/decision`, {
+    headers,
+    data: { decision: 'reiterate', feedback: SHORT },
+  });
+  expect(revised.ok(), await revised.text()).toBe(true);
   // A second, plain row, so the caseload shows what the hostile one sits beside.
   expect((await request.post('/api/patients', { headers, data: { display_name: 'Maya Brooks', age: 34 } })).ok()).toBe(true);
   for (const [key, value] of Object.entries({

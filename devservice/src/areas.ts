@@ -29,6 +29,7 @@ export const areas: readonly Area[] = (
     import('./dashboard/area.js'),
     import('./chartimport/area.js'),
     import('./outreach/area.js'),
+    import('./proposals/area.js'),
     import('./preferences/area.js'),
     import('./demo/area.js'),
   ])

@@ -71,6 +71,7 @@ describe('seeders of the areas', () => {
       'agent profiles and memory',
       'dashboard-onboarding',
       'outreach drafts',
+      'assistant proposals',
       'learned assistant preferences',
     ]);
     const counts = () =>

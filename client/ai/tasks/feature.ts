@@ -1,14 +1,14 @@
 import { phrase } from '../../core/i18n';
 import { IconSparkles } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { page, unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { mNotForTrainees, mobileTo, notForTrainees } from '../../core/routes/wraps';
 
 /** Background tasks: proposals, what needs the clinician, and workflows. */
 export const tasksFeature: FeatureManifest = {
   name: 'tasks',
   pages: {
-    Proposals: unbuilt('Proposals'),
-    NeedsYou: unbuilt('Needs you'),
+    Proposals: page(() => import('./Proposals')),
+    NeedsYou: page(() => import('./NeedsYou')),
     TaskDetail: unbuilt('Task'),
     Workflows: unbuilt('Workflows'),
   },
@@ -25,5 +25,6 @@ export const tasksFeature: FeatureManifest = {
     { path: '/workflows', phone: '/m/workflows', page: 'Workflows', guards: [mobileTo('/m/workflows')] },
   ],
   nav: [{ label: 'Needs you', path: '/needs-you', icon: IconSparkles }],
+  slots: { 'note.closeout': () => import('./SessionCloseout') },
   titles: { proposals: phrase('Proposals'), 'needs-you': phrase('Needs you'), tasks: phrase('Task'), workflows: phrase('Workflows') },
 };

@@ -51,6 +51,7 @@ import { NoteInstruments } from './NoteInstruments';
 import { NoteSection, WordCount } from './NoteSection';
 import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
 import { CareUnitPanel } from './CareUnitPanel';
+import { CloseoutSlot } from './CloseoutSlot';
 import { SourceTranscripts } from './SourceTranscripts';
 import { TraineeChecklist } from './TraineeChecklist';
 import { ehrNameOf, supervisionItem } from './trainee.logic';
@@ -728,6 +729,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
             <Stack gap="md">
               {side}
               {traineePanel}
+              {record && str(record.signed_at) && <CloseoutSlot sessionId={record.id} />}
               {record && <SourceTranscripts patientId={patientId} sessionId={record.id} signedAt={str(record.signed_at) || null} />}
             </Stack>
           </Grid.Col>

@@ -32,6 +32,7 @@ import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
 import { NOTE_DELIVERED_EVENT, openNoteOutbox, OUTBOX_KIND, savePhoneDraft, type DeliveredDetail } from './phoneSave';
 import { useNoteEditor } from './useNoteEditor';
 import { CareUnitPanel } from './CareUnitPanel';
+import { CloseoutSlot } from './CloseoutSlot';
 import { SourceTranscripts } from './SourceTranscripts';
 import { TraineeChecklist } from './TraineeChecklist';
 import { ehrNameOf, supervisionItem } from './trainee.logic';
@@ -341,6 +342,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
           <EnrichPanel sessionId={record.id} locked={locked} onAddToPlan={locked ? undefined : addToPlan} />
         </Card>
       )}
+      {record && str(record.signed_at) && <CloseoutSlot sessionId={record.id} />}
       {record && <SourceTranscripts patientId={patientId} sessionId={record.id} signedAt={str(record.signed_at) || null} />}
       <AmendmentList amendments={record?.amendments ?? []} />
       <AmendmentDialog opened={amending && canAmend(state)} onClose={() => setAmending(false)} onSubmit={editor.amend} />

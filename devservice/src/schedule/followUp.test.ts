@@ -50,7 +50,7 @@ describe('drafting no-show follow-up', () => {
     const first = await call('POST', '/assistant/no-show/run', {});
     expect(first.statusCode).toBe(200);
     const proposal = first.json().proposal as { id: string; drafts: { appointment_id: number; message: string }[] };
-    expect(proposal.id).toMatch(/^nsf_/);
+    expect(proposal.id).toMatch(/^prp_/);
     expect(proposal.drafts.map((d) => d.appointment_id)).toEqual([latest, outcome]);
     expect(proposal.drafts[0]!.message).toMatch(/^Hi Dana, we missed you at your session on /);
     expect(proposal.drafts[0]!.message).toContain('/client/appointments');

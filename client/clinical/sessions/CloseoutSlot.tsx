@@ -1,0 +1,14 @@
+import { Loader } from '@mantine/core';
+import { Suspense, type ComponentType } from 'react';
+import { useSlot } from '../../core/features/registry';
+
+/** The closeout of a signed note, when the assistant's proposals are part of this build. */
+export function CloseoutSlot({ sessionId }: { sessionId: number }) {
+  const Slot = useSlot('note.closeout') as ComponentType<{ sessionId: number }> | null;
+  if (!Slot) return null;
+  return (
+    <Suspense fallback={<Loader size="sm" />}>
+      <Slot sessionId={sessionId} />
+    </Suspense>
+  );
+}

@@ -1,0 +1,160 @@
+import type { Db } from '../db.js';
+import { conflict, type Fields, notFound } from '../http.js';
+import { getPatient } from '../patients/store.js';
+import { currentLevel } from '../risk/store.js';
+import { sectionsOf } from '../sessions/notes.js';
+import { getSession } from '../sessions/store.js';
+import { createProposal, currentFor, getProposal, type NewProposal, registerKind } from './store.js';
+
+const KIND = 'post_session';
+const NOT_SIGNED = 'Sign the note first. The closeout is prepared from the signed note.';
+const str = (value: unknown): string => (typeof value === 'string' ? value.trim() : '');
+
+function firstSentence(text: string): string {
+  const line = text.split(/\n+/).find((part) => part.trim()) ?? '';
+  const sentence = /^(.+?[.!?])(\s|$)/.exec(line.trim())?.[1] ?? line.trim();
+  return sentence.length > 240 ? `${sentence.slice(0, 237)}...` : sentence;
+}
+
+/** Lines of the plan that speak of homework or practice; the whole plan when none does. */
+function homeworkOf(plan: string): string {
+  const lines = plan
+    .split(/\n+|(?<=[.;])\s+/)
+    .map((line) => line.trim())
+    .filter(Boolean);
+  const picked = lines.filter((line) =>
+    /homework|practi[cs]e|between sessions|assign|worksheet|log\b|journal/i.test(line),
+  );
+  return picked.join(' ');
+}
+
+function sessionOwned(db: Db, therapistId: number, sessionId: number): { patientId: number } {
+  const row = db
+    .prepare(
+      `SELECT s.patient_id FROM patient_sessions s JOIN patients p ON p.id = s.patient_id
+       WHERE s.id = ? AND p.therapist_id = ?`,
+    )
+    .get(sessionId, therapistId) as { patient_id: number } | undefined;
+  if (!row) throw notFound('Session not found.');
+  return { patientId: row.patient_id };
+}
+
+/**
+ * What the signed note says about the work after the session. Anything the record does not hold
+ * stays null, so the card can say it is not recorded instead of implying all is well.
+ */
+export function closeoutOf(db: Db, therapistId: number, sessionId: number): Fields {
+  const { patientId } = sessionOwned(db, therapistId, sessionId);
+  const session = getSession(db, therapistId, patientId, sessionId);
+  if (!session.signed_at) throw conflict('not_signed', NOT_SIGNED);
+  const patient = getPatient(db, therapistId, patientId);
+  const { format, sections } = sectionsOf(session);
+  const plan = str(sections.plan) || str(sections.plan_homework);
+  const response = str(sections.assessment) || str(sections.response);
+  const goals = str(sections.goals) || str(patient.treatment_plan);
+  const homework = homeworkOf(plan);
+  const level = currentLevel(db, patientId);
+  const supervisor = db.prepare('SELECT 1 FROM supervision_links WHERE supervisee_id = ?').pluck().get(therapistId);
+  const cosign = str(session.cosign_status);
+  const codes = str(session.icd10_codes)
+    .split(/[\s,]+/)
+    .filter(Boolean);
+  const payer = str(patient.insurance_payer_name);
+  const next = db
+    .prepare(
+      `SELECT scheduled_start FROM appointments
+       WHERE patient_id = ? AND therapist_id = ? AND status = 'scheduled' AND scheduled_start > ?
+       ORDER BY scheduled_start LIMIT 1`,
+    )
+    .pluck()
+    .get(patientId, therapistId, new Date().toISOString()) as string | undefined;
+  const riskNeedsReview = level === 'high' || level === 'moderate';
+  return {
+    session_id: sessionId,
+    patient_id: patientId,
+    client_name:
+      str(patient.display_name) || [str(patient.first_name), str(patient.last_name)].filter(Boolean).join(' '),
+    session_date: session.session_date,
+    note_format: format,
+    clinical_note: 'Signed and locked',
+    goals: goals || null,
+    progress: response ? firstSentence(response) : null,
+    homework: homework || null,
+    follow_up_task: homework ? 'Review homework at the start of the next session.' : plan ? firstSentence(plan) : null,
+    risk_level: level,
+    risk_flag: level === null ? null : riskNeedsReview,
+    supervision_flag:
+      cosign === 'pending'
+        ? 'Awaiting co-signature'
+        : cosign === 'cosigned'
+          ? 'Co-signed'
+          : supervisor
+            ? 'Bring to supervision if needed'
+            : 'No supervision review required',
+    cpt_code: str(session.cpt_code) || null,
+    icd10_codes: codes,
+    billing_route: payer ? `Insurance: ${payer}` : 'Self-pay',
+    billing_state: 'No billing draft',
+    next_appointment: next ?? null,
+  };
+}
+
+function proposalFor(closeout: Fields): NewProposal {
+  const actions = [
+    { type: 'lock_note', label: 'Keep the signed note as the record of this session' },
+    ...(closeout.follow_up_task ? [{ type: 'add_task', label: `Follow-up: ${String(closeout.follow_up_task)}` }] : []),
+    ...(closeout.next_appointment ? [] : [{ type: 'schedule_next', label: 'Book the next appointment' }]),
+  ];
+  const name = String(closeout.client_name || 'this client');
+  return {
+    kind: KIND,
+    title: `Close out ${name}'s session of ${String(closeout.session_date)}`,
+    summary: [
+      `Note signed and locked (${String(closeout.note_format)}).`,
+      closeout.progress ? `Progress: ${String(closeout.progress)}` : 'Progress: not recorded in the note.',
+      closeout.homework ? `Homework: ${String(closeout.homework)}` : 'Homework: none recorded.',
+    ].join('\n\n'),
+    recommendation: closeout.next_appointment
+      ? 'Approve the closeout; the next appointment is already booked.'
+      : 'Approve the closeout and book the next appointment.',
+    actions,
+    payload: { closeout },
+    subjectKey: `session:${String(closeout.session_id)}`,
+    origin: 'Nuvo prepared the closeout from the signed note.',
+  };
+}
+
+/** The one closeout proposal of a signed note: made on first ask, the live version afterwards. */
+export function postSessionProposal(db: Db, therapistId: number, sessionId: number): Fields {
+  return db.transaction((): Fields => {
+    const closeout = closeoutOf(db, therapistId, sessionId);
+    const existing = currentFor(db, therapistId, KIND, `session:${sessionId}`, [
+      'proposed',
+      'accepted',
+      'executing',
+      'done',
+      'failed',
+      'declined',
+    ]);
+    const id = existing ?? createProposal(db, therapistId, proposalFor(closeout));
+    return { proposal: getProposal(db, therapistId, id) };
+  })();
+}
+
+registerKind(KIND, {
+  execute(_db, _therapistId, proposal) {
+    const closeout = (proposal.data.closeout ?? {}) as Fields;
+    return [
+      'Closeout approved.',
+      '',
+      closeout.follow_up_task
+        ? `- Follow-up noted: ${String(closeout.follow_up_task)}`
+        : '- No follow-up task was needed.',
+      '- No billing draft was created; nothing is submitted automatically.',
+    ].join('\n');
+  },
+  revise(db, therapistId, proposal) {
+    const sessionId = Number((proposal.data.closeout as Fields | undefined)?.session_id);
+    return proposalFor(closeoutOf(db, therapistId, sessionId));
+  },
+});

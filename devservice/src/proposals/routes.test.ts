@@ -1,0 +1,175 @@
+import type { FastifyInstance } from 'fastify';
+import { DateTime } from 'luxon';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { buildServer } from '../server.js';
+import { bearerOf, makeClinician, makePatient, makeSession, testConfig } from '../testing.js';
+import { createProposal } from './store.js';
+
+let app: FastifyInstance;
+let me: Record<string, string>;
+let therapistId: number;
+
+const call = (method: 'GET' | 'POST', url: string, payload?: object, headers = me) =>
+  app.inject({ method, url: `/api${url}`, headers, ...(payload ? { payload } : {}) });
+const decide = (id: string, payload: object, headers = me) =>
+  call('POST', `/assistant/proposals/${id}/decision`, payload, headers);
+
+function proposal(kind = 'overdue_assessment', owner = therapistId): string {
+  return createProposal(app.db, owner, {
+    kind,
+    title: 'Send Maya a PHQ-9',
+    summary: 'Last scored 6 weeks ago.',
+    recommendation: 'Send it through the portal.',
+    actions: [{ type: 'send_assessment', label: 'Send PHQ-9' }],
+  });
+}
+
+beforeEach(() => {
+  app = buildServer(testConfig());
+  therapistId = makeClinician(app.db);
+  me = bearerOf(app, therapistId);
+});
+afterEach(() => app.close());
+
+describe('proposal decisions', () => {
+  it('accepting runs the work once and leaves the result and a timeline; the proposal leaves "needs you"', async () => {
+    const id = proposal();
+    expect((await call('GET', '/assistant/needs-you')).json().proposals.map((p: { id: string }) => p.id)).toEqual([id]);
+
+    const answer = await decide(id, { decision: 'accept' });
+    expect(answer.statusCode).toBe(200);
+    const done = answer.json().proposal;
+    expect(done.status).toBe('done');
+    expect(done.result_md).toContain('Send PHQ-9');
+    expect(done.events.map((e: { event_type: string }) => e.event_type)).toEqual([
+      'proposed',
+      'accepted',
+      'executing',
+      'done',
+    ]);
+
+    expect((await call('GET', '/assistant/needs-you')).json().proposals).toEqual([]);
+    expect((await call('GET', '/assistant/proposals')).json().proposals[0]).toMatchObject({ id, status: 'done' });
+  });
+
+  it('reiterating replaces the proposal with a revised one that carries the feedback', async () => {
+    const id = proposal();
+    const answer = await decide(id, { decision: 'reiterate', feedback: '  Send GAD-7 too ' });
+    const revised = answer.json().proposal;
+    expect(revised).toMatchObject({ status: 'proposed', supersedes: id, kind: 'overdue_assessment' });
+    expect(revised.summary_md).toContain('Send GAD-7 too');
+    const listed = (await call('GET', '/assistant/proposals')).json().proposals.map((p: { id: string }) => p.id);
+    expect(listed).toEqual([revised.id]);
+    expect((await decide(id, { decision: 'accept' })).statusCode).toBe(409);
+  });
+
+  it('deny declines without running anything', async () => {
+    const id = proposal();
+    const declined = (await decide(id, { decision: 'deny' })).json().proposal;
+    expect(declined).toMatchObject({ status: 'declined', result_md: null });
+  });
+
+  it.each([
+    ['another clinician’s proposal', 'other', { decision: 'accept' }, 404, 'Proposal not found.'],
+    ['an unknown decision', 'mine', { decision: 'approve' }, 400, 'Choose accept, deny or reiterate.'],
+    ['no decision', 'mine', {}, 400, 'Choose accept, deny or reiterate.'],
+    [
+      'reiterate without feedback',
+      'mine',
+      { decision: 'reiterate', feedback: '   ' },
+      400,
+      'Tell Nuvo what to change before re-proposing.',
+    ],
+    ['a decided proposal', 'decided', { decision: 'deny' }, 409, 'This proposal has already been decided.'],
+  ])('refuses %s', async (_label, whose, body, status, error) => {
+    const other = makeClinician(app.db);
+    const id = whose === 'other' ? proposal('overdue_assessment', other) : proposal();
+    if (whose === 'decided') await decide(id, { decision: 'accept' });
+    const answer = await decide(id, body);
+    expect(answer.statusCode).toBe(status);
+    expect(answer.json().error).toBe(error);
+    if (whose === 'other')
+      expect(
+        (await call('GET', '/assistant/needs-you', undefined, bearerOf(app, other))).json().proposals[0].status,
+      ).toBe('proposed');
+  });
+});
+
+describe('no-show follow-up as a proposal', () => {
+  it('approving queues the drafts, says nothing was delivered, and stops the same no-shows being drafted again', async () => {
+    const client = makePatient(app.db, therapistId, { first_name: 'Dana', last_name: 'Wu' });
+    app.db
+      .prepare(
+        `INSERT INTO appointments (therapist_id, patient_id, appointment_type, scheduled_start, duration_minutes, status, created_at, updated_at)
+         VALUES (?, ?, 'individual', ?, 50, 'no_show', ?, ?)`,
+      )
+      .run(
+        therapistId,
+        client.id,
+        DateTime.utc().minus({ hours: 20 }).toISO(),
+        DateTime.utc().toISO(),
+        DateTime.utc().toISO(),
+      );
+    const drafted = (await call('POST', '/assistant/no-show/run', {})).json().proposal;
+    expect(drafted).toMatchObject({ kind: 'no_show_followup', status: 'proposed' });
+    expect(drafted.proposed_actions).toHaveLength(1);
+
+    const done = (await decide(drafted.id, { decision: 'accept' })).json().proposal;
+    expect(done.status).toBe('done');
+    expect(done.result_md).toMatch(/^Queued 1 re-engagement message\./);
+    expect(done.result_md).toContain('nothing has been delivered');
+    expect((await call('POST', '/assistant/no-show/run', {})).json()).toEqual({
+      message: 'No recent no-shows need re-engagement right now.',
+    });
+  });
+});
+
+describe('session closeout', () => {
+  it('is made once from a signed note and approved with an honest billing line', async () => {
+    const client = makePatient(app.db, therapistId, { display_name: 'Maya Chen', insurance_payer_name: 'Aetna' });
+    const sessionId = makeSession(app.db, client.id, {
+      signed: true,
+      fields: {
+        cpt_code: '90837',
+        icd10_codes: 'F41.1, F32.1',
+        assessment: 'Client reports fewer panic episodes this week. Sleep still poor.',
+        plan: 'Continue CBT. Homework: thought log daily.',
+      },
+    });
+    const first = await call('GET', `/assistant/post-session/${sessionId}`);
+    expect(first.statusCode).toBe(200);
+    const proposal = first.json().proposal;
+    expect(proposal.kind).toBe('post_session');
+    expect(proposal.closeout).toMatchObject({
+      clinical_note: 'Signed and locked',
+      progress: 'Client reports fewer panic episodes this week.',
+      homework: 'Homework: thought log daily.',
+      risk_level: null,
+      risk_flag: null,
+      cpt_code: '90837',
+      icd10_codes: ['F41.1', 'F32.1'],
+      billing_route: 'Insurance: Aetna',
+      billing_state: 'No billing draft',
+      next_appointment: null,
+    });
+    expect((await call('GET', `/assistant/post-session/${sessionId}`)).json().proposal.id).toBe(proposal.id);
+
+    const revised = (await decide(proposal.id, { decision: 'reiterate', feedback: 'Mention the sleep work' })).json()
+      .proposal;
+    expect((await call('GET', `/assistant/post-session/${sessionId}`)).json().proposal.id).toBe(revised.id);
+    const done = (await decide(revised.id, { decision: 'accept' })).json().proposal;
+    expect(done.result_md).toContain('nothing is submitted automatically');
+  });
+
+  it.each([
+    ['an unsigned note', 'unsigned', 409, 'Sign the note first. The closeout is prepared from the signed note.'],
+    ['another clinician’s note', 'other', 404, 'Session not found.'],
+  ])('refuses %s', async (_label, which, status, error) => {
+    const owner = which === 'other' ? makeClinician(app.db) : therapistId;
+    const client = makePatient(app.db, owner);
+    const sessionId = makeSession(app.db, client.id, { signed: which === 'other', fields: { plan: 'Continue.' } });
+    const answer = await call('GET', `/assistant/post-session/${sessionId}`);
+    expect(answer.statusCode).toBe(status);
+    expect(answer.json().error).toBe(error);
+  });
+});
