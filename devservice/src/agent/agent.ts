@@ -44,6 +44,17 @@ const whole = (haystack: string, needle: string) =>
     haystack,
   );
 
+const NOT_SURNAMES = new Set([
+  ...['monday', 'tuesday', 'wednesday', 'thursday', 'friday', 'saturday', 'sunday', 'today', 'tomorrow', 'tonight'],
+  ...['january', 'february', 'march', 'april', 'may', 'june', 'july', 'august', 'september', 'october'],
+  ...['november', 'december', 'next', 'this', 'and', 'the', 'for', 'with', 'about', 'from'],
+]);
+
+/** A capitalised word that is not a day, a month, a small word or a measure's code. */
+function looksLikeSurname(word: string): boolean {
+  return /^\p{Lu}\p{L}+$/u.test(word) && word.length >= 2 && !NOT_SURNAMES.has(word.toLowerCase());
+}
+
 /**
  * The clients a message names: a full name wins; else a first name, which may fit several.
  * The name as written comes back so a chooser can ask "Which …?".
@@ -54,9 +65,19 @@ export function namedClients(message: string, clients: readonly Client[]): { nam
   if (full.length > 0) return { name: full[0]?.name ?? '', matches: full.slice(0, 1) };
   const byCode = clients.filter((c) => c.code && whole(text, wordsOf(c.code)));
   if (byCode.length > 0) return { name: byCode[0]?.code ?? '', matches: byCode.slice(0, 1) };
+  // As written, so a capitalised word after a first name reads as a surname.
+  const written = message.normalize('NFKC').split(/[^\p{L}\p{N}-]+/u);
   for (const word of new Set(text.split(/[^\p{L}\p{N}-]+/u))) {
     if (word.length < 3) continue;
-    const matches = clients.filter((c) => wordsOf(c.name).split(/\s+/)[0] === word);
+    // "Maya Dubois" is not Maya Rivera: a first name followed by another surname names someone else.
+    const surnames = written.flatMap((w, i) => {
+      const next = written[i + 1] ?? '';
+      return w.toLowerCase() === word && looksLikeSurname(next) ? [next.toLowerCase()] : [];
+    });
+    const matches = clients.filter((c) => {
+      const [first, ...rest] = wordsOf(c.name).split(/\s+/);
+      return first === word && surnames.every((surname) => rest.includes(surname));
+    });
     if (matches.length > 0) return { name: word.charAt(0).toUpperCase() + word.slice(1), matches };
   }
   return { name: '', matches: [] };

@@ -115,6 +115,18 @@ describe('the chat stream', () => {
   });
 
   it.each([
+    ['another surname after the first name', 'Book Maya Dubois tomorrow at 3pm', null],
+    ['the right surname', 'Book Maya Rivera on Friday', 'Book Maya Rivera'],
+    ['a weekday after the first name', 'Book Maya Friday at 3pm', 'Book Maya Rivera'],
+    ['a measure after the first name', 'Send Maya GAD-7 today', 'Send GAD-7 to Maya Rivera'],
+  ])('reads a first name with %s', async (_name, message, title) => {
+    const events = await chat(message);
+    const proposal = events.find((e) => e.type === 'approval_required');
+    if (title === null) expect(proposal).toBeUndefined();
+    else expect(proposal).toMatchObject({ title });
+  });
+
+  it.each([
     ['an empty message', { message: '' }, 400, 'Enter a message first.'],
     ['a message too long', { message: 'x'.repeat(8001) }, 400, '"message" is too long.'],
     [
