@@ -22,6 +22,7 @@ import {
   addEntry,
   addSite,
   archiveSite,
+  clearSummaryImports,
   entryHistory,
   listSites,
   updateSite,
@@ -338,16 +339,7 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
     });
   });
 
-  app.post('/hours/imports/clear', async (request) => {
-    const therapistId = requireAccount(request, 'clinician');
-    const row = db
-      .prepare(
-        "SELECT COUNT(*) AS n, COALESCE(SUM(hours), 0) AS h FROM hours_entries WHERE therapist_id = ? AND source = 'import_summary'",
-      )
-      .get(therapistId) as { n: number; h: number };
-    db.prepare("DELETE FROM hours_entries WHERE therapist_id = ? AND source = 'import_summary'").run(therapistId);
-    return { deleted: row.n, hours: Math.round(row.h * 100) / 100 };
-  });
+  app.post('/hours/imports/clear', async (request) => clearSummaryImports(db, requireAccount(request, 'clinician')));
 
   app.post('/hours/share', async (request, reply) => {
     const therapistId = requireAccount(request, 'clinician');
