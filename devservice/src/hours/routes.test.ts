@@ -235,9 +235,13 @@ describe('hours log', () => {
     expect(cleared.json()).toEqual({ deleted: 2, hours: 23.5 });
 
     const deleted = (await app.inject({ method: 'GET', url: '/api/hours/entries/deleted', headers })).json().deleted;
-    expect(deleted.map((row: { entry_id: number }) => row.entry_id).sort()).toEqual(imported.map((row: { id: number }) => row.id).sort());
+    expect(deleted.map((row: { entry_id: number }) => row.entry_id).sort()).toEqual(
+      imported.map((row: { id: number }) => row.id).sort(),
+    );
     for (const entry of imported) {
-      const history = (await app.inject({ method: 'GET', url: `/api/hours/entries/${entry.id}/history`, headers })).json().history;
+      const history = (
+        await app.inject({ method: 'GET', url: `/api/hours/entries/${entry.id}/history`, headers })
+      ).json().history;
       expect(history).toEqual([expect.objectContaining({ change_type: 'delete', after: null })]);
       expect(history[0].before.hours).toBe(entry.hours);
     }
