@@ -21,12 +21,14 @@ import {
   homeKeys,
 } from './api';
 import { alertLabel, clinicianZone, countOrNull, dayIn, firstNameOf, timeGreeting } from './home.logic';
+import { HoursAtAGlance } from './HoursAtAGlance';
 import { CardSkeleton, HomeHeader, localTime, Metric, PartFailed, ReadinessCard, SectionCard } from './HomeParts';
 import {
   caseCount,
   draftCount,
   firstPace,
   furthestGoals,
+  hoursGlance,
   hoursThisWeek,
   shortenBrief,
   submissionDue,
@@ -128,6 +130,7 @@ export function TraineeDashboard() {
   const due = submissionDue(hours.data);
   const goals = furthestGoals(hours.data);
   const pace = firstPace(hours.data);
+  const glance = hoursGlance(hours.data);
   const briefText = brief.data?.markdown ? shortenBrief(brief.data.markdown) : '';
   const cases = caseload.data ? caseload.data.length : countOrNull(stats.data?.totalPatients);
   const accuracy = countOrNull(exam.data?.accuracy);
@@ -268,28 +271,31 @@ export function TraineeDashboard() {
             <CardSkeleton />
           ) : hours.isError ? (
             <PartFailed message={hours.error.message} />
-          ) : goals.length === 0 ? (
-            <Stack gap={4} align="flex-start">
-              <Text size="sm" c="dimmed">
-                {translate('Log your supervised hours to track progress toward licensure.')}
-              </Text>
-              <Anchor component={Link} to="/t/hours" size="sm">
-                {translate('Start →')}
-              </Anchor>
-            </Stack>
           ) : (
             <Stack gap="sm">
-              {goals.map((g) => (
-                <div key={g.id}>
-                  <Group justify="space-between">
-                    <Text size="sm">{g.name}</Text>
-                    <Text size="sm" c="dimmed">
-                      {g.logged} / {g.goal}
-                    </Text>
-                  </Group>
-                  <Progress value={g.percent} aria-label={g.name} radius="xl" />
-                </div>
-              ))}
+              {glance && <HoursAtAGlance glance={glance} />}
+              {goals.length === 0 ? (
+                <Stack gap={4} align="flex-start">
+                  <Text size="sm" c="dimmed">
+                    {translate('Log your supervised hours to track progress toward licensure.')}
+                  </Text>
+                  <Anchor component={Link} to="/t/hours" size="sm">
+                    {translate('Start →')}
+                  </Anchor>
+                </Stack>
+              ) : (
+                goals.map((g) => (
+                  <div key={g.id}>
+                    <Group justify="space-between">
+                      <Text size="sm">{g.name}</Text>
+                      <Text size="sm" c="dimmed">
+                        {g.logged} / {g.goal}
+                      </Text>
+                    </Group>
+                    <Progress value={g.percent} aria-label={g.name} radius="xl" />
+                  </div>
+                ))
+              )}
               {pace && <PaceNote pace={pace} />}
             </Stack>
           )}
