@@ -84,6 +84,20 @@ export function PaceNote({ pace }: { pace: PaceSummary }) {
   );
 }
 
+/** A card with nothing to show yet, and the page where that changes. */
+function EmptyWithLink({ text, to, link }: { text: string; to: string; link: string }) {
+  return (
+    <Stack gap={4} align="flex-start">
+      <Text size="sm" c="dimmed">
+        {text}
+      </Text>
+      <Anchor component={Link} to={to} size="sm">
+        {link}
+      </Anchor>
+    </Stack>
+  );
+}
+
 function WelcomeBanner() {
   const location = useLocation();
   const fromOnboarding = (location.state as { onboarded?: boolean } | null)?.onboarded === true;
@@ -213,14 +227,7 @@ export function TraineeDashboard() {
           ) : appointments.isError ? (
             <PartFailed message={appointments.error.message} />
           ) : todays.length === 0 ? (
-            <Stack gap={4} align="flex-start">
-              <Text size="sm" c="dimmed">
-                {translate('No sessions scheduled today.')}
-              </Text>
-              <Anchor component={Link} to="/schedule" size="sm">
-                {translate('Open the calendar →')}
-              </Anchor>
-            </Stack>
+            <EmptyWithLink text={translate('No sessions scheduled today.')} to="/schedule" link={translate('Open the calendar →')} />
           ) : (
             <Stack gap={6}>
               {todays.map((a) => (
@@ -275,14 +282,11 @@ export function TraineeDashboard() {
             <Stack gap="sm">
               {glance && <HoursAtAGlance glance={glance} />}
               {goals.length === 0 ? (
-                <Stack gap={4} align="flex-start">
-                  <Text size="sm" c="dimmed">
-                    {translate('Log your supervised hours to track progress toward licensure.')}
-                  </Text>
-                  <Anchor component={Link} to="/t/hours" size="sm">
-                    {translate('Start →')}
-                  </Anchor>
-                </Stack>
+                <EmptyWithLink
+                  text={translate('Log your supervised hours to track progress toward licensure.')}
+                  to="/t/hours"
+                  link={translate('Start →')}
+                />
               ) : (
                 goals.map((g) => (
                   <div key={g.id}>

@@ -17,6 +17,14 @@ async function profile(today = '2026-03-16') {
   return (await app.inject({ method: 'GET', url: `/api/hours/profile?today=${today}`, headers })).json();
 }
 
+const applySummary = (rows: { category_id: number; hours: number }[]) =>
+  app.inject({
+    method: 'POST',
+    url: '/api/hours/import-summary-apply',
+    headers,
+    payload: { as_of_date: '2026-03-01', rows },
+  });
+
 describe('hours log', () => {
   it('adds an entry on the clinician day sent, and the totals move', async () => {
     const { categories } = await profile();
@@ -185,18 +193,10 @@ describe('hours log', () => {
 
   it('tops up only the missing hours from a totals summary', async () => {
     const { categories } = await profile();
-    const apply = await app.inject({
-      method: 'POST',
-      url: '/api/hours/import-summary-apply',
-      headers,
-      payload: {
-        as_of_date: '2026-03-01',
-        rows: [
-          { category_id: categories[0].id, hours: 20 },
-          { category_id: categories[1].id, hours: 0 },
-        ],
-      },
-    });
+    const apply = await applySummary([
+      { category_id: categories[0].id, hours: 20 },
+      { category_id: categories[1].id, hours: 0 },
+    ]);
     expect(apply.json()).toEqual({ added: 1 });
     const cleared = await app.inject({
       method: 'POST',
@@ -215,18 +215,10 @@ describe('hours log', () => {
       headers,
       payload: { entry_date: '2026-03-02', category_id: categories[0].id, hours: 2, title: 'By hand' },
     });
-    await app.inject({
-      method: 'POST',
-      url: '/api/hours/import-summary-apply',
-      headers,
-      payload: {
-        as_of_date: '2026-03-01',
-        rows: [
-          { category_id: categories[0].id, hours: 20 },
-          { category_id: categories[1].id, hours: 3.5 },
-        ],
-      },
-    });
+    await applySummary([
+      { category_id: categories[0].id, hours: 20 },
+      { category_id: categories[1].id, hours: 3.5 },
+    ]);
     const imported = (await app.inject({ method: 'GET', url: '/api/hours/entries?limit=50', headers }))
       .json()
       .entries.filter((entry: { source: string | null }) => entry.source === 'import_summary');
