@@ -1,5 +1,6 @@
 import { expect, test, type Page } from '@playwright/test';
-import { signIn } from './support';
+import { FAKE_MICROPHONE, withSpeechService } from './speech';
+import { callAsPage, signIn } from './support';
 
 async function figure(page: Page, period: string): Promise<number> {
   return Number(await page.getByTestId(`hours-figure-${period}`).innerText());
@@ -180,4 +181,43 @@ test('a trainee files hours under a practicum site, sees its total and the edit 
   await expect(page.getByTestId('trainings-total')).toContainText('hrs of trainings and CEs');
   await page.getByRole('button', { name: 'Add training' }).click();
   await expect(page.getByRole('dialog', { name: 'Log hours' }).getByTestId('entry-category')).toHaveValue('Trainings & CEs');
+});
+
+// The voice log below needs a microphone, and a browser option can only be set for the whole file.
+test.use(FAKE_MICROPHONE);
+
+const voice = withSpeechService('Two hours of couples therapy yesterday');
+
+voice.describe('voice log', () => {
+  voice('a spoken sentence becomes a proposed entry the trainee confirms and saves as a voice entry', async ({ page, speech }) => {
+    await signIn(page, 'trainee@demo.nuvo.test');
+    await expect(page).toHaveURL(/\/t\/dashboard$/);
+    await page.goto('/t/hours');
+    await page.getByRole('button', { name: 'Voice log' }).click();
+    const recorder = page.getByRole('dialog', { name: 'Voice log' });
+    await recorder.getByRole('button', { name: 'Start recording' }).click();
+    await expect(recorder.getByText(/Recording 0:0[1-9]/)).toBeVisible({ timeout: 10_000 });
+    await recorder.getByRole('button', { name: 'Stop and review' }).click();
+
+    // The proposal opens in the log form; nothing is saved before the trainee confirms.
+    const form = page.getByRole('dialog', { name: 'Log hours' });
+    await expect(form.getByRole('textbox', { name: 'Hours' })).toHaveValue('2', { timeout: 20_000 });
+    await expect(form.getByRole('textbox', { name: 'Title' })).toHaveValue('Two hours of couples therapy yesterday');
+    expect(speech.recordings.at(-1)?.type).toMatch(/^audio\/(webm|mp4)/);
+    await form.getByRole('button', { name: 'Save' }).click();
+    await expect(form).toBeHidden();
+
+    const yesterday = await page.evaluate(() => {
+      const day = new Date();
+      day.setDate(day.getDate() - 1);
+      return `${day.getFullYear()}-${String(day.getMonth() + 1).padStart(2, '0')}-${String(day.getDate()).padStart(2, '0')}`;
+    });
+    const { entries } = await callAsPage<{
+      entries: { title: string; hours: number; source: string | null; entry_date: string; category_id: number }[];
+    }>(page, '/api/hours/entries?limit=50');
+    const saved = entries.find((entry) => entry.title === 'Two hours of couples therapy yesterday');
+    expect(saved).toMatchObject({ hours: 2, source: 'voice', entry_date: yesterday });
+    const { categories } = await callAsPage<{ categories: { id: number; bucket: string }[] }>(page, '/api/hours/profile');
+    expect(categories.find((category) => category.id === saved?.category_id)?.bucket).toBe('relational');
+  });
 });

@@ -3,8 +3,8 @@ import { phrase, translate } from '../../core/i18n';
 
 export const RECORDER_TYPES = ['audio/webm;codecs=opus', 'audio/webm', 'audio/mp4', 'audio/ogg;codecs=opus'] as const;
 
-export function supportedType(isSupported: (type: string) => boolean): string | null {
-  return RECORDER_TYPES.find((type) => isSupported(type)) ?? null;
+export function supportedType(isSupported: (type: string) => boolean, types: readonly string[] = RECORDER_TYPES): string | null {
+  return types.find((type) => isSupported(type)) ?? null;
 }
 
 export const extensionOf = (type: string) => (type.includes('mp4') ? 'mp4' : type.includes('ogg') ? 'ogg' : 'webm');
@@ -42,6 +42,8 @@ interface RecordingOptions {
   withCall?: boolean;
   /** Stops by itself after this long. */
   maxSeconds?: number;
+  /** Recording formats in order of preference, where a caller's service takes fewer than the default. */
+  types?: readonly string[];
   /** Every finished recording, whether stopped by hand, by the time limit or by the end of a shared call. */
   onRecording: (recording: Recording) => void | Promise<void>;
   /** The sentence to show when recording could not start, could not stop cleanly or caught nothing. */
@@ -71,7 +73,7 @@ export function useRecording(options: RecordingOptions) {
   const stopRef = useRef<() => void>(() => {});
   const latest = useRef(options);
   latest.current = options;
-  const { withCall = false, maxSeconds } = options;
+  const { withCall = false, maxSeconds, types = RECORDER_TYPES } = options;
 
   const release = useCallback(() => {
     for (const stream of streams.current) for (const track of stream.getTracks()) track.stop();
@@ -102,7 +104,7 @@ export function useRecording(options: RecordingOptions) {
       fail('unsupported');
       return false;
     }
-    const type = supportedType((t) => MediaRecorder.isTypeSupported(t));
+    const type = supportedType((t) => MediaRecorder.isTypeSupported(t), types);
     let mic: MediaStream;
     try {
       mic = await navigator.mediaDevices.getUserMedia({
@@ -195,7 +197,7 @@ export function useRecording(options: RecordingOptions) {
       fail('startFailed');
       return false;
     }
-  }, [withCall, maxSeconds, release, fail]);
+  }, [withCall, maxSeconds, types, release, fail]);
 
   const end = useCallback(
     (keep: boolean) =>

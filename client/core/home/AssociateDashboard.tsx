@@ -1,19 +1,21 @@
 import '@mantine/charts/styles.css';
 import { BarChart } from '@mantine/charts';
-import { Anchor, Badge, Button, Group, SimpleGrid, Stack, Text, UnstyledButton } from '@mantine/core';
+import { Anchor, Badge, Box, Button, Group, SimpleGrid, Stack, Text, UnstyledButton } from '@mantine/core';
 import { IconCalendar, IconClockPlus, IconNotes } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
+import { DateTime } from 'luxon';
 import { Link } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { alertDestination } from '../frame/alerts.logic';
 import { ServiceText } from '../ui/ServiceText';
 import { phrase, translate } from '../i18n';
 import { formatCalendarDate } from '../lib/dates';
-import { fetchAlerts, fetchAssociate, fetchCaseload, fetchStats, fetchUnsigned, homeKeys } from './api';
-import { alertLabel, countOrNull, firstNameOf, type HomeAlert } from './home.logic';
+import { fetchAlerts, fetchAssociate, fetchCaseload, fetchHours, fetchStats, fetchUnsigned, homeKeys } from './api';
+import { alertLabel, clinicianZone, countOrNull, firstNameOf, type HomeAlert } from './home.logic';
+import { HoursAtAGlance } from './HoursAtAGlance';
 import { AppointmentRow, CardSkeleton, HomeHeader, Metric, PartFailed, ReadinessCard, SectionCard } from './HomeParts';
-import { focusChips, noteCounters, riskAlerts } from './roles.logic';
+import { focusChips, hoursGlance, noteCounters, riskAlerts } from './roles.logic';
 
 const APPS: { slug: string; name: string; why: string }[] = [
   { slug: 'genogram', name: phrase('Genogram'), why: phrase('Map family patterns before case consultation.') },
@@ -51,6 +53,9 @@ export function AssociateDashboard() {
   const unsigned = useQuery({ queryKey: homeKeys.unsigned, queryFn: fetchUnsigned, retry: false });
   const caseload = useQuery({ queryKey: homeKeys.caseload, queryFn: fetchCaseload, retry: false });
   const alerts = useQuery({ queryKey: homeKeys.alerts, queryFn: fetchAlerts, retry: false });
+  const day = DateTime.now().setZone(clinicianZone(therapist)).toISODate() ?? '';
+  const hours = useQuery({ queryKey: homeKeys.hours(day), queryFn: () => fetchHours(day), retry: false });
+  const glance = hoursGlance(hours.data);
 
   const s = summary.data ?? null;
   const notes = noteCounters(s?.notes ?? null, unsigned.data ?? null);
@@ -316,6 +321,11 @@ export function AssociateDashboard() {
               </Text>
             )}
           </Loading>
+          <Box mt="md">
+            <Loading busy={hours.isPending} failed={hours.isError ? hours.error.message : null}>
+              {glance && <HoursAtAGlance glance={glance} />}
+            </Loading>
+          </Box>
         </SectionCard>
         <Stack gap="lg">
           <ReadinessCard

@@ -76,9 +76,21 @@ describe('associate home', () => {
       'GET /stats': json({}),
       'GET /sessions/unsigned': json({ sessions: [] }),
       'GET /patients': json({ patients: [] }),
+      'GET /hours/profile': json({
+        totals: {
+          this_week: { perBucket: [{ logged: 6 }] },
+          this_month: { perBucket: [{ logged: 22 }] },
+          all_time: { perBucket: [{ logged: 812 }], perCategory: [] },
+          entry_count: 240,
+        },
+        submissions: [{ id: 4, label: 'BBS log', days_until_due: 3, urgency: 'soon' }],
+      }),
     });
     renderInSessions(<AssociateDashboard />, '/a/dashboard');
     expect(await screen.findByText('Group practice')).toBeInTheDocument();
+    const glance = await within(region('Licensure Ledger')).findByTestId('hours-glance');
+    expect(glance).toHaveTextContent('This week6 hrsThis month22 hrsAll time812 hrs');
+    expect(glance).toHaveTextContent(/BBS log.? submissiondue in 3d/);
     expect(screen.getByRole('link', { name: 'Notes' })).toHaveAttribute('href', '/workspace');
     expect(screen.getByText('Reports').closest('a')).toBeNull();
     expect(region('Notes')).toHaveTextContent('Documentation confidence: 80%');
@@ -148,6 +160,44 @@ describe('trainee home', () => {
     expect(note).toHaveTextContent(title);
     expect(note).toHaveTextContent(detail);
     expect(card).not.toHaveTextContent('On track');
+  });
+
+  it('shows the periods, the goal furthest behind and submissions coming due on the hours card', async () => {
+    installFakeService(
+      traineeScript({
+        'GET /hours/profile': json({
+          totals: {
+            this_week: { perBucket: [{ logged: 4 }] },
+            this_month: { perBucket: [{ logged: 18.5 }] },
+            all_time: {
+              perCategory: [
+                { id: 1, name: 'Direct client contact', goal_type: 'min', goal_hours: 300, logged: 120 },
+                { id: 2, name: 'Relational', goal_type: 'min', goal_hours: 500, logged: 20 },
+              ],
+            },
+            entry_count: 31,
+          },
+          submissions: [{ id: 1, label: 'Practicum', days_until_due: -2, urgency: 'overdue' }],
+        }),
+      }),
+    );
+    renderInSessions(<TraineeDashboard />, '/t/dashboard');
+    const card = await screen.findByRole('region', { name: 'Hours toward licensure' });
+    const glance = await within(card).findByTestId('hours-glance');
+    // All time is left out of this profile: unknown, not zero.
+    expect(glance).toHaveTextContent('This week4 hrsThis month18.5 hrsAll timeUnknown');
+    expect(within(glance).getByTestId('hours-lowest')).toHaveTextContent(/Furthest behind: .?Relational.? · 4%/);
+    expect(within(glance).getByTestId('hours-due')).toHaveTextContent(/Practicum.? submission2d overdue/);
+  });
+
+  it('keeps the invitation, without figures, while the log has no entries', async () => {
+    installFakeService(
+      traineeScript({ 'GET /hours/profile': json({ totals: { this_week: { perBucket: [] }, entry_count: 0 }, submissions: [] }) }),
+    );
+    renderInSessions(<TraineeDashboard />, '/t/dashboard');
+    const card = await screen.findByRole('region', { name: 'Hours toward licensure' });
+    expect(await within(card).findByText('Log your supervised hours to track progress toward licensure.')).toBeInTheDocument();
+    expect(within(card).queryByTestId('hours-glance')).toBeNull();
   });
 
   it('never says all signed when the notes could not be counted', async () => {

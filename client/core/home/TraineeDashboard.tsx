@@ -21,12 +21,14 @@ import {
   homeKeys,
 } from './api';
 import { alertLabel, clinicianZone, countOrNull, dayIn, firstNameOf, timeGreeting } from './home.logic';
+import { HoursAtAGlance } from './HoursAtAGlance';
 import { CardSkeleton, HomeHeader, localTime, Metric, PartFailed, ReadinessCard, SectionCard } from './HomeParts';
 import {
   caseCount,
   draftCount,
   firstPace,
   furthestGoals,
+  hoursGlance,
   hoursThisWeek,
   shortenBrief,
   submissionDue,
@@ -82,6 +84,20 @@ export function PaceNote({ pace }: { pace: PaceSummary }) {
   );
 }
 
+/** A card with nothing to show yet, and the page where that changes. */
+function EmptyWithLink({ text, to, link }: { text: string; to: string; link: string }) {
+  return (
+    <Stack gap={4} align="flex-start">
+      <Text size="sm" c="dimmed">
+        {text}
+      </Text>
+      <Anchor component={Link} to={to} size="sm">
+        {link}
+      </Anchor>
+    </Stack>
+  );
+}
+
 function WelcomeBanner() {
   const location = useLocation();
   const fromOnboarding = (location.state as { onboarded?: boolean } | null)?.onboarded === true;
@@ -128,6 +144,7 @@ export function TraineeDashboard() {
   const due = submissionDue(hours.data);
   const goals = furthestGoals(hours.data);
   const pace = firstPace(hours.data);
+  const glance = hoursGlance(hours.data);
   const briefText = brief.data?.markdown ? shortenBrief(brief.data.markdown) : '';
   const cases = caseload.data ? caseload.data.length : countOrNull(stats.data?.totalPatients);
   const accuracy = countOrNull(exam.data?.accuracy);
@@ -210,14 +227,7 @@ export function TraineeDashboard() {
           ) : appointments.isError ? (
             <PartFailed message={appointments.error.message} />
           ) : todays.length === 0 ? (
-            <Stack gap={4} align="flex-start">
-              <Text size="sm" c="dimmed">
-                {translate('No sessions scheduled today.')}
-              </Text>
-              <Anchor component={Link} to="/schedule" size="sm">
-                {translate('Open the calendar →')}
-              </Anchor>
-            </Stack>
+            <EmptyWithLink text={translate('No sessions scheduled today.')} to="/schedule" link={translate('Open the calendar →')} />
           ) : (
             <Stack gap={6}>
               {todays.map((a) => (
@@ -268,28 +278,28 @@ export function TraineeDashboard() {
             <CardSkeleton />
           ) : hours.isError ? (
             <PartFailed message={hours.error.message} />
-          ) : goals.length === 0 ? (
-            <Stack gap={4} align="flex-start">
-              <Text size="sm" c="dimmed">
-                {translate('Log your supervised hours to track progress toward licensure.')}
-              </Text>
-              <Anchor component={Link} to="/t/hours" size="sm">
-                {translate('Start →')}
-              </Anchor>
-            </Stack>
           ) : (
             <Stack gap="sm">
-              {goals.map((g) => (
-                <div key={g.id}>
-                  <Group justify="space-between">
-                    <Text size="sm">{g.name}</Text>
-                    <Text size="sm" c="dimmed">
-                      {g.logged} / {g.goal}
-                    </Text>
-                  </Group>
-                  <Progress value={g.percent} aria-label={g.name} radius="xl" />
-                </div>
-              ))}
+              {glance && <HoursAtAGlance glance={glance} />}
+              {goals.length === 0 ? (
+                <EmptyWithLink
+                  text={translate('Log your supervised hours to track progress toward licensure.')}
+                  to="/t/hours"
+                  link={translate('Start →')}
+                />
+              ) : (
+                goals.map((g) => (
+                  <div key={g.id}>
+                    <Group justify="space-between">
+                      <Text size="sm">{g.name}</Text>
+                      <Text size="sm" c="dimmed">
+                        {g.logged} / {g.goal}
+                      </Text>
+                    </Group>
+                    <Progress value={g.percent} aria-label={g.name} radius="xl" />
+                  </div>
+                ))
+              )}
               {pace && <PaceNote pace={pace} />}
             </Stack>
           )}

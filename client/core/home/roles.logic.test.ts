@@ -4,6 +4,7 @@ import {
   firstPace,
   focusChips,
   furthestGoals,
+  hoursGlance,
   hoursThisWeek,
   noteCounters,
   shortenBrief,
@@ -94,6 +95,75 @@ describe('trainee tiles', () => {
       ['Training', 50],
       ['Direct', 90],
     ]);
+  });
+});
+
+describe('hours card figures', () => {
+  const goal = (id: number, name: string, goal_hours: number, logged: number | undefined, goal_type = 'min') => ({
+    id,
+    name,
+    goal_type,
+    goal_hours,
+    logged,
+  });
+  const profile = {
+    totals: {
+      this_week: { perBucket: [{ logged: 2.5 }, { logged: 1 }] },
+      this_month: { perBucket: [{ logged: 10.25 }, { logged: 2 }] },
+      all_time: {
+        perBucket: [{ logged: 400 }, { logged: 12 }],
+        perCategory: [goal(1, 'Direct', 500, 350), goal(2, 'Relational', 500, 12), goal(3, 'Other', 10, 0, 'max')],
+      },
+      entry_count: 40,
+    },
+    submissions: [
+      { id: 1, label: 'Practicum', days_until_due: 2, urgency: 'soon' },
+      { id: 2, label: 'Site log', days_until_due: -4, urgency: 'overdue' },
+      { id: 3, label: 'Quarterly', days_until_due: 40, urgency: 'later' },
+    ],
+  };
+
+  it('sums each period, names the minimum goal furthest behind and lists submissions coming due', () => {
+    expect(hoursGlance(profile)).toEqual({
+      week: '3.5',
+      month: '12.3',
+      allTime: '412',
+      lowest: { name: 'Relational', percent: 2 },
+      due: [
+        { id: 1, label: 'Practicum', text: 'due in 2d', overdue: false },
+        { id: 2, label: 'Site log', text: '4d overdue', overdue: true },
+      ],
+    });
+  });
+
+  it.each<[string, Parameters<typeof hoursGlance>[0], Partial<ReturnType<typeof hoursGlance>> | null]>([
+    ['no profile', null, null],
+    ['a log without entries', { totals: { entry_count: 0, this_week: { perBucket: [] } } }, null],
+    [
+      'periods the profile leaves out',
+      { totals: { this_week: { perBucket: [{ logged: 1 }] } } },
+      { week: '1', month: null, allTime: null },
+    ],
+    [
+      'a goal whose hours are unknown',
+      { totals: { all_time: { perCategory: [goal(1, 'Direct', 500, 1), goal(2, 'Relational', 500, undefined)] } } },
+      { lowest: { name: 'Relational', percent: null } },
+    ],
+    [
+      'a goal just short of done',
+      { totals: { all_time: { perCategory: [goal(1, 'Direct', 500, 499)] } } },
+      { lowest: { name: 'Direct', percent: 99 } },
+    ],
+    ['only maximum goals', { totals: { all_time: { perCategory: [goal(1, 'Other', 10, 2, 'max')] } } }, { lowest: null }],
+    [
+      'a submission due without a day',
+      { submissions: [{ id: 5, label: ' ', urgency: 'soon', days_until_due: null }] },
+      { due: [{ id: 5, label: 'Submission', text: null, overdue: false }] },
+    ],
+  ])('%s', (_, given, expected) => {
+    const glance = hoursGlance(given);
+    if (expected === null) expect(glance).toBeNull();
+    else expect(glance).toMatchObject(expected);
   });
 });
 

@@ -123,9 +123,14 @@ export function shortenBrief(markdown: string): string {
 export interface HoursProfile {
   totals?: {
     this_week?: { perBucket?: { logged?: number }[] };
-    all_time?: { perCategory?: { id: number; name: string; goal_hours?: number | null; goal_type?: string | null; logged?: number }[] };
+    this_month?: { perBucket?: { logged?: number }[] };
+    all_time?: {
+      perBucket?: { logged?: number }[];
+      perCategory?: { id: number; name: string; goal_hours?: number | null; goal_type?: string | null; logged?: number }[];
+    };
+    entry_count?: number;
   };
-  submissions?: { id: number; label?: string; days_until_due?: number | null }[];
+  submissions?: { id: number; label?: string; days_until_due?: number | null; urgency?: string | null }[];
   /** The service's pace insights, the ones needing attention first. */
   insights?: {
     kind?: string;
@@ -181,13 +186,67 @@ export function firstPace(profile: HoursProfile | null | undefined): PaceSummary
   return { state: insight.kind as PaceState, name, finish, perDay };
 }
 
-/** Hours this week over every bucket, whole or with one decimal; null when the log did not load. */
-export function hoursThisWeek(profile: HoursProfile | null | undefined): string | null {
-  const buckets = profile?.totals?.this_week?.perBucket;
+/** A period's hours over every bucket, whole or with one decimal; null when the profile does not say. */
+function periodHours(buckets: { logged?: number }[] | undefined): string | null {
   if (!Array.isArray(buckets)) return null;
   const total = buckets.reduce((sum, b) => sum + (countOrNull(b.logged) ?? 0), 0);
   const rounded = Math.round(total * 10) / 10;
   return Number.isInteger(rounded) ? String(rounded) : rounded.toFixed(1);
+}
+
+/** Hours this week over every bucket, whole or with one decimal; null when the log did not load. */
+export function hoursThisWeek(profile: HoursProfile | null | undefined): string | null {
+  return periodHours(profile?.totals?.this_week?.perBucket);
+}
+
+export interface DueSubmission {
+  id: number;
+  label: string;
+  /** "due in 3d", "2d overdue", or null when the service gave no due day. */
+  text: string | null;
+  overdue: boolean;
+}
+
+export interface HoursGlance {
+  week: string | null;
+  month: string | null;
+  allTime: string | null;
+  /** The minimum goal least complete; null without one. Its percent is null when its hours are unknown. */
+  lowest: { name: string; percent: number | null } | null;
+  /** Submissions the service marks soon or overdue. */
+  due: DueSubmission[];
+}
+
+/**
+ * The hours card's figures. Null when the log has no entries yet, so the card shows its invitation
+ * instead of a row of zeros; a figure the profile leaves out stays null (shown as unknown).
+ */
+export function hoursGlance(profile: HoursProfile | null | undefined): HoursGlance | null {
+  if (!profile || profile.totals?.entry_count === 0) return null;
+  const goals = (profile.totals?.all_time?.perCategory ?? [])
+    .filter((c) => c.goal_type === 'min' && typeof c.goal_hours === 'number' && c.goal_hours > 0)
+    .map((c) => {
+      const logged = countOrNull(c.logged);
+      return { name: c.name, percent: logged === null ? null : Math.min(100, (logged / (c.goal_hours as number)) * 100) };
+    });
+  // A goal whose hours are unknown could be the one furthest behind: it is named first, not skipped.
+  const lowest = goals.find((g) => g.percent === null) ?? [...goals].sort((a, b) => (a.percent ?? 0) - (b.percent ?? 0))[0] ?? null;
+  const due = (profile.submissions ?? [])
+    .filter((s) => s.urgency === 'soon' || s.urgency === 'overdue')
+    .map((s) => {
+      const days = typeof s.days_until_due === 'number' && Number.isFinite(s.days_until_due) ? Math.round(s.days_until_due) : null;
+      const overdue = s.urgency === 'overdue' || (days !== null && days < 0);
+      const text = days === null ? null : days < 0 ? translate('{n}d overdue', { n: -days }) : translate('due in {n}d', { n: days });
+      return { id: s.id, label: s.label?.trim() || translate('Submission'), text, overdue };
+    });
+  return {
+    week: hoursThisWeek(profile),
+    month: periodHours(profile.totals?.this_month?.perBucket),
+    allTime: periodHours(profile.totals?.all_time?.perBucket),
+    // Floored, so a goal at 99.6% never reads as done.
+    lowest: lowest && { name: lowest.name, percent: lowest.percent === null ? null : Math.floor(lowest.percent) },
+    due,
+  };
 }
 
 export interface DueTile {

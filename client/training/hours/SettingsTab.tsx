@@ -1,5 +1,6 @@
 import { Alert, Button, Group, NumberInput, Paper, Select, Stack, Text, TextInput, Title } from '@mantine/core';
 import { useState } from 'react';
+import { ArchiveButton } from './ArchiveButton';
 import { translate } from '../../core/i18n';
 import { useDialogs } from '../../core/lib/dialogs';
 import { downloadAuthenticated } from '../../core/lib/download';
@@ -8,10 +9,8 @@ import { BUCKET_LABELS } from './hours.logic';
 import { ShareLinks } from './ShareLinks';
 import { SitesPanel, TargetDatePanel } from './SitesPanel';
 import { BUCKETS, type HoursCategory, type HoursSite, type ShareLink } from './types';
-import { isolate } from '../../core/lib/bidi';
 
 function CategoryRow({ category, onChanged, onError }: { category: HoursCategory; onChanged(): void; onError(text: string): void }) {
-  const { confirm, dialogs } = useDialogs();
   const [name, setName] = useState(category.name);
   const [goal, setGoal] = useState<number | ''>(category.goal_hours ?? '');
   const [type, setType] = useState<string>(category.goal_type ?? 'none');
@@ -24,22 +23,6 @@ function CategoryRow({ category, onChanged, onError }: { category: HoursCategory
         goal_hours: goal === '' ? null : goal,
         goal_type: type === 'min' || type === 'max' ? type : null,
       });
-      onChanged();
-    } catch (failure) {
-      onError(failure instanceof Error ? failure.message : translate('Could not save this category.'));
-    }
-  };
-
-  const archive = async () => {
-    const ok = await confirm({
-      title: translate('Archive'),
-      message: translate('Archive "{name}"? Existing entries are kept.', { name: isolate(category.name) }),
-      confirmLabel: translate('Archive'),
-      danger: true,
-    });
-    if (!ok) return;
-    try {
-      await archiveCategory(category.id);
       onChanged();
     } catch (failure) {
       onError(failure instanceof Error ? failure.message : translate('Could not save this category.'));
@@ -73,10 +56,13 @@ function CategoryRow({ category, onChanged, onError }: { category: HoursCategory
       <Button variant="light" onClick={() => void save()} disabled={!changed || name.trim() === ''}>
         {translate('Save')}
       </Button>
-      <Button variant="subtle" color="red" onClick={() => void archive()}>
-        {translate('Archive')}
-      </Button>
-      {dialogs}
+      <ArchiveButton
+        name={category.name}
+        archive={() => archiveCategory(category.id)}
+        failure={translate('Could not save this category.')}
+        onArchived={onChanged}
+        onError={onError}
+      />
     </Group>
   );
 }

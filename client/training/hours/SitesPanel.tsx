@@ -1,7 +1,7 @@
 import { Alert, Badge, Button, Group, Paper, Select, Stack, Text, TextInput, Title } from '@mantine/core';
 import { useState } from 'react';
+import { ArchiveButton } from './ArchiveButton';
 import { phrase, translate } from '../../core/i18n';
-import { isolate } from '../../core/lib/bidi';
 import { useDialogs } from '../../core/lib/dialogs';
 import { DateField } from '../../core/ui/CalendarFields';
 import { addSite, archiveSite, setTargetDate, updateSite } from './api';
@@ -22,7 +22,6 @@ const COLOR_LABELS: Record<SiteColor, string> = {
 const errorText = (failure: unknown, fallback: string) => (failure instanceof Error && failure.message ? failure.message : fallback);
 
 function SiteRow({ site, onChanged, onError }: { site: HoursSite; onChanged(): void; onError(text: string): void }) {
-  const { confirm, dialogs } = useDialogs();
   const [name, setName] = useState(site.name);
   const [color, setColor] = useState<SiteColor>(site.color);
   const [start, setStart] = useState(site.start_date ?? '');
@@ -31,22 +30,6 @@ function SiteRow({ site, onChanged, onError }: { site: HoursSite; onChanged(): v
   const save = async () => {
     try {
       await updateSite(site.id, { name: name.trim(), color, start_date: start || null });
-      onChanged();
-    } catch (failure) {
-      onError(errorText(failure, translate('Could not save this site.')));
-    }
-  };
-
-  const archive = async () => {
-    const ok = await confirm({
-      title: translate('Archive'),
-      message: translate('Archive "{name}"? Existing entries are kept.', { name: isolate(site.name) }),
-      confirmLabel: translate('Archive'),
-      danger: true,
-    });
-    if (!ok) return;
-    try {
-      await archiveSite(site.id);
       onChanged();
     } catch (failure) {
       onError(errorText(failure, translate('Could not save this site.')));
@@ -77,10 +60,13 @@ function SiteRow({ site, onChanged, onError }: { site: HoursSite; onChanged(): v
       <Button variant="light" onClick={() => void save()} disabled={!changed || name.trim() === ''}>
         {translate('Save')}
       </Button>
-      <Button variant="subtle" color="red" onClick={() => void archive()}>
-        {translate('Archive')}
-      </Button>
-      {dialogs}
+      <ArchiveButton
+        name={site.name}
+        archive={() => archiveSite(site.id)}
+        failure={translate('Could not save this site.')}
+        onArchived={onChanged}
+        onError={onError}
+      />
     </Group>
   );
 }

@@ -363,18 +363,22 @@ export default function TraineeHours() {
       <VoiceLogDialog
         opened={dialog === 'voice'}
         today={today}
-        categories={categories}
-        sites={sites}
         onClose={() => setDialog(null)}
-        onProposed={(spoken) => {
+        onUseForm={() => {
+          setDialog(null);
+          openNew();
+        }}
+        onProposed={(proposal) => {
           setDialog(null);
           openNew(
-            spoken.entry_date,
+            proposal.entry_date,
             {
-              category_id: spoken.category_id ?? rememberedCategory(categories),
-              hours: spoken.hours ?? '',
-              title: spoken.title,
-              site: spoken.site ?? '',
+              category_id: categories.some((c) => c.id === proposal.suggested_category_id)
+                ? proposal.suggested_category_id
+                : rememberedCategory(categories),
+              hours: proposal.hours ?? '',
+              title: proposal.title,
+              site: sites.find((site) => site.id === proposal.suggested_site_id)?.name ?? '',
             },
             'voice',
           );

@@ -1,122 +1,122 @@
-import { Button, Modal, Stack, Text, Textarea } from '@mantine/core';
+import { Alert, Button, Group, Loader, Modal, Progress, Stack, Text } from '@mantine/core';
 import { IconMicrophone, IconPlayerStop } from '@tabler/icons-react';
-import { useEffect, useRef, useState } from 'react';
-import { currentLocale, translate } from '../../core/i18n';
-import { parseSpokenEntry, type SpokenEntry } from './hours.logic';
-import type { HoursCategory, HoursSite } from './types';
+import { useEffect, useState } from 'react';
+import { formatElapsed, useRecording } from '../../ai/scribe/recorder';
+import { phrase, translate } from '../../core/i18n';
 import { DialogFooter } from '../../core/ui/DialogFooter';
+import { VOICE_LOG_FAILED, voiceLog } from './api';
+import type { VoiceProposal } from './types';
 
-interface Recognition {
-  lang: string;
-  interimResults: boolean;
-  continuous: boolean;
-  onresult: ((event: { results: ArrayLike<ArrayLike<{ transcript: string }>> }) => void) | null;
-  onerror: ((event: { error: string }) => void) | null;
-  onend: (() => void) | null;
-  start(): void;
-  stop(): void;
-}
+/** The service takes these two; the first is what most browsers record best. */
+const VOICE_TYPES = ['audio/webm;codecs=opus', 'audio/mp4'] as const;
+/** One sentence; anything longer was left running by mistake. */
+const MAX_SECONDS = 60;
+const MIC_DENIED = phrase('Microphone access denied. Allow the mic for this site and try again.');
 
-type RecognitionConstructor = new () => Recognition;
-
-/** The browser's speech input, where it has one. */
-function speechRecognition(): RecognitionConstructor | null {
-  const scope = window as unknown as { SpeechRecognition?: RecognitionConstructor; webkitSpeechRecognition?: RecognitionConstructor };
-  return scope.SpeechRecognition ?? scope.webkitSpeechRecognition ?? null;
-}
+const canRecord = () => typeof MediaRecorder !== 'undefined' && !!navigator.mediaDevices?.getUserMedia;
 
 /**
- * Voice log: one sentence naming hours, category and day, heard by the browser's speech input
- * (or typed where there is none), proposed as an entry the clinician confirms in the log form.
+ * Voice log: one spoken sentence naming hours, category, day and site, recorded here and heard by
+ * the service, which proposes an entry. The proposal opens in the log form for the clinician to
+ * confirm; nothing is saved from this dialog.
  */
 export function VoiceLogDialog({
   opened,
   today,
-  categories,
-  sites = [],
   onClose,
   onProposed,
+  onUseForm,
 }: {
   opened: boolean;
   today: string;
-  categories: HoursCategory[];
-  sites?: HoursSite[];
   onClose(): void;
-  onProposed(entry: SpokenEntry): void;
+  onProposed(proposal: VoiceProposal): void;
+  /** Where this browser cannot record: the ordinary log form instead. */
+  onUseForm(): void;
 }) {
-  const [text, setText] = useState('');
-  const [listening, setListening] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const recognition = useRef<Recognition | null>(null);
-  const Speech = speechRecognition();
+  const [hearing, setHearing] = useState(false);
+  const recorder = useRecording({
+    maxSeconds: MAX_SECONDS,
+    types: VOICE_TYPES,
+    onRecording: async (recording) => {
+      setHearing(true);
+      try {
+        onProposed(await voiceLog(recording.blob, recording.type, today));
+      } catch (failure) {
+        setError(failure instanceof Error && failure.message ? failure.message : translate(VOICE_LOG_FAILED));
+      } finally {
+        setHearing(false);
+      }
+    },
+    onFailure: (_sentence, reason) => setError(translate(reason === 'blocked' ? MIC_DENIED : VOICE_LOG_FAILED)),
+  });
+  const { cancel } = recorder;
 
   useEffect(() => {
-    if (opened) {
-      setText('');
-      setError(null);
-    }
-    return () => recognition.current?.stop();
-  }, [opened]);
+    if (opened) setError(null);
+    else void cancel();
+  }, [opened, cancel]);
 
-  const listen = () => {
-    if (!Speech) return;
-    const heard = new Speech();
-    heard.lang = currentLocale();
-    heard.interimResults = true;
-    heard.continuous = false;
-    heard.onresult = (event) => setText(Array.from(event.results, (result) => result[0]?.transcript ?? '').join(' '));
-    heard.onerror = (event) =>
-      setError(
-        event.error === 'not-allowed' || event.error === 'service-not-allowed'
-          ? translate('Microphone access denied. Allow the mic for this site and try again.')
-          : translate('Could not process that recording.'),
-      );
-    heard.onend = () => setListening(false);
-    recognition.current = heard;
-    setError(null);
-    setListening(true);
-    heard.start();
-  };
-
-  const propose = () => {
-    if (text.trim() === '') {
-      setError(translate('Say or type one sentence first.'));
-      return;
-    }
-    onProposed(parseSpokenEntry(text, categories, today, sites));
+  const recording = recorder.state === 'recording';
+  const close = () => {
+    void cancel();
+    onClose();
   };
 
   return (
-    <Modal opened={opened} onClose={onClose} title={translate('Voice log')}>
+    <Modal opened={opened} onClose={close} title={translate('Voice log')}>
       <Stack gap="sm">
-        <Text size="sm" c="dimmed">
-          {translate(
-            'Say one sentence with the hours, the kind of work and the day, for example: "Two hours of couples therapy yesterday".',
-          )}
-        </Text>
-        {Speech ? (
-          <Button
-            leftSection={listening ? <IconPlayerStop size={16} /> : <IconMicrophone size={16} />}
-            variant={listening ? 'filled' : 'light'}
-            color={listening ? 'red' : undefined}
-            onClick={() => (listening ? recognition.current?.stop() : listen())}
-          >
-            {listening ? translate('Stop') : translate('Speak')}
-          </Button>
+        {!canRecord() ? (
+          <>
+            <Alert color="yellow">{translate('This browser cannot record audio. Log the hours with the form instead.')}</Alert>
+            <Group justify="flex-end">
+              <Button variant="default" onClick={close}>
+                {translate('Cancel')}
+              </Button>
+              <Button onClick={onUseForm}>{translate('Open the log form')}</Button>
+            </Group>
+          </>
         ) : (
-          <Text size="sm">{translate('Speech input is not available in this browser; type the sentence instead.')}</Text>
+          <>
+            <Text size="sm" c="dimmed">
+              {translate(
+                'Say one sentence with the hours, the kind of work, the day and the site, for example: "Two hours of couples therapy yesterday at Riverside Clinic".',
+              )}
+            </Text>
+            {hearing ? (
+              <Group gap="xs" role="status">
+                <Loader size="sm" />
+                <Text size="sm">{translate('Listening to your recording…')}</Text>
+              </Group>
+            ) : recording ? (
+              <Stack gap={4}>
+                <Text size="sm" role="status">
+                  {translate('Recording')} {formatElapsed(recorder.seconds)}
+                </Text>
+                <Progress value={recorder.level * 100} size="sm" aria-label={translate('Microphone level')} />
+              </Stack>
+            ) : null}
+            <DialogFooter error={error} onCancel={close}>
+              {recording ? (
+                <Button color="red" leftSection={<IconPlayerStop size={16} />} onClick={() => void recorder.stop()}>
+                  {translate('Stop and review')}
+                </Button>
+              ) : (
+                <Button
+                  leftSection={<IconMicrophone size={16} />}
+                  disabled={hearing}
+                  onClick={() => {
+                    setError(null);
+                    void recorder.start();
+                  }}
+                >
+                  {error ? translate('Record again') : translate('Start recording')}
+                </Button>
+              )}
+            </DialogFooter>
+          </>
         )}
-        <Textarea
-          label={translate('What you did')}
-          value={text}
-          onChange={(event) => setText(event.currentTarget.value)}
-          autosize
-          minRows={2}
-          maxLength={400}
-        />
-        <DialogFooter error={error} onCancel={onClose}>
-          <Button onClick={propose}>{translate('Review entry')}</Button>
-        </DialogFooter>
       </Stack>
     </Modal>
   );

@@ -13,6 +13,7 @@ import type {
   PublicShare,
   ShareLink,
   SiteColor,
+  VoiceProposal,
 } from './types';
 
 export const hoursKeys = {
@@ -120,6 +121,34 @@ export async function parseImportFile(file: File, today: string): Promise<Import
   }
   if (!response.ok) throw await refusal(response, phrase('Could not read that file.'));
   return (await readBody(response)) as ImportResult;
+}
+
+export const VOICE_LOG_FAILED = phrase('Could not process that recording.');
+export const VOICE_OFF = phrase("Voice isn't available right now.");
+
+/**
+ * One spoken sentence to the service, which hears it and answers the entry it proposes. Voice
+ * switched off on the service answers 503 with its own sentence; any other failure is the
+ * generic one, since the clinician can only record again.
+ */
+export async function voiceLog(recording: Blob, type: string, today: string): Promise<VoiceProposal> {
+  const form = new FormData();
+  form.append('audio', recording, `voice-log.${type.includes('mp4') ? 'mp4' : 'webm'}`);
+  let response: Response;
+  try {
+    response = await apiUpload(`/hours/voice-log?today=${encodeURIComponent(today)}`, form);
+  } catch {
+    throw new RequestError(translate(VOICE_LOG_FAILED), 0, null);
+  }
+  if (response.status === 503) {
+    const off = (await readBody(response)) as { message?: unknown } | null;
+    const said = typeof off?.message === 'string' && off.message.trim() !== '' ? off.message : translate(VOICE_OFF);
+    throw new RequestError(said, 503, off);
+  }
+  if (!response.ok) throw new RequestError(translate(VOICE_LOG_FAILED), response.status, null);
+  const body = (await readBody(response)) as { entry?: VoiceProposal } | null;
+  if (!body?.entry || typeof body.entry.entry_date !== 'string') throw new RequestError(translate(VOICE_LOG_FAILED), response.status, null);
+  return body.entry;
 }
 
 export function applySummary(asOf: string, rows: { category_id: number; hours: number }[], key?: string) {

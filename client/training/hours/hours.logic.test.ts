@@ -9,7 +9,6 @@ import {
   hoursFromTimes,
   localToday,
   monthsOf,
-  parseSpokenEntry,
   periodTotal,
   progressOf,
   reconcileRows,
@@ -185,36 +184,6 @@ it('builds share links on the public web origin', () => {
   expect(shareUrl('https://app.example.test', 'abc_-1')).toBe('https://app.example.test/hours-share/abc_-1');
 });
 
-describe('a spoken entry', () => {
-  const categories: HoursCategory[] = [
-    { id: 1, name: 'Direct client contact', bucket: 'direct', goal_hours: null, goal_type: null, rollup: false, sort_order: 1 },
-    { id: 2, name: 'Relational', bucket: 'relational', goal_hours: null, goal_type: null, rollup: false, sort_order: 2 },
-    {
-      id: 3,
-      name: 'Live or video supervision',
-      bucket: 'live_supervision',
-      goal_hours: null,
-      goal_type: null,
-      rollup: false,
-      sort_order: 3,
-    },
-    { id: 4, name: 'Trainings & CEs', bucket: 'training', goal_hours: null, goal_type: null, rollup: false, sort_order: 4 },
-  ];
-  // 2026-03-18 is a Wednesday.
-  it.each([
-    ['Two hours of couples therapy yesterday', '2026-03-17', 2, 2],
-    ['one and a half hours individual session today', '2026-03-18', 1.5, 1],
-    ['an hour and a half of supervision on Monday', '2026-03-16', 1.5, 3],
-    ['45 minutes client session', '2026-03-18', 0.75, 1],
-    ['half an hour workshop on Wednesday', '2026-03-11', 0.5, 4],
-    ['3 hrs training 2026-03-01', '2026-03-01', 3, 4],
-    ['did some stuff', '2026-03-18', null, null],
-    ['30 hours of therapy', '2026-03-18', null, 1],
-  ])('%j', (text, date, hours, category) => {
-    expect(parseSpokenEntry(text, categories, '2026-03-18')).toEqual({ entry_date: date, hours, category_id: category, title: text });
-  });
-});
-
 describe('a phone call', () => {
   it.each([
     [14, 15, { counts: false, hours: '0.23' }],
@@ -329,19 +298,5 @@ describe('trainings', () => {
     expect(rows.map((row) => row.id)).toEqual([4, 3, 1]);
     expect(total).toBe(10.25);
     expect(trainingsOf([], categories)).toEqual({ rows: [], total: 0 });
-  });
-});
-
-describe('a spoken entry naming its site', () => {
-  const sites: HoursSite[] = [
-    { id: 1, name: 'Riverside Clinic', color: 'teal', start_date: null },
-    { id: 2, name: 'Riverside Clinic North', color: 'indigo', start_date: null },
-  ];
-  it.each([
-    ['two hours at riverside clinic north yesterday', 'Riverside Clinic North'],
-    ['one hour individual session at Riverside Clinic.', 'Riverside Clinic'],
-    ['one hour at the riverside', undefined],
-  ])('%j', (text, site) => {
-    expect(parseSpokenEntry(text, [], '2026-03-18', sites).site).toBe(site);
   });
 });

@@ -210,3 +210,12 @@ export interface HoursDialogProps {
   onClose(): void;
   onSaved(): void;
 }
+
+/** What the service heard in a voice log: a proposal the clinician confirms in the log form. */
+export interface VoiceProposal {
+  entry_date: string;
+  hours: number | null;
+  suggested_category_id: number | null;
+  suggested_site_id: number | null;
+  title: string;
+}

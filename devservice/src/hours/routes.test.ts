@@ -17,6 +17,14 @@ async function profile(today = '2026-03-16') {
   return (await app.inject({ method: 'GET', url: `/api/hours/profile?today=${today}`, headers })).json();
 }
 
+const applySummary = (rows: { category_id: number; hours: number }[]) =>
+  app.inject({
+    method: 'POST',
+    url: '/api/hours/import-summary-apply',
+    headers,
+    payload: { as_of_date: '2026-03-01', rows },
+  });
+
 describe('hours log', () => {
   it('adds an entry on the clinician day sent, and the totals move', async () => {
     const { categories } = await profile();
@@ -185,18 +193,10 @@ describe('hours log', () => {
 
   it('tops up only the missing hours from a totals summary', async () => {
     const { categories } = await profile();
-    const apply = await app.inject({
-      method: 'POST',
-      url: '/api/hours/import-summary-apply',
-      headers,
-      payload: {
-        as_of_date: '2026-03-01',
-        rows: [
-          { category_id: categories[0].id, hours: 20 },
-          { category_id: categories[1].id, hours: 0 },
-        ],
-      },
-    });
+    const apply = await applySummary([
+      { category_id: categories[0].id, hours: 20 },
+      { category_id: categories[1].id, hours: 0 },
+    ]);
     expect(apply.json()).toEqual({ added: 1 });
     const cleared = await app.inject({
       method: 'POST',
@@ -205,6 +205,40 @@ describe('hours log', () => {
       payload: { sources: ['import_summary'] },
     });
     expect(cleared.json()).toEqual({ deleted: 1, hours: 20 });
+  });
+
+  it('leaves a deletion in the history of every imported entry it clears, and keeps hand-logged ones', async () => {
+    const { categories } = await profile();
+    const kept = await app.inject({
+      method: 'POST',
+      url: '/api/hours/entries',
+      headers,
+      payload: { entry_date: '2026-03-02', category_id: categories[0].id, hours: 2, title: 'By hand' },
+    });
+    await applySummary([
+      { category_id: categories[0].id, hours: 20 },
+      { category_id: categories[1].id, hours: 3.5 },
+    ]);
+    const imported = (await app.inject({ method: 'GET', url: '/api/hours/entries?limit=50', headers }))
+      .json()
+      .entries.filter((entry: { source: string | null }) => entry.source === 'import_summary');
+    expect(imported).toHaveLength(2);
+    const cleared = await app.inject({ method: 'POST', url: '/api/hours/imports/clear', headers, payload: {} });
+    expect(cleared.json()).toEqual({ deleted: 2, hours: 23.5 });
+
+    const deleted = (await app.inject({ method: 'GET', url: '/api/hours/entries/deleted', headers })).json().deleted;
+    expect(deleted.map((row: { entry_id: number }) => row.entry_id).sort()).toEqual(
+      imported.map((row: { id: number }) => row.id).sort(),
+    );
+    for (const entry of imported) {
+      const history = (
+        await app.inject({ method: 'GET', url: `/api/hours/entries/${entry.id}/history`, headers })
+      ).json().history;
+      expect(history).toEqual([expect.objectContaining({ change_type: 'delete', after: null })]);
+      expect(history[0].before.hours).toBe(entry.hours);
+    }
+    const left = (await app.inject({ method: 'GET', url: '/api/hours/entries?limit=50', headers })).json().entries;
+    expect(left.map((entry: { id: number }) => entry.id)).toEqual([kept.json().entry.id]);
   });
 });
 

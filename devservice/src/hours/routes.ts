@@ -17,11 +17,14 @@ import {
 import { importText, type UploadedFile } from './importDocument.js';
 import { parseImport } from './importParse.js';
 import { paceInsights } from './pace.js';
+import { transcribe } from '../scribe/speech.js';
+import { parseVoiceEntry } from './voiceParse.js';
 import {
   activeShareLinks,
   addEntry,
   addSite,
   archiveSite,
+  clearSummaryImports,
   entryHistory,
   listSites,
   updateSite,
@@ -55,6 +58,7 @@ function todayOf(query: Record<string, string>): string {
 
 const MAX_BULK = 500;
 const MAX_IMPORT_BYTES = 10 * 1024 * 1024;
+const VOICE_OFF = "Voice isn't available right now.";
 
 function targetOf(db: Db, therapistId: number): string | null {
   const row = db
@@ -325,6 +329,47 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
     };
   });
 
+  // One spoken sentence, heard by the speech service and proposed as an entry; nothing is saved
+  // until the clinician confirms it in the log form.
+  app.post('/hours/voice-log', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    if (!request.isMultipart()) throw badRequest('Send the recording as "audio".');
+    let audio: Buffer | null = null;
+    let type = 'audio/webm';
+    try {
+      for await (const part of request.parts()) {
+        if (part.type !== 'file') continue;
+        const bytes = await part.toBuffer();
+        if (part.fieldname === 'audio') {
+          audio = bytes;
+          type = part.mimetype || type;
+        }
+      }
+    } catch (error) {
+      const status = (error as { statusCode?: number }).statusCode;
+      if (status === 413) throw new ApiError(413, 'That recording is too long. Say one sentence and try again.');
+      if (error instanceof ApiError || (status !== undefined && status < 500)) throw error;
+      throw badRequest('The recording did not arrive whole. Try again.');
+    }
+    if (!audio || audio.length === 0) throw badRequest('No audio was captured. Try again.');
+    if (!/^audio\//.test(type)) throw badRequest('Send the recording as audio.');
+    let words: string;
+    try {
+      words = await transcribe(audio, app.config.speechEndpoint, type);
+    } catch (error) {
+      if (error instanceof ApiError && error.status === 503) throw new ApiError(503, VOICE_OFF, { message: VOICE_OFF });
+      throw error;
+    }
+    return {
+      entry: parseVoiceEntry(
+        words,
+        listCategories(db, therapistId),
+        todayOf(queryOf(request)),
+        listSites(db, therapistId),
+      ),
+    };
+  });
+
   app.post('/hours/import-summary-apply', async (request, reply) => {
     const therapistId = requireAccount(request, 'clinician');
     return idempotent(db, request, reply, therapistId, () => {
@@ -338,16 +383,7 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
     });
   });
 
-  app.post('/hours/imports/clear', async (request) => {
-    const therapistId = requireAccount(request, 'clinician');
-    const row = db
-      .prepare(
-        "SELECT COUNT(*) AS n, COALESCE(SUM(hours), 0) AS h FROM hours_entries WHERE therapist_id = ? AND source = 'import_summary'",
-      )
-      .get(therapistId) as { n: number; h: number };
-    db.prepare("DELETE FROM hours_entries WHERE therapist_id = ? AND source = 'import_summary'").run(therapistId);
-    return { deleted: row.n, hours: Math.round(row.h * 100) / 100 };
-  });
+  app.post('/hours/imports/clear', async (request) => clearSummaryImports(db, requireAccount(request, 'clinician')));
 
   app.post('/hours/share', async (request, reply) => {
     const therapistId = requireAccount(request, 'clinician');

@@ -558,6 +558,26 @@ export function deleteEntry(db: Db, therapistId: number, id: number, by = therap
   })();
 }
 
+/**
+ * Removes every entry a totals-summary import added. Each leaves a deletion in its history, as a
+ * hand delete does, so the deleted-entries view and the audit trail still show those hours.
+ */
+export function clearSummaryImports(db: Db, therapistId: number, by = therapistId): { deleted: number; hours: number } {
+  return db.transaction(() => {
+    const entries = db
+      .prepare(`SELECT ${ENTRY_COLUMNS} FROM hours_entries WHERE therapist_id = ? AND source = 'import_summary'`)
+      .all(therapistId) as Entry[];
+    const remove = db.prepare('DELETE FROM hours_entries WHERE id = ? AND therapist_id = ?');
+    let hours = 0;
+    for (const entry of entries) {
+      remove.run(entry.id, therapistId);
+      recordChange(db, therapistId, entry.id, 'delete', trackedOf(entry), null, by);
+      hours += entry.hours;
+    }
+    return { deleted: entries.length, hours: Math.round(hours * 100) / 100 };
+  })();
+}
+
 export interface HistoryItem {
   change_type: 'update' | 'delete';
   before: Tracked;

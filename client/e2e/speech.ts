@@ -1,0 +1,112 @@
+import { spawn } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { createServer as createHttpServer } from 'node:http';
+import { createServer, type AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { test } from '@playwright/test';
+import { CHROMIUM } from './chromium';
+
+/** Two seconds of a 440 Hz tone, 16-bit mono WAV: what the fake microphone plays. */
+function toneWav(): Buffer {
+  const rate = 16_000;
+  const samples = rate * 2;
+  const wav = Buffer.alloc(44 + samples * 2);
+  wav.write('RIFF', 0, 'ascii');
+  wav.writeUInt32LE(36 + samples * 2, 4);
+  wav.write('WAVEfmt ', 8, 'ascii');
+  wav.writeUInt32LE(16, 16);
+  wav.writeUInt16LE(1, 20);
+  wav.writeUInt16LE(1, 22);
+  wav.writeUInt32LE(rate, 24);
+  wav.writeUInt32LE(rate * 2, 28);
+  wav.writeUInt16LE(2, 32);
+  wav.writeUInt16LE(16, 34);
+  wav.write('data', 36, 'ascii');
+  wav.writeUInt32LE(samples * 2, 40);
+  for (let i = 0; i < samples; i += 1) wav.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * 440 * i) / rate)), 44 + i * 2);
+  return wav;
+}
+const TONE = path.join(tmpdir(), 'nuvo-e2e-dictation-tone.wav');
+writeFileSync(TONE, toneWav());
+
+/** A browser whose microphone is granted and plays the tone above. */
+export const FAKE_MICROPHONE = {
+  launchOptions: {
+    ...CHROMIUM,
+    args: [
+      ...(CHROMIUM.args ?? []),
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+      `--use-file-for-fake-audio-capture=${TONE}`,
+    ],
+  },
+  permissions: ['microphone'],
+};
+
+export interface SpeechService {
+  baseURL: string;
+  recordings: { type: string; bytes: number }[];
+}
+
+/**
+ * Tests against their own service, started with a speech-to-text server of the test's own that
+ * hears `words` in every recording: the recording the browser makes from its fake microphone
+ * differs every run, so no fixed bytes could name it.
+ */
+export function withSpeechService(words: string) {
+  return test.extend<object, { speech: SpeechService }>({
+    speech: [
+      // Playwright reads the fixtures a fixture needs from this pattern; this one needs none.
+      // eslint-disable-next-line no-empty-pattern
+      async ({}, provide) => {
+        const recordings: SpeechService['recordings'] = [];
+        const speech = createHttpServer((request, response) => {
+          const parts: Buffer[] = [];
+          request.on('data', (part: Buffer) => parts.push(part));
+          request.on('end', () => {
+            const body = Buffer.concat(parts);
+            const type = /Content-Type: (audio\/[\w.+-]+)/.exec(body.toString('latin1'))?.[1] ?? '';
+            recordings.push({ type, bytes: body.length });
+            response.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify({ text: words }));
+          });
+        });
+        await new Promise<void>((resolve) => speech.listen(0, '127.0.0.1', resolve));
+        const speechPort = (speech.address() as AddressInfo).port;
+        const port = await new Promise<number>((resolve) => {
+          const probe = createServer().listen(0, '127.0.0.1', () => {
+            const { port: free } = probe.address() as AddressInfo;
+            probe.close(() => resolve(free));
+          });
+        });
+        const here = path.dirname(fileURLToPath(import.meta.url));
+        const service = spawn(
+          process.execPath,
+          [
+            path.resolve(here, '..', '..', 'devservice', 'dist', 'main.js'),
+            ...['--host', '127.0.0.1', '--port', String(port), '--db', ':memory:', '--demo'],
+            ...['--outbox', process.env.NUVO_E2E_OUTBOX ?? tmpdir(), '--client-dist', path.resolve(here, '..', 'dist')],
+            ...['--speech-endpoint', `http://127.0.0.1:${speechPort}`, '--log-level', 'warn'],
+          ],
+          { stdio: 'ignore' },
+        );
+        const baseURL = `http://127.0.0.1:${port}`;
+        for (let tries = 0; ; tries += 1) {
+          const up = await fetch(`${baseURL}/api/health`).then(
+            (r) => r.ok,
+            () => false,
+          );
+          if (up) break;
+          if (tries > 150) throw new Error('the speech test’s service did not start');
+          await new Promise((resolve) => setTimeout(resolve, 200));
+        }
+        await provide({ baseURL, recordings });
+        service.kill();
+        await new Promise((resolve) => speech.close(resolve));
+      },
+      { scope: 'worker' },
+    ],
+    baseURL: async ({ speech }, provide) => provide(speech.baseURL),
+  });
+}
