@@ -17,6 +17,7 @@ import {
 } from './facts.js';
 import { transcribe } from '../scribe/speech.js';
 import { intakeDocumentText, readIntakeExtras } from './intake.js';
+import { photoReader } from './ocr.js';
 import { reviewReply, type ReviewAnswer } from './review.js';
 
 /** Longest text of one pasted record or document; a whole intake packet is far shorter. */
@@ -109,6 +110,8 @@ function analysisList(value: unknown): Analysis[] {
 export const routes: FastifyPluginAsync = async (app) => {
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
   const body = { bodyLimit: 8 * 1024 * 1024 };
+  const photos = photoReader();
+  app.addHook('onClose', () => photos.close());
 
   const draftOf = async (input: string, sourceName: string): Promise<ChartDraft> => {
     const standIn = draftFromText(input, sourceName);
@@ -212,7 +215,7 @@ export const routes: FastifyPluginAsync = async (app) => {
     return app.ai.kind === 'composer' ? standIn : checkedReview(answer);
   });
 
-  // Only the photo path uploads a file; text, PDF and Word files are read on the clinician's device.
+  // Only photos (and plain text) are uploaded for reading; PDF and Word files are read on the clinician's device.
   await app.register(fastifyMultipart, { limits: { fileSize: 20 * 1024 * 1024, files: 1, fields: 2 } });
 
   const uploaded = async (request: FastifyRequest): Promise<Upload> => {
@@ -238,7 +241,8 @@ export const routes: FastifyPluginAsync = async (app) => {
 
   app.post('/ai/intake-extract', async (request) => {
     me(request);
-    const decoded = textOf(await uploaded(request));
+    const file = await uploaded(request);
+    const decoded = isPicture(file.bytes) ? await photos.read(file.bytes) : textOf(file);
     return { text: decoded, chars: decoded.length };
   });
 
@@ -249,7 +253,7 @@ export const routes: FastifyPluginAsync = async (app) => {
     me(request);
     const file = await uploaded(request);
     const fileName = file.name.slice(0, 255) || 'document';
-    const input = await intakeDocumentText(file);
+    const input = await intakeDocumentText(file, photos);
     if (input.length > MAX_TEXT)
       throw new ApiError(413, 'That document is too long to read at once. Split it and import each part.');
     const draft = await draftOf(input, fileName);
@@ -276,7 +280,7 @@ interface Upload {
   bytes: Buffer;
 }
 
-/** The text of an uploaded document; the stand-in reads plain text only and says what to do otherwise. */
+/** The text of an uploaded non-photo document: plain text here, PDF and Word on the clinician's device. */
 function textOf(file: Upload): string {
   if (file.type.startsWith('text/') || /\.(txt|md)$/i.test(file.name)) {
     const decoded = new TextDecoder('utf-8', { fatal: false }).decode(file.bytes);
@@ -288,13 +292,10 @@ function textOf(file: Upload): string {
       422,
       'PDF and Word files are read on your device. Choose the file again in Nuvo so it can read it there.',
     );
-  if (!isPicture(file.bytes))
-    throw new ApiError(
-      415,
-      'That photo is not a JPEG, PNG or WebP picture. Choose it again in Nuvo, which converts phone photos.',
-    );
-  // The stand-in has no character recognition; it says so rather than answering an empty text.
-  throw new ApiError(422, 'Nuvo cannot read text from photos here yet. Paste or type what the page says instead.');
+  throw new ApiError(
+    415,
+    'That photo is not a JPEG, PNG or WebP picture. Choose it again in Nuvo, which converts phone photos.',
+  );
 }
 
 function checkedReview(answer: string): ReviewAnswer {
