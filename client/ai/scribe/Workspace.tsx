@@ -56,12 +56,15 @@ import {
 } from './api';
 import { chooseDraft, draftKey, hasContent, readLocalDraft, removeLocalDraft, writeLocalDraft, type WorkspaceDraft } from './draft.logic';
 import {
+  COPING_SKILLS,
   EMPTY_FORM,
   generateBody,
   generateProblem,
   newClientBody,
   ONGOING_FIELDS,
   ORIENTATIONS,
+  PROBLEM_TYPES,
+  REASONS_FOR_THERAPY,
   RISK_FLAGS,
   sessionNoteBody,
   SYMPTOMS,
@@ -353,6 +356,21 @@ export default function Workspace() {
       value={form[field]}
       onChange={(e) => set(field, e.currentTarget.value)}
     />
+  );
+
+  // The intake's checklists store the English words; only the labels are translated.
+  const checklist = (
+    field: 'reasonForTherapy' | 'symptomChecklist' | 'problemTypes' | 'copingSkills' | 'riskFlags',
+    label: string,
+    values: readonly string[],
+  ) => (
+    <Checkbox.Group label={translate(label)} value={form[field]} onChange={(value) => set(field, value)}>
+      <Group gap="sm" mt={4}>
+        {values.map((value) => (
+          <Checkbox key={value} value={value} label={translate(value)} size="xs" />
+        ))}
+      </Group>
+    </Checkbox.Group>
   );
 
   // The intake's fixed-choice fields: the stored value is the English word, the label translated.
@@ -971,32 +989,13 @@ export default function Workspace() {
                   </Group>
                   {formText('presentingProblem', phrase('Presenting problem'), 3)}
                   {formText('treatmentGoal', phrase('Treatment goal'), 2)}
-                  {form.intakeAddons.includes('symptoms') && (
-                    <Checkbox.Group
-                      label={translate('Symptoms')}
-                      value={form.symptomChecklist}
-                      onChange={(value) => set('symptomChecklist', value)}
-                    >
-                      <Group gap="sm" mt={4}>
-                        {SYMPTOMS.map((s) => (
-                          <Checkbox key={s} value={s} label={translate(s)} size="xs" />
-                        ))}
-                      </Group>
-                    </Checkbox.Group>
-                  )}
+                  {checklist('reasonForTherapy', phrase('Reason for therapy'), REASONS_FOR_THERAPY)}
+                  {checklist('problemTypes', phrase('Problem types'), PROBLEM_TYPES)}
+                  {form.intakeAddons.includes('symptoms') && checklist('symptomChecklist', phrase('Symptoms'), SYMPTOMS)}
+                  {form.intakeAddons.includes('coping') && checklist('copingSkills', phrase('Coping skills'), COPING_SKILLS)}
                   {form.intakeAddons.includes('risk') && (
                     <>
-                      <Checkbox.Group
-                        label={translate('Risk & Safety')}
-                        value={form.riskFlags}
-                        onChange={(value) => set('riskFlags', value)}
-                      >
-                        <Group gap="sm" mt={4}>
-                          {RISK_FLAGS.map((s) => (
-                            <Checkbox key={s} value={s} label={translate(s)} size="xs" />
-                          ))}
-                        </Group>
-                      </Checkbox.Group>
+                      {checklist('riskFlags', phrase('Risk & Safety'), RISK_FLAGS)}
                       {formText('riskSafety', phrase('Risk notes'), 2)}
                     </>
                   )}
