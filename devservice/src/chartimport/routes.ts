@@ -15,7 +15,7 @@ import {
   sectionsFrom,
   sectionsOf,
 } from './facts.js';
-import { transcribe } from '../scribe/speech.js';
+import { diarize, transcribeTurns } from '../scribe/speech.js';
 import { intakeDocumentText, readIntakeExtras } from './intake.js';
 import { photoReader } from './ocr.js';
 import { reviewReply, type ReviewAnswer } from './review.js';
@@ -216,17 +216,20 @@ export const routes: FastifyPluginAsync = async (app) => {
   });
 
   // Only photos (and plain text) are uploaded for reading; PDF and Word files are read on the clinician's device.
-  await app.register(fastifyMultipart, { limits: { fileSize: 20 * 1024 * 1024, files: 1, fields: 2 } });
+  await app.register(fastifyMultipart, {
+    limits: { fileSize: 20 * 1024 * 1024, files: 1, fields: 12, fieldSize: 64 * 1024 },
+  });
 
   const uploaded = async (request: FastifyRequest): Promise<Upload> => {
     if (!request.isMultipart()) throw badRequest('Choose a document first.');
     let file: Upload | null = null;
+    const fields: Record<string, string> = {};
     try {
       for await (const part of request.parts()) {
         if (part.type === 'file') {
           const bytes = await part.toBuffer();
-          if (part.fieldname === 'file') file = { name: part.filename, type: part.mimetype, bytes };
-        }
+          if (part.fieldname === 'file') file = { name: part.filename, type: part.mimetype, bytes, fields };
+        } else if (typeof part.value === 'string') fields[part.fieldname] = part.value;
       }
     } catch (error) {
       const status = (error as { statusCode?: number }).statusCode;
@@ -269,8 +272,12 @@ export const routes: FastifyPluginAsync = async (app) => {
   app.post('/ai/audio-import', async (request) => {
     me(request);
     const file = await uploaded(request);
-    const transcript = await transcribe(file.bytes, app.config.speechEndpoint, file.type);
-    return { ...(await draftOf(transcript, file.name.slice(0, 255) || 'recording')), transcript };
+    const heard = await transcribeTurns(file.bytes, app.config.speechEndpoint, file.type);
+    return {
+      ...(await draftOf(heard.text, file.name.slice(0, 255) || 'recording')),
+      transcript: heard.text,
+      diarization: diarize(heard.turns, file.fields.diarize === 'true'),
+    };
   });
 };
 
@@ -278,6 +285,8 @@ interface Upload {
   name: string;
   type: string;
   bytes: Buffer;
+  /** The form's other fields; those after the file arrive later and are filled in as they come. */
+  fields: Record<string, string>;
 }
 
 /** The text of an uploaded non-photo document: plain text here, PDF and Word on the clinician's device. */

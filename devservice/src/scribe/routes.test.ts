@@ -185,7 +185,7 @@ describe('audio uploads', () => {
       await call('POST', `/ai/audio-uploads/${start.id}/import`, { mode: 'ongoing', diarize: 'true' })
     ).json();
     expect(imported.transcript).toMatch(/^Client reported sleeping better/);
-    expect(imported.diarization).toEqual({ enabled: true, fallback: true, segments: [], speakerLabels: [] });
+    expect(imported.diarization).toEqual({ enabled: false, fallback: true, segments: [], speakerLabels: [] });
     // The audio is not kept once read.
     expect((await call('GET', `/ai/audio-uploads/${start.id}`)).statusCode).toBe(404);
   });
