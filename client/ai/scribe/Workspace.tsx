@@ -93,8 +93,13 @@ import {
   MSE_CHOICES,
   MSE_DOMAINS,
   MSE_LABELS,
+  readTurns,
   REFERRAL_SOURCES,
+  separatedTurns,
+  separationMissed,
   sortImport,
+  speakerTranscript,
+  type SpeakerTurn,
 } from './import.logic';
 import { formatLabel, NOTE_FORMATS, sessionDate, type NoteFormat, type Sections } from './note.logic';
 import { callAudioMessage, extensionOf, formatElapsed, useRecording, type Recording } from './recorder';
@@ -187,7 +192,7 @@ export default function Workspace() {
   const [saving, setSaving] = useState(false);
   const [copied, setCopied] = useState(false);
   const [upload, setUpload] = useState<UploadProgress | null>(null);
-  const [speakers, setSpeakers] = useState<{ speaker: string; text: string }[] | null>(null);
+  const [speakers, setSpeakers] = useState<SpeakerTurn[] | null>(null);
   const [templateOpen, setTemplateOpen] = useState(false);
   const [importedDoc, setImportedDoc] = useState<ImportedDocument | null>(null);
 
@@ -211,7 +216,7 @@ export default function Workspace() {
 
   const draft = useCallback(
     (extra: Partial<WorkspaceDraft> = {}): WorkspaceDraft => ({
-      form: { ...form, transcript } as unknown as Record<string, unknown>,
+      form: { ...form, transcript, ...(speakers ? { speakers } : {}) } as unknown as Record<string, unknown>,
       sessionType,
       captureMode,
       transcriptRetention: retention,
@@ -228,6 +233,7 @@ export default function Workspace() {
     [
       form,
       transcript,
+      speakers,
       sessionType,
       captureMode,
       retention,
@@ -242,10 +248,15 @@ export default function Workspace() {
   );
 
   const apply = useCallback((saved: WorkspaceDraft) => {
-    const { transcript: savedTranscript, ...rest } = saved.form as Partial<WorkspaceForm> & { transcript?: string };
+    const {
+      transcript: savedTranscript,
+      speakers: savedSpeakers,
+      ...rest
+    } = saved.form as Partial<WorkspaceForm> & { transcript?: string; speakers?: unknown };
     const mse = rest.mseStructured;
     setForm({ ...EMPTY_FORM, ...rest, mseStructured: mse && typeof mse === 'object' && !Array.isArray(mse) ? mse : {} });
     setTranscript(typeof savedTranscript === 'string' ? savedTranscript : '');
+    setSpeakers(readTurns(savedSpeakers));
     setSessionType((saved.sessionType as SessionType) || 'ongoing');
     setCaptureMode((saved.captureMode as CaptureMode) || 'type');
     setRetention((saved.transcriptRetention as Retention) || 'draft_only');
@@ -447,10 +458,10 @@ export default function Workspace() {
 
   const applyImport = (answer: AudioImport) => {
     const words = answer.transcript ?? '';
-    const segments = answer.diarization?.segments ?? [];
-    const separated = Boolean(answer.diarization?.enabled && !answer.diarization.fallback && segments.length);
-    setSpeakers(separated ? segments : null);
-    setTranscript(separated ? segments.map((s) => `${s.speaker}: ${s.text}`).join('\n') : words);
+    const turns = separatedTurns(answer.diarization);
+    const separated = turns !== null;
+    setSpeakers(turns);
+    setTranscript(turns ? speakerTranscript(turns) : words);
     const fields = answer.workspaceFields ?? {};
     setForm((f) => {
       const next = { ...f };
@@ -466,7 +477,7 @@ export default function Workspace() {
       }
       return next;
     });
-    if (answer.diarization?.enabled)
+    if (separated || separationMissed(answer.diarization, turns))
       setNotice({
         tone: separated ? 'green' : 'yellow',
         text: translate(
@@ -520,7 +531,7 @@ export default function Workspace() {
     if (!speakers) return;
     const next = speakers.map((s) => (s.speaker === from ? { ...s, speaker: to } : s));
     setSpeakers(next);
-    setTranscript(next.map((s) => `${s.speaker}: ${s.text}`).join('\n'));
+    setTranscript(speakerTranscript(next));
   };
 
   // --- source check, copy ----------------------------------------------------------------------

@@ -310,3 +310,37 @@ export function applyImport(form: WorkspaceForm, values: ImportPlan['values'], k
   }
   return next;
 }
+
+// --- speaker separation ----------------------------------------------------------------------
+
+export interface SpeakerTurn {
+  speaker: string;
+  text: string;
+}
+
+/** A list of speaker turns, or null when the value is not one (as in a draft saved before separation). */
+export function readTurns(value: unknown): SpeakerTurn[] | null {
+  if (!Array.isArray(value) || value.length === 0) return null;
+  const turns = value.filter(
+    (turn): turn is SpeakerTurn => Boolean(turn) && typeof turn.speaker === 'string' && typeof turn.text === 'string',
+  );
+  return turns.length === value.length ? turns : null;
+}
+
+/**
+ * The turns of an audio import whose voices were separated. A fallback, or an answer claiming
+ * separation without turns, gives null: the plain transcript is then all there is.
+ */
+export function separatedTurns(
+  diarization: { enabled?: boolean; fallback?: boolean; segments?: unknown } | undefined,
+): SpeakerTurn[] | null {
+  if (!diarization?.enabled || diarization.fallback) return null;
+  return readTurns(diarization.segments);
+}
+
+/** The transcript as one line per turn, so the labels can be read and relabelled. */
+export const speakerTranscript = (turns: readonly SpeakerTurn[]): string => turns.map((t) => `${t.speaker}: ${t.text}`).join('\n');
+
+/** Whether the answer asked for separation and did not get it, which the clinician is told. */
+export const separationMissed = (diarization: { enabled?: boolean; fallback?: boolean } | undefined, turns: SpeakerTurn[] | null) =>
+  turns === null && Boolean(diarization?.enabled || diarization?.fallback);
