@@ -43,6 +43,13 @@ const DICTATED =
   'We practiced paced breathing and reviewed the thought record. ' +
   'Plan: continue the sleep log and meet again next week.';
 
+// The same words as two voices, as a speech service that tells voices apart answers them.
+const TURNS = [
+  { speaker: 'spk_0', text: 'Client reported sleeping six hours most nights and less worry before work.' },
+  { speaker: 'spk_1', text: 'We practiced paced breathing and reviewed the thought record.' },
+  { speaker: 'spk_1', text: 'Plan: continue the sleep log and meet again next week.' },
+];
+
 interface SpeechService {
   baseURL: string;
   recordings: { type: string; bytes: number }[];
@@ -254,7 +261,7 @@ const withSpeech = test.extend<object, { speech: SpeechService }>({
           const body = Buffer.concat(parts);
           const type = /Content-Type: (audio\/[\w.+-]+)/.exec(body.toString('latin1'))?.[1] ?? '';
           recordings.push({ type, bytes: body.length });
-          response.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify({ text: DICTATED }));
+          response.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify({ text: DICTATED, segments: TURNS }));
         });
       });
       await new Promise<void>((resolve) => speech.listen(0, '127.0.0.1', resolve));
@@ -296,6 +303,26 @@ const withSpeech = test.extend<object, { speech: SpeechService }>({
 });
 
 withSpeech.describe('dictation', () => {
+  withSpeech('a couple’s uploaded recording comes back with its speakers separated, and a label can be renamed', async ({ page }) => {
+    await page.goto('/workspace?new=1');
+    await page.getByRole('combobox', { name: 'Case type' }).click();
+    await page.getByRole('option', { name: 'Couple' }).click();
+    await page.getByText('Upload audio', { exact: true }).click();
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: 'Choose an audio file' }).click();
+    await (await chooser).setFiles({ name: 'couple.webm', mimeType: 'audio/webm', buffer: Buffer.alloc(4096, 7) });
+    await expect(page.getByText('Audio transcribed with speaker separation.', { exact: false })).toBeVisible({ timeout: 20_000 });
+    const transcript = page.getByRole('textbox', { name: 'Transcript' });
+    await expect(transcript).toHaveValue(
+      'Speaker 1: Client reported sleeping six hours most nights and less worry before work.\n' +
+        'Speaker 2: We practiced paced breathing and reviewed the thought record. Plan: continue the sleep log and meet again next week.',
+    );
+    const first = page.getByRole('textbox', { name: 'Speaker', exact: true }).first();
+    await first.fill('Partner A');
+    await first.blur();
+    await expect(transcript).toHaveValue(/^Partner A: Client reported sleeping/);
+  });
+
   withSpeech('a dictated recap from the microphone fills the note’s sections and is saved with it', async ({ page, speech }) => {
     // Signed in on this service by the file's beforeEach.
     const chart = (await callAsPage<{ id: number }>(page, '/api/patients', { display_name: 'Lior Haddad', age: 36 })).id;
