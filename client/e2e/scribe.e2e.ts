@@ -171,7 +171,9 @@ test('an intake document fills the intake form, asks before replacing typed text
   await expect(page.getByRole('combobox', { name: 'Gender' })).toHaveValue('Nonbinary');
   await expect(page.getByRole('combobox', { name: 'Referral source' })).toHaveValue('Physician / psychiatrist');
   await expect(page.getByRole('combobox', { name: 'Living situation' })).toHaveValue('With roommates');
-  await expect(page.getByRole('checkbox', { name: 'Anxiety' })).toBeChecked();
+  await expect(page.getByRole('checkbox', { name: 'Anxiety', exact: true })).toBeChecked();
+  // A tick with no checklist heading over it is a symptom, not also a reason for therapy.
+  await expect(page.getByRole('checkbox', { name: 'Anxiety or worry' })).not.toBeChecked();
   await expect(page.getByRole('checkbox', { name: 'Depressed mood' })).not.toBeChecked();
   await expect(page.getByRole('combobox', { name: 'Mood' })).toHaveValue('Anxious');
   await expect(page.getByTestId('extracted-text')).toContainText('Text read from intake.txt');
