@@ -40,6 +40,41 @@ beforeEach(async () => {
 });
 afterEach(() => new Promise((resolve) => server.close(resolve)));
 
+/** Posts a recording as a multipart form to a service whose speech server is the one above. */
+async function postRecording(
+  url: string,
+  field: string,
+  fileName: string,
+  before: Record<string, string> = {},
+  after: Record<string, string> = {},
+) {
+  const app = buildServer(testConfig({ speechEndpoint: endpoint }));
+  try {
+    const boundary = '----nuvo-recording';
+    const fields = (values: Record<string, string>) =>
+      Object.entries(values)
+        .map(([name, value]) => `--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`)
+        .join('');
+    const payload = Buffer.concat([
+      Buffer.from(fields(before)),
+      Buffer.from(
+        `--${boundary}\r\nContent-Disposition: form-data; name="${field}"; filename="${fileName}"\r\nContent-Type: audio/webm\r\n\r\n`,
+      ),
+      Buffer.from('webm bytes'),
+      Buffer.from(`\r\n${fields(after)}--${boundary}--\r\n`),
+    ]);
+    const answer = await app.inject({
+      method: 'POST',
+      url: `/api${url}`,
+      headers: { ...bearerOf(app, makeClinician(app.db)), 'content-type': `multipart/form-data; boundary=${boundary}` },
+      payload,
+    });
+    return { status: answer.statusCode, body: answer.json() };
+  } finally {
+    await app.close();
+  }
+}
+
 async function refusal(promise: Promise<unknown>): Promise<[number, string]> {
   const error = await promise.then(
     () => null,
@@ -83,34 +118,13 @@ describe('transcribing a recording', () => {
         text: 'Client reported two panic attacks. We practiced paced breathing. Plan: keep a panic log.',
       }),
     };
-    const app = buildServer(testConfig({ speechEndpoint: endpoint }));
-    try {
-      const boundary = '----nuvo-dictation';
-      const payload = Buffer.concat([
-        Buffer.from(
-          `--${boundary}\r\nContent-Disposition: form-data; name="audio"; filename="dictation.webm"\r\nContent-Type: audio/webm\r\n\r\n`,
-        ),
-        Buffer.from('webm bytes'),
-        Buffer.from(`\r\n--${boundary}--\r\n`),
-      ]);
-      const dictated = await app.inject({
-        method: 'POST',
-        url: '/api/ai/dictate-session',
-        headers: {
-          ...bearerOf(app, makeClinician(app.db)),
-          'content-type': `multipart/form-data; boundary=${boundary}`,
-        },
-        payload,
-      });
-      expect(dictated.statusCode).toBe(200);
-      expect(dictated.json().transcript).toBe(
-        'Client reported two panic attacks. We practiced paced breathing. Plan: keep a panic log.',
-      );
-      expect(dictated.json().sections.plan).toContain('keep a panic log');
-      expect(heard[0]!.body).toContain('filename="recording.webm"');
-    } finally {
-      await app.close();
-    }
+    const dictated = await postRecording('/ai/dictate-session', 'audio', 'dictation.webm');
+    expect(dictated.status).toBe(200);
+    expect(dictated.body.transcript).toBe(
+      'Client reported two panic attacks. We practiced paced breathing. Plan: keep a panic log.',
+    );
+    expect(dictated.body.sections.plan).toContain('keep a panic log');
+    expect(heard[0]!.body).toContain('filename="recording.webm"');
   });
 });
 
@@ -188,34 +202,16 @@ describe('separating speakers', () => {
         }),
       }),
     };
-    const app = buildServer(testConfig({ speechEndpoint: endpoint }));
-    try {
-      const boundary = '----nuvo-audio';
-      const field = (name: string, value: string) =>
-        `--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`;
-      const payload = Buffer.concat([
-        Buffer.from(field('mode', 'ongoing') + field('caseType', 'couple')),
-        Buffer.from(
-          `--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="session.webm"\r\nContent-Type: audio/webm\r\n\r\n`,
-        ),
-        Buffer.from('webm bytes'),
-        // The separation choice may come after the file; it still counts.
-        Buffer.from(`\r\n${field('diarize', wanted)}--${boundary}--\r\n`),
-      ]);
-      const imported = await app.inject({
-        method: 'POST',
-        url: '/api/ai/audio-import',
-        headers: {
-          ...bearerOf(app, makeClinician(app.db)),
-          'content-type': `multipart/form-data; boundary=${boundary}`,
-        },
-        payload,
-      });
-      expect(imported.statusCode).toBe(200);
-      expect(imported.json().transcript).toBe('We argued. I felt unheard.');
-      expect(imported.json().diarization).toMatchObject(expected);
-    } finally {
-      await app.close();
-    }
+    const imported = await postRecording(
+      '/ai/audio-import',
+      'file',
+      'session.webm',
+      { mode: 'ongoing', caseType: 'couple' },
+      // The separation choice may come after the file; it still counts.
+      { diarize: wanted },
+    );
+    expect(imported.status).toBe(200);
+    expect(imported.body.transcript).toBe('We argued. I felt unheard.');
+    expect(imported.body.diarization).toMatchObject(expected);
   });
 });
