@@ -101,8 +101,8 @@ test('on the phone, one file goes straight to a new chart: scrubbed text, and a 
     await (await chooser).setFiles(file);
   };
 
-  // A HEIC photo is converted on the phone: the service, which takes only JPEG, PNG or WebP, gets
-  // as far as saying it has no character recognition.
+  // A HEIC photo is converted on the phone: the service, which takes only JPEG, PNG or WebP, reads
+  // it and finds no words in a picture of no page.
   await pick({
     name: 'IMG_0412.HEIC',
     mimeType: 'image/heic',
@@ -110,7 +110,7 @@ test('on the phone, one file goes straight to a new chart: scrubbed text, and a 
   });
   await expect(page.getByText(/^Photos go to Nuvo as they are/)).toBeVisible();
   await page.getByRole('button', { name: 'Import and create chart' }).click();
-  await expect(page.getByRole('alert').filter({ hasText: 'Nuvo cannot read text from photos here yet' })).toBeVisible();
+  await expect(page.getByRole('alert').filter({ hasText: 'No readable text was found in that photo.' })).toBeVisible();
   await page.getByRole('button', { name: 'Cancel' }).click();
 
   await pick({ name: 'Maria Gonzalez intake.txt', mimeType: 'text/plain', buffer: Buffer.from(INTAKE) });

@@ -17,6 +17,13 @@ const DICTATED =
 
 test.use(FAKE_MICROPHONE);
 
+// The same words as two voices, as a speech service that tells voices apart answers them.
+const TURNS = [
+  { speaker: 'spk_0', text: 'Client reported sleeping six hours most nights and less worry before work.' },
+  { speaker: 'spk_1', text: 'We practiced paced breathing and reviewed the thought record.' },
+  { speaker: 'spk_1', text: 'Plan: continue the sleep log and meet again next week.' },
+];
+
 test.beforeEach(async ({ page, request }) => {
   const email = await newVerifiedClinician(request, 'Rosa', 'Scribe', PASSWORD);
   await signIn(page, email, PASSWORD);
@@ -115,7 +122,9 @@ test('an intake document fills the intake form, asks before replacing typed text
   await expect(page.getByRole('combobox', { name: 'Gender' })).toHaveValue('Nonbinary');
   await expect(page.getByRole('combobox', { name: 'Referral source' })).toHaveValue('Physician / psychiatrist');
   await expect(page.getByRole('combobox', { name: 'Living situation' })).toHaveValue('With roommates');
-  await expect(page.getByRole('checkbox', { name: 'Anxiety' })).toBeChecked();
+  await expect(page.getByRole('checkbox', { name: 'Anxiety', exact: true })).toBeChecked();
+  // A tick with no checklist heading over it is a symptom, not also a reason for therapy.
+  await expect(page.getByRole('checkbox', { name: 'Anxiety or worry' })).not.toBeChecked();
   await expect(page.getByRole('checkbox', { name: 'Depressed mood' })).not.toBeChecked();
   await expect(page.getByRole('combobox', { name: 'Mood' })).toHaveValue('Anxious');
   await expect(page.getByTestId('extracted-text')).toContainText('Text read from intake.txt');
@@ -192,9 +201,29 @@ test('an uploaded recording resumes after a dropped connection and becomes a dra
   await expect(page.getByRole('textbox', { name: 'Documentation' })).toHaveValue(/We practiced paced breathing/);
 });
 
-const withSpeech = withSpeechService(DICTATED);
+const withSpeech = withSpeechService(DICTATED, TURNS);
 
 withSpeech.describe('dictation', () => {
+  withSpeech('a couple’s uploaded recording comes back with its speakers separated, and a label can be renamed', async ({ page }) => {
+    await page.goto('/workspace?new=1');
+    await page.getByRole('combobox', { name: 'Case type' }).click();
+    await page.getByRole('option', { name: 'Couple' }).click();
+    await page.getByText('Upload audio', { exact: true }).click();
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: 'Choose an audio file' }).click();
+    await (await chooser).setFiles({ name: 'couple.webm', mimeType: 'audio/webm', buffer: Buffer.alloc(4096, 7) });
+    await expect(page.getByText('Audio transcribed with speaker separation.', { exact: false })).toBeVisible({ timeout: 20_000 });
+    const transcript = page.getByRole('textbox', { name: 'Transcript' });
+    await expect(transcript).toHaveValue(
+      'Speaker 1: Client reported sleeping six hours most nights and less worry before work.\n' +
+        'Speaker 2: We practiced paced breathing and reviewed the thought record. Plan: continue the sleep log and meet again next week.',
+    );
+    const first = page.getByRole('textbox', { name: 'Speaker', exact: true }).first();
+    await first.fill('Partner A');
+    await first.blur();
+    await expect(transcript).toHaveValue(/^Partner A: Client reported sleeping/);
+  });
+
   withSpeech('a dictated recap from the microphone fills the note’s sections and is saved with it', async ({ page, speech }) => {
     // Signed in on this service by the file's beforeEach.
     const chart = (await callAsPage<{ id: number }>(page, '/api/patients', { display_name: 'Lior Haddad', age: 36 })).id;

@@ -52,10 +52,11 @@ export interface SpeechService {
 
 /**
  * Tests against their own service, started with a speech-to-text server of the test's own that
- * hears `words` in every recording: the recording the browser makes from its fake microphone
+ * hears `words` in every recording (told apart into `turns` when given, as a speech service that
+ * separates voices answers): the recording the browser makes from its fake microphone
  * differs every run, so no fixed bytes could name it.
  */
-export function withSpeechService(words: string) {
+export function withSpeechService(words: string, turns?: { speaker: string; text: string }[]) {
   return test.extend<object, { speech: SpeechService }>({
     speech: [
       // Playwright reads the fixtures a fixture needs from this pattern; this one needs none.
@@ -69,7 +70,7 @@ export function withSpeechService(words: string) {
             const body = Buffer.concat(parts);
             const type = /Content-Type: (audio\/[\w.+-]+)/.exec(body.toString('latin1'))?.[1] ?? '';
             recordings.push({ type, bytes: body.length });
-            response.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify({ text: words }));
+            response.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify({ text: words, segments: turns }));
           });
         });
         await new Promise<void>((resolve) => speech.listen(0, '127.0.0.1', resolve));

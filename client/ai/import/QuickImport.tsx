@@ -87,7 +87,7 @@ export function QuickImport() {
     initials: suggestInitials(raw),
   });
 
-  // Without character recognition a photo's words can still come in: typed here, then scrubbed like any document.
+  // When a photo's words cannot be read, they can still come in: typed here, then scrubbed like any document.
   const typed = async (raw: string) => setStep({ kind: 'confirm', text: await asText(raw) });
 
   const create = async (answer: QuickAnswer) => {

@@ -34,6 +34,7 @@ import {
 import { SessionKindControl, UploadStatus, useClientOptions, type SessionKind } from './capture';
 import { draftKey, writeLocalDraft, type WorkspaceDraft } from './draft.logic';
 import { EMPTY_FORM, ONGOING_FIELDS } from './form';
+import { separatedTurns, speakerTranscript } from './import.logic';
 import { membersFor, wantsDiarization, type CaseType } from './intake.logic';
 import { callAudioMessage, formatElapsed, useRecording, type Recording } from './recorder';
 
@@ -62,6 +63,7 @@ export default function Scribe() {
   const [error, setError] = useState('');
   const [upload, setUpload] = useState<UploadProgress | null>(null);
   const [answer, setAnswer] = useState<AudioImport | null>(null);
+  const turns = separatedTurns(answer?.diarization);
   const [target, setTarget] = useState<'existing' | 'new'>('existing');
   const [newClient, setNewClient] = useState({
     first: '',
@@ -138,7 +140,7 @@ export default function Scribe() {
       return setError(translate('Add a client name before opening Workspace.'));
     setSending(true);
     try {
-      const transcript = answer.transcript ?? '';
+      const transcript = turns ? speakerTranscript(turns) : (answer.transcript ?? '');
       const fields = answer.workspaceFields ?? {};
       let id = patientId;
       if (target === 'new') {
@@ -167,6 +169,7 @@ export default function Scribe() {
         sessionNotes: fields.sessionNotes || transcript,
         ...Object.fromEntries(ONGOING_FIELDS.map(({ key }) => [key, fields[key] ?? ''])),
         transcript,
+        ...(turns ? { speakers: turns } : {}),
       };
       const draft: WorkspaceDraft = {
         form,
@@ -193,8 +196,6 @@ export default function Scribe() {
       setSending(false);
     }
   };
-
-  const separated = Boolean(answer?.diarization?.enabled && !answer.diarization.fallback);
 
   return (
     <Stack gap="md" maw={900} mx="auto" px="md" py="lg">
@@ -291,7 +292,7 @@ export default function Scribe() {
         <Stack gap="md">
           <Alert color="green">
             {translate('Session drafted — review and sign in Session Workspace.')}
-            {separated && ` ${translate('Speakers were separated — confirm the labels in Workspace.')}`}
+            {turns && ` ${translate('Speakers were separated — confirm the labels in Workspace.')}`}
           </Alert>
           <Paper withBorder radius="md" p="md">
             <Stack gap="xs">
@@ -305,7 +306,14 @@ export default function Scribe() {
                   </Text>
                 </Stack>
               ))}
-              <Textarea label={translate('Transcript')} value={answer.transcript ?? ''} readOnly autosize minRows={4} maxRows={14} />
+              <Textarea
+                label={translate('Transcript')}
+                value={turns ? speakerTranscript(turns) : (answer.transcript ?? '')}
+                readOnly
+                autosize
+                minRows={4}
+                maxRows={14}
+              />
             </Stack>
           </Paper>
           <Paper withBorder radius="md" p="md">

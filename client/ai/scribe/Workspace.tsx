@@ -56,12 +56,15 @@ import {
 } from './api';
 import { chooseDraft, draftKey, hasContent, readLocalDraft, removeLocalDraft, writeLocalDraft, type WorkspaceDraft } from './draft.logic';
 import {
+  COPING_SKILLS,
   EMPTY_FORM,
   generateBody,
   generateProblem,
   newClientBody,
   ONGOING_FIELDS,
   ORIENTATIONS,
+  PROBLEM_TYPES,
+  REASONS_FOR_THERAPY,
   RISK_FLAGS,
   sessionNoteBody,
   SYMPTOMS,
@@ -90,8 +93,13 @@ import {
   MSE_CHOICES,
   MSE_DOMAINS,
   MSE_LABELS,
+  readTurns,
   REFERRAL_SOURCES,
+  separatedTurns,
+  separationMissed,
   sortImport,
+  speakerTranscript,
+  type SpeakerTurn,
 } from './import.logic';
 import { formatLabel, NOTE_FORMATS, sessionDate, type NoteFormat, type Sections } from './note.logic';
 import { callAudioMessage, extensionOf, formatElapsed, useRecording, type Recording } from './recorder';
@@ -184,7 +192,7 @@ export default function Workspace() {
   const [saving, setSaving] = useState(false);
   const [copied, setCopied] = useState(false);
   const [upload, setUpload] = useState<UploadProgress | null>(null);
-  const [speakers, setSpeakers] = useState<{ speaker: string; text: string }[] | null>(null);
+  const [speakers, setSpeakers] = useState<SpeakerTurn[] | null>(null);
   const [templateOpen, setTemplateOpen] = useState(false);
   const [importedDoc, setImportedDoc] = useState<ImportedDocument | null>(null);
 
@@ -208,7 +216,7 @@ export default function Workspace() {
 
   const draft = useCallback(
     (extra: Partial<WorkspaceDraft> = {}): WorkspaceDraft => ({
-      form: { ...form, transcript } as unknown as Record<string, unknown>,
+      form: { ...form, transcript, ...(speakers ? { speakers } : {}) } as unknown as Record<string, unknown>,
       sessionType,
       captureMode,
       transcriptRetention: retention,
@@ -225,6 +233,7 @@ export default function Workspace() {
     [
       form,
       transcript,
+      speakers,
       sessionType,
       captureMode,
       retention,
@@ -239,10 +248,15 @@ export default function Workspace() {
   );
 
   const apply = useCallback((saved: WorkspaceDraft) => {
-    const { transcript: savedTranscript, ...rest } = saved.form as Partial<WorkspaceForm> & { transcript?: string };
+    const {
+      transcript: savedTranscript,
+      speakers: savedSpeakers,
+      ...rest
+    } = saved.form as Partial<WorkspaceForm> & { transcript?: string; speakers?: unknown };
     const mse = rest.mseStructured;
     setForm({ ...EMPTY_FORM, ...rest, mseStructured: mse && typeof mse === 'object' && !Array.isArray(mse) ? mse : {} });
     setTranscript(typeof savedTranscript === 'string' ? savedTranscript : '');
+    setSpeakers(readTurns(savedSpeakers));
     setSessionType((saved.sessionType as SessionType) || 'ongoing');
     setCaptureMode((saved.captureMode as CaptureMode) || 'type');
     setRetention((saved.transcriptRetention as Retention) || 'draft_only');
@@ -355,6 +369,21 @@ export default function Workspace() {
     />
   );
 
+  // The intake's checklists store the English words; only the labels are translated.
+  const checklist = (
+    field: 'reasonForTherapy' | 'symptomChecklist' | 'problemTypes' | 'copingSkills' | 'riskFlags',
+    label: string,
+    values: readonly string[],
+  ) => (
+    <Checkbox.Group label={translate(label)} value={form[field]} onChange={(value) => set(field, value)}>
+      <Group gap="sm" mt={4}>
+        {values.map((value) => (
+          <Checkbox key={value} value={value} label={translate(value)} size="xs" />
+        ))}
+      </Group>
+    </Checkbox.Group>
+  );
+
   // The intake's fixed-choice fields: the stored value is the English word, the label translated.
   const choiceSelect = (
     field: 'newClientGender' | 'ageRange' | 'referralSource' | 'livingSituation',
@@ -429,10 +458,10 @@ export default function Workspace() {
 
   const applyImport = (answer: AudioImport) => {
     const words = answer.transcript ?? '';
-    const segments = answer.diarization?.segments ?? [];
-    const separated = Boolean(answer.diarization?.enabled && !answer.diarization.fallback && segments.length);
-    setSpeakers(separated ? segments : null);
-    setTranscript(separated ? segments.map((s) => `${s.speaker}: ${s.text}`).join('\n') : words);
+    const turns = separatedTurns(answer.diarization);
+    const separated = turns !== null;
+    setSpeakers(turns);
+    setTranscript(turns ? speakerTranscript(turns) : words);
     const fields = answer.workspaceFields ?? {};
     setForm((f) => {
       const next = { ...f };
@@ -448,7 +477,7 @@ export default function Workspace() {
       }
       return next;
     });
-    if (answer.diarization?.enabled)
+    if (separated || separationMissed(answer.diarization, turns))
       setNotice({
         tone: separated ? 'green' : 'yellow',
         text: translate(
@@ -502,7 +531,7 @@ export default function Workspace() {
     if (!speakers) return;
     const next = speakers.map((s) => (s.speaker === from ? { ...s, speaker: to } : s));
     setSpeakers(next);
-    setTranscript(next.map((s) => `${s.speaker}: ${s.text}`).join('\n'));
+    setTranscript(speakerTranscript(next));
   };
 
   // --- source check, copy ----------------------------------------------------------------------
@@ -971,32 +1000,13 @@ export default function Workspace() {
                   </Group>
                   {formText('presentingProblem', phrase('Presenting problem'), 3)}
                   {formText('treatmentGoal', phrase('Treatment goal'), 2)}
-                  {form.intakeAddons.includes('symptoms') && (
-                    <Checkbox.Group
-                      label={translate('Symptoms')}
-                      value={form.symptomChecklist}
-                      onChange={(value) => set('symptomChecklist', value)}
-                    >
-                      <Group gap="sm" mt={4}>
-                        {SYMPTOMS.map((s) => (
-                          <Checkbox key={s} value={s} label={translate(s)} size="xs" />
-                        ))}
-                      </Group>
-                    </Checkbox.Group>
-                  )}
+                  {checklist('reasonForTherapy', phrase('Reason for therapy'), REASONS_FOR_THERAPY)}
+                  {checklist('problemTypes', phrase('Problem types'), PROBLEM_TYPES)}
+                  {form.intakeAddons.includes('symptoms') && checklist('symptomChecklist', phrase('Symptoms'), SYMPTOMS)}
+                  {form.intakeAddons.includes('coping') && checklist('copingSkills', phrase('Coping skills'), COPING_SKILLS)}
                   {form.intakeAddons.includes('risk') && (
                     <>
-                      <Checkbox.Group
-                        label={translate('Risk & Safety')}
-                        value={form.riskFlags}
-                        onChange={(value) => set('riskFlags', value)}
-                      >
-                        <Group gap="sm" mt={4}>
-                          {RISK_FLAGS.map((s) => (
-                            <Checkbox key={s} value={s} label={translate(s)} size="xs" />
-                          ))}
-                        </Group>
-                      </Checkbox.Group>
+                      {checklist('riskFlags', phrase('Risk & Safety'), RISK_FLAGS)}
                       {formText('riskSafety', phrase('Risk notes'), 2)}
                     </>
                   )}

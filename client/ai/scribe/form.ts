@@ -16,7 +16,10 @@ export interface WorkspaceForm {
   intakeAddons: IntakeAddon[];
   presentingProblem: string;
   treatmentGoal: string;
+  reasonForTherapy: string[];
   symptomChecklist: string[];
+  problemTypes: string[];
+  copingSkills: string[];
   riskFlags: string[];
   /** Mental-status choices by domain; a domain not in it was not assessed. */
   mseStructured: Partial<Record<MseDomain, string>>;
@@ -52,7 +55,10 @@ export const EMPTY_FORM: WorkspaceForm = {
   intakeAddons: [...LEVEL_ADDONS.standard],
   presentingProblem: '',
   treatmentGoal: '',
+  reasonForTherapy: [],
   symptomChecklist: [],
+  problemTypes: [],
+  copingSkills: [],
   riskFlags: [],
   mseStructured: {},
   historyContext: '',
@@ -113,6 +119,35 @@ export const SYMPTOMS = [
   phrase('Irritability'),
   phrase('Trauma reminders'),
   phrase('Concentration'),
+];
+export const REASONS_FOR_THERAPY = [
+  phrase('Anxiety or worry'),
+  phrase('Low mood'),
+  phrase('Relationship problems'),
+  phrase('Family conflict'),
+  phrase('Grief or loss'),
+  phrase('Trauma'),
+  phrase('Stress at work or school'),
+  phrase('Life change'),
+];
+export const PROBLEM_TYPES = [
+  phrase('Emotional'),
+  phrase('Behavioral'),
+  phrase('Relational'),
+  phrase('Work or school'),
+  phrase('Physical health'),
+  phrase('Housing or money'),
+  phrase('Legal'),
+];
+export const COPING_SKILLS = [
+  phrase('Exercise'),
+  phrase('Journaling'),
+  phrase('Breathing or relaxation'),
+  phrase('Mindfulness'),
+  phrase('Talking to someone'),
+  phrase('Hobbies'),
+  phrase('Faith or spirituality'),
+  phrase('Time outdoors'),
 ];
 export const RISK_FLAGS = [
   phrase('Suicidal thoughts'),
@@ -234,7 +269,10 @@ export function newClientBody(form: WorkspaceForm, sections: Sections, enteredId
   const concerns = [
     ['Presenting problem', form.presentingProblem],
     ['Treatment goal', form.treatmentGoal],
+    ['Reason for therapy', form.reasonForTherapy.join(', ')],
     ['Symptoms', form.symptomChecklist.join(', ')],
+    ['Problem types', form.problemTypes.join(', ')],
+    ['Coping skills', form.copingSkills.join(', ')],
     ['Risk flags', form.riskFlags.join(', ')],
     ['History & context', form.historyContext],
     ['Risk & safety', form.riskSafety],

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { EMPTY_FORM } from './form';
+import { EMPTY_FORM, generateBody } from './form';
 import {
   applyImport,
   importValues,
@@ -8,6 +8,7 @@ import {
   normaliseGender,
   normaliseLiving,
   normaliseReferral,
+  readTurns,
   sortImport,
 } from './import.logic';
 
@@ -118,9 +119,44 @@ describe('an imported document against the form', () => {
     expect(applyImport(EMPTY_FORM, values, ['symptomChecklist'])).toMatchObject({ intakeLevel: 'standard' });
   });
 
+  it.each([
+    ['reasonForTherapy', ['Grief or loss', 'Anxiety or worry', 'Boredom'], ['Anxiety or worry', 'Grief or loss']],
+    ['problemTypes', ['Legal', 'Work or school'], ['Work or school', 'Legal']],
+    ['copingSkills', ['Journaling', 'journaling', 'Exercise'], ['Exercise', 'Journaling']],
+    ['riskFlags', ['Self-harm'], ['Self-harm']],
+    ['copingSkills', 'Journaling', undefined],
+  ] as const)('takes the %s checklist only in its own words: %j', (key, given, kept) => {
+    const { values } = importValues({ fields: { [key]: given } });
+    expect(values[key]).toEqual(kept);
+    if (!kept) return;
+    // Applied to an empty form, the ticks are what the workspace shows and what the draft sends.
+    const form = applyImport(EMPTY_FORM, values, sortImport(EMPTY_FORM, values).fill);
+    expect(form[key]).toEqual(kept);
+    expect(generateBody('intake', form, null)[key]).toEqual(kept);
+  });
+
+  it('opens the coping section for imported coping skills', () => {
+    const { values } = importValues({ fields: { copingSkills: ['Mindfulness'] } });
+    expect(applyImport(EMPTY_FORM, values, ['copingSkills'])).toMatchObject({
+      intakeLevel: 'custom',
+      intakeAddons: expect.arrayContaining(['coping', 'symptoms']),
+    });
+  });
+
   it('takes a case type over the untouched default and starts its speaker names', () => {
     const { values } = importValues({ fields: { caseType: 'Couple' } });
     const { fill } = sortImport(EMPTY_FORM, values);
     expect(applyImport(EMPTY_FORM, values, fill)).toMatchObject({ caseType: 'couple', members: ['Partner A', 'Partner B'] });
+  });
+});
+
+describe('speaker turns kept with a draft', () => {
+  it.each([
+    ['turns', [{ speaker: 'Speaker 1', text: 'Hi.' }], [{ speaker: 'Speaker 1', text: 'Hi.' }]],
+    ['a draft saved before separation', undefined, null],
+    ['an empty list', [], null],
+    ['a damaged entry', [{ speaker: 'Speaker 1', text: 'Hi.' }, { speaker: 2 }], null],
+  ])('reads %s', (_, saved, turns) => {
+    expect(readTurns(saved)).toEqual(turns);
   });
 });

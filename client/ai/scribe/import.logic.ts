@@ -1,5 +1,5 @@
 import { phrase } from '../../core/i18n';
-import { RISK_FLAGS, SYMPTOMS, type WorkspaceForm } from './form';
+import { COPING_SKILLS, PROBLEM_TYPES, REASONS_FOR_THERAPY, RISK_FLAGS, SYMPTOMS, type WorkspaceForm } from './form';
 import { INTAKE_ADDONS, membersFor, MSE_DOMAINS, type CaseType, type IntakeAddon, type MseDomain } from './intake.logic';
 
 export { MSE_DOMAINS, type MseDomain };
@@ -172,7 +172,10 @@ export type ImportKey =
   | 'historyContext'
   | 'riskSafety'
   | 'strengths'
+  | 'reasonForTherapy'
   | 'symptomChecklist'
+  | 'problemTypes'
+  | 'copingSkills'
   | 'riskFlags'
   | `mse.${MseDomain}`;
 
@@ -191,7 +194,10 @@ export const IMPORT_LABELS: Record<string, string> = {
   historyContext: phrase('History & Context'),
   riskSafety: phrase('Risk notes'),
   strengths: phrase('Strengths & Goals'),
+  reasonForTherapy: phrase('Reason for therapy'),
   symptomChecklist: phrase('Symptoms'),
+  problemTypes: phrase('Problem types'),
+  copingSkills: phrase('Coping skills'),
   riskFlags: phrase('Risk & Safety'),
   ...Object.fromEntries(MSE_DOMAINS.map((domain) => [`mse.${domain}`, MSE_LABELS[domain]])),
 };
@@ -238,10 +244,17 @@ export function importValues(answer: IntakeImport): ImportPlan {
   text('riskSafety', fields.riskScreening, sections.riskAndSafety);
   text('strengths', fields.strengthsProtectiveFactors);
   const listOf = (raw: unknown, allowed: readonly string[]) => (Array.isArray(raw) ? allowed.filter((item) => raw.includes(item)) : []);
-  const symptoms = listOf(fields.symptomChecklist, SYMPTOMS);
-  if (symptoms.length) values.symptomChecklist = symptoms;
-  const risks = listOf(fields.riskFlags, RISK_FLAGS);
-  if (risks.length) values.riskFlags = risks;
+  const checklists: [ImportKey & keyof WorkspaceForm, readonly string[]][] = [
+    ['reasonForTherapy', REASONS_FOR_THERAPY],
+    ['symptomChecklist', SYMPTOMS],
+    ['problemTypes', PROBLEM_TYPES],
+    ['copingSkills', COPING_SKILLS],
+    ['riskFlags', RISK_FLAGS],
+  ];
+  for (const [key, allowed] of checklists) {
+    const ticked = listOf(fields[key], allowed);
+    if (ticked.length) values[key] = ticked;
+  }
   const mse = fields.mseStructured && typeof fields.mseStructured === 'object' ? (fields.mseStructured as Record<string, unknown>) : {};
   for (const domain of MSE_DOMAINS) {
     const value = str(mse[domain]);
@@ -286,6 +299,7 @@ export function applyImport(form: WorkspaceForm, values: ImportPlan['values'], k
   // What was imported is sent with the draft, so its section must be on screen to be reviewed.
   const shownBy: [(key: ImportKey) => boolean, IntakeAddon][] = [
     [(key) => key === 'symptomChecklist', 'symptoms'],
+    [(key) => key === 'copingSkills', 'coping'],
     [(key) => key === 'riskFlags', 'risk'],
     [(key) => key.startsWith('mse.'), 'mse'],
   ];
@@ -296,3 +310,37 @@ export function applyImport(form: WorkspaceForm, values: ImportPlan['values'], k
   }
   return next;
 }
+
+// --- speaker separation ----------------------------------------------------------------------
+
+export interface SpeakerTurn {
+  speaker: string;
+  text: string;
+}
+
+/** A list of speaker turns, or null when the value is not one (as in a draft saved before separation). */
+export function readTurns(value: unknown): SpeakerTurn[] | null {
+  if (!Array.isArray(value) || value.length === 0) return null;
+  const turns = value.filter(
+    (turn): turn is SpeakerTurn => Boolean(turn) && typeof turn.speaker === 'string' && typeof turn.text === 'string',
+  );
+  return turns.length === value.length ? turns : null;
+}
+
+/**
+ * The turns of an audio import whose voices were separated. A fallback, or an answer claiming
+ * separation without turns, gives null: the plain transcript is then all there is.
+ */
+export function separatedTurns(
+  diarization: { enabled?: boolean; fallback?: boolean; segments?: unknown } | undefined,
+): SpeakerTurn[] | null {
+  if (!diarization?.enabled || diarization.fallback) return null;
+  return readTurns(diarization.segments);
+}
+
+/** The transcript as one line per turn, so the labels can be read and relabelled. */
+export const speakerTranscript = (turns: readonly SpeakerTurn[]): string => turns.map((t) => `${t.speaker}: ${t.text}`).join('\n');
+
+/** Whether the answer asked for separation and did not get it, which the clinician is told. */
+export const separationMissed = (diarization: { enabled?: boolean; fallback?: boolean } | undefined, turns: SpeakerTurn[] | null) =>
+  turns === null && Boolean(diarization?.enabled || diarization?.fallback);

@@ -93,7 +93,6 @@ describe('importing an intake document', () => {
 
   it.each([
     ['empty.txt', 'text/plain', '   ', 400, 'That document has no text to read.'],
-    ['scan.jpg', 'image/jpeg', Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16]), 422, /^Nuvo cannot read text from photos/],
     ['IMG_2.heic', 'image/heic', Buffer.from('\0\0\0\x1cftypheic'), 415, /^That photo is not a JPEG, PNG or WebP/],
     ['broken.pdf', 'application/pdf', '%PDF-1.7 not really', 400, /^This PDF could not be opened/],
     [
@@ -131,5 +130,38 @@ describe('the intake reader', () => {
     ['DOB: unknown', '2026-01-01', undefined],
   ])('%s on %s gives the age range %s', (line, today, range) => {
     expect(readIntakeExtras(line, new Date(`${today}T12:00:00Z`)).ageRange).toBe(range);
+  });
+
+  it.each<[string, string, Partial<Record<string, string[]>>]>([
+    [
+      'labelled lines',
+      'Reason for seeking therapy: grief after a death; stress at work\nProblem areas: legal, housing\nCoping strategies: walking and prayer',
+      {
+        reasonForTherapy: ['Grief or loss', 'Stress at work or school'],
+        problemTypes: ['Legal', 'Housing or money'],
+        copingSkills: ['Exercise', 'Faith or spirituality'],
+      },
+    ],
+    [
+      'ticked boxes under their heading',
+      'Reason for therapy\n[x] Relationship problems\n[ ] Trauma\nWhat helps:\n☑ Journaling\n☑ Time in nature',
+      {
+        reasonForTherapy: ['Relationship problems'],
+        copingSkills: ['Journaling', 'Time outdoors'],
+        symptomChecklist: [],
+      },
+    ],
+    [
+      'a denial, which ticks nothing',
+      'Coping skills: none\nReason for therapy: not trauma related',
+      { copingSkills: [], reasonForTherapy: [] },
+    ],
+    [
+      'ticked boxes with no checklist heading, read as symptoms and risks',
+      'Client Overview\n[x] Anxiety\n[x] Drinking most nights',
+      { symptomChecklist: ['Anxiety'], riskFlags: ['Substance misuse'], reasonForTherapy: [], copingSkills: [] },
+    ],
+  ])('reads checklists from %s', (_, text, expected) => {
+    expect(readIntakeExtras(text, new Date('2026-12-13T12:00:00Z'))).toMatchObject(expected);
   });
 });

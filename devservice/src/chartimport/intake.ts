@@ -1,6 +1,7 @@
 import { ApiError, badRequest } from '../http.js';
 import { docxText, isPdf, isZip, pdfText } from '../hours/importDocument.js';
 import { ageRangeOf, firstDate } from './facts.js';
+import type { PhotoReader } from './ocr.js';
 
 export interface IntakeUpload {
   name: string;
@@ -16,10 +17,9 @@ const isHeif = (bytes: Buffer) => bytes.toString('latin1', 4, 8) === 'ftyp';
 
 /**
  * The text of one intake document, judged by its bytes rather than its name: PDF and Word are
- * read with the same readers as the hours import, text as it is. Photos need character
- * recognition, which this stand-in does not have, so it says so rather than answering nothing.
+ * read with the same readers as the hours import, text as it is, photos by character recognition.
  */
-export async function intakeDocumentText(file: IntakeUpload): Promise<string> {
+export async function intakeDocumentText(file: IntakeUpload, photos: PhotoReader): Promise<string> {
   if (isPdf(file.bytes))
     return pdfText(file.bytes, 'This PDF is a scan without text. Paste or type what it says instead.');
   if (isZip(file.bytes)) return docxText(file.bytes);
@@ -28,8 +28,7 @@ export async function intakeDocumentText(file: IntakeUpload): Promise<string> {
       415,
       'That photo is not a JPEG, PNG or WebP picture. Choose it again in Nuvo, which converts phone photos.',
     );
-  if (isPicture(file.bytes))
-    throw new ApiError(422, 'Nuvo cannot read text from photos here yet. Paste or type what the page says instead.');
+  if (isPicture(file.bytes)) return photos.read(file.bytes);
   const text = new TextDecoder('utf-8', { fatal: false }).decode(file.bytes).replace(/^\uFEFF/, '');
   if (
     [...text.slice(0, 4000)].some(
@@ -51,6 +50,35 @@ const SYMPTOMS: [string, RegExp][] = [
   ['Irritability', /irritab|anger|angry/],
   ['Trauma reminders', /trauma|flashback|nightmare/],
   ['Concentration', /concentrat|focus|attention/],
+];
+const REASONS: [string, RegExp][] = [
+  ['Anxiety or worry', /anxi|worr|nervous|panic/],
+  ['Low mood', /depress|low mood|\bsad/],
+  ['Relationship problems', /relationship|partner|marri|couple|divorce|break[- ]?up/],
+  ['Family conflict', /family|parent|child|sibling/],
+  ['Grief or loss', /grief|griev|loss|bereave|died|death/],
+  ['Trauma', /trauma|abuse|assault|ptsd/],
+  ['Stress at work or school', /work|job|school|class|stress/],
+  ['Life change', /transition|life change|\bmov(?:e|ing)\b|relocat|retire|new baby/],
+];
+const PROBLEM_TYPES: [string, RegExp][] = [
+  ['Emotional', /emotion|mood/],
+  ['Behavioral', /behaviou?r/],
+  ['Relational', /relation|interpersonal/],
+  ['Work or school', /work|job|school|academic|occupation/],
+  ['Physical health', /physical|health|medical|pain/],
+  ['Housing or money', /housing|financ|money/],
+  ['Legal', /legal|court|probation/],
+];
+const COPING: [string, RegExp][] = [
+  ['Exercise', /exercis|walk|running|\brun\b|gym|yoga|sport/],
+  ['Journaling', /journal|writing|diary/],
+  ['Breathing or relaxation', /breath|relax/],
+  ['Mindfulness', /mindful|meditat/],
+  ['Talking to someone', /talk|friend|support|call/],
+  ['Hobbies', /hobb|music|\bart\b|reading|craft|gaming/],
+  ['Faith or spirituality', /faith|spiritual|pray|church|mosque|temple/],
+  ['Time outdoors', /outdoor|outside|nature|garden/],
 ];
 const RISK_FLAGS: [string, RegExp][] = [
   ['Suicidal thoughts', /suicid|\bsi\b|wish(?:es)? to die/],
@@ -147,11 +175,34 @@ const NEGATED = /\b(?:no|not|denies|denied|without|none)\b/;
 const CHECKED = /^(?:\[[xX✓✔]\]|\([xX]\)|[☒☑✓✔✅])\s*(.+)$/u;
 
 export interface IntakeExtras {
+  reasonForTherapy: string[];
   symptomChecklist: string[];
+  problemTypes: string[];
+  copingSkills: string[];
   riskFlags: string[];
   mseStructured: Record<string, string>;
   ageRange?: string;
 }
+
+type ChecklistKey = 'reasonForTherapy' | 'symptomChecklist' | 'problemTypes' | 'copingSkills' | 'riskFlags';
+
+/** Each checklist with the headings a form puts over it. */
+const CHECKLISTS: Record<ChecklistKey, { table: [string, RegExp][]; label: RegExp }> = {
+  reasonForTherapy: {
+    table: REASONS,
+    label: /^(?:reasons? for (?:therapy|seeking (?:therapy|help|services)|referral|visit)|why (?:now|therapy))$/,
+  },
+  symptomChecklist: { table: SYMPTOMS, label: /^(?:symptoms?|current symptoms|symptom checklist)$/ },
+  problemTypes: {
+    table: PROBLEM_TYPES,
+    label: /^(?:problem types?|problem areas?|areas? of concern|type of problem)$/,
+  },
+  copingSkills: { table: COPING, label: /^(?:coping(?: skills| strategies)?|current coping|what helps)$/ },
+  riskFlags: { table: RISK_FLAGS, label: /^(?:risk flags?|risk factors?|safety concerns?)$/ },
+};
+
+const checklistOf = (label: string): ChecklistKey | null =>
+  (Object.keys(CHECKLISTS) as ChecklistKey[]).find((key) => CHECKLISTS[key].label.test(label)) ?? null;
 
 const pick = (table: [string, RegExp][], item: string) =>
   table.filter(([, pattern]) => pattern.test(item)).map(([value]) => value);
@@ -162,32 +213,43 @@ const pick = (table: [string, RegExp][], item: string) =>
  * date of birth. Only what the page states is taken; anything it does not settle stays empty.
  */
 export function readIntakeExtras(text: string, today: Date): IntakeExtras {
-  const symptoms = new Set<string>();
-  const risks = new Set<string>();
+  const lists: Record<ChecklistKey, Set<string>> = {
+    reasonForTherapy: new Set(),
+    symptomChecklist: new Set(),
+    problemTypes: new Set(),
+    copingSkills: new Set(),
+    riskFlags: new Set(),
+  };
   const mse: Record<string, string> = {};
   let ageRange: string | undefined;
-  const addItems = (items: string[], tables: [string, RegExp][][]) => {
+  const addItems = (items: string[], keys: ChecklistKey[]) => {
     for (const raw of items) {
       const item = raw.trim().toLowerCase();
       if (!item || NEGATED.test(item)) continue;
-      if (tables.includes(SYMPTOMS)) pick(SYMPTOMS, item).forEach((value) => symptoms.add(value));
-      if (tables.includes(RISK_FLAGS)) pick(RISK_FLAGS, item).forEach((value) => risks.add(value));
+      for (const key of keys) pick(CHECKLISTS[key].table, item).forEach((value) => lists[key].add(value));
     }
   };
+  // A ticked box belongs to the checklist whose heading it sits under; without one it is read as a
+  // symptom or a risk, which is what an unlabelled tick list on an intake usually is.
+  let heading: ChecklistKey | null = null;
   for (const rawLine of text.replace(/\r\n?/g, '\n').split('\n')) {
     const line = rawLine.trim();
+    if (!line) continue;
     const checked = CHECKED.exec(line);
     if (checked) {
-      addItems([checked[1] ?? ''], [SYMPTOMS, RISK_FLAGS]);
+      addItems([checked[1] ?? ''], heading ? [heading] : ['symptomChecklist', 'riskFlags']);
       continue;
     }
+    const alone = /^([A-Za-z][A-Za-z /-]{1,40}?)\s*:?\s*$/.exec(line);
+    heading = alone ? checklistOf((alone[1] ?? '').trim().toLowerCase()) : null;
+    if (alone) continue;
     const labelled = /^([A-Za-z][A-Za-z /-]{1,40}?)\s*:\s*(.+)$/.exec(line);
     if (!labelled) continue;
     const label = (labelled[1] ?? '').trim().toLowerCase();
     const value = (labelled[2] ?? '').trim();
     const items = value.split(/[,;]|\band\b/);
-    if (/^(?:symptoms?|current symptoms|symptom checklist)$/.test(label)) addItems(items, [SYMPTOMS]);
-    else if (/^(?:risk flags?|risk factors?|safety concerns?)$/.test(label)) addItems(items, [RISK_FLAGS]);
+    const list = checklistOf(label);
+    if (list) addItems(items, [list]);
     else if (/^(?:dob|d\.o\.b|date of birth|birth ?date)$/.test(label)) {
       const born = firstDate(value);
       if (born) {
@@ -206,8 +268,11 @@ export function readIntakeExtras(text: string, today: Date): IntakeExtras {
     }
   }
   return {
-    symptomChecklist: [...symptoms],
-    riskFlags: [...risks],
+    reasonForTherapy: [...lists.reasonForTherapy],
+    symptomChecklist: [...lists.symptomChecklist],
+    problemTypes: [...lists.problemTypes],
+    copingSkills: [...lists.copingSkills],
+    riskFlags: [...lists.riskFlags],
     mseStructured: mse,
     ...(ageRange ? { ageRange } : {}),
   };

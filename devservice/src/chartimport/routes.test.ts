@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import type { FastifyInstance } from 'fastify';
@@ -5,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
 import { testRecording } from '../scribe/speech.js';
 import { bearerFor, testConfig } from '../testing.js';
+import { PHOTO_NO_TEXT, PHOTO_TOO_LARGE, PHOTO_UNREADABLE } from './ocr.js';
 
 let app: FastifyInstance;
 let lena: Record<string, string>;
@@ -87,19 +89,57 @@ describe('the import calls', () => {
     });
   };
 
-  it('reads a plain text file and says plainly when a photo cannot be read', async () => {
+  it('reads a plain text file', async () => {
     expect((await upload('/ai/intake-extract', 'note.txt', 'text/plain', 'GAD-7: 12')).json()).toEqual({
       text: 'GAD-7: 12',
       chars: 9,
     });
-    const photo = await upload(
-      '/ai/intake-extract',
-      'page.jpg',
-      'image/jpeg',
-      Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16]),
-    );
-    expect(photo.statusCode).toBe(422);
-    expect(photo.json().error).toMatch(/^Nuvo cannot read text from photos/);
+  });
+
+  describe('photos', () => {
+    const fixture = (name: string) => readFileSync(new URL(`./fixtures/${name}`, import.meta.url));
+    /** A PNG whose header claims the given size; the refusal must come before any decoding. */
+    const pngClaiming = (width: number, height: number) => {
+      const header = Buffer.alloc(33);
+      Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]).copy(header, 0);
+      header.writeUInt32BE(13, 8);
+      header.write('IHDR', 12, 'latin1');
+      header.writeUInt32BE(width, 16);
+      header.writeUInt32BE(height, 20);
+      header.writeUInt8(8, 24);
+      header.writeUInt8(2, 25);
+      return header;
+    };
+
+    it('reads the words on a photographed page, also into intake checklists', async () => {
+      const read = (await upload('/ai/intake-extract', 'page.png', 'image/png', fixture('intake-photo.png'))).json();
+      expect(read.text).toMatch(/Reason for therapy: anxiety/);
+      expect(read.text).toMatch(/Coping skills: journaling/);
+      expect(read.chars).toBe(read.text.length);
+      const imported = (await upload('/ai/intake-import', 'page.png', 'image/png', fixture('intake-photo.png'))).json();
+      expect(imported.extractedText).toMatch(/Reason for therapy/);
+      expect(imported.fields.reasonForTherapy).toEqual(['Anxiety or worry']);
+      expect(imported.fields.copingSkills).toEqual(['Journaling']);
+    });
+
+    it.each<[string, string, Buffer, number, string | RegExp]>([
+      ['a blank page', 'blank.png', fixture('blank-photo.png'), 422, PHOTO_NO_TEXT],
+      ['a picture over 50 megapixels', 'huge.png', pngClaiming(8000, 7000), 413, PHOTO_TOO_LARGE],
+      ['one side too long', 'strip.png', pngClaiming(20_000, 100), 413, PHOTO_TOO_LARGE],
+      [
+        'a JPEG cut off after its first bytes',
+        'page.jpg',
+        Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16]),
+        422,
+        PHOTO_UNREADABLE,
+      ],
+    ])('refuses %s with a sentence', async (_, name, bytes, status, sentence) => {
+      for (const url of ['/ai/intake-extract', '/ai/intake-import']) {
+        const answer = await upload(url, name, name.endsWith('.jpg') ? 'image/jpeg' : 'image/png', bytes);
+        expect(answer.statusCode).toBe(status);
+        expect(answer.json().error).toMatch(sentence);
+      }
+    });
   });
 
   it('drafts a chart straight from one file, and from a recording it knows the words of', async () => {
@@ -117,14 +157,6 @@ describe('the import calls', () => {
   });
 
   it.each([
-    [
-      '/ai/intake-import',
-      'page.jpg',
-      'image/jpeg',
-      Buffer.from([0xff, 0xd8, 0xff, 0xdb]),
-      422,
-      /^Nuvo cannot read text from photos/,
-    ],
     [
       '/ai/intake-import',
       'IMG_1.heic',

@@ -15,8 +15,9 @@ import {
   sectionsFrom,
   sectionsOf,
 } from './facts.js';
-import { transcribe } from '../scribe/speech.js';
+import { diarize, transcribeTurns } from '../scribe/speech.js';
 import { intakeDocumentText, readIntakeExtras } from './intake.js';
+import { photoReader } from './ocr.js';
 import { reviewReply, type ReviewAnswer } from './review.js';
 
 /** Longest text of one pasted record or document; a whole intake packet is far shorter. */
@@ -109,6 +110,8 @@ function analysisList(value: unknown): Analysis[] {
 export const routes: FastifyPluginAsync = async (app) => {
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
   const body = { bodyLimit: 8 * 1024 * 1024 };
+  const photos = photoReader();
+  app.addHook('onClose', () => photos.close());
 
   const draftOf = async (input: string, sourceName: string): Promise<ChartDraft> => {
     const standIn = draftFromText(input, sourceName);
@@ -212,18 +215,21 @@ export const routes: FastifyPluginAsync = async (app) => {
     return app.ai.kind === 'composer' ? standIn : checkedReview(answer);
   });
 
-  // Only the photo path uploads a file; text, PDF and Word files are read on the clinician's device.
-  await app.register(fastifyMultipart, { limits: { fileSize: 20 * 1024 * 1024, files: 1, fields: 2 } });
+  // Only photos (and plain text) are uploaded for reading; PDF and Word files are read on the clinician's device.
+  await app.register(fastifyMultipart, {
+    limits: { fileSize: 20 * 1024 * 1024, files: 1, fields: 12, fieldSize: 64 * 1024 },
+  });
 
   const uploaded = async (request: FastifyRequest): Promise<Upload> => {
     if (!request.isMultipart()) throw badRequest('Choose a document first.');
     let file: Upload | null = null;
+    const fields: Record<string, string> = {};
     try {
       for await (const part of request.parts()) {
         if (part.type === 'file') {
           const bytes = await part.toBuffer();
-          if (part.fieldname === 'file') file = { name: part.filename, type: part.mimetype, bytes };
-        }
+          if (part.fieldname === 'file') file = { name: part.filename, type: part.mimetype, bytes, fields };
+        } else if (typeof part.value === 'string') fields[part.fieldname] = part.value;
       }
     } catch (error) {
       const status = (error as { statusCode?: number }).statusCode;
@@ -238,7 +244,8 @@ export const routes: FastifyPluginAsync = async (app) => {
 
   app.post('/ai/intake-extract', async (request) => {
     me(request);
-    const decoded = textOf(await uploaded(request));
+    const file = await uploaded(request);
+    const decoded = isPicture(file.bytes) ? await photos.read(file.bytes) : textOf(file);
     return { text: decoded, chars: decoded.length };
   });
 
@@ -249,7 +256,7 @@ export const routes: FastifyPluginAsync = async (app) => {
     me(request);
     const file = await uploaded(request);
     const fileName = file.name.slice(0, 255) || 'document';
-    const input = await intakeDocumentText(file);
+    const input = await intakeDocumentText(file, photos);
     if (input.length > MAX_TEXT)
       throw new ApiError(413, 'That document is too long to read at once. Split it and import each part.');
     const draft = await draftOf(input, fileName);
@@ -265,8 +272,12 @@ export const routes: FastifyPluginAsync = async (app) => {
   app.post('/ai/audio-import', async (request) => {
     me(request);
     const file = await uploaded(request);
-    const transcript = await transcribe(file.bytes, app.config.speechEndpoint, file.type);
-    return { ...(await draftOf(transcript, file.name.slice(0, 255) || 'recording')), transcript };
+    const heard = await transcribeTurns(file.bytes, app.config.speechEndpoint, file.type);
+    return {
+      ...(await draftOf(heard.text, file.name.slice(0, 255) || 'recording')),
+      transcript: heard.text,
+      diarization: diarize(heard.turns, file.fields.diarize === 'true'),
+    };
   });
 };
 
@@ -274,9 +285,11 @@ interface Upload {
   name: string;
   type: string;
   bytes: Buffer;
+  /** The form's other fields; those after the file arrive later and are filled in as they come. */
+  fields: Record<string, string>;
 }
 
-/** The text of an uploaded document; the stand-in reads plain text only and says what to do otherwise. */
+/** The text of an uploaded non-photo document: plain text here, PDF and Word on the clinician's device. */
 function textOf(file: Upload): string {
   if (file.type.startsWith('text/') || /\.(txt|md)$/i.test(file.name)) {
     const decoded = new TextDecoder('utf-8', { fatal: false }).decode(file.bytes);
@@ -288,13 +301,10 @@ function textOf(file: Upload): string {
       422,
       'PDF and Word files are read on your device. Choose the file again in Nuvo so it can read it there.',
     );
-  if (!isPicture(file.bytes))
-    throw new ApiError(
-      415,
-      'That photo is not a JPEG, PNG or WebP picture. Choose it again in Nuvo, which converts phone photos.',
-    );
-  // The stand-in has no character recognition; it says so rather than answering an empty text.
-  throw new ApiError(422, 'Nuvo cannot read text from photos here yet. Paste or type what the page says instead.');
+  throw new ApiError(
+    415,
+    'That photo is not a JPEG, PNG or WebP picture. Choose it again in Nuvo, which converts phone photos.',
+  );
 }
 
 function checkedReview(answer: string): ReviewAnswer {

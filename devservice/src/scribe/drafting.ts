@@ -107,6 +107,14 @@ export interface WorkspaceInput {
   template: { name: string; sections: string[] } | null;
 }
 
+const CHECKLIST_LINES: [string, string][] = [
+  ['reasonForTherapy', 'Reason for therapy'],
+  ['symptomChecklist', 'Symptoms'],
+  ['problemTypes', 'Problem types'],
+  ['copingSkills', 'Coping skills'],
+  ['riskFlags', 'Risk flags'],
+];
+
 export function workspaceInput(body: Fields, template: { name: string; sections: string[] } | null): WorkspaceInput {
   const form = body;
   const sessionType = str(form.sessionType) === 'intake' ? 'intake' : 'ongoing';
@@ -119,8 +127,9 @@ export function workspaceInput(body: Fields, template: { name: string; sections:
     str(form.ongoingRiskSafety),
     str(form.ongoingFunctioningMedicalNecessity),
     str(form.ongoingPlanHomework),
-    list(form.symptomChecklist).length ? `Symptoms: ${list(form.symptomChecklist).join(', ')}.` : '',
-    list(form.riskFlags).length ? `Risk flags: ${list(form.riskFlags).join(', ')}.` : '',
+    ...CHECKLIST_LINES.map(([key, label]) =>
+      list(form[key]).length ? `${label}: ${list(form[key]).join(', ')}.` : '',
+    ),
     str(form.treatmentGoal) ? `Goal: ${str(form.treatmentGoal)}` : '',
   ].filter(Boolean);
   const noteFormat = str(form.noteFormat) in HEADINGS ? str(form.noteFormat) : 'SOAP';

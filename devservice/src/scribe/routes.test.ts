@@ -65,6 +65,19 @@ describe('streamed drafts', () => {
     expect(objective).toContain('Affect Not assessed; Mood Anxious;');
     expect(objective).not.toMatch(/normal|unremarkable|within/i);
 
+    // The checklists the clinician ticked reach the intake note.
+    const ticked = await call('POST', '/ai/workspace', {
+      sessionType: 'intake',
+      presentingProblem: 'Panic attacks at work.',
+      reasonForTherapy: ['Anxiety or worry'],
+      problemTypes: ['Work or school'],
+      copingSkills: ['Exercise', 'Journaling'],
+    });
+    const note = (events(ticked.body).at(-1) as { sections: Record<string, string> }).sections.intakeNote ?? '';
+    expect(note).toContain('Reason for therapy: Anxiety or worry.');
+    expect(note).toContain('Problem types: Work or school.');
+    expect(note).toContain('Coping skills: Exercise, Journaling.');
+
     // Without the mental-status add-on nothing is said about an exam that was not taken.
     const without = await call('POST', '/ai/workspace', { sessionType: 'intake', presentingProblem: 'Panic attacks.' });
     expect(events(without.body).at(-1)).not.toHaveProperty(
@@ -172,7 +185,7 @@ describe('audio uploads', () => {
       await call('POST', `/ai/audio-uploads/${start.id}/import`, { mode: 'ongoing', diarize: 'true' })
     ).json();
     expect(imported.transcript).toMatch(/^Client reported sleeping better/);
-    expect(imported.diarization).toEqual({ enabled: true, fallback: true, segments: [], speakerLabels: [] });
+    expect(imported.diarization).toEqual({ enabled: false, fallback: true, segments: [], speakerLabels: [] });
     // The audio is not kept once read.
     expect((await call('GET', `/ai/audio-uploads/${start.id}`)).statusCode).toBe(404);
   });

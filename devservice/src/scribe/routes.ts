@@ -14,7 +14,7 @@ import {
 import { getPatient } from '../patients/store.js';
 import { withNoteRules } from '../sessions/noteCheck.js';
 import { checkAgainstSource, learnTemplate, splitSections, workspaceInput, workspaceTask } from './drafting.js';
-import { transcribe } from './speech.js';
+import { diarize, transcribeTurns } from './speech.js';
 import {
   addChunk,
   addProcessNote,
@@ -195,14 +195,12 @@ export const routes: FastifyPluginAsync = async (app) => {
     const patientId = optionalId(body, 'patientId');
     if (patientId !== null) getPatient(app.db, therapistId, patientId);
     const { audio, mimeType } = takeRecording(app.db, therapistId, uploadId(request));
-    const transcript = await transcribe(audio, app.config.speechEndpoint, mimeType);
-    const diarize = body.diarize === true || body.diarize === 'true';
+    const heard = await transcribeTurns(audio, app.config.speechEndpoint, mimeType);
     return {
       fileName: text(body, 'fileName') || 'recording',
-      transcript,
-      workspaceFields: { sessionNotes: transcript },
-      // The stand-in cannot tell voices apart, and says so rather than guessing who spoke.
-      diarization: { enabled: diarize, fallback: diarize, segments: [], speakerLabels: [] },
+      transcript: heard.text,
+      workspaceFields: { sessionNotes: heard.text },
+      diarization: diarize(heard.turns, body.diarize === true || body.diarize === 'true'),
     };
   });
 

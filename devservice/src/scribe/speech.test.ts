@@ -4,7 +4,15 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { ApiError } from '../http.js';
 import { buildServer } from '../server.js';
 import { bearerOf, makeClinician, testConfig } from '../testing.js';
-import { NO_SPEECH_SERVICE, NO_WORDS, SPEECH_FAILED, testRecording, transcribe } from './speech.js';
+import {
+  diarize,
+  NO_SPEECH_SERVICE,
+  NO_WORDS,
+  SPEECH_FAILED,
+  testRecording,
+  transcribe,
+  transcribeTurns,
+} from './speech.js';
 
 interface Heard {
   path: string;
@@ -31,6 +39,41 @@ beforeEach(async () => {
   endpoint = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
 });
 afterEach(() => new Promise((resolve) => server.close(resolve)));
+
+/** Posts a recording as a multipart form to a service whose speech server is the one above. */
+async function postRecording(
+  url: string,
+  field: string,
+  fileName: string,
+  before: Record<string, string> = {},
+  after: Record<string, string> = {},
+) {
+  const app = buildServer(testConfig({ speechEndpoint: endpoint }));
+  try {
+    const boundary = '----nuvo-recording';
+    const fields = (values: Record<string, string>) =>
+      Object.entries(values)
+        .map(([name, value]) => `--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`)
+        .join('');
+    const payload = Buffer.concat([
+      Buffer.from(fields(before)),
+      Buffer.from(
+        `--${boundary}\r\nContent-Disposition: form-data; name="${field}"; filename="${fileName}"\r\nContent-Type: audio/webm\r\n\r\n`,
+      ),
+      Buffer.from('webm bytes'),
+      Buffer.from(`\r\n${fields(after)}--${boundary}--\r\n`),
+    ]);
+    const answer = await app.inject({
+      method: 'POST',
+      url: `/api${url}`,
+      headers: { ...bearerOf(app, makeClinician(app.db)), 'content-type': `multipart/form-data; boundary=${boundary}` },
+      payload,
+    });
+    return { status: answer.statusCode, body: answer.json() };
+  } finally {
+    await app.close();
+  }
+}
 
 async function refusal(promise: Promise<unknown>): Promise<[number, string]> {
   const error = await promise.then(
@@ -75,33 +118,100 @@ describe('transcribing a recording', () => {
         text: 'Client reported two panic attacks. We practiced paced breathing. Plan: keep a panic log.',
       }),
     };
-    const app = buildServer(testConfig({ speechEndpoint: endpoint }));
-    try {
-      const boundary = '----nuvo-dictation';
-      const payload = Buffer.concat([
-        Buffer.from(
-          `--${boundary}\r\nContent-Disposition: form-data; name="audio"; filename="dictation.webm"\r\nContent-Type: audio/webm\r\n\r\n`,
-        ),
-        Buffer.from('webm bytes'),
-        Buffer.from(`\r\n--${boundary}--\r\n`),
-      ]);
-      const dictated = await app.inject({
-        method: 'POST',
-        url: '/api/ai/dictate-session',
-        headers: {
-          ...bearerOf(app, makeClinician(app.db)),
-          'content-type': `multipart/form-data; boundary=${boundary}`,
-        },
-        payload,
-      });
-      expect(dictated.statusCode).toBe(200);
-      expect(dictated.json().transcript).toBe(
-        'Client reported two panic attacks. We practiced paced breathing. Plan: keep a panic log.',
-      );
-      expect(dictated.json().sections.plan).toContain('keep a panic log');
-      expect(heard[0]!.body).toContain('filename="recording.webm"');
-    } finally {
-      await app.close();
-    }
+    const dictated = await postRecording('/ai/dictate-session', 'audio', 'dictation.webm');
+    expect(dictated.status).toBe(200);
+    expect(dictated.body.transcript).toBe(
+      'Client reported two panic attacks. We practiced paced breathing. Plan: keep a panic log.',
+    );
+    expect(dictated.body.sections.plan).toContain('keep a panic log');
+    expect(heard[0]!.body).toContain('filename="recording.webm"');
+  });
+});
+
+describe('separating speakers', () => {
+  const turns = [
+    { speaker: 'spk_7', text: 'How was the week?' },
+    { speaker: 'spk_2', text: 'We argued twice.' },
+    { speaker: 'spk_2', text: 'Both times about money.' },
+    { speaker: 'spk_9', text: 'I felt unheard.' },
+    { speaker: 'spk_7', text: 'What happened next?' },
+  ];
+
+  it.each<[string, Parameters<typeof diarize>[0], boolean, object]>([
+    [
+      'names voices in the order they first speak and joins a voice’s consecutive turns',
+      turns,
+      true,
+      {
+        enabled: true,
+        fallback: false,
+        speakerLabels: ['Speaker 1', 'Speaker 2', 'Speaker 3'],
+        segments: [
+          { speaker: 'Speaker 1', text: 'How was the week?' },
+          { speaker: 'Speaker 2', text: 'We argued twice. Both times about money.' },
+          { speaker: 'Speaker 3', text: 'I felt unheard.' },
+          { speaker: 'Speaker 1', text: 'What happened next?' },
+        ],
+      },
+    ],
+    ['falls back when the service gave no turns', [], true, { enabled: false, fallback: true, segments: [] }],
+    ['falls back when it heard one voice only', turns.slice(1, 3), true, { enabled: false, fallback: true }],
+    ['separates nothing when not asked to', turns, false, { enabled: false, fallback: false, segments: [] }],
+  ])('%s', (_, given, wanted, expected) => {
+    expect(diarize(given, wanted)).toMatchObject(expected);
+  });
+
+  it.each<[string, unknown, string[]]>([
+    [
+      'speaker turns',
+      [
+        { speaker: 'A', text: ' Hi. ' },
+        { speaker: 1, text: 'Hello.' },
+        { speaker: 'A', text: '' },
+      ],
+      ['A', '1'],
+    ],
+    ['segments without speakers (plain timestamps)', [{ start: 0, text: 'Hi.' }], []],
+    ['one segment missing its speaker', [{ speaker: 'A', text: 'Hi.' }, { text: 'Hello.' }], []],
+  ])('reads %s from the speech service', async (_, segments, speakers) => {
+    answer = { status: 200, body: JSON.stringify({ text: 'Hi. Hello.', segments }) };
+    const heard = await transcribeTurns(Buffer.from('opus bytes'), endpoint);
+    expect(heard.text).toBe('Hi. Hello.');
+    expect(heard.turns.map((t) => t.speaker)).toEqual(speakers);
+  });
+
+  it.each<[string, string, boolean, object]>([
+    [
+      'a couple session with turns',
+      'true',
+      true,
+      { enabled: true, fallback: false, speakerLabels: ['Speaker 1', 'Speaker 2'] },
+    ],
+    ['a couple session without turns', 'true', false, { enabled: false, fallback: true, segments: [] }],
+    ['an individual session', 'false', true, { enabled: false, fallback: false, segments: [] }],
+  ])('answers the audio import of %s', async (_, wanted, withTurns, expected) => {
+    answer = {
+      status: 200,
+      body: JSON.stringify({
+        text: 'We argued. I felt unheard.',
+        ...(withTurns && {
+          segments: [
+            { speaker: 'A', text: 'We argued.' },
+            { speaker: 'B', text: 'I felt unheard.' },
+          ],
+        }),
+      }),
+    };
+    const imported = await postRecording(
+      '/ai/audio-import',
+      'file',
+      'session.webm',
+      { mode: 'ongoing', caseType: 'couple' },
+      // The separation choice may come after the file; it still counts.
+      { diarize: wanted },
+    );
+    expect(imported.status).toBe(200);
+    expect(imported.body.transcript).toBe('We argued. I felt unheard.');
+    expect(imported.body.diarization).toMatchObject(expected);
   });
 });

@@ -30,15 +30,33 @@ const EXTENSIONS: [RegExp, string][] = [
   [/mpeg|mp3/, 'mp3'],
 ];
 
+/** One stretch of speech by one voice, as the speech service tells voices apart. */
+export interface Turn {
+  speaker: string;
+  text: string;
+}
+
 /**
  * The words of a recording: this repository's test recordings are known by their bytes; any other
  * goes to the configured speech service, and without one it is refused rather than given words
  * nobody said.
  */
 export async function transcribe(audio: Buffer, endpoint: string | null, type = 'audio/webm'): Promise<string> {
+  return (await transcribeTurns(audio, endpoint, type)).text;
+}
+
+/**
+ * The words of a recording with the speaker turns, when the speech service gave them: its answer's
+ * "segments" each naming a "speaker". A service that does not separate voices gives no turns.
+ */
+export async function transcribeTurns(
+  audio: Buffer,
+  endpoint: string | null,
+  type = 'audio/webm',
+): Promise<{ text: string; turns: Turn[] }> {
   const digest = createHash('sha256').update(audio).digest('hex');
   const known = KNOWN_RECORDINGS[digest];
-  if (known !== undefined) return known;
+  if (known !== undefined) return { text: known, turns: [] };
   if (endpoint === null) throw new ApiError(503, NO_SPEECH_SERVICE);
   const extension = EXTENSIONS.find(([pattern]) => pattern.test(type))?.[1] ?? 'webm';
   const form = new FormData();
@@ -57,10 +75,54 @@ export async function transcribe(audio: Buffer, endpoint: string | null, type = 
   } catch {
     throw new ApiError(502, SPEECH_FAILED);
   }
-  const words =
-    typeof (answer as { text?: unknown })?.text === 'string' ? (answer as { text: string }).text.trim() : '';
+  const body = answer && typeof answer === 'object' ? (answer as { text?: unknown; segments?: unknown }) : {};
+  const words = typeof body.text === 'string' ? body.text.trim() : '';
   if (!words) throw new ApiError(422, NO_WORDS);
-  return words;
+  return { text: words, turns: turnsOf(body.segments) };
+}
+
+/** Segments that each name a speaker and say something; one without a speaker voids them all. */
+function turnsOf(value: unknown): Turn[] {
+  if (!Array.isArray(value) || value.length === 0) return [];
+  const turns: Turn[] = [];
+  for (const entry of value) {
+    const segment = entry && typeof entry === 'object' ? (entry as { speaker?: unknown; text?: unknown }) : {};
+    const speaker =
+      typeof segment.speaker === 'string' || typeof segment.speaker === 'number' ? String(segment.speaker).trim() : '';
+    if (!speaker) return [];
+    const text = typeof segment.text === 'string' ? segment.text.trim() : '';
+    if (text) turns.push({ speaker: speaker.slice(0, 80), text });
+  }
+  return turns;
+}
+
+export interface Diarization {
+  enabled: boolean;
+  fallback: boolean;
+  segments: Turn[];
+  speakerLabels: string[];
+}
+
+/**
+ * The audio import's speaker separation. Voices are named "Speaker 1", "Speaker 2"... in the order
+ * they first speak, since the service's own ids mean nothing to the clinician, who confirms the
+ * labels. Separation asked for but not possible (no turns, or a single voice) falls back to the
+ * plain transcript and says so; a turn that continues the same voice joins the one before.
+ */
+export function diarize(turns: Turn[], wanted: boolean): Diarization {
+  const none = { enabled: false, fallback: wanted, segments: [], speakerLabels: [] };
+  if (!wanted) return none;
+  const labels = new Map<string, string>();
+  for (const turn of turns) if (!labels.has(turn.speaker)) labels.set(turn.speaker, `Speaker ${labels.size + 1}`);
+  if (labels.size < 2) return none;
+  const segments: Turn[] = [];
+  for (const turn of turns) {
+    const speaker = labels.get(turn.speaker) ?? '';
+    const last = segments.at(-1);
+    if (last?.speaker === speaker) last.text = `${last.text} ${turn.text}`;
+    else segments.push({ speaker, text: turn.text });
+  }
+  return { enabled: true, fallback: false, segments, speakerLabels: [...labels.values()] };
 }
 
 /** One second of a 440 Hz tone as 8 kHz 16-bit mono WAV: the bytes of the known test recording. */
