@@ -222,6 +222,7 @@ export interface GoogleStatus {
   configured?: boolean;
   connected?: boolean;
   email?: string | null;
+  connected_at?: string | null;
 }
 
 export async function fetchGoogleStatus(): Promise<GoogleStatus> {
@@ -230,6 +231,10 @@ export async function fetchGoogleStatus(): Promise<GoogleStatus> {
   } catch {
     return { configured: false };
   }
+}
+
+export function disconnectGoogle(): Promise<unknown> {
+  return sendJson('POST', '/google/disconnect', {}, { fallback: phrase('Could not update that.') });
 }
 
 export { RequestError };
