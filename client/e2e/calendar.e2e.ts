@@ -39,7 +39,7 @@ test('connect the outside calendar through its consent page and see its events, 
   await expect(page).toHaveURL(/\/schedule$/);
 
   await page.getByText('Week', { exact: true }).click();
-  const consult = page.getByTestId('external-block').filter({ hasText: 'Peer consultation group' });
+  const consult = page.getByTestId('external-block').filter({ hasText: 'Case consultation group' });
   await expect(consult).toHaveCount(1);
   await expect(consult.getByTestId(/^resize-/)).toHaveCount(0);
   await consult.scrollIntoViewIfNeeded();

@@ -71,7 +71,7 @@ export function ResetCard({ turnarounds, today }: { turnarounds: number; today: 
             })}
           </Text>
         </div>
-        <Button variant="subtle" size="xs" color="gray" onClick={dismiss}>
+        <Button variant="subtle" size="xs" color="gray" onClick={dismiss} style={{ flexShrink: 0 }}>
           {translate('Dismiss for today')}
         </Button>
       </Group>

@@ -178,7 +178,7 @@ const CALENDARS: Record<Calendar, { id: string; name: string }> = {
 const BUSY: [number, number, number, number, string | null, Calendar, string | null, string | null][] = [
   [0, 12, 15, 30, 'Lunch with Priya', 'personal', 'Blue Door Café', null],
   [1, 7, 30, 45, 'School drop-off', 'family', null, null],
-  [2, 8, 0, 60, 'Dentist', 'personal', 'Harbor Dental, 2nd floor', 'Cleaning; bring the new insurance card.'],
+  [2, 8, 0, 60, 'Eye exam', 'personal', 'Harbor Optometry, 2nd floor', 'Bring the new vision insurance card.'],
   [3, 17, 30, 90, 'CE webinar: trauma-informed care', 'work', 'Online', '1.5 CE hours; certificate by email.'],
   [4, 18, 0, 60, null, 'personal', null, null],
   [6, 10, 0, 120, "Maya's soccer tournament", 'family', 'Riverside Fields', null],
@@ -196,7 +196,7 @@ const BUSY: [number, number, number, number, string | null, Calendar, string | n
   [260, 10, 0, 60, 'Next year conference', 'work', null, null],
 ];
 
-/** Weekly peer consultation, Thursdays at noon, from six weeks back to ten ahead. */
+/** Weekly case consultation, Thursdays at noon, from six weeks back to ten ahead. */
 const CONSULT_WEEKS = { from: -6, to: 10 };
 
 /**
@@ -242,7 +242,7 @@ export function fillProviderCalendar(db: Db, therapistId: number, now: DateTime)
     }
     const thursday = today.plus({ days: (4 - (today.weekday % 7) + 7) % 7 });
     for (let week = CONSULT_WEEKS.from; week <= CONSULT_WEEKS.to; week += 1) {
-      add(thursday.plus({ weeks: week }).set({ hour: 12 }), 60, 'Peer consultation group', 'work', 'Online', null);
+      add(thursday.plus({ weeks: week }).set({ hour: 12 }), 60, 'Case consultation group', 'work', 'Online', null);
     }
     const upcoming = db
       .prepare(
