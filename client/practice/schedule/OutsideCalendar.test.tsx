@@ -2,7 +2,7 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { DateTime } from 'luxon';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { pageNavigation } from '../../core/api/navigation';
-import { json, withCleanPlatform } from '../../core/testing/fakeService';
+import { enterDesktopHost, json, withCleanPlatform } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
 import { signedInAs } from '../../core/testing/session';
 import Schedule from './Schedule';
@@ -123,6 +123,19 @@ describe('the connection in the scheduling settings', () => {
     renderInSessions(<ScheduleSettings />, '/schedule/settings');
     fireEvent.click(await screen.findByRole('button', { name: 'Connect Google Calendar' }));
     await waitFor(() => expect(pageNavigation.assign).toHaveBeenCalledWith('/api/google/connect'));
+  });
+
+  it('in the desktop window, opens the consent address from the service in the system browser', async () => {
+    enterDesktopHost();
+    settings(
+      { configured: true, connected: false },
+      { 'POST /google/connect': json({ configured: true, url: 'https://nuvo.example/api/google/consent?state=s1' }) },
+    );
+    renderInSessions(<ScheduleSettings />, '/schedule/settings');
+    fireEvent.click(await screen.findByRole('button', { name: 'Connect Google Calendar' }));
+    expect(await screen.findByText('Finish connecting in your browser, then come back here.')).toBeInTheDocument();
+    expect(window.__NUVO__!.invoke).toHaveBeenCalledWith('open_external_url', { url: 'https://nuvo.example/api/google/consent?state=s1' });
+    expect(pageNavigation.assign).not.toHaveBeenCalled();
   });
 
   it('shows the account and disconnects after asking', async () => {

@@ -3,11 +3,12 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { DateTime } from 'luxon';
 import { useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router';
-import { apiBase } from '../../core/api';
+import { apiBase, isTokenMode } from '../../core/api';
 import { pageNavigation } from '../../core/api/navigation';
 import { phrase, translate } from '../../core/i18n';
 import { useDialogs } from '../../core/lib/dialogs';
-import { disconnectGoogle, fetchGoogleStatus, scheduleKeys } from './api';
+import { openExternal } from '../../core/lib/links';
+import { disconnectGoogle, fetchGoogleStatus, scheduleKeys, startGoogleConnect } from './api';
 
 export interface Notice {
   text: string;
@@ -54,13 +55,30 @@ export function useConnectionResult(say: (notice: Notice) => void): void {
 export function OutsideCalendarSection() {
   const queryClient = useQueryClient();
   const { confirm, dialogs } = useDialogs();
-  const status = useQuery({ queryKey: scheduleKeys.google, queryFn: fetchGoogleStatus });
+  // Coming back from the browser where the consent was given is a focus: look again then.
+  const status = useQuery({ queryKey: scheduleKeys.google, queryFn: fetchGoogleStatus, refetchOnWindowFocus: true });
   const [notice, setNotice] = useState<Notice | null>(null);
   const [busy, setBusy] = useState(false);
   useConnectionResult(setNotice);
 
   const connect = async () => {
     setBusy(true);
+    if (isTokenMode()) {
+      // The desktop window's session is a bearer token no page load carries: the service hands
+      // over the consent address, which opens in the system browser.
+      try {
+        const answer = await startGoogleConnect();
+        if (!answer?.url) setNotice(connectionNotice('unconfigured'));
+        else if (await openExternal(answer.url)) {
+          setNotice({ text: translate('Finish connecting in your browser, then come back here.'), color: 'blue' });
+        } else setNotice(connectionNotice('error'));
+      } catch (error) {
+        setNotice({ text: error instanceof Error && error.message ? error.message : connectionNotice('error').text, color: 'red' });
+      } finally {
+        setBusy(false);
+      }
+      return;
+    }
     // The connection starts with a page load, which cannot renew a lapsed session the way a call
     // does: one call first makes sure the session the service sees is a live one.
     const fresh = await fetchGoogleStatus();

@@ -233,6 +233,11 @@ export async function fetchGoogleStatus(): Promise<GoogleStatus> {
   }
 }
 
+/** The consent address for a window that keeps its session in a bearer token (see below). */
+export function startGoogleConnect(): Promise<{ configured?: boolean; url?: string | null }> {
+  return sendJson('POST', '/google/connect', {}, { fallback: phrase('Something went wrong connecting Google Calendar.') });
+}
+
 export function disconnectGoogle(): Promise<unknown> {
   return sendJson('POST', '/google/disconnect', {}, { fallback: phrase('Could not update that.') });
 }

@@ -2,7 +2,7 @@ import type { FastifyInstance } from 'fastify';
 import { DateTime } from 'luxon';
 import { afterEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
-import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
+import { bearerOf, DESKTOP, makeClinician, makePatient, testConfig } from '../testing.js';
 import { CONSENT_TTL_MS, finishConsent, startConsent } from './outsideCalendar.js';
 
 let app: FastifyInstance;
@@ -139,6 +139,17 @@ describe('outside calendar connection', () => {
     expect((await get('/google/connect', me)).headers.location).toBe('/schedule?google=unconfigured');
     expect((await get('/google/status', me)).json()).toMatchObject({ configured: false, connected: false });
     expect((await get(window(), me)).json()).toEqual({ events: [] });
+  });
+
+  it('hands a bearer caller the consent address on this service, to open in a browser', async () => {
+    app = buildServer(testConfig({ publicOrigin: 'https://nuvo.example' }));
+    const me = bearerOf(app, makeClinician(app.db));
+    const answer = await app.inject({ method: 'POST', url: '/api/google/connect', headers: { ...me, ...DESKTOP } });
+    const url = new URL(answer.json().url as string);
+    expect(`${url.origin}${url.pathname}`).toBe('https://nuvo.example/api/google/consent');
+    const page = await get(`/google/consent${url.search}`, {});
+    expect(page.body).toContain('Connect your calendar');
+    expect((await app.inject({ method: 'POST', url: '/api/google/connect', headers: DESKTOP })).statusCode).toBe(401);
   });
 
   it('sends a connect without a session back to the schedule', async () => {

@@ -93,6 +93,15 @@ export const outsideCalendarRoutes: FastifyPluginAsync = async (app) => {
     return reply.header('Cache-Control', 'no-store').redirect(`/api/google/consent?state=${encodeURIComponent(state)}`);
   });
 
+  // The desktop window keeps its session in a bearer token, which a page load cannot carry: it asks
+  // for the consent address here and opens it in the system browser.
+  app.post('/google/connect', async (request) => {
+    const therapistId = me(request);
+    if (!configured()) return { configured: false, url: null };
+    const state = startConsent(app.db, therapistId);
+    return { configured: true, url: `${publicOrigin(app)}/api/google/consent?state=${encodeURIComponent(state)}` };
+  });
+
   // The provider's own consent screen: it knows the state it was handed, not our session.
   app.get('/google/consent', async (request, reply) => {
     if (!configured()) return backToSchedule(reply, 'unconfigured');
