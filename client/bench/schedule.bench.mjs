@@ -4,6 +4,8 @@
 //      built in the same Chromium run (ratio below 1 is faster).
 //   2. Frame gaps while dragging a block across that week, against the same pointer path over the
 //      plain table.
+//   2b. The same week with outside calendar events merged in (a quarter of them mirror an
+//      appointment and are drawn once), against the same plain table.
 //   3. A month of 1,500 appointments: from the agenda to a drawn month grid, and a step to the
 //      next month and back, against the plain table of those 1,500.
 import { fmt, median, openBenchPage } from './harness.mjs';
@@ -11,6 +13,7 @@ import { fmt, median, openBenchPage } from './harness.mjs';
 const WEEK = Number(process.env.BENCH_WEEK ?? 400);
 const MONTH = Number(process.env.BENCH_MONTH ?? 1500);
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
+const OUTSIDE = Number(process.env.BENCH_OUTSIDE ?? 120);
 
 /** Alternates baseline and page so drift in the machine's load hits both alike; the first pair warms up. */
 async function pairs(page, steps) {
@@ -73,6 +76,20 @@ try {
   report('plain table, same pointer path', plain);
   report('week grid', grid);
   console.log(`  ratio of median frame gaps grid / plain: ${(median(grid.gaps) / median(plain.gaps)).toFixed(2)}`);
+
+  await page.evaluate(([n, outside]) => window.__bench.prepare(n, 'week', outside), [WEEK, OUTSIDE]);
+  await page.evaluate(() => window.__bench.mount());
+  const [mergedTable, mergedWeek, mergedStep] = await pairs(page, [
+    () => window.__bench.staticTable(),
+    () => window.__bench.showWeek(),
+    () => window.__bench.nextAndBack(),
+  ]);
+  console.log(
+    `the same week with ${OUTSIDE} outside calendar events (${Math.ceil(OUTSIDE / 4)} mirror an appointment), median of ${RUNS} runs`,
+  );
+  console.log(`  static HTML table of the appointments: ${fmt(mergedTable)}`);
+  console.log(`  week grid (agenda to every block drawn): ${fmt(mergedWeek)}   ratio ${(mergedWeek / mergedTable).toFixed(2)}`);
+  console.log(`  next week and back (to every block drawn): ${fmt(mergedStep)}   ratio ${(mergedStep / mergedTable).toFixed(2)}`);
 
   await page.evaluate((n) => window.__bench.prepare(n, 'month'), MONTH);
   await page.evaluate(() => window.__bench.mount());

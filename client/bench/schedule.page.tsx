@@ -38,12 +38,13 @@ const escapeHtml = (text: string) => text.replace(/[&<>"']/g, (c) => `&#${c.char
 const json = (body: unknown) => new Response(JSON.stringify(body), { status: 200, headers: { 'Content-Type': 'application/json' } });
 
 let payload = '[]';
+let eventsPayload = '{"events":[]}';
 let root: Root | null = null;
 
 window.fetch = async (input: RequestInfo | URL) => {
   const path = new URL(String(input), location.href).pathname.replace(/^\/api/, '');
   if (path === '/agent/appointments') return new Response(payload, { status: 200, headers: { 'Content-Type': 'application/json' } });
-  if (path === '/google/events') return json({ events: [] });
+  if (path === '/google/events') return new Response(eventsPayload, { status: 200, headers: { 'Content-Type': 'application/json' } });
   if (path === '/patients') return json([]);
   if (path === '/agent/appointments/conflicts') return json({ conflicts: [] });
   if (path === '/schedule/profile')
@@ -59,19 +60,54 @@ const until = async (done: () => boolean) => {
 };
 const container = () => document.getElementById('root') as HTMLElement;
 const blocks = () => container().querySelectorAll('[data-testid^="block-"]').length;
+const outsideBlocks = () => container().querySelectorAll('[data-testid="external-block"]').length;
+const OUTSIDE_TITLES = ['Eye exam', 'School pickup', 'Case consultation group', 'Gym', 'CE webinar', null];
+
+/**
+ * Outside calendar events over the same days; every fourth mirrors an appointment (which then
+ * carries its event id), so the schedule must draw that one once, as the appointment.
+ */
+function makeOutsideEvents(count: number, appointments: Appointment[], first: DateTime, days: number) {
+  return Array.from({ length: count }, (_, i) => {
+    const mirrored = i % 4 === 0 ? appointments[(i * 7) % appointments.length] : undefined;
+    if (mirrored) {
+      mirrored.google_event_id = `g${i}`;
+      return {
+        google_event_id: `g${i}`,
+        display_name: 'Nuvo session',
+        scheduled_start: mirrored.scheduled_start,
+        duration_minutes: mirrored.duration_minutes,
+        source_label: 'Work',
+      };
+    }
+    const start = first.plus({ days: i % days }).set({ hour: 6 + ((i * 3) % 15), minute: [10, 40][i % 2] });
+    return {
+      google_event_id: `g${i}`,
+      display_name: OUTSIDE_TITLES[i % OUTSIDE_TITLES.length],
+      scheduled_start: start.toUTC().toISO({ suppressMilliseconds: true }),
+      duration_minutes: [30, 60, 45][i % 3],
+      source_label: ['Personal', 'Family', 'Work'][i % 3],
+    };
+  });
+}
 const pick = (view: string) => (container().querySelector(`input[type="radio"][value="${view}"]`) as HTMLInputElement).click();
 const button = (name: string) => container().querySelector(`button[aria-label="${name}"]`) as HTMLButtonElement;
 
 let expected = 0;
+let expectedOutside = 0;
 
 const bench = {
-  /** A week (from this Sunday) or a month (this one) holding `count` appointments. */
-  prepare(count: number, span: 'week' | 'month') {
+  /** A week (from this Sunday) or a month (this one) holding `count` appointments, and `outside` events. */
+  prepare(count: number, span: 'week' | 'month', outside = 0) {
     const today = DateTime.local().startOf('day');
     const first = span === 'week' ? today.minus({ days: today.weekday % 7 }) : today.startOf('month');
     const days = span === 'week' ? 7 : today.daysInMonth!;
-    payload = JSON.stringify(makeAppointments(count, first, days));
+    const appointments = makeAppointments(count, first, days);
+    const events = makeOutsideEvents(outside, appointments, first, days);
+    payload = JSON.stringify(appointments);
+    eventsPayload = JSON.stringify({ events });
     expected = count;
+    expectedOutside = events.length - Math.ceil(outside / 4);
   },
 
   async staticTable(): Promise<number> {
@@ -121,7 +157,7 @@ const bench = {
     await afterNextFrame();
     const start = performance.now();
     pick('week');
-    await until(() => blocks() === expected);
+    await until(() => blocks() === expected && outsideBlocks() === expectedOutside);
     await afterNextFrame();
     return performance.now() - start;
   },
@@ -145,7 +181,7 @@ const bench = {
     await until(() => blocks() === 0);
     await afterNextFrame();
     button('Previous').click();
-    await until(() => blocks() === expected);
+    await until(() => blocks() === expected && outsideBlocks() === expectedOutside);
     await afterNextFrame();
     return performance.now() - start;
   },

@@ -29,6 +29,7 @@ describe('parseConfig', () => {
       aiEndpoint: null,
       aiTimeoutMs: 120000,
       speechEndpoint: null,
+      outsideCalendar: true,
     });
   });
 
@@ -41,6 +42,13 @@ describe('parseConfig', () => {
       { host: '::1', port: 8799 },
     ],
     ['port 0 picks a free port', ['--port', '0'], {}, { port: 0 }],
+    ['outside calendar off by env', [], { NUVO_DEV_OUTSIDE_CALENDAR: 'off' }, { outsideCalendar: false }],
+    [
+      'outside calendar flag wins',
+      ['--outside-calendar'],
+      { NUVO_DEV_OUTSIDE_CALENDAR: 'off' },
+      { outsideCalendar: true },
+    ],
     ['XDG data home', [], { XDG_DATA_HOME: '/data' }, { dbPath: '/data/nuvo-devservice/devservice.db' }],
     [
       'relative XDG data home is ignored',

@@ -44,6 +44,8 @@ export interface Config {
    * null: only the recordings the stand-in knows are transcribed, any other is refused.
    */
   speechEndpoint: string | null;
+  /** Whether the stand-in outside calendar offers its connection; off answers "unconfigured". */
+  outsideCalendar: boolean;
 }
 
 export interface DemoAccountSettings {
@@ -120,6 +122,9 @@ export const USAGE = `Usage: npm start -- [options]
   --speech-endpoint URL  OpenAI-compatible speech-to-text server for recordings (env
                          NUVO_DEV_SPEECH_ENDPOINT; http only on loopback, else https; default none:
                          only this repository's test recordings are transcribed)
+  --outside-calendar, --no-outside-calendar
+                         offer the stand-in outside calendar connection or not
+                         (env NUVO_DEV_OUTSIDE_CALENDAR=on|off; default on)
   --signin-free-failures N          wrong passwords per account before waits start
                                     (env NUVO_DEV_SIGNIN_FREE_FAILURES; default ${DEFAULT_SIGNIN_LIMITS.accountFreeFailures})
   --signin-address-free-failures N  wrong passwords per address before waits start
@@ -179,6 +184,7 @@ export function parseConfig(
         'ai-endpoint': { type: 'string' },
         'ai-timeout': { type: 'string' },
         'speech-endpoint': { type: 'string' },
+        'outside-calendar': { type: 'boolean' },
         'signin-free-failures': { type: 'string' },
         'signin-address-free-failures': { type: 'string' },
         'signin-max-delay': { type: 'string' },
@@ -263,6 +269,9 @@ export function parseConfig(
     'speech endpoint',
   );
 
+  const outsideCalendar =
+    values['outside-calendar'] ?? parseSwitch(env.NUVO_DEV_OUTSIDE_CALENDAR, 'NUVO_DEV_OUTSIDE_CALENDAR') ?? true;
+
   const d = DEFAULT_SIGNIN_LIMITS;
   const count = (flag: string, envName: string, fallback: number) =>
     parseWhole(pick(values[flag as keyof typeof values] as string | undefined, envName), flag, fallback, 0);
@@ -306,6 +315,7 @@ export function parseConfig(
       aiEndpoint,
       aiTimeoutMs,
       speechEndpoint,
+      outsideCalendar,
     },
   };
 }

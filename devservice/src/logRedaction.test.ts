@@ -7,6 +7,7 @@ describe('redactUrl', () => {
     ['/m/reset-password?source=native-app&token=abc#x', '/m/reset-password?source=native-app&token=[redacted]#x'],
     ['/login?desktop_login_code=XYZ&provider=google', '/login?desktop_login_code=[redacted]&provider=google'],
     ['/api/auth/desktop-login/status?code=123', '/api/auth/desktop-login/status?code=[redacted]'],
+    ['/api/google/callback?state=S1&code=C1', '/api/google/callback?state=[redacted]&code=[redacted]'],
     ['/assess/s3cret?lang=es', '/assess/[redacted]?lang=es'],
     ['/m/practice/join/s3cret', '/m/practice/join/[redacted]'],
     ['/api/public/s3cret/form', '/api/public/[redacted]/form'],

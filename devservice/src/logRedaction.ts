@@ -14,6 +14,8 @@ const SECRET_QUERY_NAMES = [
   'password',
   'secret',
   'key',
+  // The one-time value that ties a calendar provider's consent to the clinician who asked.
+  'state',
 ];
 
 const SECRET_NAMES = new Set(SECRET_QUERY_NAMES);

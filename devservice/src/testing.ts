@@ -31,6 +31,7 @@ export function testConfig(overrides: Partial<Config> = {}): Config {
     aiEndpoint: null,
     aiTimeoutMs: 5000,
     speechEndpoint: null,
+    outsideCalendar: true,
     ...overrides,
   };
 }

@@ -61,6 +61,7 @@ import {
 } from './calendar.logic';
 import { parseScheduleCommand } from './command.logic';
 import { MiniMonth, MonthGrid } from './MonthGrid';
+import { useConnectionResult } from './OutsideCalendar';
 import { typeOf, videoLink } from './present.logic';
 import { TodayAgenda } from './TodayAgenda';
 import type { Appointment, CalendarItem, ExternalEvent } from './types';
@@ -216,6 +217,7 @@ export default function Schedule() {
     isolate((typeof therapist?.first_name === 'string' && therapist.first_name) || therapist?.full_name?.split(' ')[0]) ||
     translate('there');
   const say = (text: string, color = 'teal') => setMessage({ text, color });
+  useConnectionResult(setMessage);
   const failure = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
 
   const { confirmed, confirm: confirmOutcome } = useOutcomeConfirmation({

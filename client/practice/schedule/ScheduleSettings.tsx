@@ -18,24 +18,16 @@ import {
 } from '@mantine/core';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useState, type ReactNode } from 'react';
-import { Link, useSearchParams } from 'react-router';
+import { Link } from 'react-router';
 import { getJson, sendJson } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
 import { useDialogs } from '../../core/lib/dialogs';
-import { changeFeed, fetchClients, fetchFeed, fetchGoogleStatus, fetchProfile, importCalendar, saveProfile, scheduleKeys } from './api';
+import { changeFeed, fetchClients, fetchFeed, fetchProfile, importCalendar, saveProfile, scheduleKeys } from './api';
 import { isHourMinute } from './calendar.logic';
+import { OutsideCalendarSection } from './OutsideCalendar';
 import { toggleOffset } from './present.logic';
 import { DateField, TimeField } from '../../core/ui/CalendarFields';
 
-const GOOGLE_RESULTS: Record<string, [string, string]> = {
-  connected: [phrase('Google Calendar connected.'), 'teal'],
-  denied: [phrase('Connection cancelled.'), 'gray'],
-  norefresh: [phrase('Google didn’t return access. Try again and choose your account fresh.'), 'orange'],
-  unconfigured: [phrase('Google Calendar sync isn’t turned on yet.'), 'orange'],
-  error: [phrase('Something went wrong connecting Google Calendar.'), 'red'],
-  badstate: [phrase('The connection link expired. Try again.'), 'orange'],
-  nocode: [phrase('Google didn’t complete the connection. Try again.'), 'orange'],
-};
 const OFFSETS: [number, string][] = [
   [10080, phrase('1 week')],
   [2880, phrase('2 days')],
@@ -162,6 +154,20 @@ interface Reminders {
   template: string;
 }
 
+/** What a service answer leaves out takes the documented default instead of breaking the page. */
+const REMINDER_DEFAULTS: Reminders = {
+  enabled: true,
+  offsets: [1440, 120],
+  quiet_start: '21:00',
+  quiet_end: '08:00',
+  template: 'Reminder: you have an appointment with {practice} on {date} at {time}.',
+};
+
+export function withReminderDefaults(settings: Partial<Reminders> | null | undefined): Reminders {
+  const merged = { ...REMINDER_DEFAULTS, ...(settings ?? {}) };
+  return { ...merged, offsets: Array.isArray(merged.offsets) ? merged.offsets : REMINDER_DEFAULTS.offsets };
+}
+
 function RemindersSection() {
   const [settings, setSettings] = useState<Reminders | null>(null);
   const [max, setMax] = useState(4);
@@ -169,7 +175,7 @@ function RemindersSection() {
   useEffect(() => {
     getJson<{ settings: Reminders; max_offsets?: number }>('/agent/reminder-settings', { fallback: phrase('Could not load') })
       .then((body) => {
-        setSettings(body.settings);
+        setSettings(withReminderDefaults(body.settings));
         setMax(body.max_offsets ?? 4);
       })
       .catch((error: unknown) => setNote(bad(error, 'Could not load')));
@@ -543,36 +549,6 @@ function StatesSection() {
   );
 }
 
-function GoogleSection() {
-  const status = useQuery({ queryKey: scheduleKeys.google, queryFn: fetchGoogleStatus });
-  const [search, setSearch] = useSearchParams();
-  const [result, setResult] = useState<[string, string] | null>(null);
-  useEffect(() => {
-    const word = search.get('google');
-    if (!word) return;
-    setResult(GOOGLE_RESULTS[word] ?? GOOGLE_RESULTS.error!);
-    const next = new URLSearchParams(search);
-    next.delete('google');
-    setSearch(next, { replace: true });
-  }, [search, setSearch]);
-  const notice = result && <Alert color={result[1]}>{translate(result[0])}</Alert>;
-  if (!status.data?.configured) return notice ? <Section title={translate('Google Calendar')}>{notice}</Section> : null;
-  return (
-    <Section title={translate('Google Calendar')}>
-      <Stack gap="sm">
-        {notice}
-        {status.data.connected ? (
-          <Text size="sm">{status.data.email}</Text>
-        ) : (
-          <Button component="a" href="/api/google/connect" size="xs">
-            {translate('Connect Google Calendar')}
-          </Button>
-        )}
-      </Stack>
-    </Section>
-  );
-}
-
 export default function ScheduleSettings() {
   return (
     <Stack p="md" gap="md" maw={900}>
@@ -582,7 +558,7 @@ export default function ScheduleSettings() {
           {translate('Back to the schedule')}
         </Anchor>
       </Group>
-      <GoogleSection />
+      <OutsideCalendarSection />
       <WorkingHoursSection />
       <RemindersSection />
       <StatesSection />

@@ -3,7 +3,8 @@ import { DateTime } from 'luxon';
 import type { ReactNode } from 'react';
 import { translate } from '../../core/i18n';
 import { pluralWord } from '../../core/lib/plural';
-import { canRecordAttendance, durationOf, endOf, gapLabel, startOf } from './calendar.logic';
+import { canRecordAttendance, durationOf, endOf, gapLabel, quickTurnarounds, startOf } from './calendar.logic';
+import { ResetCard } from './ResetCard';
 import { greetingFor, typeOf, upNext } from './present.logic';
 import type { Appointment, CalendarItem } from './types';
 
@@ -120,6 +121,7 @@ export function TodayAgenda({
           </Group>
         </Paper>
       )}
+      <ResetCard turnarounds={quickTurnarounds(today)} today={now} />
       {confirmSection}
       <SimpleGrid cols={4}>
         {[

@@ -222,6 +222,7 @@ export interface GoogleStatus {
   configured?: boolean;
   connected?: boolean;
   email?: string | null;
+  connected_at?: string | null;
 }
 
 export async function fetchGoogleStatus(): Promise<GoogleStatus> {
@@ -230,6 +231,15 @@ export async function fetchGoogleStatus(): Promise<GoogleStatus> {
   } catch {
     return { configured: false };
   }
+}
+
+/** The consent address for a window that keeps its session in a bearer token (see below). */
+export function startGoogleConnect(): Promise<{ configured?: boolean; url?: string | null }> {
+  return sendJson('POST', '/google/connect', {}, { fallback: phrase('Something went wrong connecting Google Calendar.') });
+}
+
+export function disconnectGoogle(): Promise<unknown> {
+  return sendJson('POST', '/google/disconnect', {}, { fallback: phrase('Could not update that.') });
 }
 
 export { RequestError };

@@ -140,6 +140,38 @@ describe('schedule contents', () => {
     expect(merged[0]).toBe(kept);
   });
 
+  it.each<[string, Record<string, unknown>[], Record<string, unknown>[], string[]]>([
+    [
+      'an event mirrored by a kept appointment is shown once, as the appointment',
+      [{ id: 1, google_event_id: 'g1' }],
+      [{ google_event_id: 'g1' }],
+      ['a1'],
+    ],
+    [
+      'an event whose appointment was cancelled stands on its own',
+      [{ id: 1, google_event_id: 'g1', status: 'cancelled' }],
+      [{ google_event_id: 'g1' }],
+      ['eg1'],
+    ],
+    [
+      'appointments without an event id hide nothing',
+      [{ id: 1, google_event_id: null }, { id: 2 }],
+      [{ google_event_id: 'g1' }, {}],
+      ['a1', 'a2', 'eg1', 'e-'],
+    ],
+    ['an empty event id is no match for an empty one', [{ id: 1, google_event_id: '' }], [{ google_event_id: '' }], ['a1', 'e']],
+    ['no events: the appointments alone', [{ id: 1 }, { id: 2, status: 'no_show' }], [], ['a1', 'a2']],
+    ['no appointments: every event', [], [{ google_event_id: 'g1' }, { google_event_id: 'g2' }], ['eg1', 'eg2']],
+  ])('%s', (_case, appointments, events, expected) => {
+    const merged = mergeSchedule(
+      appointments.map((extra) => at('2026-05-04T16:00:00Z', 50, extra)),
+      events.map((extra) => at('2026-05-04T16:00:00Z', 50, { ...extra, id: undefined, external: true })),
+    );
+    const label = (item: { external?: boolean; id?: unknown; google_event_id?: string | null }) =>
+      item.external ? `e${item.google_event_id ?? '-'}` : `a${String(item.id)}`;
+    expect(merged.map(label)).toEqual(expected);
+  });
+
   it.each([
     ['scheduled', true],
     ['Scheduled', true],

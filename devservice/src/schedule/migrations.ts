@@ -95,4 +95,40 @@ export const migrations: readonly Migration[] = [
     ALTER TABLE waitlist ADD COLUMN filled_appointment_id INTEGER REFERENCES appointments (id) ON DELETE SET NULL;
     `,
   },
+  {
+    version: 300,
+    name: 'outside calendar stand-in: connections, consent requests, the provider side events',
+    up: `
+    CREATE TABLE outside_calendar_connections (
+      therapist_id INTEGER PRIMARY KEY REFERENCES therapists (id) ON DELETE CASCADE,
+      email TEXT NOT NULL,
+      connected_at TEXT NOT NULL
+    ) STRICT;
+
+    -- Only hashes: the state and code are bearer values while a consent is under way.
+    CREATE TABLE outside_calendar_consents (
+      state_hash TEXT PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      code_hash TEXT,
+      expires_at INTEGER NOT NULL,
+      used_at INTEGER
+    ) STRICT;
+
+    -- What the provider holds for the clinician; read back only while connected.
+    CREATE TABLE outside_calendar_events (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      google_event_id TEXT NOT NULL,
+      calendar_id TEXT NOT NULL,
+      calendar_name TEXT NOT NULL,
+      title TEXT,
+      scheduled_start TEXT NOT NULL,
+      duration_minutes INTEGER NOT NULL,
+      location TEXT,
+      notes TEXT,
+      UNIQUE (therapist_id, google_event_id)
+    ) STRICT;
+    CREATE INDEX outside_calendar_events_by_start ON outside_calendar_events (therapist_id, scheduled_start);
+    `,
+  },
 ];

@@ -3,6 +3,7 @@ import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import { badRequest, bodyOf, idParam, notFound, publicOrigin, queryOf } from '../http.js';
 import { draftNoShowFollowUp } from './followUp.js';
+import { outsideCalendarRoutes } from './outsideCalendarRoutes.js';
 import { buildFeed, IcsError, initialsOf, readIcs } from './ics.js';
 import {
   addAuthorization,
@@ -149,20 +150,7 @@ export const scheduleRoutes: FastifyPluginAsync = async (app) => {
     return { ok: true };
   });
 
-  // The outside calendar needs an identity provider this stand-in does not have.
-  app.get('/google/status', async (request) => {
-    me(request);
-    return { configured: false, connected: false, email: null, connected_at: null };
-  });
-  app.get('/google/events', async (request) => {
-    me(request);
-    return { events: [] };
-  });
-  app.post('/google/disconnect', async (request) => {
-    me(request);
-    return { ok: true };
-  });
-  app.get('/google/connect', async (_request, reply) => reply.redirect('/schedule/settings?google=unconfigured'));
+  await app.register(outsideCalendarRoutes);
 
   const feedAnswer = (request: FastifyRequest, therapistId: number) => {
     const state = feedState(app.db, therapistId);
