@@ -23,22 +23,22 @@ async function openWeek(page: Page, weeksAhead: number): Promise<void> {
 test('connect the outside calendar through its consent page and see its events, read-only, in the week', async ({ page }) => {
   await freshClinician(page, 'Dana');
 
-  // Cancel first: nothing is connected and the schedule says so.
+  // Cancel first: nothing is connected and the settings say so.
   await page.goto('/schedule/settings');
   await page.getByRole('button', { name: 'Connect Google Calendar' }).click();
   await expect(page.getByRole('heading', { name: 'Connect your calendar' })).toBeVisible();
   await page.getByRole('button', { name: 'Cancel' }).click();
   await expect(page.getByRole('status')).toContainText('Connection cancelled.');
-  await expect(page).toHaveURL(/\/schedule$/);
+  await expect(page).toHaveURL(/\/schedule\/settings$/);
 
   await page.goto('/schedule/settings');
   await page.getByRole('button', { name: 'Connect Google Calendar' }).click();
   await expect(page.getByText(/Account: dana-/)).toBeVisible();
   await page.getByRole('button', { name: 'Allow' }).click();
   await expect(page.getByRole('status')).toContainText('Google Calendar connected.');
-  await expect(page).toHaveURL(/\/schedule$/);
+  await expect(page).toHaveURL(/\/schedule\/settings$/);
 
-  await page.getByText('Week', { exact: true }).click();
+  await openWeek(page, 0);
   const consult = page.getByTestId('external-block').filter({ hasText: 'Case consultation group' });
   await expect(consult).toHaveCount(1);
   await expect(consult.getByTestId(/^resize-/)).toHaveCount(0);

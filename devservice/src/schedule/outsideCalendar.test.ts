@@ -27,7 +27,7 @@ async function consent(headers: Record<string, string>): Promise<{ state: string
 async function connect(headers: Record<string, string>): Promise<void> {
   const { state, code } = await consent(headers);
   const back = await get(`/google/callback?state=${state}&code=${code}`, headers);
-  expect(back.headers.location).toBe('/schedule?google=connected');
+  expect(back.headers.location).toBe('/schedule/settings?google=connected');
 }
 
 function window(now = DateTime.utc()) {
@@ -111,7 +111,7 @@ describe('outside calendar connection', () => {
     const { state, code } = await consent(me);
     const back = await get(`/google/callback?${query(state, code)}`, me);
     expect(back.statusCode).toBe(302);
-    expect(back.headers.location).toBe(`/schedule?google=${word}`);
+    expect(back.headers.location).toBe(`/schedule/settings?google=${word}`);
   });
 
   it('spends the state once, refuses it late or for another signed-in clinician', async () => {
@@ -136,7 +136,7 @@ describe('outside calendar connection', () => {
   it('answers "unconfigured" and shows nothing while the provider is off', async () => {
     app = buildServer(testConfig({ outsideCalendar: false }));
     const me = bearerOf(app, makeClinician(app.db));
-    expect((await get('/google/connect', me)).headers.location).toBe('/schedule?google=unconfigured');
+    expect((await get('/google/connect', me)).headers.location).toBe('/schedule/settings?google=unconfigured');
     expect((await get('/google/status', me)).json()).toMatchObject({ configured: false, connected: false });
     expect((await get(window(), me)).json()).toEqual({ events: [] });
   });
@@ -154,7 +154,7 @@ describe('outside calendar connection', () => {
 
   it('sends a connect without a session back to the schedule', async () => {
     app = buildServer(testConfig());
-    expect((await get('/google/connect', {})).headers.location).toBe('/schedule?google=error');
+    expect((await get('/google/connect', {})).headers.location).toBe('/schedule/settings?google=error');
   });
 
   it("shows each clinician only their own calendar's events", async () => {

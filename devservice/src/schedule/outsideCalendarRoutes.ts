@@ -25,7 +25,7 @@ const escapeHtml = (value: unknown) =>
  * Every way back to the client is this one fixed path with a result word: nothing in the request
  * chooses where the browser goes next.
  */
-const backToSchedule = (reply: FastifyReply, word: string) => reply.redirect(`/schedule?google=${word}`);
+const backToSettings = (reply: FastifyReply, word: string) => reply.redirect(`/schedule/settings?google=${word}`);
 
 /** The pages carry the one-time state in their address: keep it out of caches and referrers. */
 function sendPage(reply: FastifyReply, title: string, body: string): FastifyReply {
@@ -86,9 +86,9 @@ export const outsideCalendarRoutes: FastifyPluginAsync = async (app) => {
   // A page navigation, so a lapsed session cannot be refreshed here: it ends on the schedule,
   // which sends a signed-out browser to sign in.
   app.get('/google/connect', async (request, reply) => {
-    if (!configured()) return backToSchedule(reply, 'unconfigured');
+    if (!configured()) return backToSettings(reply, 'unconfigured');
     const therapistId = currentAccountId(request, 'clinician');
-    if (therapistId === null) return backToSchedule(reply, 'error');
+    if (therapistId === null) return backToSettings(reply, 'error');
     const state = startConsent(app.db, therapistId);
     return reply.header('Cache-Control', 'no-store').redirect(`/api/google/consent?state=${encodeURIComponent(state)}`);
   });
@@ -104,10 +104,10 @@ export const outsideCalendarRoutes: FastifyPluginAsync = async (app) => {
 
   // The provider's own consent screen: it knows the state it was handed, not our session.
   app.get('/google/consent', async (request, reply) => {
-    if (!configured()) return backToSchedule(reply, 'unconfigured');
+    if (!configured()) return backToSettings(reply, 'unconfigured');
     const state = queryOf(request).state ?? '';
     const consent = consentRequest(app.db, state);
-    if (!consent) return backToSchedule(reply, 'badstate');
+    if (!consent) return backToSettings(reply, 'badstate');
     const hidden = (name: string, value: string) => `<input type="hidden" name="${name}" value="${escapeHtml(value)}">`;
     return sendPage(
       reply,
@@ -124,9 +124,9 @@ export const outsideCalendarRoutes: FastifyPluginAsync = async (app) => {
   });
 
   app.get('/google/callback', async (request, reply) => {
-    if (!configured()) return backToSchedule(reply, 'unconfigured');
+    if (!configured()) return backToSettings(reply, 'unconfigured');
     const { state, code, error } = queryOf(request);
-    return backToSchedule(reply, finishConsent(app.db, { state, code, error }, currentAccountId(request, 'clinician')));
+    return backToSettings(reply, finishConsent(app.db, { state, code, error }, currentAccountId(request, 'clinician')));
   });
 
   // Where an event's "Open in Google" leads: the provider's own read-only view of it.
