@@ -9,6 +9,7 @@ import {
   portIsFree,
   repoDir,
   sandbox,
+  saveScreenshot,
   SIDECAR_NAME,
   sidecarBuildDir,
   startDriver,
@@ -23,20 +24,22 @@ const DEMO_PASSWORD = process.env.NUVO_DEV_DEMO_CLINICIAN_PASSWORD || 'nuvo-demo
 const APP_IDENTIFIER = 'app.nuvo.desktop';
 const LOCAL_MODEL = 'http://127.0.0.1:8765';
 const QUESTION = 'Ideas for sleep hygiene?';
+const TEST_MODEL = 'Test model';
 
 let service: ChildProcess | undefined;
 let started: Driver | undefined;
 let box: Sandbox;
 let driver: WebDriver;
 let port = 0;
+let modelsDir = '';
 
 /**
- * A generated model left where the local model server keeps a finished setup: the file and the
- * record of the choice. The download address is never used, since the file is already there
- * (the server still checks its size and checksum before loading it).
+ * A generated model already in the models folder, and the catalogue the local model server read
+ * on an earlier online run, offering it beside a larger option. No choice is recorded: the
+ * clinician makes it in the window. The download addresses are never used, since the chosen file
+ * is already there (the server still checks its size and checksum before loading it).
  */
-function installModel(dataHome: string): void {
-  const models = path.join(dataHome, APP_IDENTIFIER, 'models');
+function prepareModelFolder(models: string): void {
   mkdirSync(models, { recursive: true });
   const file = path.join(models, 'tiny.gguf');
   // Run as its own program: its first line names the system Python, which has numpy.
@@ -46,15 +49,26 @@ function installModel(dataHome: string): void {
     { stdio: ['ignore', 'ignore', 'inherit'] },
   );
   const data = readFileSync(file);
-  const choice = {
-    key: 'tiny',
-    name: 'Test model',
-    tagline: 'Generated for this test',
-    size_bytes: data.length,
-    url: 'https://nuvo.example/downloads/desktop/models/tiny.gguf',
-    sha256: createHash('sha256').update(data).digest('hex'),
-  };
-  writeFileSync(path.join(models, 'selection.json'), JSON.stringify(choice));
+  const offers = [
+    {
+      key: 'tiny',
+      name: TEST_MODEL,
+      tagline: 'Generated for this test',
+      size_bytes: data.length,
+      url: 'https://nuvo.example/downloads/desktop/models/tiny.gguf',
+      sha256: createHash('sha256').update(data).digest('hex'),
+    },
+    {
+      key: 'larger',
+      name: 'Larger model',
+      tagline: 'Never downloaded here',
+      size_bytes: 4_831_838_208,
+      min_ram_gb: 16,
+      url: 'https://nuvo.example/downloads/desktop/models/larger.gguf',
+      sha256: 'ab'.repeat(32),
+    },
+  ];
+  writeFileSync(path.join(models, 'catalogue.json'), JSON.stringify({ models: offers }));
 }
 
 async function modelLoaded(): Promise<boolean> {
@@ -83,7 +97,8 @@ test.beforeAll(async () => {
     throw new Error('The local model server is not built: run `make sidecar` first.');
   }
   box = sandbox();
-  installModel(box.env.XDG_DATA_HOME ?? '');
+  modelsDir = path.join(box.env.XDG_DATA_HOME ?? '', APP_IDENTIFIER, 'models');
+  prepareModelFolder(modelsDir);
   service = await startService(port, box.env);
   started = await startDriver(box.env);
   driver = started.driver;
@@ -116,14 +131,35 @@ test('with the service unreachable, the assistant answers from the local model, 
   await expect.poll(() => driver.url(), { timeout: 30_000 }).toBe('nuvo://localhost/dashboard');
   await expect.poll(signedInName, { timeout: 30_000 }).toBe('Lena Ortiz');
 
+  // The setup panel offers what the catalogue lists, and the clinician picks the small model.
+  type Setup = { offers: string[]; text: string };
+  const setup = () =>
+    page<Setup>(`
+      const card = document.querySelector('[role=region][aria-label="Set up offline AI"]');
+      arguments[0]({
+        offers: [...(card?.querySelectorAll('button') ?? [])].map((b) => b.querySelector('p')?.textContent.trim() ?? ''),
+        text: card?.textContent ?? '',
+      });`);
+  await expect.poll(async () => (await setup()).offers, { timeout: 30_000 }).toEqual([TEST_MODEL, 'Larger model']);
+  expect((await setup()).text).toContain('4.5 GB / 16+ GB RAM');
+  await saveScreenshot(driver, 'offline-setup-choice');
+  await driver.click(
+    `//*[@role="region"][@aria-label="Set up offline AI"]//button[.//p[normalize-space(.)="${TEST_MODEL}"]]`,
+    15_000,
+    'xpath',
+  );
+
+  // The server checks and loads the file it already has, keeps the choice, and the panel goes.
+  await expect.poll(modelLoaded, { timeout: 90_000, intervals: [500] }).toBe(true);
+  await expect.poll(async () => (await setup()).text, { timeout: 15_000 }).toBe('');
+  const kept = JSON.parse(readFileSync(path.join(modelsDir, 'selection.json'), 'utf8')) as { key?: string };
+  expect(kept.key).toBe('tiny');
+
   // Then the service goes away, and the window opens again on a closed port.
   await stop(service);
   expect(await portIsFree(port)).toBe(true);
   await driver.navigate('nuvo://localhost/dashboard');
   await expect.poll(signedInName, { timeout: 30_000 }).toBe('Lena Ortiz');
-
-  // The program started the local model server beside it, which loads the installed model.
-  await expect.poll(modelLoaded, { timeout: 90_000, intervals: [500] }).toBe(true);
 
   await driver.click('[data-testid=assistant-launcher]');
   await driver.type('textarea[aria-label="Message Nuvo"]', QUESTION);
@@ -148,4 +184,5 @@ test('with the service unreachable, the assistant answers from the local model, 
   const finished = await reply();
   expect(finished).toMatchObject({ user: [QUESTION], badge: 'Offline', errors: '' });
   expect(finished.answer.length).toBeGreaterThan(0);
+  await saveScreenshot(driver, 'assistant-offline-answer');
 });

@@ -4,6 +4,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { test } from '@playwright/test';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const clientDir = path.resolve(here, '..', '..');
@@ -257,6 +258,11 @@ export class WebDriver {
     await this.call('POST', `/session/${this.session}/url`, { url });
   }
 
+  /** Sizes the window's outer frame, so screenshots come out the same on every display. */
+  async resize(width: number, height: number): Promise<void> {
+    await this.call('POST', `/session/${this.session}/window/rect`, { width, height });
+  }
+
   /** The window as a PNG. */
   async screenshot(): Promise<Buffer> {
     return Buffer.from((await this.call('GET', `/session/${this.session}/screenshot`)) as string, 'base64');
@@ -295,4 +301,12 @@ export class WebDriver {
       timeoutMs,
     );
   }
+}
+
+/** The window as it looks now, kept with the test's results under the given name. */
+export async function saveScreenshot(driver: WebDriver, name: string): Promise<string> {
+  const file = test.info().outputPath(`${name}.png`);
+  mkdirSync(path.dirname(file), { recursive: true });
+  writeFileSync(file, await driver.screenshot());
+  return file;
 }

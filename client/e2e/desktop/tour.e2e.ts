@@ -1,0 +1,225 @@
+import type { ChildProcess } from 'node:child_process';
+import { expect, test } from '@playwright/test';
+import { desktopBuild, sandbox, saveScreenshot, startDriver, startService, stop, type Sandbox, type WebDriver } from './support';
+
+/*
+ * Every built page, opened in the desktop window by the role that uses it. WebKit is not the
+ * browser the page tests run in, so this is where a page that only breaks in the window shows:
+ * each stop needs its heading, no error screen, and leaves a screenshot with the results.
+ */
+
+const DEMO_PASSWORD = process.env.NUVO_DEV_DEMO_CLINICIAN_PASSWORD || 'nuvo-demo-clinician';
+const ORIGIN = 'nuvo://localhost';
+/** Texts of the error screens: the rendering-error boundary and a failed load. */
+const BROKEN = ['The interface hit a rendering error', 'Something went wrong'];
+
+interface Stop {
+  /** The screenshot's name. */
+  shot: string;
+  /** "{chart}" stands for a chart of the signed-in clinician. */
+  path: string;
+  /** A heading (h1 to h3) the page must show; CHART is the chart's name. */
+  heading: string | RegExp | string[];
+  /** What to do once the page has settled; the screenshot follows. */
+  then?: () => Promise<void>;
+}
+
+interface Role {
+  email: string;
+  /** Where sign-in lands. */
+  home: string;
+  name: string;
+  stops: Stop[];
+}
+
+let service: ChildProcess | undefined;
+let driverProcess: ChildProcess | undefined;
+let box: Sandbox;
+let driver: WebDriver;
+
+const page = <T>(body: string, args: unknown[] = []) => driver.script<T>(body, args);
+
+/** Clicks the choice of a segmented control (its label) with exactly this text. */
+const choose = (label: string) => driver.click(`//label[normalize-space(.)=${JSON.stringify(label)}]`, 15_000, 'xpath');
+
+/** The first chart of the signed-in clinician's caseload, asked of the service as the window would. */
+async function firstChart(): Promise<{ id: number; names: string[] }> {
+  return page<{ id: number; names: string[] }>(
+    `
+    const done = arguments[1];
+    fetch(arguments[0] + '/api/patients', { headers: { Authorization: 'Bearer ' + localStorage.getItem('nuvo_token') } })
+      .then((r) => r.json())
+      .then((rows) => {
+        const p = (Array.isArray(rows) ? rows : [])[0] ?? {};
+        const names = [p.display_name, [p.first_name, p.last_name].filter(Boolean).join(' ')].filter(Boolean);
+        done({ id: p.id ?? 0, names });
+      }, () => done({ id: 0, names: [] }));`,
+    [desktopBuild().origin],
+  );
+}
+
+interface Seen {
+  headings: string[];
+  broken: string;
+  busy: boolean;
+}
+
+const seen = () =>
+  page<Seen>(
+    `const broken = arguments[0];
+     const text = document.body?.innerText ?? '';
+     arguments[1]({
+       headings: [...document.querySelectorAll('h1, h2, h3')].map((h) => h.textContent.trim()),
+       broken: broken.find((b) => text.includes(b)) ?? '',
+       busy: !!document.querySelector('.mantine-Loader-root, .mantine-Skeleton-root[data-visible]'),
+     });`,
+    [BROKEN],
+  );
+
+const matches = (heading: Stop['heading']) => (headings: string[]) =>
+  headings.some((h) => (typeof heading === 'string' ? h === heading : Array.isArray(heading) ? heading.includes(h) : heading.test(h)));
+const CHART = ['the chart'];
+/** Soft, so one run lists every page that fails rather than the first. */
+const soft = expect.configure({ soft: true });
+
+async function visit(stop: Stop, chart: number): Promise<void> {
+  await driver.navigate(ORIGIN + stop.path.replace('{chart}', String(chart)));
+  const found = matches(stop.heading);
+  await soft
+    .poll(
+      async () => {
+        const now = await seen();
+        return now.broken || (found(now.headings) ? 'ok' : `headings: ${now.headings.join(' | ') || 'none'}`);
+      },
+      { message: `${stop.shot} (${stop.path})`, timeout: 20_000 },
+    )
+    .toBe('ok');
+  if (stop.then) await stop.then();
+  // Lazy parts of a page fill in after its heading; the screenshot waits a moment for them.
+  await expect
+    .poll(async () => (await seen()).busy, { timeout: 15_000 })
+    .toBe(false)
+    .catch(() => undefined);
+  soft((await seen()).broken, `${stop.shot} shows an error screen`).toBe('');
+  await saveScreenshot(driver, stop.shot);
+}
+
+async function signIn(role: Role): Promise<void> {
+  await page('localStorage.clear(); sessionStorage.clear(); arguments[0]()');
+  await driver.navigate(`${ORIGIN}/login`);
+  await expect.poll(() => driver.url(), { timeout: 30_000 }).toBe(`${ORIGIN}/login`);
+  await driver.type('input[autocomplete=email]', role.email);
+  await driver.type('input[autocomplete=current-password]', DEMO_PASSWORD);
+  await driver.clickButton('Sign in');
+  await expect.poll(() => driver.url(), { timeout: 30_000 }).toBe(`${ORIGIN}${role.home}`);
+  await expect
+    .poll(() => page<string>('arguments[0](document.querySelector("[data-testid=signed-in-name]")?.textContent ?? "")'), {
+      timeout: 30_000,
+    })
+    .toBe(role.name);
+}
+
+async function openAssistant(): Promise<void> {
+  await driver.click('[data-testid=assistant-launcher]');
+  await expect
+    .poll(() =>
+      page<boolean>('arguments[0](!!document.querySelector("[data-testid=assistant-panel] textarea[aria-label=\\"Message Nuvo\\"]"))'),
+    )
+    .toBe(true);
+}
+
+async function openEditor(): Promise<void> {
+  await expect.poll(() => page<boolean>('arguments[0](!!document.querySelector("[data-testid=appointment-editor]"))')).toBe(true);
+}
+
+async function openWeek(): Promise<void> {
+  await choose('Week');
+  await expect.poll(() => page<boolean>('arguments[0](!!document.querySelector("[data-testid=week-grid]"))')).toBe(true);
+}
+
+const ROLES: Record<string, Role> = {
+  licensed: {
+    email: 'licensed@demo.nuvo.test',
+    home: '/dashboard',
+    name: 'Lena Ortiz',
+    stops: [
+      { shot: 'licensed-home', path: '/dashboard', heading: /Lena/ },
+      { shot: 'assistant-panel', path: '/dashboard', heading: /Lena/, then: openAssistant },
+      { shot: 'caseload', path: '/patients', heading: 'Clients' },
+      ...['overview', 'timeline', 'sessions', 'plan', 'safety', 'tasks', 'supervision', 'documents', 'letters'].map((tab) => ({
+        shot: `chart-${tab}`,
+        path: `/patients/{chart}?tab=${tab}`,
+        heading: CHART,
+      })),
+      { shot: 'note-editor', path: '/patients/{chart}/sessions/new', heading: CHART },
+      { shot: 'unsigned-notes', path: '/unsigned', heading: /Unsigned session notes|All caught up/ },
+      { shot: 'scribe', path: '/scribe', heading: 'Scribe' },
+      { shot: 'workspace', path: '/workspace', heading: 'Session Workspace' },
+      { shot: 'outcomes', path: '/outcomes', heading: 'Outcome Tracking' },
+      { shot: 'outcomes-client', path: '/outcomes?tab=client&patient={chart}', heading: 'Outcome Tracking' },
+      { shot: 'acuity-board', path: '/acuity', heading: /acuity/i },
+      { shot: 'schedule-today', path: '/schedule', heading: 'Schedule' },
+      { shot: 'schedule-week', path: '/schedule', heading: 'Schedule', then: openWeek },
+      { shot: 'schedule-month', path: '/schedule', heading: 'Schedule', then: () => choose('Month') },
+      { shot: 'appointment-editor', path: '/schedule?new=1', heading: 'Schedule', then: openEditor },
+      { shot: 'chart-import', path: '/m/paste', heading: 'Bring a client in from your EHR' },
+      { shot: 'settings', path: '/settings', heading: 'Settings' },
+    ],
+  },
+  associate: {
+    email: 'associate@demo.nuvo.test',
+    home: '/a/dashboard',
+    name: 'Amir Haddad',
+    stops: [
+      { shot: 'associate-home', path: '/a/dashboard', heading: /Amir/ },
+      { shot: 'associate-hours', path: '/a/hours', heading: 'Hours' },
+    ],
+  },
+  trainee: {
+    email: 'trainee@demo.nuvo.test',
+    home: '/t/dashboard',
+    name: 'Tess Nguyen',
+    stops: [
+      { shot: 'trainee-home', path: '/t/dashboard', heading: /Tess/ },
+      { shot: 'trainee-hours', path: '/t/hours', heading: 'Hours' },
+    ],
+  },
+  owner: {
+    email: 'owner@demo.nuvo.test',
+    home: '/practice-admin',
+    name: 'Omar Reyes',
+    stops: [{ shot: 'owner-home', path: '/practice-admin', heading: /.+/ }],
+  },
+};
+
+test.beforeAll(async () => {
+  test.setTimeout(90_000);
+  const built = desktopBuild();
+  box = sandbox();
+  service = await startService(built.port, box.env);
+  ({ driver, process: driverProcess } = await startDriver(box.env));
+  await driver.start(built.binary);
+  await driver.resize(1280, 800);
+  await expect.poll(() => driver.url(), { timeout: 30_000 }).toBe(`${ORIGIN}/login`);
+});
+
+test.afterAll(async () => {
+  await driver?.end();
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  await stop(driverProcess);
+  await stop(service);
+  box?.cleanup();
+});
+
+for (const [who, role] of Object.entries(ROLES)) {
+  test(`the ${who} clinician's pages render in the desktop window`, async () => {
+    test.setTimeout(60_000 + role.stops.length * 15_000);
+    await signIn(role);
+    const needsChart = role.stops.some((s) => s.path.includes('{chart}'));
+    const chart = needsChart ? await firstChart() : { id: 0, names: [] };
+    if (needsChart) expect(chart.id, 'a chart in the caseload').toBeGreaterThan(0);
+    for (const stop of role.stops) {
+      await test.step(stop.shot, () => visit(stop.heading === CHART ? { ...stop, heading: chart.names } : stop, chart.id));
+    }
+  });
+}
