@@ -1,30 +1,26 @@
-import { type ChildProcess, execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import type { ChildProcess } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { expect, test } from '@playwright/test';
 import {
   desktopBuild,
+  localModelLoaded,
   type Driver,
   portIsFree,
-  repoDir,
+  prepareModelFolder,
   sandbox,
   saveScreenshot,
-  SIDECAR_NAME,
-  sidecarBuildDir,
+  sidecarBeside,
   startDriver,
   startService,
   stop,
+  TEST_MODEL,
   type Sandbox,
   type WebDriver,
 } from './support';
 
 const DEMO_PASSWORD = process.env.NUVO_DEV_DEMO_CLINICIAN_PASSWORD || 'nuvo-demo-clinician';
-/** The program's data folder under the user's data location, and the models folder in it. */
-const APP_IDENTIFIER = 'app.nuvo.desktop';
-const LOCAL_MODEL = 'http://127.0.0.1:8765';
 const QUESTION = 'Ideas for sleep hygiene?';
-const TEST_MODEL = 'Test model';
 
 let service: ChildProcess | undefined;
 let started: Driver | undefined;
@@ -32,51 +28,6 @@ let box: Sandbox;
 let driver: WebDriver;
 let port = 0;
 let modelsDir = '';
-
-/**
- * A generated model already in the models folder, and the catalogue the local model server read
- * on an earlier online run, offering it beside a larger option. No choice is recorded: the
- * clinician makes it in the window. The download addresses are never used, since the chosen file
- * is already there (the server still checks its size and checksum before loading it).
- */
-function prepareModelFolder(models: string): void {
-  mkdirSync(models, { recursive: true });
-  const file = path.join(models, 'tiny.gguf');
-  // Run as its own program: its first line names the system Python, which has numpy.
-  execFileSync(
-    path.join(repoDir, 'sidecar', 'tools', 'make_test_model.py'),
-    [file, '--gguf-py', path.join(sidecarBuildDir, 'llama.cpp', 'gguf-py')],
-    { stdio: ['ignore', 'ignore', 'inherit'] },
-  );
-  const data = readFileSync(file);
-  const offers = [
-    {
-      key: 'tiny',
-      name: TEST_MODEL,
-      tagline: 'Generated for this test',
-      size_bytes: data.length,
-      url: 'https://nuvo.example/downloads/desktop/models/tiny.gguf',
-      sha256: createHash('sha256').update(data).digest('hex'),
-    },
-    {
-      key: 'larger',
-      name: 'Larger model',
-      tagline: 'Never downloaded here',
-      size_bytes: 4_831_838_208,
-      min_ram_gb: 16,
-      url: 'https://nuvo.example/downloads/desktop/models/larger.gguf',
-      sha256: 'ab'.repeat(32),
-    },
-  ];
-  writeFileSync(path.join(models, 'catalogue.json'), JSON.stringify({ models: offers }));
-}
-
-async function modelLoaded(): Promise<boolean> {
-  const answer = await fetch(`${LOCAL_MODEL}/health`).catch(() => null);
-  if (!answer?.ok) return false;
-  const body = (await answer.json().catch(() => ({}))) as { model_loaded?: unknown };
-  return body.model_loaded === true;
-}
 
 /** The program's own lines, for a failure to show what the local model server said. */
 const programLines = () =>
@@ -93,18 +44,18 @@ test.beforeAll(async () => {
   test.setTimeout(120_000);
   const built = desktopBuild();
   port = built.port;
-  if (!existsSync(path.join(path.dirname(built.binary), SIDECAR_NAME))) {
+  if (!sidecarBeside(built.binary)) {
     throw new Error('The local model server is not built: run `make sidecar` first.');
   }
   box = sandbox();
-  modelsDir = path.join(box.env.XDG_DATA_HOME ?? '', APP_IDENTIFIER, 'models');
-  prepareModelFolder(modelsDir);
+  modelsDir = prepareModelFolder(box.env, { chosen: false });
   service = await startService(port, box.env);
   started = await startDriver(box.env);
   driver = started.driver;
   // The server's port is fixed: one left by an earlier program must be gone first.
   await expect.poll(() => portIsFree(8765), { timeout: 30_000 }).toBe(true);
   await driver.start(built.binary);
+  await driver.resize(1280, 800);
 });
 
 test.afterEach(() => {
@@ -150,7 +101,7 @@ test('with the service unreachable, the assistant answers from the local model, 
   );
 
   // The server checks and loads the file it already has, keeps the choice, and the panel goes.
-  await expect.poll(modelLoaded, { timeout: 90_000, intervals: [500] }).toBe(true);
+  await expect.poll(localModelLoaded, { timeout: 90_000, intervals: [500] }).toBe(true);
   await expect.poll(async () => (await setup()).text, { timeout: 15_000 }).toBe('');
   const kept = JSON.parse(readFileSync(path.join(modelsDir, 'selection.json'), 'utf8')) as { key?: string };
   expect(kept.key).toBe('tiny');

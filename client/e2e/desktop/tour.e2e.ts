@@ -1,6 +1,19 @@
 import type { ChildProcess } from 'node:child_process';
 import { expect, test } from '@playwright/test';
-import { desktopBuild, sandbox, saveScreenshot, startDriver, startService, stop, type Sandbox, type WebDriver } from './support';
+import {
+  desktopBuild,
+  localModelLoaded,
+  portIsFree,
+  prepareModelFolder,
+  sandbox,
+  saveScreenshot,
+  sidecarBeside,
+  startDriver,
+  startService,
+  stop,
+  type Sandbox,
+  type WebDriver,
+} from './support';
 
 /*
  * Every built page, opened in the desktop window by the role that uses it. WebKit is not the
@@ -20,6 +33,8 @@ interface Stop {
   path: string;
   /** A heading (h1 to h3) the page must show; CHART is the chart's name. */
   heading: string | RegExp | string[];
+  /** The chart tab to switch to. */
+  tab?: string;
   /** What to do once the page has settled; the screenshot follows. */
   then?: () => Promise<void>;
 }
@@ -59,7 +74,11 @@ async function firstChart(): Promise<{ id: number; names: string[] }> {
 }
 
 interface Seen {
+  /** Headings rendered since the last move (an older one stays marked). */
   headings: string[];
+  all: string[];
+  /** The chart tab shown as selected. */
+  tab: string;
   broken: string;
   busy: boolean;
 }
@@ -68,8 +87,11 @@ const seen = () =>
   page<Seen>(
     `const broken = arguments[0];
      const text = document.body?.innerText ?? '';
+     const all = [...document.querySelectorAll('h1, h2, h3')];
      arguments[1]({
-       headings: [...document.querySelectorAll('h1, h2, h3')].map((h) => h.textContent.trim()),
+       all: all.map((h) => h.textContent.trim()),
+       headings: all.filter((h) => !h.hasAttribute('data-tour-old')).map((h) => h.textContent.trim()),
+       tab: document.querySelector('[role=tab][aria-selected=true]')?.textContent.trim() ?? '',
        broken: broken.find((b) => text.includes(b)) ?? '',
        busy: !!document.querySelector('.mantine-Loader-root, .mantine-Skeleton-root[data-visible]'),
      });`,
@@ -82,14 +104,36 @@ const CHART = ['the chart'];
 /** Soft, so one run lists every page that fails rather than the first. */
 const soft = expect.configure({ soft: true });
 
+/**
+ * Moves inside the running client, as its own links do: a reload per page would spend most of
+ * the tour starting the client again. The headings on screen are marked first, so the check
+ * below waits for the next page's own.
+ */
+const go = (path: string) =>
+  page(
+    `const path = arguments[0];
+     if (location.pathname + location.search !== path) {
+       document.querySelectorAll('h1, h2, h3').forEach((h) => h.setAttribute('data-tour-old', ''));
+       history.pushState(null, '', path);
+       dispatchEvent(new PopStateEvent('popstate'));
+     }
+     arguments[1]();`,
+    [path],
+  );
+
 async function visit(stop: Stop, chart: number): Promise<void> {
-  await driver.navigate(ORIGIN + stop.path.replace('{chart}', String(chart)));
+  await go(stop.path.replace('{chart}', String(chart)));
   const found = matches(stop.heading);
+  const tab = stop.tab ?? '';
+  if (tab) await driver.click(`//*[@role="tab"][normalize-space(.)=${JSON.stringify(tab)}]`, 15_000, 'xpath');
   await soft
     .poll(
       async () => {
         const now = await seen();
-        return now.broken || (found(now.headings) ? 'ok' : `headings: ${now.headings.join(' | ') || 'none'}`);
+        if (now.broken) return now.broken;
+        // A chart keeps its header while the tabs change: the selected tab shows the move.
+        if (tab && now.tab !== tab) return `tab: ${now.tab || 'none'}`;
+        return found(tab ? now.all : now.headings) ? 'ok' : `headings: ${now.headings.join(' | ') || 'none'}`;
       },
       { message: `${stop.shot} (${stop.path})`, timeout: 20_000 },
     )
@@ -129,7 +173,15 @@ async function openAssistant(): Promise<void> {
 }
 
 async function openEditor(): Promise<void> {
+  await driver.clickButton('New appointment');
   await expect.poll(() => page<boolean>('arguments[0](!!document.querySelector("[data-testid=appointment-editor]"))')).toBe(true);
+}
+
+/** An owner's switch from the practice console to their own clinician home. */
+async function clinicianMode(): Promise<void> {
+  await choose('Clinician');
+  await expect.poll(() => driver.url()).toBe(`${ORIGIN}/dashboard`);
+  await expect.poll(async () => (await seen()).headings.some((h) => h.includes('Omar'))).toBe(true);
 }
 
 async function openWeek(): Promise<void> {
@@ -144,12 +196,13 @@ const ROLES: Record<string, Role> = {
     name: 'Lena Ortiz',
     stops: [
       { shot: 'licensed-home', path: '/dashboard', heading: /Lena/ },
-      { shot: 'assistant-panel', path: '/dashboard', heading: /Lena/, then: openAssistant },
       { shot: 'caseload', path: '/patients', heading: 'Clients' },
-      ...['overview', 'timeline', 'sessions', 'plan', 'safety', 'tasks', 'supervision', 'documents', 'letters'].map((tab) => ({
-        shot: `chart-${tab}`,
-        path: `/patients/{chart}?tab=${tab}`,
+      // The chart reads its tab from the address when it opens; after that the tabs switch it.
+      ...['Overview', 'Timeline', 'Sessions', 'Plan', 'Safety', 'Tasks', 'Documents', 'Letters'].map((tab) => ({
+        shot: `chart-${tab.toLowerCase()}`,
+        path: '/patients/{chart}',
         heading: CHART,
+        tab,
       })),
       { shot: 'note-editor', path: '/patients/{chart}/sessions/new', heading: CHART },
       { shot: 'unsigned-notes', path: '/unsigned', heading: /Unsigned session notes|All caught up/ },
@@ -157,13 +210,16 @@ const ROLES: Record<string, Role> = {
       { shot: 'workspace', path: '/workspace', heading: 'Session Workspace' },
       { shot: 'outcomes', path: '/outcomes', heading: 'Outcome Tracking' },
       { shot: 'outcomes-client', path: '/outcomes?tab=client&patient={chart}', heading: 'Outcome Tracking' },
-      { shot: 'acuity-board', path: '/acuity', heading: /acuity/i },
+      { shot: 'acuity-board', path: '/acuity', heading: 'High-acuity board' },
       { shot: 'schedule-today', path: '/schedule', heading: 'Schedule' },
+      // The same page: each view is chosen on it, as a clinician would.
       { shot: 'schedule-week', path: '/schedule', heading: 'Schedule', then: openWeek },
       { shot: 'schedule-month', path: '/schedule', heading: 'Schedule', then: () => choose('Month') },
-      { shot: 'appointment-editor', path: '/schedule?new=1', heading: 'Schedule', then: openEditor },
+      { shot: 'appointment-editor', path: '/schedule', heading: 'Schedule', then: openEditor },
       { shot: 'chart-import', path: '/m/paste', heading: 'Bring a client in from your EHR' },
       { shot: 'settings', path: '/settings', heading: 'Settings' },
+      // Last: the panel stays open over whatever page comes next.
+      { shot: 'assistant-panel', path: '/dashboard', heading: /Lena/, then: openAssistant },
     ],
   },
   associate: {
@@ -188,18 +244,27 @@ const ROLES: Record<string, Role> = {
     email: 'owner@demo.nuvo.test',
     home: '/practice-admin',
     name: 'Omar Reyes',
-    stops: [{ shot: 'owner-home', path: '/practice-admin', heading: /.+/ }],
+    stops: [
+      { shot: 'owner-home', path: '/practice-admin', heading: 'Practice Admin' },
+      { shot: 'owner-clinician-home', path: '/practice-admin', heading: 'Practice Admin', then: clinicianMode },
+    ],
   },
 };
 
 test.beforeAll(async () => {
-  test.setTimeout(90_000);
+  test.setTimeout(150_000);
   const built = desktopBuild();
   box = sandbox();
+  // With a finished offline setup the setup card stays out of the way, as for most clinicians.
+  const local = sidecarBeside(built.binary);
+  if (local) prepareModelFolder(box.env, { chosen: true });
   service = await startService(built.port, box.env);
   ({ driver, process: driverProcess } = await startDriver(box.env));
+  // The local model server's port is fixed: one left by an earlier program must be gone first.
+  if (local) await expect.poll(() => portIsFree(8765), { timeout: 30_000 }).toBe(true);
   await driver.start(built.binary);
   await driver.resize(1280, 800);
+  if (local) await expect.poll(localModelLoaded, { timeout: 60_000, intervals: [500] }).toBe(true);
   await expect.poll(() => driver.url(), { timeout: 30_000 }).toBe(`${ORIGIN}/login`);
 });
 
