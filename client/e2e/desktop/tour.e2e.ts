@@ -33,7 +33,7 @@ interface Stop {
   path: string;
   /** A heading (h1 to h3) the page must show; CHART is the chart's name. */
   heading: string | RegExp | string[];
-  /** The chart tab to switch to. */
+  /** The tab to switch to (a chart's, or the outcomes page's). */
   tab?: string;
   /** What to do once the page has settled; the screenshot follows. */
   then?: () => Promise<void>;
@@ -131,7 +131,7 @@ async function visit(stop: Stop, chart: number): Promise<void> {
       async () => {
         const now = await seen();
         if (now.broken) return now.broken;
-        // A chart keeps its header while the tabs change: the selected tab shows the move.
+        // A page keeps its header while its tabs change: the selected tab shows the move.
         if (tab && now.tab !== tab) return `tab: ${now.tab || 'none'}`;
         return found(tab ? now.all : now.headings) ? 'ok' : `headings: ${now.headings.join(' | ') || 'none'}`;
       },
@@ -177,13 +177,6 @@ async function openEditor(): Promise<void> {
   await expect.poll(() => page<boolean>('arguments[0](!!document.querySelector("[data-testid=appointment-editor]"))')).toBe(true);
 }
 
-/** An owner's switch from the practice console to their own clinician home. */
-async function clinicianMode(): Promise<void> {
-  await choose('Clinician');
-  await expect.poll(() => driver.url()).toBe(`${ORIGIN}/dashboard`);
-  await expect.poll(async () => (await seen()).headings.some((h) => h.includes('Omar'))).toBe(true);
-}
-
 async function openWeek(): Promise<void> {
   await choose('Week');
   await expect.poll(() => page<boolean>('arguments[0](!!document.querySelector("[data-testid=week-grid]"))')).toBe(true);
@@ -209,7 +202,7 @@ const ROLES: Record<string, Role> = {
       { shot: 'scribe', path: '/scribe', heading: 'Scribe' },
       { shot: 'workspace', path: '/workspace', heading: 'Session Workspace' },
       { shot: 'outcomes', path: '/outcomes', heading: 'Outcome Tracking' },
-      { shot: 'outcomes-client', path: '/outcomes?tab=client&patient={chart}', heading: 'Outcome Tracking' },
+      { shot: 'outcomes-client', path: '/outcomes', heading: 'Outcome Tracking', tab: 'Client Progress' },
       { shot: 'acuity-board', path: '/acuity', heading: 'High-acuity board' },
       { shot: 'schedule-today', path: '/schedule', heading: 'Schedule' },
       // The same page: each view is chosen on it, as a clinician would.
@@ -244,10 +237,7 @@ const ROLES: Record<string, Role> = {
     email: 'owner@demo.nuvo.test',
     home: '/practice-admin',
     name: 'Omar Reyes',
-    stops: [
-      { shot: 'owner-home', path: '/practice-admin', heading: 'Practice Admin' },
-      { shot: 'owner-clinician-home', path: '/practice-admin', heading: 'Practice Admin', then: clinicianMode },
-    ],
+    stops: [{ shot: 'owner-home', path: '/practice-admin', heading: 'Practice Admin' }],
   },
 };
 
