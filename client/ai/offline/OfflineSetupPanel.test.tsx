@@ -111,7 +111,7 @@ describe('OfflineSetupPanel', () => {
     const view = render(inApp(null));
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(screen.queryByText('Set up offline AI')).not.toBeInTheDocument();
-    view.rerender(inApp({ id: 1, first_name: 'Lena' } as Therapist));
+    view.rerender(inApp({ id: 1, email: 'lena@example.org', full_name: 'Lena Ortiz' }));
     expect(await screen.findByText('Compact')).toBeInTheDocument();
   });
 
