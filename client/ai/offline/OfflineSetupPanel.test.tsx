@@ -1,6 +1,8 @@
 import { MantineProvider } from '@mantine/core';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { AuthContext, type AuthContextValue } from '../../core/auth/AuthProvider';
+import type { Therapist } from '../../core/auth/types';
 import { enterDesktopHost, installFakeService, json, withCleanPlatform } from '../../core/testing/fakeService';
 import { renderPage } from '../../core/testing/render';
 import OfflineSetupPanel, { SIDECAR_READY_EVENT, STATUS_POLL_MS } from './OfflineSetupPanel';
@@ -90,6 +92,29 @@ describe('OfflineSetupPanel', () => {
     expect(screen.queryByText(/sha256/)).not.toBeInTheDocument();
   });
 
+  it('waits for a clinician to sign in: the sign-in pages keep their button clear', async () => {
+    installFakeService({ 'GET /nuvo/status': status({ requires_selection: true, reason: 'needs_selection' }) });
+    const auth = (therapist: Therapist | null): AuthContextValue => ({
+      therapist,
+      isLoading: false,
+      login: () => undefined,
+      logout: async () => undefined,
+      refreshTherapist: async () => undefined,
+    });
+    const inApp = (therapist: Therapist | null) => (
+      <MantineProvider>
+        <AuthContext.Provider value={auth(therapist)}>
+          <OfflineSetupPanel />
+        </AuthContext.Provider>
+      </MantineProvider>
+    );
+    const view = render(inApp(null));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(screen.queryByText('Set up offline AI')).not.toBeInTheDocument();
+    view.rerender(inApp({ id: 1, email: 'lena@example.org', full_name: 'Lena Ortiz' }));
+    expect(await screen.findByText('Compact')).toBeInTheDocument();
+  });
+
   it('renders nothing once the model is ready, and nothing before the first answer', async () => {
     const service = installFakeService({ 'GET /nuvo/status': status({ ready: true, selected_model: 'compact' }) });
     show();
@@ -165,7 +190,7 @@ describe('OfflineSetupPanel', () => {
 });
 
 describe('the setup card in the app', () => {
-  it('is mounted inside the desktop window on any route, and never outside it', async () => {
+  it('is mounted inside the desktop window on any route, sign-in included, and never outside it', async () => {
     const answer = status({ requires_selection: true, reason: 'needs_selection' });
     let service = installFakeService({ 'GET /nuvo/status': answer });
     const outside = renderPage('/login');
@@ -179,7 +204,9 @@ describe('the setup card in the app', () => {
     service = installFakeService({ 'GET /nuvo/status': answer });
     renderPage('/login');
     expect(await screen.findByRole('button', { name: 'Sign in' })).toBeInTheDocument();
-    expect(await screen.findByText('Set up offline AI')).toBeInTheDocument();
-    expect(service.callsTo('GET', '/nuvo/status').length).toBeGreaterThan(0);
+    // Mounted and asking, but out of the way until a clinician has signed in.
+    await waitFor(() => expect(service.callsTo('GET', '/nuvo/status').length).toBeGreaterThan(0));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(screen.queryByText('Set up offline AI')).not.toBeInTheDocument();
   }, 20_000);
 });

@@ -1,5 +1,6 @@
 import { Alert, Button, Card, Progress, Stack, Text, UnstyledButton } from '@mantine/core';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useContext, useEffect, useRef, useState } from 'react';
+import { AuthContext } from '../../core/auth/AuthProvider';
 import { getDesktopHost, isDesktopHost } from '../../core/desktop/host';
 import { phrase, translate } from '../../core/i18n';
 import { forgetSidecarReadiness, jsonFields, sidecarFetch } from './sidecar';
@@ -52,6 +53,7 @@ function OfflineSetupCard() {
   const [status, setStatus] = useState<SidecarStatus | null>(null);
   const [message, setMessage] = useState<string | null>(null);
   const [selecting, setSelecting] = useState(false);
+  const auth = useContext(AuthContext);
   // A slow answer that lands after a newer one must not put the older state back.
   const latest = useRef(0);
 
@@ -114,6 +116,10 @@ function OfflineSetupCard() {
       setSelecting(false);
     }
   };
+
+  // The sign-in pages keep their form on the right, where the card would sit over the button
+  // that signs in; setup waits for a clinician, who is the one to keep Nuvo open while it runs.
+  if (auth && !auth.isLoading && !auth.therapist) return null;
 
   if (!status) {
     if (!message) return null;

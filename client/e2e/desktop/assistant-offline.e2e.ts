@@ -1,27 +1,25 @@
-import { type ChildProcess, execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import type { ChildProcess } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { expect, test } from '@playwright/test';
 import {
   desktopBuild,
+  localModelLoaded,
   type Driver,
   portIsFree,
-  repoDir,
+  prepareModelFolder,
   sandbox,
-  SIDECAR_NAME,
-  sidecarBuildDir,
+  saveScreenshot,
+  sidecarBeside,
   startDriver,
   startService,
   stop,
+  TEST_MODEL,
   type Sandbox,
   type WebDriver,
 } from './support';
 
 const DEMO_PASSWORD = process.env.NUVO_DEV_DEMO_CLINICIAN_PASSWORD || 'nuvo-demo-clinician';
-/** The program's data folder under the user's data location, and the models folder in it. */
-const APP_IDENTIFIER = 'app.nuvo.desktop';
-const LOCAL_MODEL = 'http://127.0.0.1:8765';
 const QUESTION = 'Ideas for sleep hygiene?';
 
 let service: ChildProcess | undefined;
@@ -29,40 +27,7 @@ let started: Driver | undefined;
 let box: Sandbox;
 let driver: WebDriver;
 let port = 0;
-
-/**
- * A generated model left where the local model server keeps a finished setup: the file and the
- * record of the choice. The download address is never used, since the file is already there
- * (the server still checks its size and checksum before loading it).
- */
-function installModel(dataHome: string): void {
-  const models = path.join(dataHome, APP_IDENTIFIER, 'models');
-  mkdirSync(models, { recursive: true });
-  const file = path.join(models, 'tiny.gguf');
-  // Run as its own program: its first line names the system Python, which has numpy.
-  execFileSync(
-    path.join(repoDir, 'sidecar', 'tools', 'make_test_model.py'),
-    [file, '--gguf-py', path.join(sidecarBuildDir, 'llama.cpp', 'gguf-py')],
-    { stdio: ['ignore', 'ignore', 'inherit'] },
-  );
-  const data = readFileSync(file);
-  const choice = {
-    key: 'tiny',
-    name: 'Test model',
-    tagline: 'Generated for this test',
-    size_bytes: data.length,
-    url: 'https://nuvo.example/downloads/desktop/models/tiny.gguf',
-    sha256: createHash('sha256').update(data).digest('hex'),
-  };
-  writeFileSync(path.join(models, 'selection.json'), JSON.stringify(choice));
-}
-
-async function modelLoaded(): Promise<boolean> {
-  const answer = await fetch(`${LOCAL_MODEL}/health`).catch(() => null);
-  if (!answer?.ok) return false;
-  const body = (await answer.json().catch(() => ({}))) as { model_loaded?: unknown };
-  return body.model_loaded === true;
-}
+let modelsDir = '';
 
 /** The program's own lines, for a failure to show what the local model server said. */
 const programLines = () =>
@@ -79,17 +44,18 @@ test.beforeAll(async () => {
   test.setTimeout(120_000);
   const built = desktopBuild();
   port = built.port;
-  if (!existsSync(path.join(path.dirname(built.binary), SIDECAR_NAME))) {
+  if (!sidecarBeside(built.binary)) {
     throw new Error('The local model server is not built: run `make sidecar` first.');
   }
   box = sandbox();
-  installModel(box.env.XDG_DATA_HOME ?? '');
+  modelsDir = prepareModelFolder(box.env, { chosen: false });
   service = await startService(port, box.env);
   started = await startDriver(box.env);
   driver = started.driver;
   // The server's port is fixed: one left by an earlier program must be gone first.
   await expect.poll(() => portIsFree(8765), { timeout: 30_000 }).toBe(true);
   await driver.start(built.binary);
+  await driver.resize(1280, 800);
 });
 
 test.afterEach(() => {
@@ -116,14 +82,35 @@ test('with the service unreachable, the assistant answers from the local model, 
   await expect.poll(() => driver.url(), { timeout: 30_000 }).toBe('nuvo://localhost/dashboard');
   await expect.poll(signedInName, { timeout: 30_000 }).toBe('Lena Ortiz');
 
+  // The setup panel offers what the catalogue lists, and the clinician picks the small model.
+  type Setup = { offers: string[]; text: string };
+  const setup = () =>
+    page<Setup>(`
+      const card = document.querySelector('[role=region][aria-label="Set up offline AI"]');
+      arguments[0]({
+        offers: [...(card?.querySelectorAll('button') ?? [])].map((b) => b.querySelector('p')?.textContent.trim() ?? ''),
+        text: card?.textContent ?? '',
+      });`);
+  await expect.poll(async () => (await setup()).offers, { timeout: 30_000 }).toEqual([TEST_MODEL, 'Larger model']);
+  expect((await setup()).text).toContain('4.5 GB / 16+ GB RAM');
+  await saveScreenshot(driver, 'offline-setup-choice');
+  await driver.click(
+    `//*[@role="region"][@aria-label="Set up offline AI"]//button[.//p[normalize-space(.)="${TEST_MODEL}"]]`,
+    15_000,
+    'xpath',
+  );
+
+  // The server checks and loads the file it already has, keeps the choice, and the panel goes.
+  await expect.poll(localModelLoaded, { timeout: 90_000, intervals: [500] }).toBe(true);
+  await expect.poll(async () => (await setup()).text, { timeout: 15_000 }).toBe('');
+  const kept = JSON.parse(readFileSync(path.join(modelsDir, 'selection.json'), 'utf8')) as { key?: string };
+  expect(kept.key).toBe('tiny');
+
   // Then the service goes away, and the window opens again on a closed port.
   await stop(service);
   expect(await portIsFree(port)).toBe(true);
   await driver.navigate('nuvo://localhost/dashboard');
   await expect.poll(signedInName, { timeout: 30_000 }).toBe('Lena Ortiz');
-
-  // The program started the local model server beside it, which loads the installed model.
-  await expect.poll(modelLoaded, { timeout: 90_000, intervals: [500] }).toBe(true);
 
   await driver.click('[data-testid=assistant-launcher]');
   await driver.type('textarea[aria-label="Message Nuvo"]', QUESTION);
@@ -148,4 +135,5 @@ test('with the service unreachable, the assistant answers from the local model, 
   const finished = await reply();
   expect(finished).toMatchObject({ user: [QUESTION], badge: 'Offline', errors: '' });
   expect(finished.answer.length).toBeGreaterThan(0);
+  await saveScreenshot(driver, 'assistant-offline-answer');
 });

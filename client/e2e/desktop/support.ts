@@ -1,9 +1,11 @@
 import { type ChildProcess, execFileSync, spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { test } from '@playwright/test';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const clientDir = path.resolve(here, '..', '..');
@@ -257,6 +259,11 @@ export class WebDriver {
     await this.call('POST', `/session/${this.session}/url`, { url });
   }
 
+  /** Sizes the window's outer frame, so screenshots come out the same on every display. */
+  async resize(width: number, height: number): Promise<void> {
+    await this.call('POST', `/session/${this.session}/window/rect`, { width, height });
+  }
+
   /** The window as a PNG. */
   async screenshot(): Promise<Buffer> {
     return Buffer.from((await this.call('GET', `/session/${this.session}/screenshot`)) as string, 'base64');
@@ -295,4 +302,69 @@ export class WebDriver {
       timeoutMs,
     );
   }
+}
+
+/** The window as it looks now, kept with the test's results under the given name. */
+export async function saveScreenshot(driver: WebDriver, name: string): Promise<string> {
+  const file = test.info().outputPath(`${name}.png`);
+  mkdirSync(path.dirname(file), { recursive: true });
+  writeFileSync(file, await driver.screenshot());
+  return file;
+}
+
+export const TEST_MODEL = 'Test model';
+/** The program's data folder under the user's data location. */
+const APP_IDENTIFIER = 'app.nuvo.desktop';
+
+/**
+ * A generated model already in the program's models folder, and the catalogue the local model
+ * server read on an earlier online run, offering it beside a larger option. With `chosen` the
+ * choice is recorded too, as after a finished setup; without it the clinician makes it in the
+ * window. The download addresses are never used, since the file is already there (the server
+ * still checks its size and checksum before loading it). Answers the models folder.
+ */
+export function prepareModelFolder(env: NodeJS.ProcessEnv, { chosen }: { chosen: boolean }): string {
+  const models = path.join(env.XDG_DATA_HOME ?? '', APP_IDENTIFIER, 'models');
+  mkdirSync(models, { recursive: true });
+  const file = path.join(models, 'tiny.gguf');
+  // Run as its own program: its first line names the system Python, which has numpy.
+  execFileSync(
+    path.join(repoDir, 'sidecar', 'tools', 'make_test_model.py'),
+    [file, '--gguf-py', path.join(sidecarBuildDir, 'llama.cpp', 'gguf-py')],
+    { stdio: ['ignore', 'ignore', 'inherit'] },
+  );
+  const data = readFileSync(file);
+  const offers = [
+    {
+      key: 'tiny',
+      name: TEST_MODEL,
+      tagline: 'Generated for this test',
+      size_bytes: data.length,
+      url: 'https://nuvo.example/downloads/desktop/models/tiny.gguf',
+      sha256: createHash('sha256').update(data).digest('hex'),
+    },
+    {
+      key: 'larger',
+      name: 'Larger model',
+      tagline: 'Never downloaded here',
+      size_bytes: 4_831_838_208,
+      min_ram_gb: 16,
+      url: 'https://nuvo.example/downloads/desktop/models/larger.gguf',
+      sha256: 'ab'.repeat(32),
+    },
+  ];
+  writeFileSync(path.join(models, 'catalogue.json'), JSON.stringify({ models: offers }));
+  if (chosen) writeFileSync(path.join(models, 'selection.json'), JSON.stringify(offers[0]));
+  return models;
+}
+
+/** Whether the local model server was built and placed beside the program. */
+export const sidecarBeside = (binary: string) => existsSync(path.join(path.dirname(binary), SIDECAR_NAME));
+
+/** Whether the local model server beside the program answers with its model loaded. */
+export async function localModelLoaded(): Promise<boolean> {
+  const answer = await fetch('http://127.0.0.1:8765/health').catch(() => null);
+  if (!answer?.ok) return false;
+  const body = (await answer.json().catch(() => ({}))) as { model_loaded?: unknown };
+  return body.model_loaded === true;
 }
