@@ -4,6 +4,7 @@ import { startFakeModelServer, type Scenario } from '../ai/testing.js';
 import { AI_SENTENCES } from '../ai/provider.js';
 import { buildServer } from '../server.js';
 import { bearerFor, DESKTOP, testConfig } from '../testing.js';
+import { CONCERNS, fittingConcern } from './seed.js';
 
 let app: FastifyInstance;
 let lena: Record<string, string>;
@@ -283,5 +284,21 @@ describe('demo caseloads', () => {
       expect(row.age, row.display_name).toBe(today.getFullYear() - y - (before ? 1 : 0));
     }
     expect(new Set(lenas.map((r) => r.latest_measure?.score).filter((s) => s !== undefined)).size).toBeGreaterThan(6);
+  });
+
+  it('give a concern only to someone it can belong to', async () => {
+    type Row = { display_name: string; icd10_codes?: string; gender?: string; age?: number };
+    const everyone = [lena, amir].flatMap(async (token) => (await call(token, 'GET', '/patients')).json() as Row[]);
+    const postpartum = (await Promise.all(everyone)).flat().filter((r) => r.icd10_codes?.includes('F53'));
+    expect(postpartum.length).toBeGreaterThan(0);
+    for (const row of postpartum) {
+      expect(row.gender).toBeDefined();
+      expect(row.gender, row.display_name).not.toBe('Male');
+      expect(row.age, row.display_name).toBeLessThanOrEqual(45);
+    }
+    // The person the drawn concern did not fit keeps their draw and takes the next concern instead.
+    const postpartumConcern = CONCERNS.find((c) => c.icd === 'F53.0')!;
+    expect(fittingConcern(postpartumConcern, 64, 'Male')).not.toBe(postpartumConcern);
+    expect(fittingConcern(postpartumConcern, 31, 'Female')).toBe(postpartumConcern);
   });
 });

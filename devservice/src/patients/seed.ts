@@ -115,6 +115,8 @@ export interface Concern {
   start: [number, number];
   weeks: string[];
   goals: string;
+  /** Who the concern can belong to, when not everyone (a diagnosis that needs a recent birth). */
+  fits?: (age: number, gender: string) => boolean;
 }
 export const CONCERNS: Concern[] = [
   {
@@ -227,6 +229,7 @@ export const CONCERNS: Concern[] = [
     start: [16, 27],
     weeks: ['Slept while partner did a night feed.', 'Joined a new parents group; felt less alone.'],
     goals: 'Rest and support; enjoy time with the baby',
+    fits: (age, gender) => age >= 18 && age <= 45 && gender !== 'Male',
   },
 ];
 // Most screenings are documented; a few are still missing, as in a real caseload.
@@ -377,6 +380,19 @@ const GARCIAS: Unit = {
 };
 
 /** One individual client drawn from the pools, with a name this caseload does not use yet. */
+/**
+ * The drawn concern, or the next one in the list that fits this person. No further draw is made,
+ * so every other demo client stays as it was.
+ */
+export function fittingConcern(drawn: Concern, age: number, gender: string): Concern {
+  const start = CONCERNS.indexOf(drawn);
+  for (let step = 0; step < CONCERNS.length; step += 1) {
+    const concern = CONCERNS[(start + step) % CONCERNS.length]!;
+    if (!concern.fits || concern.fits(age, gender)) return concern;
+  }
+  return drawn;
+}
+
 export function drawIndividual(
   random: Random,
   ages: [number, number],
@@ -390,10 +406,12 @@ export function drawIndividual(
   }
   used.add(first);
   used.add(`${first} ${last}`);
-  const concern = pick(random, CONCERNS);
+  const drawn = pick(random, CONCERNS);
   const age = between(random, ages[0], ages[1]);
   const dob = random() < 0.85 ? birthDate(random, age) : null;
   const payer = pick(random, PAYERS);
+  const gender = pick(random, GENDERS);
+  const concern = fittingConcern(drawn, dob ? ageFrom(dob) : age, gender);
   const fields: Fields = {
     first_name: first,
     last_name: last,
@@ -401,7 +419,7 @@ export function drawIndividual(
     client_type: 'individual',
     case_type: 'individual',
     age: dob ? ageFrom(dob) : age,
-    gender: pick(random, GENDERS),
+    gender,
     date_of_birth: dob,
     email: random() < 0.85 ? `${first}.${last}@example.test`.toLowerCase() : null,
     phone: random() < 0.75 ? `(555) 01${String(between(random, 10, 99))}-${between(random, 1000, 9999)}` : null,
