@@ -1,5 +1,5 @@
-import { screen, waitFor, within } from '@testing-library/react';
-import { Route, Routes } from 'react-router';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { Link, Route, Routes } from 'react-router';
 import { describe, expect, it } from 'vitest';
 import { installFakeService, json, withCleanPlatform } from '../../core/testing/fakeService';
 import { sessionScript } from '../../core/testing/session';
@@ -127,6 +127,32 @@ describe('chart', () => {
     renderChart(path);
     expect(await screen.findByRole('tab', { name: tab })).toHaveAttribute('aria-selected', 'true');
     expect(screen.queryByRole('tab', { name: 'Supervision' })).toBeNull();
+  });
+
+  it('follows a link to another tab while the chart is open', async () => {
+    installFakeService({
+      ...SIGNED_IN,
+      'GET /patients/1': json(RECORD),
+      'GET /patients/1/sessions': json([]),
+      'GET /ai/letters/templates': json({ templates: [] }),
+    });
+    renderInSessions(
+      <Routes>
+        <Route
+          path="/patients/:id"
+          element={
+            <>
+              <Link to="/patients/1?tab=letters">to letters</Link>
+              <PatientDetail />
+            </>
+          }
+        />
+      </Routes>,
+      '/patients/1?tab=sessions',
+    );
+    expect(await screen.findByRole('tab', { name: 'Sessions' })).toHaveAttribute('aria-selected', 'true');
+    fireEvent.click(screen.getByRole('link', { name: 'to letters' }));
+    await waitFor(() => expect(screen.getByRole('tab', { name: 'Letters' })).toHaveAttribute('aria-selected', 'true'));
   });
 
   it.each([

@@ -7,7 +7,7 @@ import { phrase, translate } from '../../core/i18n';
 import { displayName } from '../../core/lib/displayName';
 import { isSample } from '../patients/patients.logic';
 import { chartKeys, fetchCaseIntelligence, fetchChart, fetchChartHeader, promoteSample, type ChartData } from './api';
-import { initialTab, TAB_LABELS, visibleTabs, type ChartTab } from './chart.logic';
+import { initialTab, linkedTab, TAB_LABELS, visibleTabs, type ChartTab } from './chart.logic';
 import { ChartHeader } from './ChartHeader';
 import { LettersTab } from './LettersTab';
 import { OverviewTab } from './OverviewTab';
@@ -38,6 +38,11 @@ function Chart({ id }: { id: number }) {
   const queryClient = useQueryClient();
   const [params, setParams] = useSearchParams();
   const [tab, setTab] = useState<ChartTab>(() => initialTab(params));
+  // A link to another tab of the chart already open (an alert, the assistant) switches to it.
+  const linked = linkedTab(params);
+  useEffect(() => {
+    if (linked) setTab(linked);
+  }, [linked]);
   const [editing, setEditing] = useState(false);
   const [videoOpen, setVideoOpen] = useState(false);
 

@@ -13,12 +13,17 @@ export type ChartTab = (typeof CHART_TABS)[number];
 /** Tabs a link may open directly; the timeline is not one of them. */
 const DEEP_LINK_TABS: readonly string[] = ['overview', 'sessions', 'plan', 'safety', 'tasks', 'supervision', 'documents', 'letters'];
 
-export function initialTab(params: URLSearchParams): ChartTab {
+/** The tab the address names, when it names one a link may open. */
+export function linkedTab(params: URLSearchParams): ChartTab | null {
   for (const key of ['focus', 'tab']) {
     const value = params.get(key);
     if (value && DEEP_LINK_TABS.includes(value)) return value as ChartTab;
   }
-  return 'overview';
+  return null;
+}
+
+export function initialTab(params: URLSearchParams): ChartTab {
+  return linkedTab(params) ?? 'overview';
 }
 
 export function visibleTabs(credentialType: string | null | undefined): ChartTab[] {

@@ -749,6 +749,15 @@ export default function Outcomes() {
     TABS.includes(requested as Tab) ? (requested as Tab) : params.get('patient') ? 'client' : 'overview',
   );
   const [patientId, setPatientId] = useState<number | null>(() => (params.get('patient') ? Number(params.get('patient')) : null));
+  // A link that names a tab or a client while the page is open (an alert, the assistant) is followed.
+  const linkedPatient = params.get('patient');
+  useEffect(() => {
+    if (linkedPatient) setPatientId(Number(linkedPatient));
+  }, [linkedPatient]);
+  useEffect(() => {
+    if (TABS.includes(requested as Tab)) setTab(requested as Tab);
+    else if (linkedPatient) setTab('client');
+  }, [requested, linkedPatient]);
   const [filter, setFilter] = useState<AlertFilter>('all');
   const [administerFirst, setAdministerFirst] = useState(false);
   const navigate = useNavigate();

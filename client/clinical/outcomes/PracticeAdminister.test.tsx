@@ -1,4 +1,5 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
+import { Link } from 'react-router';
 import { describe, expect, it } from 'vitest';
 import { withCleanPlatform, json } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
@@ -64,5 +65,27 @@ describe("the practice tab's Administer Assessment", () => {
     expect(await screen.findByText('Add patients first')).toBeInTheDocument();
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(screen.getByRole('tab', { name: 'Practice Overview' })).toHaveAttribute('aria-selected', 'true');
+  });
+});
+
+describe('a link while the page is open', () => {
+  it('switches to the tab it names', async () => {
+    signedInAs('licensed', {
+      'GET /patients': json(caseload),
+      'GET /assessments/alerts': json([]),
+      'GET /assessments/practice': json(practice),
+      'GET /assessments/mbc-adherence': json({ adherence_rate: null, sessions_with_mbc: 0, total_sessions: 0 }),
+      'GET /assessments/practice-trend': json({ points: [] }),
+    });
+    renderInSessions(
+      <>
+        <Link to="/outcomes?tab=alerts">to alerts</Link>
+        <Outcomes />
+      </>,
+      '/outcomes?tab=practice',
+    );
+    expect(await screen.findByRole('tab', { name: 'Practice Overview' })).toHaveAttribute('aria-selected', 'true');
+    fireEvent.click(screen.getByRole('link', { name: 'to alerts' }));
+    await waitFor(() => expect(screen.getByRole('tab', { name: 'Alerts' })).toHaveAttribute('aria-selected', 'true'));
   });
 });
