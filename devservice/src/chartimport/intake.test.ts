@@ -161,6 +161,15 @@ describe('the intake reader', () => {
       'Client Overview\n[x] Anxiety\n[x] Drinking most nights',
       { symptomChecklist: ['Anxiety'], riskFlags: ['Substance misuse'], reasonForTherapy: [], copingSkills: [] },
     ],
+    [
+      'a risk ticked or listed under another checklist, which still raises the flag',
+      'Symptoms\n[x] Trouble sleeping\n[x] Thoughts of suicide\nReason for therapy: cutting, stress at work',
+      {
+        symptomChecklist: ['Sleep problems'],
+        riskFlags: ['Suicidal thoughts', 'Self-harm'],
+        reasonForTherapy: ['Stress at work or school'],
+      },
+    ],
   ])('reads checklists from %s', (_, text, expected) => {
     expect(readIntakeExtras(text, new Date('2026-12-13T12:00:00Z'))).toMatchObject(expected);
   });

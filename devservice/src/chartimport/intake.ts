@@ -226,7 +226,10 @@ export function readIntakeExtras(text: string, today: Date): IntakeExtras {
     for (const raw of items) {
       const item = raw.trim().toLowerCase();
       if (!item || NEGATED.test(item)) continue;
-      for (const key of keys) pick(CHECKLISTS[key].table, item).forEach((value) => lists[key].add(value));
+      // A risk is flagged whichever list it was written under: a form that puts "thoughts of
+      // suicide" among its symptoms must not leave the risk list looking clear.
+      for (const key of new Set<ChecklistKey>([...keys, 'riskFlags']))
+        pick(CHECKLISTS[key].table, item).forEach((value) => lists[key].add(value));
     }
   };
   // A ticked box belongs to the checklist whose heading it sits under; without one it is read as a
