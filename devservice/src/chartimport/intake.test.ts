@@ -162,6 +162,11 @@ describe('the intake reader', () => {
       { symptomChecklist: ['Anxiety'], riskFlags: ['Substance misuse'], reasonForTherapy: [], copingSkills: [] },
     ],
     [
+      'ticked boxes after unticked ones, still under their heading',
+      'Reason for therapy\n[ ] Trauma\n[x] Grief or loss\n☐ Low mood\n( ) Legal\n[x] Stress at work',
+      { reasonForTherapy: ['Grief or loss', 'Stress at work or school'], symptomChecklist: [] },
+    ],
+    [
       'a risk ticked or listed under another checklist, which still raises the flag',
       'Symptoms\n[x] Trouble sleeping\n[x] Thoughts of suicide\nReason for therapy: cutting, stress at work',
       {

@@ -173,6 +173,7 @@ const MSE_LABELS: [RegExp, string][] = [
 /** A denial is a finding about what is absent; it never ticks the box it names. */
 const NEGATED = /\b(?:no|not|denies|denied|without|none)\b/;
 const CHECKED = /^(?:\[[xX✓✔]\]|\([xX]\)|[☒☑✓✔✅])\s*(.+)$/u;
+const UNCHECKED = /^(?:\[\s*\]|\(\s*\)|[☐□])\s*\S/u;
 
 export interface IntakeExtras {
   reasonForTherapy: string[];
@@ -243,6 +244,8 @@ export function readIntakeExtras(text: string, today: Date): IntakeExtras {
       addItems([checked[1] ?? ''], heading ? [heading] : ['symptomChecklist', 'riskFlags']);
       continue;
     }
+    // An empty box ticks nothing, but the list goes on under the same heading.
+    if (UNCHECKED.test(line)) continue;
     const alone = /^([A-Za-z][A-Za-z /-]{1,40}?)\s*:?\s*$/.exec(line);
     heading = alone ? checklistOf((alone[1] ?? '').trim().toLowerCase()) : null;
     if (alone) continue;
