@@ -48,8 +48,7 @@ export function VoiceLogDialog({
         const proposal = await voiceLog(recording.blob, recording.type, today);
         if (visit.current === asked) onProposed(proposal);
       } catch (failure) {
-        if (visit.current === asked)
-          setError(failure instanceof Error && failure.message ? failure.message : translate(VOICE_LOG_FAILED));
+        if (visit.current === asked) setError(failure instanceof Error && failure.message ? failure.message : translate(VOICE_LOG_FAILED));
       } finally {
         setHearing(false);
       }
