@@ -168,10 +168,10 @@ describe('the intake reader', () => {
     ],
     [
       'a risk ticked or listed under another checklist, which still raises the flag',
-      'Symptoms\n[x] Trouble sleeping\n[x] Thoughts of suicide\nReason for therapy: cutting, stress at work',
+      'Symptoms\n[x] Trouble sleeping\n[x] Thoughts of suicide\nReason for therapy: drug use, stress at work\nWhat helps:\n[x] Cutting back on caffeine',
       {
         symptomChecklist: ['Sleep problems'],
-        riskFlags: ['Suicidal thoughts', 'Self-harm'],
+        riskFlags: ['Suicidal thoughts', 'Substance misuse'],
         reasonForTherapy: ['Stress at work or school'],
       },
     ],

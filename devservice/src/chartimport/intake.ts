@@ -228,8 +228,10 @@ export function readIntakeExtras(text: string, today: Date): IntakeExtras {
       const item = raw.trim().toLowerCase();
       if (!item || NEGATED.test(item)) continue;
       // A risk is flagged whichever list it was written under: a form that puts "thoughts of
-      // suicide" among its symptoms must not leave the risk list looking clear.
-      for (const key of new Set<ChecklistKey>([...keys, 'riskFlags']))
+      // suicide" among its symptoms must not leave the risk list looking clear. Coping lists are
+      // the exception, since "cutting back on caffeine" there is a strategy, not a warning.
+      const withRisk = keys.includes('copingSkills') ? keys : [...keys, 'riskFlags' as const];
+      for (const key of new Set<ChecklistKey>(withRisk))
         pick(CHECKLISTS[key].table, item).forEach((value) => lists[key].add(value));
     }
   };
