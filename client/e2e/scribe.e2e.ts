@@ -218,10 +218,17 @@ withSpeech.describe('dictation', () => {
       'Speaker 1: Client reported sleeping six hours most nights and less worry before work.\n' +
         'Speaker 2: We practiced paced breathing and reviewed the thought record. Plan: continue the sleep log and meet again next week.',
     );
-    const first = page.getByRole('textbox', { name: 'Speaker', exact: true }).first();
+    // A correction typed into the transcript survives passing through a label and renaming another.
+    await transcript.fill((await transcript.inputValue()).replace('six hours', 'seven hours'));
+    const labels = page.getByRole('textbox', { name: 'Speaker', exact: true });
+    await labels.last().focus();
+    await labels.last().blur();
+    await expect(transcript).toHaveValue(/sleeping seven hours/);
+    const first = labels.first();
     await first.fill('Partner A');
     await first.blur();
-    await expect(transcript).toHaveValue(/^Partner A: Client reported sleeping/);
+    await expect(transcript).toHaveValue(/^Partner A: Client reported sleeping seven hours/);
+    await expect(transcript).toHaveValue(/\nSpeaker 2: We practiced/);
   });
 
   withSpeech('a dictated recap from the microphone fills the note’s sections and is saved with it', async ({ page, speech }) => {

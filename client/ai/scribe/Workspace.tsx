@@ -95,6 +95,7 @@ import {
   MSE_LABELS,
   readTurns,
   REFERRAL_SOURCES,
+  relabelTranscript,
   separatedTurns,
   separationMissed,
   sortImport,
@@ -527,11 +528,12 @@ export default function Workspace() {
     await recorder.start();
   };
 
-  const relabel = (from: string, to: string) => {
-    if (!speakers) return;
-    const next = speakers.map((s) => (s.speaker === from ? { ...s, speaker: to } : s));
-    setSpeakers(next);
-    setTranscript(speakerTranscript(next));
+  // Leaving a label field unchanged, or blank, renames nothing: a blur alone must not touch the transcript.
+  const relabel = (from: string, typed: string) => {
+    const to = typed.trim();
+    if (!speakers || !to || to === from) return;
+    setSpeakers(speakers.map((s) => (s.speaker === from ? { ...s, speaker: to } : s)));
+    setTranscript((text) => relabelTranscript(text, from, to));
   };
 
   // --- source check, copy ----------------------------------------------------------------------
@@ -1113,7 +1115,10 @@ export default function Workspace() {
                           size="xs"
                           label={translate('Speaker')}
                           defaultValue={label}
-                          onBlur={(e) => relabel(label, e.currentTarget.value)}
+                          onBlur={(e) => {
+                            if (!e.currentTarget.value.trim()) e.currentTarget.value = label;
+                            relabel(label, e.currentTarget.value);
+                          }}
                         />
                       ))}
                     </Group>

@@ -9,6 +9,7 @@ import {
   normaliseLiving,
   normaliseReferral,
   readTurns,
+  relabelTranscript,
   sortImport,
 } from './import.logic';
 
@@ -158,5 +159,20 @@ describe('speaker turns kept with a draft', () => {
     ['a damaged entry', [{ speaker: 'Speaker 1', text: 'Hi.' }, { speaker: 2 }], null],
   ])('reads %s', (_, saved, turns) => {
     expect(readTurns(saved)).toEqual(turns);
+  });
+});
+
+describe('renaming a speaker in a transcript the clinician may have edited', () => {
+  const edited = 'Speaker 1: We argued twice, not three times.\nSpeaker 2: I felt unheard.\nSpeaker 10: Later.\nHe said "Speaker 1: no".';
+  it.each([
+    [
+      'renames only that label at the start of its lines and keeps the edits',
+      'Speaker 1',
+      'Therapist',
+      'Therapist: We argued twice, not three times.\nSpeaker 2: I felt unheard.\nSpeaker 10: Later.\nHe said "Speaker 1: no".',
+    ],
+    ['leaves the text alone for an unchanged name', 'Speaker 2', 'Speaker 2', edited],
+  ])('%s', (_, from, to, expected) => {
+    expect(relabelTranscript(edited, from, to)).toBe(expected);
   });
 });

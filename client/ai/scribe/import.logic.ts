@@ -341,6 +341,18 @@ export function separatedTurns(
 /** The transcript as one line per turn, so the labels can be read and relabelled. */
 export const speakerTranscript = (turns: readonly SpeakerTurn[]): string => turns.map((t) => `${t.speaker}: ${t.text}`).join('\n');
 
+/**
+ * Renames one speaker in the transcript as it now stands: the clinician may have corrected the
+ * words since the import, and rebuilding the text from the imported turns would throw that away.
+ */
+export function relabelTranscript(text: string, from: string, to: string): string {
+  const label = `${from}: `;
+  return text
+    .split('\n')
+    .map((line) => (line.startsWith(label) ? `${to}: ${line.slice(label.length)}` : line))
+    .join('\n');
+}
+
 /** Whether the answer asked for separation and did not get it, which the clinician is told. */
 export const separationMissed = (diarization: { enabled?: boolean; fallback?: boolean } | undefined, turns: SpeakerTurn[] | null) =>
   turns === null && Boolean(diarization?.enabled || diarization?.fallback);

@@ -125,6 +125,19 @@ describe('the connection in the scheduling settings', () => {
     await waitFor(() => expect(pageNavigation.assign).toHaveBeenCalledWith('/api/google/connect'));
   });
 
+  it('says the check failed, and not that sync is off, when the session check before leaving fails', async () => {
+    settings(
+      { configured: true, connected: false },
+      { 'GET /google/status': [json({ configured: true, connected: false }), new Error('offline')] },
+    );
+    renderInSessions(<ScheduleSettings />, '/schedule/settings');
+    const button = await screen.findByRole('button', { name: 'Connect Google Calendar' });
+    fireEvent.click(button);
+    expect(await screen.findByRole('status')).not.toHaveTextContent('isn’t turned on');
+    await waitFor(() => expect(button).not.toHaveAttribute('data-loading'));
+    expect(pageNavigation.assign).not.toHaveBeenCalled();
+  });
+
   it('in the desktop window, opens the consent address from the service in the system browser', async () => {
     enterDesktopHost();
     settings(

@@ -8,7 +8,7 @@ import { pageNavigation } from '../../core/api/navigation';
 import { phrase, translate } from '../../core/i18n';
 import { useDialogs } from '../../core/lib/dialogs';
 import { openExternal } from '../../core/lib/links';
-import { disconnectGoogle, fetchGoogleStatus, scheduleKeys, startGoogleConnect } from './api';
+import { checkGoogleStatus, disconnectGoogle, fetchGoogleStatus, scheduleKeys, startGoogleConnect } from './api';
 
 export interface Notice {
   text: string;
@@ -81,7 +81,15 @@ export function OutsideCalendarSection() {
     }
     // The connection starts with a page load, which cannot renew a lapsed session the way a call
     // does: one call first makes sure the session the service sees is a live one.
-    const fresh = await fetchGoogleStatus();
+    // A check that fails is a failure to say, not a sign that the connection is switched off.
+    let fresh;
+    try {
+      fresh = await checkGoogleStatus();
+    } catch (error) {
+      setBusy(false);
+      setNotice({ text: error instanceof Error && error.message ? error.message : connectionNotice('error').text, color: 'red' });
+      return;
+    }
     if (!fresh.configured) {
       setBusy(false);
       setNotice(connectionNotice('unconfigured'));

@@ -225,9 +225,14 @@ export interface GoogleStatus {
   connected_at?: string | null;
 }
 
+/** The connection state as the service tells it; throws when it cannot be asked. */
+export function checkGoogleStatus(): Promise<GoogleStatus> {
+  return getJson<GoogleStatus>('/google/status', { fallback: phrase('Something went wrong connecting Google Calendar.') });
+}
+
 export async function fetchGoogleStatus(): Promise<GoogleStatus> {
   try {
-    return await getJson<GoogleStatus>('/google/status', { fallback: phrase('Could not load') });
+    return await checkGoogleStatus();
   } catch {
     return { configured: false };
   }

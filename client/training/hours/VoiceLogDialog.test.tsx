@@ -70,6 +70,21 @@ async function speakOneSentence() {
 }
 
 describe('voice log', () => {
+  it('drops what the service heard once the dialog was cancelled while it listened', async () => {
+    let answer: (response: Response) => void = () => undefined;
+    installFakeService({ 'POST /hours/voice-log': () => new Promise<Response>((resolve) => (answer = resolve)) });
+    const onProposed = vi.fn();
+    const onClose = vi.fn();
+    renderInSessions(<VoiceLogDialog opened today="2030-05-06" onClose={onClose} onProposed={onProposed} onUseForm={vi.fn()} />);
+    await speakOneSentence();
+    await screen.findByText('Listening to your recording…');
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(onClose).toHaveBeenCalled();
+    answer(json({ entry: PROPOSAL }));
+    await vi.waitFor(() => expect(screen.queryByText('Listening to your recording…')).toBeNull());
+    expect(onProposed).not.toHaveBeenCalled();
+  });
+
   it.each([
     ['the preferred type', ['audio/webm;codecs=opus', 'audio/mp4'], 'voice-log.webm', 'audio/webm'],
     ['mp4 where webm is not recorded', ['audio/mp4'], 'voice-log.mp4', 'audio/mp4'],

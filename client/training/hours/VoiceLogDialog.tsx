@@ -1,6 +1,6 @@
 import { Alert, Button, Group, Loader, Modal, Progress, Stack, Text } from '@mantine/core';
 import { IconMicrophone, IconPlayerStop } from '@tabler/icons-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { formatElapsed, useRecording } from '../../ai/scribe/recorder';
 import { phrase, translate } from '../../core/i18n';
 import { DialogFooter } from '../../core/ui/DialogFooter';
@@ -36,15 +36,19 @@ export function VoiceLogDialog({
 }) {
   const [error, setError] = useState<string | null>(null);
   const [hearing, setHearing] = useState(false);
+  // Counts closes: an answer that arrives after the clinician cancelled must not open the log form.
+  const visit = useRef(0);
   const recorder = useRecording({
     maxSeconds: MAX_SECONDS,
     types: VOICE_TYPES,
     onRecording: async (recording) => {
+      const asked = visit.current;
       setHearing(true);
       try {
-        onProposed(await voiceLog(recording.blob, recording.type, today));
+        const proposal = await voiceLog(recording.blob, recording.type, today);
+        if (visit.current === asked) onProposed(proposal);
       } catch (failure) {
-        setError(failure instanceof Error && failure.message ? failure.message : translate(VOICE_LOG_FAILED));
+        if (visit.current === asked) setError(failure instanceof Error && failure.message ? failure.message : translate(VOICE_LOG_FAILED));
       } finally {
         setHearing(false);
       }
@@ -55,11 +59,15 @@ export function VoiceLogDialog({
 
   useEffect(() => {
     if (opened) setError(null);
-    else void cancel();
+    else {
+      visit.current += 1;
+      void cancel();
+    }
   }, [opened, cancel]);
 
   const recording = recorder.state === 'recording';
   const close = () => {
+    visit.current += 1;
     void cancel();
     onClose();
   };

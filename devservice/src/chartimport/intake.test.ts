@@ -161,6 +161,20 @@ describe('the intake reader', () => {
       'Client Overview\n[x] Anxiety\n[x] Drinking most nights',
       { symptomChecklist: ['Anxiety'], riskFlags: ['Substance misuse'], reasonForTherapy: [], copingSkills: [] },
     ],
+    [
+      'ticked boxes after unticked ones, still under their heading',
+      'Reason for therapy\n[ ] Trauma\n[x] Grief or loss\n☐ Low mood\n( ) Legal\n[x] Stress at work',
+      { reasonForTherapy: ['Grief or loss', 'Stress at work or school'], symptomChecklist: [] },
+    ],
+    [
+      'a risk ticked or listed under another checklist, which still raises the flag',
+      'Symptoms\n[x] Trouble sleeping\n[x] Thoughts of suicide\nReason for therapy: drug use, stress at work\nWhat helps:\n[x] Cutting back on caffeine',
+      {
+        symptomChecklist: ['Sleep problems'],
+        riskFlags: ['Suicidal thoughts', 'Substance misuse'],
+        reasonForTherapy: ['Stress at work or school'],
+      },
+    ],
   ])('reads checklists from %s', (_, text, expected) => {
     expect(readIntakeExtras(text, new Date('2026-12-13T12:00:00Z'))).toMatchObject(expected);
   });

@@ -173,6 +173,7 @@ const MSE_LABELS: [RegExp, string][] = [
 /** A denial is a finding about what is absent; it never ticks the box it names. */
 const NEGATED = /\b(?:no|not|denies|denied|without|none)\b/;
 const CHECKED = /^(?:\[[xX✓✔]\]|\([xX]\)|[☒☑✓✔✅])\s*(.+)$/u;
+const UNCHECKED = /^(?:\[\s*\]|\(\s*\)|[☐□])\s*\S/u;
 
 export interface IntakeExtras {
   reasonForTherapy: string[];
@@ -226,7 +227,12 @@ export function readIntakeExtras(text: string, today: Date): IntakeExtras {
     for (const raw of items) {
       const item = raw.trim().toLowerCase();
       if (!item || NEGATED.test(item)) continue;
-      for (const key of keys) pick(CHECKLISTS[key].table, item).forEach((value) => lists[key].add(value));
+      // A risk is flagged whichever list it was written under: a form that puts "thoughts of
+      // suicide" among its symptoms must not leave the risk list looking clear. Coping lists are
+      // the exception, since "cutting back on caffeine" there is a strategy, not a warning.
+      const withRisk = keys.includes('copingSkills') ? keys : [...keys, 'riskFlags' as const];
+      for (const key of new Set<ChecklistKey>(withRisk))
+        pick(CHECKLISTS[key].table, item).forEach((value) => lists[key].add(value));
     }
   };
   // A ticked box belongs to the checklist whose heading it sits under; without one it is read as a
@@ -240,6 +246,8 @@ export function readIntakeExtras(text: string, today: Date): IntakeExtras {
       addItems([checked[1] ?? ''], heading ? [heading] : ['symptomChecklist', 'riskFlags']);
       continue;
     }
+    // An empty box ticks nothing, but the list goes on under the same heading.
+    if (UNCHECKED.test(line)) continue;
     const alone = /^([A-Za-z][A-Za-z /-]{1,40}?)\s*:?\s*$/.exec(line);
     heading = alone ? checklistOf((alone[1] ?? '').trim().toLowerCase()) : null;
     if (alone) continue;

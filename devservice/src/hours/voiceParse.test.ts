@@ -18,6 +18,7 @@ describe('a spoken entry', () => {
     category(2, 'Relational', 'relational'),
     category(3, 'Live or video supervision', 'live_supervision'),
     category(4, 'Trainings & CEs', 'training'),
+    category(5, 'Case consultation', 'case_supervision'),
   ];
   // 2026-03-18 is a Wednesday.
   it.each([
@@ -30,6 +31,8 @@ describe('a spoken entry', () => {
     ['2 hours training 2026-02-30', '2026-03-18', 2, 4],
     ['did some stuff', '2026-03-18', null, null],
     ['30 hours of therapy', '2026-03-18', null, 1],
+    ['two hours of group supervision today', '2026-03-18', 2, 5],
+    ['one hour of group therapy today', '2026-03-18', 1, 2],
   ])('%j', (text, date, hours, suggested) => {
     expect(parseVoiceEntry(text, categories, '2026-03-18')).toEqual({
       entry_date: date,

@@ -17,10 +17,12 @@ const NUMBER_WORDS: Record<string, number> = {
   ten: 10,
 };
 const WEEKDAYS = ['sunday', 'monday', 'tuesday', 'wednesday', 'thursday', 'friday', 'saturday'];
+// The first that fits wins, so the narrower phrases come first: "group supervision" is
+// supervision, not a group session with clients.
 const BUCKET_WORDS: [Bucket, RegExp][] = [
-  ['relational', /\b(couples?|famil(y|ies)|group therapy|groups?|parent)\b/],
-  ['live_supervision', /\b(live|individual|triadic) supervision\b|\bsupervision\b/],
   ['case_supervision', /\b(case[- ]report|case consultation|group supervision)\b/],
+  ['live_supervision', /\b(live|individual|triadic) supervision\b|\bsupervision\b/],
+  ['relational', /\b(couples?|famil(y|ies)|group therapy|groups?|parent)\b/],
   ['training', /\b(training|workshop|ce|ceu|seminar|conference|webinar)\b/],
   ['advocacy', /\b(advocacy|iep|referral|coordination)\b/],
   ['other', /\b(paperwork|notes|documentation|admin|indirect)\b/],
