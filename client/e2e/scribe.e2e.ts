@@ -218,7 +218,7 @@ withSpeech.describe('dictation', () => {
       'Speaker 1: Client reported sleeping six hours most nights and less worry before work.\n' +
         'Speaker 2: We practiced paced breathing and reviewed the thought record. Plan: continue the sleep log and meet again next week.',
     );
-    const first = page.getByRole('textbox', { name: 'Speaker', exact: true }).first();
+    const first = page.getByRole('textbox', { name: 'Speaker 1 name', exact: true });
     await first.fill('Partner A');
     await first.blur();
     await expect(transcript).toHaveValue(/^Partner A: Client reported sleeping/);
