@@ -2,7 +2,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect, test, type Page, type Route } from '@playwright/test';
 import { FAKE_MICROPHONE, withSpeechService } from './speech';
-import { callAsPage, newVerifiedClinician, signIn } from './support';
+import { callAsPage, newCoupleCase, newVerifiedClinician, signIn } from './support';
 
 const PASSWORD = 'scribe-e2e-password-1';
 const RECAP = path.join(path.dirname(fileURLToPath(import.meta.url)), 'fixtures', 'session-recap.wav');
@@ -207,15 +207,7 @@ withSpeech.describe('dictation', () => {
   withSpeech(
     'a couple’s uploaded recording comes back with its speakers separated, and the names given are saved as its speaker map',
     async ({ page }) => {
-      const created = await callAsPage<{ case: { id: number } }>(page, '/api/patients/unit-case', {
-        display_name: 'Alvarez-Kim couple',
-        client_type: 'couple',
-        members: [
-          { display_name: 'Sofia Alvarez', relationship_type: 'Partner' },
-          { display_name: 'Daniel Kim', relationship_type: 'Partner' },
-        ],
-      });
-      const chart = created.case.id;
+      const chart = await newCoupleCase(page);
       await page.goto(`/workspace?new=1&patient=${chart}`);
       await page.getByRole('combobox', { name: 'Case type' }).click();
       await page.getByRole('option', { name: 'Couple' }).click();

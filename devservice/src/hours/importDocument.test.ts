@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
-import { bearerOf, makeClinician, testConfig } from '../testing.js';
+import { bearerOf, makeClinician, pngClaiming, testConfig } from '../testing.js';
 import { columnText, PHOTO_NO_TEXT, PHOTO_TOO_LARGE, PHOTO_UNREADABLE } from '../chartimport/ocr.js';
 import { docxLines, MAX_DOCX_XML_BYTES } from './importDocument.js';
 
@@ -44,18 +44,9 @@ async function docx(xml: string): Promise<Buffer> {
 }
 
 const photo = (path: string) => readFileSync(new URL(path, import.meta.url));
-/** A PNG whose header claims the given size: refused before anything is decoded. */
-function pngClaiming(width: number, height: number): Buffer {
-  const header = Buffer.alloc(33);
-  Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]).copy(header, 0);
-  header.writeUInt32BE(13, 8);
-  header.write('IHDR', 12, 'latin1');
-  header.writeUInt32BE(width, 16);
-  header.writeUInt32BE(height, 20);
-  header.writeUInt8(8, 24);
-  header.writeUInt8(2, 25);
-  return header;
-}
+/** An import answer's rows as date, hours and title. */
+const datedRows = (body: { rows: { entry_date: string; hours: number; title: string }[] }) =>
+  body.rows.map((row) => [row.entry_date, row.hours, row.title]);
 
 function upload(name: string, type: string, bytes: Buffer) {
   const boundary = '----nuvo-hours-boundary';
@@ -110,15 +101,7 @@ describe('importing a tracker file', () => {
   it('reads a photographed hours sheet as a dated log, its columns kept apart', async () => {
     const answer = await upload('sheet.png', 'image/png', photo('fixtures/hours-photo.png'));
     expect(answer.statusCode).toBe(200);
-    expect(
-      answer
-        .json()
-        .rows.map((row: { entry_date: string; hours: number; title: string }) => [
-          row.entry_date,
-          row.hours,
-          row.title,
-        ]),
-    ).toEqual([
+    expect(datedRows(answer.json())).toEqual([
       ['2026-03-02', 1.5, 'Intake session'],
       ['2026-03-04', 2, 'Couples session'],
       ['2026-03-05', 1, 'Individual supervision'],
@@ -154,15 +137,7 @@ describe('importing a tracker file', () => {
       ]),
     );
     expect(answer.statusCode).toBe(200);
-    expect(
-      answer
-        .json()
-        .rows.map((row: { entry_date: string; hours: number; title: string }) => [
-          row.entry_date,
-          row.hours,
-          row.title,
-        ]),
-    ).toEqual([
+    expect(datedRows(answer.json())).toEqual([
       ['2026-03-02', 1.5, 'Couples intake'],
       ['2026-03-03', 2, 'Group case consultation'],
     ]);
