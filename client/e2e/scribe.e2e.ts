@@ -2,7 +2,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect, test, type Page, type Route } from '@playwright/test';
 import { FAKE_MICROPHONE, withSpeechService } from './speech';
-import { callAsPage, newVerifiedClinician, signIn } from './support';
+import { callAsPage, newCoupleCase, newVerifiedClinician, signIn } from './support';
 
 const PASSWORD = 'scribe-e2e-password-1';
 const RECAP = path.join(path.dirname(fileURLToPath(import.meta.url)), 'fixtures', 'session-recap.wav');
@@ -204,32 +204,51 @@ test('an uploaded recording resumes after a dropped connection and becomes a dra
 const withSpeech = withSpeechService(DICTATED, TURNS);
 
 withSpeech.describe('dictation', () => {
-  withSpeech('a couple’s uploaded recording comes back with its speakers separated, and a label can be renamed', async ({ page }) => {
-    await page.goto('/workspace?new=1');
-    await page.getByRole('combobox', { name: 'Case type' }).click();
-    await page.getByRole('option', { name: 'Couple' }).click();
-    await page.getByText('Upload audio', { exact: true }).click();
-    const chooser = page.waitForEvent('filechooser');
-    await page.getByRole('button', { name: 'Choose an audio file' }).click();
-    await (await chooser).setFiles({ name: 'couple.webm', mimeType: 'audio/webm', buffer: Buffer.alloc(4096, 7) });
-    await expect(page.getByText('Audio transcribed with speaker separation.', { exact: false })).toBeVisible({ timeout: 20_000 });
-    const transcript = page.getByRole('textbox', { name: 'Transcript' });
-    await expect(transcript).toHaveValue(
-      'Speaker 1: Client reported sleeping six hours most nights and less worry before work.\n' +
-        'Speaker 2: We practiced paced breathing and reviewed the thought record. Plan: continue the sleep log and meet again next week.',
-    );
-    // A correction typed into the transcript survives passing through a label and renaming another.
-    await transcript.fill((await transcript.inputValue()).replace('six hours', 'seven hours'));
-    const labels = page.getByRole('textbox', { name: 'Speaker', exact: true });
-    await labels.last().focus();
-    await labels.last().blur();
-    await expect(transcript).toHaveValue(/sleeping seven hours/);
-    const first = labels.first();
-    await first.fill('Partner A');
-    await first.blur();
-    await expect(transcript).toHaveValue(/^Partner A: Client reported sleeping seven hours/);
-    await expect(transcript).toHaveValue(/\nSpeaker 2: We practiced/);
-  });
+  withSpeech(
+    'a couple’s uploaded recording comes back with its speakers separated, and the names given are saved as its speaker map',
+    async ({ page }) => {
+      const chart = await newCoupleCase(page);
+      await page.goto(`/workspace?new=1&patient=${chart}`);
+      await page.getByRole('combobox', { name: 'Case type' }).click();
+      await page.getByRole('option', { name: 'Couple' }).click();
+      await page.getByText('Upload audio', { exact: true }).click();
+      const chooser = page.waitForEvent('filechooser');
+      await page.getByRole('button', { name: 'Choose an audio file' }).click();
+      await (await chooser).setFiles({ name: 'couple.webm', mimeType: 'audio/webm', buffer: Buffer.alloc(4096, 7) });
+      await expect(page.getByText('Audio transcribed with speaker separation.', { exact: false })).toBeVisible({ timeout: 20_000 });
+      const transcript = page.getByRole('textbox', { name: 'Transcript' });
+      await expect(transcript).toHaveValue(
+        'Speaker 1: Client reported sleeping six hours most nights and less worry before work.\n' +
+          'Speaker 2: We practiced paced breathing and reviewed the thought record. Plan: continue the sleep log and meet again next week.',
+      );
+      // A correction typed into the transcript survives passing through a label and renaming another.
+      await transcript.fill((await transcript.inputValue()).replace('six hours', 'seven hours'));
+      const second = page.getByRole('textbox', { name: 'Speaker 2 name', exact: true });
+      await second.focus();
+      await second.blur();
+      await expect(transcript).toHaveValue(/sleeping seven hours/);
+      const first = page.getByRole('textbox', { name: 'Speaker 1 name', exact: true });
+      await first.fill('Partner A');
+      await first.blur();
+      await expect(transcript).toHaveValue(/^Partner A: Client reported sleeping seven hours/);
+      await expect(transcript).toHaveValue(/\nSpeaker 2: We practiced/);
+      await page.getByRole('combobox', { name: 'Speaker 2 chart' }).click();
+      await page.getByRole('option', { name: 'Daniel Kim' }).click();
+
+      await page.getByTestId('generate').click();
+      await expect(page.getByRole('textbox', { name: 'Documentation' })).not.toHaveValue('');
+      await page.getByTestId('save-note').click();
+      await expect(page).toHaveURL(new RegExp(`/patients/${chart}$`));
+      const [session] = await callAsPage<{ id: number }[]>(page, `/api/patients/${chart}/sessions`);
+      const stored = await callAsPage<Record<string, string>>(page, `/api/patients/${chart}/sessions/${session!.id}`);
+      const daniel = JSON.parse(stored.speaker_map_json!).speaker_2.patient_id as number;
+      expect(JSON.parse(stored.speaker_map_json!)).toEqual({
+        speaker_1: { patient_id: null, label: 'Partner A', confirmed: false },
+        speaker_2: { patient_id: daniel, label: 'Speaker 2', confirmed: false },
+      });
+      expect(JSON.parse(stored.present_member_ids_json!)).toEqual([daniel]);
+    },
+  );
 
   withSpeech('a dictated recap from the microphone fills the note’s sections and is saved with it', async ({ page, speech }) => {
     // Signed in on this service by the file's beforeEach.

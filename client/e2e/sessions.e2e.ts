@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { callAsPage, DEMO_PASSWORD, newVerifiedClinician, signIn } from './support';
+import { callAsPage, DEMO_PASSWORD, newCoupleCase, newVerifiedClinician, signIn } from './support';
 
 async function newChart(page: Page, name: string): Promise<number> {
   return (await callAsPage<{ id: number }>(page, '/api/patients', { display_name: name, age: 41 })).id;
@@ -240,15 +240,7 @@ test('a trainee’s ticked copy steps and reflection are kept when the note is r
 
 test('a couple note keeps who was present and the provisional speaker map', async ({ page }) => {
   await ownClinician(page, 'Ruth');
-  const created = await callAsPage<{ case: { id: number } }>(page, '/api/patients/unit-case', {
-    display_name: 'Alvarez-Kim couple',
-    client_type: 'couple',
-    members: [
-      { display_name: 'Sofia Alvarez', relationship_type: 'Partner' },
-      { display_name: 'Daniel Kim', relationship_type: 'Partner' },
-    ],
-  });
-  const chart = created.case.id;
+  const chart = await newCoupleCase(page);
   await page.goto(`/patients/${chart}/sessions/new`);
   const unit = page.getByTestId('care-unit');
   await expect(unit.getByLabel('Sofia Alvarez')).toBeChecked();

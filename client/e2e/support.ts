@@ -138,3 +138,16 @@ export async function newVerifiedClinician(
   await request.post('/api/auth/logout', { headers: SAME_ORIGIN });
   return email;
 }
+
+/** A couple's chart with its two partners' linked charts, made as the signed-in clinician; its id. */
+export async function newCoupleCase(page: Page): Promise<number> {
+  const created = await callAsPage<{ case: { id: number } }>(page, '/api/patients/unit-case', {
+    display_name: 'Alvarez-Kim couple',
+    client_type: 'couple',
+    members: [
+      { display_name: 'Sofia Alvarez', relationship_type: 'Partner' },
+      { display_name: 'Daniel Kim', relationship_type: 'Partner' },
+    ],
+  });
+  return created.case.id;
+}

@@ -10,6 +10,7 @@ import { installHttpConventions, sendError } from './http.js';
 import { isAnonymousPath, redactUrl } from './logRedaction.js';
 import { SignInThrottle } from './rateLimit.js';
 import { areas } from './areas.js';
+import { type PhotoReader, photoReader } from './chartimport/ocr.js';
 import { clientFallback, isClientRouteRequest, registerClient } from './static/routes.js';
 import { seedDemoData, seedersOf } from './seed.js';
 
@@ -21,6 +22,8 @@ declare module 'fastify' {
     signInThrottle: SignInThrottle;
     /** Every AI answer goes through it: the configured endpoint, or the deterministic composer. */
     ai: AiProvider;
+    /** One recognition worker for every area that reads photographed pages; it starts on the first photo. */
+    photos: PhotoReader;
   }
 }
 
@@ -73,7 +76,9 @@ export function buildServer(config: Config, options: ServerOptions = {}): Fastif
   app.decorate('outbox', new Outbox(config.outboxDir, app.log));
   app.decorate('signInThrottle', new SignInThrottle(config.signInLimits));
   app.decorate('ai', createAiProvider({ endpoint: config.aiEndpoint, timeoutMs: config.aiTimeoutMs }));
+  app.decorate('photos', photoReader());
   app.addHook('onClose', async () => {
+    await app.photos.close();
     db.close();
   });
 

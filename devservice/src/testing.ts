@@ -146,3 +146,16 @@ export function makeSession(
 /** Matches the ApiError a store call throws: its status and sentence. */
 export const refusal = (status: number, message: string) =>
   expect.objectContaining({ name: 'ApiError', status, message });
+
+/** A PNG whose header claims the given size: what a photo reader must refuse before decoding anything. */
+export function pngClaiming(width: number, height: number): Buffer {
+  const header = Buffer.alloc(33);
+  Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]).copy(header, 0);
+  header.writeUInt32BE(13, 8);
+  header.write('IHDR', 12, 'latin1');
+  header.writeUInt32BE(width, 16);
+  header.writeUInt32BE(height, 20);
+  header.writeUInt8(8, 24);
+  header.writeUInt8(2, 25);
+  return header;
+}

@@ -93,15 +93,22 @@ import {
   MSE_CHOICES,
   MSE_DOMAINS,
   MSE_LABELS,
+  readPicks,
   readTurns,
   REFERRAL_SOURCES,
   relabelTranscript,
+  relabelSpeaker,
   separatedTurns,
   separationMissed,
   sortImport,
+  speakerLabels,
+  speakerMapOf,
   speakerTranscript,
+  type SpeakerPicks,
   type SpeakerTurn,
 } from './import.logic';
+import { chartKeys, fetchUnitMembers } from '../../clinical/chart/api';
+import { memberName, SPEAKERS } from '../../clinical/sessions/careUnit.logic';
 import { formatLabel, NOTE_FORMATS, sessionDate, type NoteFormat, type Sections } from './note.logic';
 import { callAudioMessage, extensionOf, formatElapsed, useRecording, type Recording } from './recorder';
 import {
@@ -194,6 +201,7 @@ export default function Workspace() {
   const [copied, setCopied] = useState(false);
   const [upload, setUpload] = useState<UploadProgress | null>(null);
   const [speakers, setSpeakers] = useState<SpeakerTurn[] | null>(null);
+  const [speakerPicks, setSpeakerPicks] = useState<SpeakerPicks>({});
   const [templateOpen, setTemplateOpen] = useState(false);
   const [importedDoc, setImportedDoc] = useState<ImportedDocument | null>(null);
 
@@ -214,10 +222,19 @@ export default function Workspace() {
     enabled: linkedPatientId !== null,
   });
   const template = templates.data?.find((t) => String(t.id) === form.customTemplateId) ?? null;
+  // A couple's or family's linked charts: who each separated voice can be named as.
+  const relational = linkedPatientId !== null && (form.caseType === 'couple' || form.caseType === 'family');
+  const unitMembers = useQuery({
+    queryKey: chartKeys.members(linkedPatientId ?? 0),
+    queryFn: ({ signal }) => fetchUnitMembers(linkedPatientId!, signal),
+    enabled: relational && speakers !== null,
+    staleTime: 60_000,
+  });
+  const members = relational ? (unitMembers.data ?? []) : [];
 
   const draft = useCallback(
     (extra: Partial<WorkspaceDraft> = {}): WorkspaceDraft => ({
-      form: { ...form, transcript, ...(speakers ? { speakers } : {}) } as unknown as Record<string, unknown>,
+      form: { ...form, transcript, ...(speakers ? { speakers, speakerPicks } : {}) } as unknown as Record<string, unknown>,
       sessionType,
       captureMode,
       transcriptRetention: retention,
@@ -235,6 +252,7 @@ export default function Workspace() {
       form,
       transcript,
       speakers,
+      speakerPicks,
       sessionType,
       captureMode,
       retention,
@@ -252,12 +270,14 @@ export default function Workspace() {
     const {
       transcript: savedTranscript,
       speakers: savedSpeakers,
+      speakerPicks: savedPicks,
       ...rest
-    } = saved.form as Partial<WorkspaceForm> & { transcript?: string; speakers?: unknown };
+    } = saved.form as Partial<WorkspaceForm> & { transcript?: string; speakers?: unknown; speakerPicks?: unknown };
     const mse = rest.mseStructured;
     setForm({ ...EMPTY_FORM, ...rest, mseStructured: mse && typeof mse === 'object' && !Array.isArray(mse) ? mse : {} });
     setTranscript(typeof savedTranscript === 'string' ? savedTranscript : '');
     setSpeakers(readTurns(savedSpeakers));
+    setSpeakerPicks(readPicks(savedPicks));
     setSessionType((saved.sessionType as SessionType) || 'ongoing');
     setCaptureMode((saved.captureMode as CaptureMode) || 'type');
     setRetention((saved.transcriptRetention as Retention) || 'draft_only');
@@ -283,6 +303,7 @@ export default function Workspace() {
     setStreamed('');
     setVerdict(null);
     setSpeakers(null);
+    setSpeakerPicks({});
     setStatus(null);
     setImportedDoc(null);
   }, []);
@@ -462,6 +483,7 @@ export default function Workspace() {
     const turns = separatedTurns(answer.diarization);
     const separated = turns !== null;
     setSpeakers(turns);
+    setSpeakerPicks({});
     setTranscript(turns ? speakerTranscript(turns) : words);
     const fields = answer.workspaceFields ?? {};
     setForm((f) => {
@@ -531,8 +553,11 @@ export default function Workspace() {
   // Leaving a label field unchanged, or blank, renames nothing: a blur alone must not touch the transcript.
   const relabel = (from: string, typed: string) => {
     const to = typed.trim();
-    if (!speakers || !to || to === from) return;
-    setSpeakers(speakers.map((s) => (s.speaker === from ? { ...s, speaker: to } : s)));
+    const next = speakers && to !== from ? relabelSpeaker(speakers, speakerPicks, from, to) : null;
+    if (!next) return;
+    setSpeakers(next.turns);
+    setSpeakerPicks(next.picks);
+    // Only the label at the start of its lines changes, so corrections typed into the transcript stay.
     setTranscript((text) => relabelTranscript(text, from, to));
   };
 
@@ -614,9 +639,8 @@ export default function Workspace() {
         );
         if (Object.keys(profile).length) await updateClient(patientId, profile).catch(() => undefined);
       }
-      const note = await saveSessionNote(
-        patientId,
-        sessionNoteBody({
+      const note = await saveSessionNote(patientId, {
+        ...sessionNoteBody({
           sessionType,
           form,
           sections: editable,
@@ -624,7 +648,8 @@ export default function Workspace() {
           date: sessionDate(new Date(), timeZone),
           template,
         }),
-      );
+        ...speakerMapOf(speakers, speakerPicks, members),
+      });
       const failures: string[] = [];
       if (sessionType === 'process') {
         await saveProcessNote(patientId, {
@@ -1108,18 +1133,39 @@ export default function Workspace() {
               {transcript && (
                 <Stack gap={4}>
                   {speakers && (
-                    <Group gap="xs">
-                      {[...new Set(speakers.map((s) => s.speaker))].map((label) => (
-                        <TextInput
-                          key={label}
-                          size="xs"
-                          label={translate('Speaker')}
-                          defaultValue={label}
-                          onBlur={(e) => {
-                            if (!e.currentTarget.value.trim()) e.currentTarget.value = label;
-                            relabel(label, e.currentTarget.value);
-                          }}
-                        />
+                    <Group gap="xs" align="flex-end">
+                      {speakerLabels(speakers).map((label, index) => (
+                        <Group key={label} gap={4} align="flex-end" wrap="nowrap">
+                          <TextInput
+                            size="xs"
+                            label={translate('Speaker {n} name', { n: index + 1 })}
+                            defaultValue={label}
+                            onBlur={(e) => {
+                              if (!e.currentTarget.value.trim()) e.currentTarget.value = label;
+                              relabel(label, e.currentTarget.value);
+                            }}
+                          />
+                          {members.length > 0 && index < SPEAKERS.length && (
+                            <Select
+                              size="xs"
+                              label={translate('Speaker {n} chart', { n: index + 1 })}
+                              data={[
+                                { value: 'unmapped', label: translate('Unmapped') },
+                                ...members.map((m) => ({ value: String(m.id), label: memberName(m) })),
+                              ]}
+                              value={speakerPicks[label] !== undefined ? String(speakerPicks[label]) : 'unmapped'}
+                              allowDeselect={false}
+                              onChange={(value) =>
+                                setSpeakerPicks((picks) => {
+                                  const next = { ...picks };
+                                  if (value && value !== 'unmapped') next[label] = Number(value);
+                                  else delete next[label];
+                                  return next;
+                                })
+                              }
+                            />
+                          )}
+                        </Group>
                       ))}
                     </Group>
                   )}

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { EMPTY_FORM, generateBody } from './form';
 import {
+  relabelSpeaker,
+  speakerMapOf,
   applyImport,
   importValues,
   normaliseAgeRange,
@@ -174,5 +176,60 @@ describe('renaming a speaker in a transcript the clinician may have edited', () 
     ['leaves the text alone for an unchanged name', 'Speaker 2', 'Speaker 2', edited],
   ])('%s', (_, from, to, expected) => {
     expect(relabelTranscript(edited, from, to)).toBe(expected);
+  });
+});
+
+describe('who spoke, as the note saves it', () => {
+  const turns = (...speakers: string[]) => speakers.map((speaker, i) => ({ speaker, text: `line ${i}` }));
+  const MAYA = { id: 11, display_name: 'Maya Chen' };
+  const THEO = { id: 12, display_name: 'Theo Chen' };
+  const entry = (label: string, patient_id: number | null = null) => ({ patient_id, label, confirmed: false });
+
+  it.each([
+    ['no separated voices', null, {}, [MAYA], null],
+    [
+      'speakers in the order they first speak, named as renamed',
+      turns('Dr. Ruiz', 'Maya', 'Dr. Ruiz', 'Theo'),
+      {},
+      [],
+      { speaker_map: { speaker_1: entry('Dr. Ruiz'), speaker_2: entry('Maya'), speaker_3: entry('Theo') } },
+    ],
+    [
+      'picked chart members, who were then present',
+      turns('Speaker 1', 'Speaker 2', 'Speaker 3'),
+      { 'Speaker 2': 11, 'Speaker 3': 12 },
+      [MAYA, THEO],
+      {
+        speaker_map: { speaker_1: entry('Speaker 1'), speaker_2: entry('Speaker 2', 11), speaker_3: entry('Speaker 3', 12) },
+        present_member_ids: [11, 12],
+      },
+    ],
+    [
+      'a pick of a chart no longer linked is left out',
+      turns('Speaker 1'),
+      { 'Speaker 1': 99 },
+      [MAYA],
+      { speaker_map: { speaker_1: entry('Speaker 1') } },
+    ],
+    [
+      'only four slots, however many voices',
+      turns('A', 'B', 'C', 'D', 'E'),
+      { E: 11 },
+      [MAYA],
+      { speaker_map: { speaker_1: entry('A'), speaker_2: entry('B'), speaker_3: entry('C'), speaker_4: entry('D') } },
+    ],
+  ])('%s', (_, given, picks, members, expected) => {
+    expect(speakerMapOf(given, picks, members)).toEqual(expected);
+  });
+
+  it.each([
+    ['moves the pick with the name', 'Speaker 2', 'Maya', { 'Speaker 1': 12, Maya: 11 }, ['Speaker 1', 'Maya', 'Speaker 1']],
+    ['merging into a named speaker keeps its pick', 'Speaker 2', 'Speaker 1', { 'Speaker 1': 12 }, ['Speaker 1', 'Speaker 1', 'Speaker 1']],
+    ['a blank name changes nothing', 'Speaker 2', '   ', null, null],
+  ])('renaming %s', (_, from, to, picks, speakers) => {
+    const next = relabelSpeaker(turns('Speaker 1', 'Speaker 2', 'Speaker 1'), { 'Speaker 1': 12, 'Speaker 2': 11 }, from, to);
+    if (picks === null) return expect(next).toBeNull();
+    expect(next?.picks).toEqual(picks);
+    expect(next?.turns.map((t) => t.speaker)).toEqual(speakers);
   });
 });

@@ -1,3 +1,4 @@
+import { SPEAKERS, type MemberChart, type SpeakerMap } from '../../clinical/sessions/careUnit.logic';
 import { phrase } from '../../core/i18n';
 import { COPING_SKILLS, PROBLEM_TYPES, REASONS_FOR_THERAPY, RISK_FLAGS, SYMPTOMS, type WorkspaceForm } from './form';
 import { INTAKE_ADDONS, membersFor, MSE_DOMAINS, type CaseType, type IntakeAddon, type MseDomain } from './intake.logic';
@@ -356,3 +357,61 @@ export function relabelTranscript(text: string, from: string, to: string): strin
 /** Whether the answer asked for separation and did not get it, which the clinician is told. */
 export const separationMissed = (diarization: { enabled?: boolean; fallback?: boolean } | undefined, turns: SpeakerTurn[] | null) =>
   turns === null && Boolean(diarization?.enabled || diarization?.fallback);
+
+/** The chart member the clinician named for each speaker label; they follow the label through renames. */
+export type SpeakerPicks = Record<string, number>;
+
+/** Saved picks as far as they are label-to-chart pairs; anything else is dropped. */
+export function readPicks(value: unknown): SpeakerPicks {
+  if (!value || typeof value !== 'object' || Array.isArray(value)) return {};
+  return Object.fromEntries(
+    Object.entries(value).filter((pair): pair is [string, number] => Number.isSafeInteger(pair[1]) && (pair[1] as number) > 0),
+  );
+}
+
+/**
+ * Renames a speaker: every turn of it, and the chart member picked for it. A blank name or the
+ * same name changes nothing, so a cleared box never leaves lines without a speaker.
+ */
+export function relabelSpeaker(
+  turns: readonly SpeakerTurn[],
+  picks: SpeakerPicks,
+  from: string,
+  to: string,
+): { turns: SpeakerTurn[]; picks: SpeakerPicks } | null {
+  const name = to.trim();
+  if (!name || name === from) return null;
+  const next = { ...picks };
+  const picked = next[from];
+  delete next[from];
+  // Two speakers renamed into one keep the member already named for the surviving label.
+  if (picked !== undefined && next[name] === undefined) next[name] = picked;
+  return { turns: turns.map((turn) => (turn.speaker === from ? { ...turn, speaker: name } : turn)), picks: next };
+}
+
+/** The distinct speakers of a separated transcript in the order they first speak. */
+export const speakerLabels = (turns: readonly SpeakerTurn[]): string[] => [...new Set(turns.map((turn) => turn.speaker))];
+
+/**
+ * What the note saves of who spoke: each distinct speaker, in the order they first speak, takes
+ * the next of the four speaker slots with the name the clinician gave it and the chart member
+ * picked for it (provisional until confirmed on the note); a member who spoke was present.
+ * Speakers past the fourth have no slot. Null when the voices were not separated.
+ */
+export function speakerMapOf(
+  turns: readonly SpeakerTurn[] | null,
+  picks: SpeakerPicks,
+  members: readonly MemberChart[],
+): { speaker_map: SpeakerMap; present_member_ids?: number[] } | null {
+  if (!turns?.length) return null;
+  const map: SpeakerMap = {};
+  const present: number[] = [];
+  speakerLabels(turns)
+    .slice(0, SPEAKERS.length)
+    .forEach((label, index) => {
+      const member = members.find((m) => m.id === picks[label]);
+      map[SPEAKERS[index]!] = { patient_id: member?.id ?? null, label, confirmed: false };
+      if (member && !present.includes(member.id)) present.push(member.id);
+    });
+  return present.length ? { speaker_map: map, present_member_ids: present } : { speaker_map: map };
+}

@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { useLocation, useSearchParams } from 'react-router';
 import { translate } from '../../core/i18n';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { ChangeRequest, EmptyList, LoadFailure } from './states';
+import { ChangeRequest, EmptyList, LoadFailure, ProposalTitle } from './states';
 import { decideProposal, fetchWaiting, proposalKeys } from './api';
 import { groupByKind, kindTitle } from './proposals.logic';
 import type { Decision, Proposal } from './types';
@@ -39,7 +39,7 @@ function WaitingCard({ proposal, highlighted, onDecided }: { proposal: Proposal;
     >
       <Stack gap="xs">
         <Text fw={600} style={{ overflowWrap: 'anywhere' }}>
-          <ServiceText>{proposal.title || translate('Proposal')}</ServiceText>
+          <ProposalTitle proposal={proposal} />
         </Text>
         {text && (
           <Text size="sm" c="dimmed" lineClamp={4} style={{ overflowWrap: 'anywhere', whiteSpace: 'pre-line' }}>

@@ -5,6 +5,7 @@ import { formatInstant } from '../../core/lib/dates';
 import { Markdown } from '../../core/lib/Markdown';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { actionLabel, canDecide, kindOf, kindTitle } from './proposals.logic';
+import { ProposalTitle } from './states';
 import type { Decision, Proposal } from './types';
 
 const shown = (label: { text: string; known: boolean }) => (label.known ? translate(label.text) : label.text);
@@ -47,7 +48,7 @@ export function ProposalDetail({
             </Badge>
           </Group>
           <Title order={3} style={{ overflowWrap: 'anywhere' }}>
-            <ServiceText>{proposal.title || translate('Proposal')}</ServiceText>
+            <ProposalTitle proposal={proposal} />
           </Title>
         </Stack>
         {proposal.summary_md?.trim() && (

@@ -116,4 +116,30 @@ describe('Assistant Proposals', () => {
     fireEvent.click(screen.getByRole('button', { name: 'All proposals' }));
     expect(screen.getAllByTestId('proposal-row')).toHaveLength(2);
   });
+
+  it.each([
+    [
+      'names the client and the day in the locale',
+      { client_name: 'Maya Chen', session_date: '2026-12-10' },
+      "Close out Maya Chen's session of Dec 10, 2026",
+    ],
+    ['words it without a name the service left out', { session_date: '2026-12-10' }, 'Close out the session of Dec 10, 2026'],
+    [
+      'keeps the service title when the day is unreadable',
+      { client_name: 'Maya Chen', session_date: 'soon' },
+      "Close out Maya Chen's session of soon",
+    ],
+  ])('a closeout title %s', async (_, closeout, title) => {
+    const proposal = {
+      id: 'c1',
+      kind: 'post_session',
+      status: 'proposed',
+      title: `Close out Maya Chen's session of ${closeout.session_date}`,
+      closeout,
+    };
+    signedInAs('licensed', { 'GET /assistant/proposals': json({ proposals: [proposal] }) });
+    renderInSessions(<Proposals />, '/proposals');
+    expect(await within(await screen.findByTestId('proposal-row')).findByText(title)).toBeInTheDocument();
+    expect(within(detail()).getByRole('heading', { name: title })).toBeInTheDocument();
+  });
 });

@@ -8,7 +8,7 @@ import { formatInstant } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { decideProposal, fetchProposals, proposalKeys } from './api';
 import { ProposalDetail } from './ProposalDetail';
-import { EmptyList, LoadFailure } from './states';
+import { EmptyList, LoadFailure, ProposalTitle } from './states';
 import { anyInFlight, kindOf, kindTitle, selectedOf } from './proposals.logic';
 import type { Decision, Proposal } from './types';
 
@@ -43,7 +43,7 @@ function Row({ proposal, active, onSelect }: { proposal: Proposal; active: boole
           </Badge>
         </Group>
         <Text size="sm" fw={600} lineClamp={2} style={{ overflowWrap: 'anywhere' }}>
-          <ServiceText>{proposal.title || translate('Proposal')}</ServiceText>
+          <ProposalTitle proposal={proposal} />
         </Text>
         {proposal.created_at && (
           <Text size="xs" c="dimmed">

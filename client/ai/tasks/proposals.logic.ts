@@ -1,4 +1,5 @@
 import { phrase } from '../../core/i18n';
+import { isCalendarDate } from '../../core/lib/dates';
 import type { Proposal, ProposalAction } from './types';
 
 /** Group titles of the "Needs you" page, which also name the autonomy areas. */
@@ -71,4 +72,16 @@ export function codingLine(cpt: string | null | undefined, codes: readonly strin
   const list = (codes ?? []).filter((code) => typeof code === 'string' && code.trim());
   if (!cpt?.trim()) return list.length ? list.join(', ') : null;
   return list.length ? `CPT ${cpt.trim()} · ${list.join(', ')}` : `CPT ${cpt.trim()}`;
+}
+
+/**
+ * The parts of a closeout's title the client words itself, so the session day reads in the
+ * user's language and locale rather than as the service's raw calendar date; null keeps the service's title.
+ */
+export function closeoutTitle(proposal: Pick<Proposal, 'kind' | 'closeout'>): { name: string; date: string } | null {
+  if (kindOf(proposal) !== 'post_session') return null;
+  const date = proposal.closeout?.session_date;
+  if (!isCalendarDate(date)) return null;
+  const name = typeof proposal.closeout?.client_name === 'string' ? proposal.closeout.client_name.trim() : '';
+  return { name, date };
 }

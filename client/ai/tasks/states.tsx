@@ -2,6 +2,10 @@ import { Alert, Button, Card, Group, Stack, Text, Textarea } from '@mantine/core
 import type { ReactNode } from 'react';
 import { useState } from 'react';
 import { translate } from '../../core/i18n';
+import { formatCalendarDate } from '../../core/lib/dates';
+import { ServiceText } from '../../core/ui/ServiceText';
+import { closeoutTitle } from './proposals.logic';
+import type { Proposal } from './types';
 
 /** A list that could not load: the sentence, and a way to ask again. */
 export function LoadFailure({ message, onRetry }: { message: string; onRetry: () => void }) {
@@ -64,5 +68,19 @@ export function ChangeRequest({
         </Button>
       </Group>
     </Stack>
+  );
+}
+
+/** A proposal's title: the service's words, except where the client can word it in the user's locale. */
+export function ProposalTitle({ proposal }: { proposal: Proposal }) {
+  const closeout = closeoutTitle(proposal);
+  if (!closeout) return <ServiceText>{proposal.title || translate('Proposal')}</ServiceText>;
+  const date = formatCalendarDate(closeout.date);
+  return (
+    <>
+      {closeout.name
+        ? translate("Close out {name}'s session of {date}", { name: closeout.name, date })
+        : translate('Close out the session of {date}', { date })}
+    </>
   );
 }

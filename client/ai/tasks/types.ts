@@ -12,6 +12,8 @@ export interface ProposalEvent {
 
 /** A post-session closeout as the service prepares it from the signed note. */
 export interface Closeout {
+  session_date?: string | null;
+  client_name?: string | null;
   clinical_note?: string | null;
   goals?: string | null;
   progress?: string | null;

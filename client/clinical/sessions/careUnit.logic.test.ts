@@ -48,6 +48,19 @@ describe('care unit', () => {
         relational_modality: 'family_systems',
       },
     ],
+    [
+      'speakers named in the transcript without a chart member, dropping unnamed ones',
+      {
+        speaker_map_json:
+          '{"speaker_1":{"patient_id":null,"label":"Therapist","confirmed":false},"speaker_2":{"patient_id":null,"label":" "}}',
+      },
+      {},
+      {
+        present_member_ids: [],
+        speaker_map: { speaker_1: { patient_id: null, label: 'Therapist', confirmed: false } },
+        relational_modality: '',
+      },
+    ],
     ['nothing recorded', {}, {}, { present_member_ids: [], speaker_map: {}, relational_modality: '' }],
   ])('reopening reads %s', (_, record, workspace, expected) => {
     expect(openCareUnit({ id: 1, ...record }, workspace)).toEqual(expected);

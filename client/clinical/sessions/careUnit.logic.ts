@@ -43,8 +43,11 @@ function speakers(value: unknown): SpeakerMap | null {
     const entry = (value as Record<string, unknown>)[key];
     if (!entry || typeof entry !== 'object') continue;
     const { patient_id, label, confirmed } = entry as Record<string, unknown>;
-    if (!Number.isSafeInteger(patient_id)) continue;
-    map[key] = { patient_id: patient_id as number, label: typeof label === 'string' ? label : '', confirmed: confirmed === true };
+    const name = typeof label === 'string' ? label : '';
+    // A speaker named in the transcript but not tied to a chart keeps its name.
+    const named = patient_id === null && name.trim() !== '';
+    if (!Number.isSafeInteger(patient_id) && !named) continue;
+    map[key] = { patient_id: named ? null : (patient_id as number), label: name, confirmed: confirmed === true };
   }
   return map;
 }

@@ -229,6 +229,35 @@ describe('settings page', () => {
     expect(screen.queryByRole('heading', { name: 'Coming in a later version' })).toBeNull();
   });
 
+  it('carries the scheduling controls in Schedule & calendar and keeps unbuilt sections marked as later', async () => {
+    const service = open({
+      'GET /schedule/profile': json({ working_hours: { start: '09:00', end: '17:30', days: [1, 2, 4] }, telehealth_url: null }),
+      'PUT /schedule/profile': json({ working_hours: { start: '09:00', end: '17:30', days: [1, 2, 4] } }),
+      'GET /agent/reminder-settings': json({
+        settings: { enabled: true, offsets: [1440], quiet_start: '21:00', quiet_end: '08:00', template: 'See you {date}.' },
+        max_offsets: 4,
+      }),
+    });
+    fireEvent.click(await screen.findByRole('tab', { name: 'Schedule & calendar' }));
+    await screen.findByRole('heading', { name: 'Working hours and video link' }, { timeout: 5000 });
+    const hours = card('Working hours and video link');
+    expect(await within(hours).findByRole('switch', { name: 'Enforce working hours' })).toBeChecked();
+    expect(await within(card('SMS reminders')).findByRole('textbox', { name: 'Message' })).toHaveValue('See you {date}.');
+    expect(screen.queryByRole('heading', { name: 'Coming in a later version' })).toBeNull();
+    expect(screen.getByRole('link', { name: 'All scheduling settings' })).toHaveAttribute('href', '/schedule/settings');
+
+    fireEvent.click(within(hours).getByRole('button', { name: 'Save working hours' }));
+    await waitFor(() =>
+      expect(service.callsTo('PUT', '/schedule/profile').at(-1)?.body).toEqual({
+        working_hours: { start: '09:00', end: '17:30', days: [1, 2, 4] },
+      }),
+    );
+
+    fireEvent.click(screen.getByRole('tab', { name: 'Billing identity' }));
+    expect(await screen.findByRole('heading', { name: 'Coming in a later version' })).toBeInTheDocument();
+    expect(screen.getByText('Billing identity and fees')).toBeInTheDocument();
+  });
+
   it('opens the support dialog for an account-stage request and sends the message', async () => {
     const service = open(
       { 'POST /support/requests': [json({ error: 'Support is unavailable.' }, 503), json({ id: 4, topic: 'tier' }, 201)] },

@@ -23,7 +23,6 @@ import { HelpCard, LegalCard, SupportCard } from './SupportCards';
 const LATER: Partial<Record<SectionName, string[]>> = {
   Learning: [phrase('Learning hub preferences')],
   Supervision: [phrase('Supervision preferences')],
-  'Schedule & calendar': [phrase('Working hours'), phrase('Appointment reminders')],
   'Billing identity': [phrase('Billing identity and fees')],
 };
 
@@ -74,6 +73,8 @@ function Section({ name, staff }: { name: SectionName; staff: boolean }) {
       );
     case 'Personalization':
       return <SmartComposeCard />;
+    case 'Schedule & calendar':
+      return <SettingsSlot name="schedule" />;
     case 'Support':
       return (
         <>

@@ -42,7 +42,7 @@ const dentist = {
   html_link: 'https://calendar.example/event/busy-1',
 };
 
-function service(events: Response | Error, more: Record<string, Response> = {}) {
+function service(events: Response | Error, more: Record<string, Response | Error | (Response | Error)[]> = {}) {
   return signedInAs('licensed', {
     'GET /agent/appointments': json([session]),
     'GET /google/events': events,
@@ -108,7 +108,7 @@ describe('the connection result in the address', () => {
 });
 
 describe('the connection in the scheduling settings', () => {
-  const settings = (status: object, more: Record<string, Response> = {}) =>
+  const settings = (status: object, more: Record<string, Response | Error | (Response | Error)[]> = {}) =>
     service(json({ events: [] }), {
       'GET /google/status': json(status),
       'GET /calendar-feed': json({ enabled: false, url: null }),

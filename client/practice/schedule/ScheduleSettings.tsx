@@ -17,7 +17,7 @@ import {
   Title,
 } from '@mantine/core';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useEffect, useState, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useState, type ComponentType, type ReactNode } from 'react';
 import { Link } from 'react-router';
 import { getJson, sendJson } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
@@ -39,7 +39,9 @@ const OFFSETS: [number, string][] = [
 const DAYS = [1, 2, 3, 4, 5, 6, 0];
 const dayLabel = (d: number) => new Date(2026, 0, 4 + d).toLocaleDateString(undefined, { weekday: 'short' });
 
-function Section({ title, children }: { title: string; children: ReactNode }) {
+type SectionFrame = ComponentType<{ title: string; children: ReactNode }>;
+
+function PageSection({ title, children }: { title: string; children: ReactNode }) {
   return (
     <Card withBorder radius="md" p="md">
       <Title order={4} mb="sm">
@@ -48,6 +50,14 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
       {children}
     </Card>
   );
+}
+
+/** Lets another page (Settings) carry these sections in its own card style. */
+export const SectionFrameContext = createContext<SectionFrame>(PageSection);
+
+function Section({ title, children }: { title: string; children: ReactNode }) {
+  const Frame = useContext(SectionFrameContext);
+  return <Frame title={title}>{children}</Frame>;
 }
 
 function Note({ note }: { note: { text: string; color: string } | null }) {
@@ -65,7 +75,7 @@ const bad = (error: unknown, fallback: string): Note => ({
   color: 'red',
 });
 
-function WorkingHoursSection() {
+export function WorkingHoursSection() {
   const queryClient = useQueryClient();
   const profile = useQuery({ queryKey: scheduleKeys.profile, queryFn: fetchProfile });
   const [enforced, setEnforced] = useState(false);
@@ -168,7 +178,7 @@ export function withReminderDefaults(settings: Partial<Reminders> | null | undef
   return { ...merged, offsets: Array.isArray(merged.offsets) ? merged.offsets : REMINDER_DEFAULTS.offsets };
 }
 
-function RemindersSection() {
+export function RemindersSection() {
   const [settings, setSettings] = useState<Reminders | null>(null);
   const [max, setMax] = useState(4);
   const [note, setNote] = useState<Note>(null);

@@ -36,6 +36,9 @@ export const scheduleFeature: FeatureManifest = {
     { label: 'Calendar', icon: IconCalendar },
     { label: 'Waitlist', path: '/waitlist', icon: IconCalendarTime },
   ],
-  slots: { 'chart.waitlist': () => import('./WaitlistPanel') },
+  slots: {
+    'chart.waitlist': () => import('./WaitlistPanel'),
+    'settings.schedule': () => import('./ScheduleSettingsCards'),
+  },
   titles: { schedule: phrase('Schedule'), waitlist: phrase('Waitlist') },
 };

@@ -17,8 +17,44 @@ export const PHOTO_NO_TEXT =
 const english = createRequire(import.meta.url)('@tesseract.js-data/eng') as { langPath: string; gzip: boolean };
 
 export interface PhotoReader {
-  read(bytes: Buffer): Promise<string>;
+  /** With columns, words far apart on one line are separated by a tab, so a photographed table reads as rows of cells. */
+  read(bytes: Buffer, options?: { columns?: boolean }): Promise<string>;
   close(): Promise<void>;
+}
+
+export interface PlacedWord {
+  text: string;
+  bbox: { x0: number; y0: number; x1: number; y1: number };
+}
+
+/**
+ * Recognised words as lines of a table: words whose middles sit within half a word's height of a
+ * line's first word share that line, and a gap wider than a word's height (far more than the space
+ * between words) becomes a tab. Works from all words at once, since recognition may cut one table
+ * into several blocks, a column each.
+ */
+export function columnText(words: PlacedWord[]): string {
+  const middle = (word: PlacedWord) => (word.bbox.y0 + word.bbox.y1) / 2;
+  const height = (word: PlacedWord) => Math.max(1, word.bbox.y1 - word.bbox.y0);
+  const rows: PlacedWord[][] = [];
+  for (const word of words.filter((w) => w.text.trim() !== '').sort((a, b) => middle(a) - middle(b))) {
+    const row = rows.at(-1);
+    const first = row?.[0];
+    if (row && first && Math.abs(middle(first) - middle(word)) <= height(first) / 2) row.push(word);
+    else rows.push([word]);
+  }
+  return rows
+    .map((row) => {
+      let line = '';
+      let end: number | null = null;
+      for (const word of row.sort((a, b) => a.bbox.x0 - b.bbox.x0)) {
+        if (end !== null) line += word.bbox.x0 - end > height(word) ? '\t' : ' ';
+        line += word.text.trim();
+        end = word.bbox.x1;
+      }
+      return line;
+    })
+    .join('\n');
 }
 
 /**
@@ -37,11 +73,18 @@ export function photoReader(): PhotoReader {
       throw error;
     }));
   return {
-    async read(bytes) {
+    async read(bytes, options = {}) {
       checkSize(bytes);
       let words: string;
       try {
-        words = (await (await started()).recognize(bytes)).data.text;
+        const { data } = await (await started()).recognize(bytes, {}, { text: true, blocks: options.columns === true });
+        words = options.columns
+          ? columnText(
+              (data.blocks ?? []).flatMap((block) =>
+                block.paragraphs.flatMap((paragraph) => paragraph.lines.flatMap((line) => line.words)),
+              ),
+            )
+          : data.text;
       } catch {
         throw new ApiError(422, PHOTO_UNREADABLE);
       }

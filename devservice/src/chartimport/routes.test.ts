@@ -5,7 +5,7 @@ import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
 import { testRecording } from '../scribe/speech.js';
-import { bearerFor, testConfig } from '../testing.js';
+import { bearerFor, pngClaiming, testConfig } from '../testing.js';
 import { PHOTO_NO_TEXT, PHOTO_TOO_LARGE, PHOTO_UNREADABLE } from './ocr.js';
 
 let app: FastifyInstance;
@@ -98,18 +98,6 @@ describe('the import calls', () => {
 
   describe('photos', () => {
     const fixture = (name: string) => readFileSync(new URL(`./fixtures/${name}`, import.meta.url));
-    /** A PNG whose header claims the given size; the refusal must come before any decoding. */
-    const pngClaiming = (width: number, height: number) => {
-      const header = Buffer.alloc(33);
-      Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]).copy(header, 0);
-      header.writeUInt32BE(13, 8);
-      header.write('IHDR', 12, 'latin1');
-      header.writeUInt32BE(width, 16);
-      header.writeUInt32BE(height, 20);
-      header.writeUInt8(8, 24);
-      header.writeUInt8(2, 25);
-      return header;
-    };
 
     it('reads the words on a photographed page, also into intake checklists', async () => {
       const read = (await upload('/ai/intake-extract', 'page.png', 'image/png', fixture('intake-photo.png'))).json();

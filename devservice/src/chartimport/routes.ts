@@ -17,7 +17,6 @@ import {
 } from './facts.js';
 import { diarize, transcribeTurns } from '../scribe/speech.js';
 import { intakeDocumentText, readIntakeExtras } from './intake.js';
-import { photoReader } from './ocr.js';
 import { reviewReply, type ReviewAnswer } from './review.js';
 
 /** Longest text of one pasted record or document; a whole intake packet is far shorter. */
@@ -110,8 +109,7 @@ function analysisList(value: unknown): Analysis[] {
 export const routes: FastifyPluginAsync = async (app) => {
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
   const body = { bodyLimit: 8 * 1024 * 1024 };
-  const photos = photoReader();
-  app.addHook('onClose', () => photos.close());
+  const photos = app.photos;
 
   const draftOf = async (input: string, sourceName: string): Promise<ChartDraft> => {
     const standIn = draftFromText(input, sourceName);

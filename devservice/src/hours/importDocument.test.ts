@@ -1,7 +1,9 @@
+import { readFileSync } from 'node:fs';
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
-import { bearerOf, makeClinician, testConfig } from '../testing.js';
+import { bearerOf, makeClinician, pngClaiming, testConfig } from '../testing.js';
+import { columnText, PHOTO_NO_TEXT, PHOTO_TOO_LARGE, PHOTO_UNREADABLE } from '../chartimport/ocr.js';
 import { docxLines, MAX_DOCX_XML_BYTES } from './importDocument.js';
 
 let app: FastifyInstance;
@@ -40,6 +42,11 @@ async function docx(xml: string): Promise<Buffer> {
   await writer.add('word/document.xml', new TextReader(xml));
   return Buffer.from(await (await writer.close()).arrayBuffer());
 }
+
+const photo = (path: string) => readFileSync(new URL(path, import.meta.url));
+/** An import answer's rows as date, hours and title. */
+const datedRows = (body: { rows: { entry_date: string; hours: number; title: string }[] }) =>
+  body.rows.map((row) => [row.entry_date, row.hours, row.title]);
 
 function upload(name: string, type: string, bytes: Buffer) {
   const boundary = '----nuvo-hours-boundary';
@@ -91,6 +98,34 @@ describe('importing a tracker file', () => {
     expect(unknownSite).toMatchObject({ suggested_site_id: null, suggested_site_name: 'Elsewhere', title: 'Session' });
   });
 
+  it('reads a photographed hours sheet as a dated log, its columns kept apart', async () => {
+    const answer = await upload('sheet.png', 'image/png', photo('fixtures/hours-photo.png'));
+    expect(answer.statusCode).toBe(200);
+    expect(datedRows(answer.json())).toEqual([
+      ['2026-03-02', 1.5, 'Intake session'],
+      ['2026-03-04', 2, 'Couples session'],
+      ['2026-03-05', 1, 'Individual supervision'],
+    ]);
+  }, 60_000);
+
+  it('keeps one table row on one line even when recognition hands its columns over as separate blocks', () => {
+    const word = (text: string, x0: number, y0: number, width = text.length * 10) => ({
+      text,
+      bbox: { x0, y0, x1: x0 + width, y1: y0 + 20 },
+    });
+    expect(
+      columnText([
+        word('1.5', 500, 62),
+        word('Hours', 500, 10),
+        word('Date', 20, 12),
+        word('2026-03-02', 20, 60),
+        word('Direct', 200, 61),
+        word('contact', 266, 61),
+        word('  ', 400, 61),
+      ]),
+    ).toBe('Date\tHours\n2026-03-02\tDirect contact\t1.5');
+  });
+
   it('reads a PDF report whose columns are laid out as text', async () => {
     const answer = await upload(
       'report.pdf',
@@ -102,15 +137,7 @@ describe('importing a tracker file', () => {
       ]),
     );
     expect(answer.statusCode).toBe(200);
-    expect(
-      answer
-        .json()
-        .rows.map((row: { entry_date: string; hours: number; title: string }) => [
-          row.entry_date,
-          row.hours,
-          row.title,
-        ]),
-    ).toEqual([
+    expect(datedRows(answer.json())).toEqual([
       ['2026-03-02', 1.5, 'Couples intake'],
       ['2026-03-03', 2, 'Group case consultation'],
     ]);
@@ -121,13 +148,9 @@ describe('importing a tracker file', () => {
 
   it.each([
     ['report.pdf', 'application/pdf', Buffer.from('%PDF-1.7\n...'), 400, 'This PDF could not be opened.'],
-    [
-      'table.jpg',
-      'image/jpeg',
-      Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 0]),
-      422,
-      'Nuvo cannot read text from photos here yet.',
-    ],
+    ['table.jpg', 'image/jpeg', Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 0]), 422, PHOTO_UNREADABLE],
+    ['blank.png', 'image/png', photo('../chartimport/fixtures/blank-photo.png'), 422, PHOTO_NO_TEXT],
+    ['huge.png', 'image/png', pngClaiming(9000, 9000), 413, PHOTO_TOO_LARGE],
     ['table.bin', 'application/octet-stream', Buffer.from([1, 2, 3, 0, 5]), 415, 'Use a PDF, Word (.docx), CSV'],
     [
       'broken.docx',

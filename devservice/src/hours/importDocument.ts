@@ -1,5 +1,6 @@
 import { type FileEntry, Uint8ArrayReader, ZipReader } from '@zip.js/zip.js';
 import { ApiError, badRequest } from '../http.js';
+import type { PhotoReader } from '../chartimport/ocr.js';
 
 export interface UploadedFile {
   name: string;
@@ -178,16 +179,14 @@ export async function docxText(bytes: Buffer): Promise<string> {
 
 /**
  * The table text inside an uploaded tracker export, judged by its content rather than its name:
- * CSV, TSV and plain text as they are, Word (.docx) and PDF with their tables kept as rows.
- * Photos need character recognition, which this stand-in does not have; it says so instead of
- * answering nothing.
+ * CSV, TSV and plain text as they are, Word (.docx) and PDF with their tables kept as rows, and a
+ * photo of an hours sheet read with its columns kept apart.
  */
-export async function importText(file: UploadedFile): Promise<string> {
+export async function importText(file: UploadedFile, photos: PhotoReader): Promise<string> {
   if (file.bytes.length === 0) throw badRequest('That file is empty.');
   if (isZip(file.bytes)) return docxText(file.bytes);
   if (isPdf(file.bytes)) return pdfText(file.bytes);
-  if (isPicture(file.bytes))
-    throw new ApiError(422, 'Nuvo cannot read text from photos here yet. Paste or type the table instead.');
+  if (isPicture(file.bytes)) return photos.read(file.bytes, { columns: true });
   const text = new TextDecoder('utf-8', { fatal: false }).decode(file.bytes).replace(/^\uFEFF/, '');
   // A binary file of some other kind: control characters a text export never holds.
   if (
