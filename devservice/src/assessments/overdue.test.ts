@@ -5,6 +5,7 @@ import { buildServer } from '../server.js';
 import { storeSettings } from '../settings/assistant.js';
 import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 import { sweepClinician, sweepOverdueAssessments } from './overdue.js';
+import { instrumentById } from './scoring.js';
 import { administer } from './store.js';
 
 let app: FastifyInstance;
@@ -13,17 +14,23 @@ const NOW = new Date('2026-12-13T12:00:00Z');
 const daysAgo = (days: number) => new Date(NOW.getTime() - days * 86_400_000).toISOString();
 const gad = [0, 1, 1, 0, 2, 1, 0].map((value, i) => ({ questionId: `gad7_${i + 1}`, value }));
 
-function measured(fields: Fields, days: number[], status = 'active') {
+function measured(fields: Fields, days: number[], status = 'active', templateType = 'gad-7') {
   const patient = makePatient(app.db, therapist, fields, { status });
   for (const d of days)
     administer(app.db, therapist, {
       patientId: patient.id,
-      templateType: 'gad-7',
-      responses: gad,
+      templateType,
+      responses: templateType === 'gad-7' ? gad : lowestAnswers(templateType),
       administeredAt: daysAgo(d),
     });
   return patient;
 }
+
+/** Every question answered with its first choice. */
+const lowestAnswers = (id: string) => {
+  const instrument = instrumentById(id)!;
+  return instrument.questions.map((q) => ({ questionId: q.id, value: (q.options ?? instrument.options)[0]!.value }));
+};
 
 const byEmail = { email: 'client@example.test', preferred_contact_method: 'email' };
 const bySms = { phone: '+15555550123', preferred_contact_method: 'sms', sms_consent: 1 };
@@ -99,6 +106,24 @@ describe('overdue assessment sweep', () => {
     expect(app.outbox.messages).toHaveLength(1);
     expect(alertsOf()).toHaveLength(1);
   });
+
+  it.each(['cssrs', 'asq', 'lap-md', 'aces'])(
+    'never sends %s unattended, but sends the routine measure given before it',
+    (kind) => {
+      const screenedOnly = measured(byEmail, [40], 'active', kind);
+      const both = measured(byEmail, [60], 'active', 'gad-7');
+      administer(app.db, therapist, {
+        patientId: both.id,
+        templateType: kind,
+        responses: lowestAnswers(kind),
+        administeredAt: daysAgo(40),
+      });
+      expect(sweepClinician(app, therapist, NOW)).toMatchObject({ sent: 1, noContact: 0, notActive: 0 });
+      const links = app.db.prepare('SELECT patient_id, template_type FROM assessment_links').all();
+      expect(links).toEqual([{ patient_id: both.id, template_type: 'gad-7' }]);
+      expect(links).not.toContainEqual(expect.objectContaining({ patient_id: screenedOnly.id }));
+    },
+  );
 
   it('sends later in the period once a skipped client can be reached, and again in the next period', () => {
     const client = measured({ preferred_contact_method: 'ask' }, [40]);

@@ -9,6 +9,13 @@ export const OVERDUE_DAYS = 30;
 /** Often enough that a client crosses the line within the hour, rarely enough to cost nothing. */
 export const SWEEP_INTERVAL_MS = 60 * 60 * 1000;
 
+/**
+ * Measures never sent without the clinician: suicide screens need someone to answer a positive
+ * result at once, a danger assessment can put a client at risk if someone else sees it arrive,
+ * and trauma histories and one-time screens are not progress measures to repeat.
+ */
+export const NEVER_UNATTENDED = ['cssrs', 'asq', 'lap-md', 'aces', 'tesi-c', 'asrs'];
+
 type Outcome = 'sent' | 'no_contact' | 'not_active';
 
 export interface SweepResult {
@@ -29,25 +36,34 @@ interface OverdueRow {
 }
 
 /**
- * Clients of the clinician whose newest administration is more than 30 days old, with the measure
- * last given and what an earlier sweep already did in this period. A client never measured has no
- * period to be overdue in.
+ * Clients of the clinician whose newest administration is more than 30 days old, with the routine
+ * measure last given and what an earlier sweep already did in this period. A client never measured
+ * has no period to be overdue in, and one only ever screened has no routine measure to repeat.
  */
 function overdueClients(app: FastifyInstance, therapistId: number, at: Date): OverdueRow[] {
   const cutoff = new Date(at.getTime() - OVERDUE_DAYS * 86_400_000).toISOString();
+  const held = NEVER_UNATTENDED.map(() => '?').join(', ');
+  // Overdue counts from the newest answer of any measure; what is sent is the newest routine one.
   return app.db
     .prepare(
       `WITH latest AS (
-         SELECT a.patient_id, a.administered_at AS last_at, a.template_type,
+         SELECT a.patient_id, a.administered_at AS last_at,
                 ROW_NUMBER() OVER (PARTITION BY a.patient_id ORDER BY a.administered_at DESC, a.id DESC) AS n
          FROM assessments a JOIN patients p ON p.id = a.patient_id WHERE p.therapist_id = ?
+       ),
+       routine AS (
+         SELECT a.patient_id, a.template_type,
+                ROW_NUMBER() OVER (PARTITION BY a.patient_id ORDER BY a.administered_at DESC, a.id DESC) AS n
+         FROM assessments a JOIN patients p ON p.id = a.patient_id
+         WHERE p.therapist_id = ? AND lower(a.template_type) NOT IN (${held})
        )
-       SELECT p.id, p.client_id, p.status, p.fields, l.last_at, l.template_type, s.outcome
+       SELECT p.id, p.client_id, p.status, p.fields, l.last_at, r.template_type, s.outcome
        FROM latest l JOIN patients p ON p.id = l.patient_id
+       JOIN routine r ON r.patient_id = l.patient_id AND r.n = 1
        LEFT JOIN overdue_sweep s ON s.patient_id = p.id AND s.last_administered_at = l.last_at
        WHERE l.n = 1 AND l.last_at < ? ORDER BY p.id`,
     )
-    .all(therapistId, cutoff) as OverdueRow[];
+    .all(therapistId, therapistId, ...NEVER_UNATTENDED, cutoff) as OverdueRow[];
 }
 
 function record(row: OverdueRow): PatientRecord {
