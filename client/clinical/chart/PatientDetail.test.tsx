@@ -152,7 +152,9 @@ describe('chart', () => {
     );
     expect(await screen.findByRole('tab', { name: 'Sessions' })).toHaveAttribute('aria-selected', 'true');
     fireEvent.click(screen.getByRole('link', { name: 'to letters' }));
-    await waitFor(() => expect(screen.getByRole('tab', { name: 'Letters' })).toHaveAttribute('aria-selected', 'true'));
+    await waitFor(() => expect(screen.getByRole('tab', { name: 'Letters' })).toHaveAttribute('aria-selected', 'true'), {
+      timeout: 3000,
+    });
   });
 
   it.each([

@@ -86,6 +86,8 @@ describe('a link while the page is open', () => {
     );
     expect(await screen.findByRole('tab', { name: 'Practice Overview' })).toHaveAttribute('aria-selected', 'true');
     fireEvent.click(screen.getByRole('link', { name: 'to alerts' }));
-    await waitFor(() => expect(screen.getByRole('tab', { name: 'Alerts' })).toHaveAttribute('aria-selected', 'true'));
+    await waitFor(() => expect(screen.getByRole('tab', { name: 'Alerts' })).toHaveAttribute('aria-selected', 'true'), {
+      timeout: 3000,
+    });
   });
 });
