@@ -1,8 +1,33 @@
-import { Anchor, Badge, Group, Paper, SimpleGrid, Stack, Text, Title } from '@mantine/core';
+import { Anchor, Badge, Button, Group, Paper, SimpleGrid, Stack, Text, Title } from '@mantine/core';
+import { useQuery } from '@tanstack/react-query';
 import { Link } from 'react-router';
 import { useClientAuth } from '../../core/auth/ClientAuthProvider';
 import { translate } from '../../core/i18n';
+import { formatDay } from '../../core/lib/dates';
+import { fetchCheckins, portalKeys } from './api';
+import { isOpen } from './checkins.logic';
 import { PORTAL_SECTIONS } from './sections';
+
+/** One card per check-in the clinician is waiting for; it opens straight into the questions. */
+function CheckinCards() {
+  const list = useQuery({ queryKey: portalKeys.checkins, queryFn: ({ signal }) => fetchCheckins(signal) });
+  const open = (list.data?.assessments ?? []).filter((checkin) => isOpen(checkin));
+  return open.map((checkin) => (
+    <Paper key={checkin.token} withBorder radius="md" p="md" data-testid="home-checkin-card">
+      <Group justify="space-between" wrap="nowrap">
+        <div>
+          <Text fw={600}>{translate('Check-in waiting: {name}', { name: checkin.name })}</Text>
+          <Text size="sm" c="dimmed">
+            {translate('Due {date}', { date: formatDay(checkin.expires_at) })}
+          </Text>
+        </div>
+        <Button component={Link} to={`/client/assessments?token=${encodeURIComponent(checkin.token)}`}>
+          {translate('Start check-in')}
+        </Button>
+      </Group>
+    </Paper>
+  ));
+}
 
 /** "/client/home": a greeting and the portal's sections, saying plainly which ones are ready. */
 export function ClientHome() {
@@ -19,6 +44,7 @@ export function ClientHome() {
           {translate('Your therapist shares messages, check-ins, documents and appointments with you here.')}
         </Text>
       </div>
+      <CheckinCards />
       <SimpleGrid cols={{ base: 1, sm: 2, lg: 3 }} spacing="sm">
         {sections.map((section) => (
           <Paper key={section.path} withBorder radius="md" p="md">
