@@ -12,6 +12,7 @@ import { formatDay } from '../../core/lib/dates';
 import { LoadFailed } from '../../core/ui/LoadFailed';
 import { fetchCheckin, fetchCheckins, type InstrumentTrend, portalKeys, type PortalCheckin, submitCheckin } from './api';
 import { isOpen, trendText } from './checkins.logic';
+import { WaitingCheckin } from './WaitingCheckin';
 
 const TREND_COLOR = { better: 'teal', worse: 'orange', same: 'gray' } as const;
 
@@ -121,19 +122,7 @@ function OpenList({ open }: { open: PortalCheckin[] }) {
   return (
     <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
       {open.map((checkin) => (
-        <Paper key={checkin.token} withBorder radius="md" p="md" data-testid="open-checkin">
-          <Group justify="space-between" wrap="nowrap">
-            <div>
-              <Text fw={600}>{checkin.name}</Text>
-              <Text size="sm" c="dimmed">
-                {translate('Due {date}', { date: formatDay(checkin.expires_at) })}
-              </Text>
-            </div>
-            <Button component={Link} to={`/client/assessments?token=${encodeURIComponent(checkin.token)}`}>
-              {translate('Start')}
-            </Button>
-          </Group>
-        </Paper>
+        <WaitingCheckin key={checkin.token} checkin={checkin} title={checkin.name} action={translate('Start')} testId="open-checkin" />
       ))}
     </SimpleGrid>
   );

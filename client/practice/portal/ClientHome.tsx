@@ -1,31 +1,25 @@
-import { Anchor, Badge, Button, Group, Paper, SimpleGrid, Stack, Text, Title } from '@mantine/core';
+import { Anchor, Badge, Group, Paper, SimpleGrid, Stack, Text, Title } from '@mantine/core';
 import { useQuery } from '@tanstack/react-query';
 import { Link } from 'react-router';
 import { useClientAuth } from '../../core/auth/ClientAuthProvider';
 import { translate } from '../../core/i18n';
-import { formatDay } from '../../core/lib/dates';
 import { fetchCheckins, portalKeys } from './api';
 import { isOpen } from './checkins.logic';
 import { PORTAL_SECTIONS } from './sections';
+import { WaitingCheckin } from './WaitingCheckin';
 
 /** One card per check-in the clinician is waiting for; it opens straight into the questions. */
 function CheckinCards() {
   const list = useQuery({ queryKey: portalKeys.checkins, queryFn: ({ signal }) => fetchCheckins(signal) });
   const open = (list.data?.assessments ?? []).filter((checkin) => isOpen(checkin));
   return open.map((checkin) => (
-    <Paper key={checkin.token} withBorder radius="md" p="md" data-testid="home-checkin-card">
-      <Group justify="space-between" wrap="nowrap">
-        <div>
-          <Text fw={600}>{translate('Check-in waiting: {name}', { name: checkin.name })}</Text>
-          <Text size="sm" c="dimmed">
-            {translate('Due {date}', { date: formatDay(checkin.expires_at) })}
-          </Text>
-        </div>
-        <Button component={Link} to={`/client/assessments?token=${encodeURIComponent(checkin.token)}`}>
-          {translate('Start check-in')}
-        </Button>
-      </Group>
-    </Paper>
+    <WaitingCheckin
+      key={checkin.token}
+      checkin={checkin}
+      title={translate('Check-in waiting: {name}', { name: checkin.name })}
+      action={translate('Start check-in')}
+      testId="home-checkin-card"
+    />
   ));
 }
 
