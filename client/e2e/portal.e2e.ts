@@ -20,24 +20,26 @@ test('the demo client answers the waiting check-in from home, and the clinician 
   await expect(items).toHaveCount(9);
   const submit = page.getByRole('button', { name: 'Submit' });
   await expect(submit).toBeDisabled();
-  for (let i = 0; i < 8; i += 1) await items.nth(i).getByRole('radio', { name: 'More than half', exact: true }).check();
+  for (let i = 0; i < 8; i += 1) await items.nth(i).getByRole('radio', { name: 'Nearly every day', exact: true }).check();
   await expect(submit).toBeDisabled();
   await items.nth(8).getByRole('radio', { name: 'Not at all', exact: true }).check();
   if (SHOTS) await page.screenshot({ path: `${SHOTS}/form.png`, fullPage: true });
   await submit.click();
 
   const result = page.getByTestId('checkin-result');
-  await expect(result).toContainText('Score: 16');
+  await expect(result).toContainText('Score: 24');
   await expect(page).toHaveURL(/\/client\/assessments$/);
   await expect(page.getByTestId('open-checkin')).toHaveCount(0);
-  await expect(page.getByTestId('past-checkin').first()).toContainText('16');
-  await expect(page.getByTestId('instrument-trend').filter({ hasText: 'PHQ-9' })).toContainText('since you started');
+  await expect(page.getByTestId('past-checkin').first()).toContainText('24');
+  await expect(page.getByTestId('instrument-trend').filter({ hasText: 'PHQ-9' })).toContainText('up 8 points since you started');
   if (SHOTS) await page.screenshot({ path: `${SHOTS}/list.png`, fullPage: true });
 
   await signIn(page, 'licensed@demo.nuvo.test');
+  await expect(page).not.toHaveURL(/\/login/);
   const found = await page.request.get('/api/patients?search=casey', { headers: { origin: new URL(page.url()).origin } });
+  expect(found.ok(), await found.text()).toBe(true);
   const chart = ((await found.json()) as { id: number; display_name: string }[]).find((p) => p.display_name === 'Casey Client');
   expect(chart).toBeDefined();
   await page.goto(`/patients/${chart?.id}`);
-  await expect(page.getByTestId('outcome-panel')).toContainText('16');
+  await expect(page.getByTestId('outcome-panel')).toContainText('24');
 });
