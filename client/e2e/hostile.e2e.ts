@@ -69,6 +69,7 @@ const WALK: Stop[] = [
   { pages: ['AdminLogin'], path: `/admin/login?reason=${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['HoursSharePublic'], path: `/hours-share/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['ClientHome'], path: '/client/home', as: 'client' },
+  { pages: ['ClientAssessments'], path: '/client/assessments', as: 'client' },
   { pages: ['Schedule'], path: '/schedule', as: 'clinician' },
   { pages: ['MobileSchedule'], path: '/m/schedule', as: 'clinician' },
   { pages: ['ScheduleSettings'], path: '/schedule/settings', as: 'clinician' },

@@ -65,6 +65,7 @@ describe('seeders of the areas', () => {
       'schedule',
       'hours demo logs',
       'assessment-histories',
+      'portal-demo-client',
       'supervision-notes',
       'scribe-transcripts',
       'risk-records',

@@ -21,6 +21,8 @@ interface Props {
   /** Text of the submit button while items are unanswered (public page). */
   incompleteLabel?: (left: number) => string;
   incompleteMessage?: string;
+  /** Keep the submit button disabled until every item is answered (the portal). */
+  requireComplete?: boolean;
 }
 
 /** An instrument rendered from its definition, scored live as it is answered. */
@@ -35,6 +37,7 @@ export function InstrumentForm({
   onAnswer,
   incompleteLabel,
   incompleteMessage,
+  requireComplete = false,
   showScore = true,
 }: Props) {
   const [answers, setAnswers] = useState<(number | null)[]>(() => definition.questions.map(() => null));
@@ -113,7 +116,7 @@ export function InstrumentForm({
       {tried && !result.complete && <Alert color="yellow">{incompleteMessage ?? translate('Please answer all questions.')}</Alert>}
       {error && <Alert color="red">{error}</Alert>}
       <Group justify="flex-end">
-        <Button onClick={submit} loading={busy}>
+        <Button onClick={submit} loading={busy} disabled={requireComplete && !result.complete}>
           {!result.complete && incompleteLabel ? incompleteLabel(left) : submitLabel}
         </Button>
       </Group>

@@ -1,6 +1,6 @@
 import { translate } from '../i18n';
 import { errorMessage, readBody, RequestError } from './errors';
-import { apiFetch } from './request';
+import { apiFetch, clientFetch } from './request';
 
 export interface JsonOptions {
   /** The sentence shown when the service cannot be reached, or refuses without one. English; translated here. */
@@ -8,6 +8,8 @@ export interface JsonOptions {
   /** The sentence for a refusal without the service's own, when it differs; "{status}" is filled in. */
   refused?: string;
   signal?: AbortSignal;
+  /** The portal's pages call as the signed-in client (its token and active chart); others as the clinician. */
+  realm?: 'clinician' | 'client';
 }
 
 const isAbort = (error: unknown) => error instanceof DOMException && error.name === 'AbortError';
@@ -19,15 +21,16 @@ export async function refusal(response: Response, fallback: string): Promise<Req
 }
 
 /**
- * A clinician call that must succeed: every refusal throws a RequestError (see `refusal`); a
+ * A call that must succeed (the clinician's unless `realm` says otherwise): every refusal throws a RequestError (see `refusal`); a
  * network failure throws one with status 0 and the fallback. A cancelled call throws its
  * AbortError unchanged. The request layer's own rules (headers, refresh and retry) apply as for
  * any call.
  */
-export async function request(path: string, init: RequestInit, { fallback, refused, signal }: JsonOptions): Promise<Response> {
+export async function request(path: string, init: RequestInit, { fallback, refused, signal, realm }: JsonOptions): Promise<Response> {
   let response: Response;
+  const send = realm === 'client' ? clientFetch : apiFetch;
   try {
-    response = await apiFetch(path, signal ? { ...init, signal } : init);
+    response = await send(path, signal ? { ...init, signal } : init);
   } catch (error) {
     if (isAbort(error) || error instanceof RequestError) throw error;
     throw new RequestError(translate(fallback), 0, null);

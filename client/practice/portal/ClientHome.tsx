@@ -1,8 +1,27 @@
 import { Anchor, Badge, Group, Paper, SimpleGrid, Stack, Text, Title } from '@mantine/core';
+import { useQuery } from '@tanstack/react-query';
 import { Link } from 'react-router';
 import { useClientAuth } from '../../core/auth/ClientAuthProvider';
 import { translate } from '../../core/i18n';
+import { fetchCheckins, portalKeys } from './api';
+import { isOpen } from './checkins.logic';
 import { PORTAL_SECTIONS } from './sections';
+import { WaitingCheckin } from './WaitingCheckin';
+
+/** One card per check-in the clinician is waiting for; it opens straight into the questions. */
+function CheckinCards() {
+  const list = useQuery({ queryKey: portalKeys.checkins, queryFn: ({ signal }) => fetchCheckins(signal) });
+  const open = (list.data?.assessments ?? []).filter((checkin) => isOpen(checkin));
+  return open.map((checkin) => (
+    <WaitingCheckin
+      key={checkin.token}
+      checkin={checkin}
+      title={translate('Check-in waiting: {name}', { name: checkin.name })}
+      action={translate('Start check-in')}
+      testId="home-checkin-card"
+    />
+  ));
+}
 
 /** "/client/home": a greeting and the portal's sections, saying plainly which ones are ready. */
 export function ClientHome() {
@@ -19,6 +38,7 @@ export function ClientHome() {
           {translate('Your therapist shares messages, check-ins, documents and appointments with you here.')}
         </Text>
       </div>
+      <CheckinCards />
       <SimpleGrid cols={{ base: 1, sm: 2, lg: 3 }} spacing="sm">
         {sections.map((section) => (
           <Paper key={section.path} withBorder radius="md" p="md">

@@ -38,7 +38,7 @@ export const portalFeature: FeatureManifest = {
     ClientResetPassword: unbuilt('Reset your password'),
     ClientHome: page(() => import('./ClientHome')),
     ClientMessages: unbuilt('Messages'),
-    ClientAssessments: unbuilt('Check-ins'),
+    ClientAssessments: page(() => import('./ClientAssessments')),
     ClientHomework: unbuilt('Homework'),
     ClientDocuments: unbuilt('Documents'),
     ClientAppointments: unbuilt('Appointments'),

@@ -4,7 +4,7 @@ import { phrase } from '../../core/i18n';
 export const PORTAL_SECTIONS: { label: string; path: string; ready: boolean }[] = [
   { label: phrase('Home'), path: '/client/home', ready: true },
   { label: phrase('Messages'), path: '/client/messages', ready: false },
-  { label: phrase('Check-ins'), path: '/client/assessments', ready: false },
+  { label: phrase('Check-ins'), path: '/client/assessments', ready: true },
   { label: phrase('Homework'), path: '/client/homework', ready: false },
   { label: phrase('Documents'), path: '/client/documents', ready: false },
   { label: phrase('Appointments'), path: '/client/appointments', ready: false },

@@ -83,6 +83,11 @@ export const migrations: readonly Migration[] = [
       PRIMARY KEY (patient_id, last_administered_at)
     ) STRICT`,
   },
+  {
+    version: 321,
+    name: 'a completed link knows the administration it became',
+    up: 'ALTER TABLE assessment_links ADD COLUMN assessment_id INTEGER REFERENCES assessments (id) ON DELETE SET NULL',
+  },
 ];
 
 /**

@@ -266,13 +266,14 @@ describe('demo histories and outcome summaries', () => {
       never_assessed: boolean;
     }[];
     const measured = caseload.filter((row) => !row.never_assessed);
-    // Twelve individual courses, and the demo couple and family on their own instruments.
-    expect(measured).toHaveLength(14);
+    // Twelve individual courses, the demo couple and family on their own instruments, and the
+    // portal's demo client.
+    expect(measured).toHaveLength(15);
     expect(new Set(measured.map((row) => row.trend).filter(Boolean))).toEqual(
       new Set(['IMPROVING', 'WORSENING', 'STABLE']),
     );
     const practice = (await call(lena, 'GET', '/assessments/practice')).json() as Record<string, unknown>;
-    expect(practice.activeClients).toBe(14);
+    expect(practice.activeClients).toBe(15);
     expect(practice.remissionRate).toEqual(expect.any(Number));
     expect((practice.nonResponders as unknown[]).length).toBeGreaterThan(0);
     const adherence = (await call(lena, 'GET', '/assessments/mbc-adherence')).json() as { total_sessions: number };

@@ -265,6 +265,8 @@ export interface LinkRow {
   completed_at: string | null;
   revoked_at: string | null;
   created_at: string;
+  /** The administration the answers became. */
+  assessment_id: number | null;
 }
 
 export function newToken(): string {
@@ -343,6 +345,11 @@ function openLink(db: Db, token: string): { link: LinkRow; instrument: Instrumen
 
 export function publicLinkView(db: Db, token: string): Fields {
   const { link, instrument } = openLink(db, token);
+  return linkView(link, instrument);
+}
+
+/** What a client answering a link sees of it: the instrument's items, never its scoring. */
+export function linkView(link: LinkRow, instrument: Instrument): Fields {
   return {
     name: instrument.name,
     instructions: instrument.instructions ?? '',
@@ -362,20 +369,32 @@ export function publicLinkView(db: Db, token: string): Fields {
 export function submitPublicLink(db: Db, token: string, responses: unknown): Fields {
   return db.transaction(() => {
     const { link, therapistId } = openLink(db, token);
-    const record = administer(db, therapistId, {
-      patientId: link.patient_id,
-      templateType: link.template_type,
-      responses,
-      memberLabel: link.member_label,
-      source: 'link',
-    });
-    db.prepare('UPDATE assessment_links SET completed_at = ? WHERE id = ?').run(now(), link.id);
-    return {
-      total_score: record.total_score,
-      severity_level: record.severity_level,
-      show_crisis_resources: record.show_crisis_resources,
-    };
+    return answerLink(db, link, therapistId, responses);
   })();
+}
+
+/**
+ * Scores, stores and alerts as any administration does, then spends the link. The caller has
+ * checked the link is open and runs this in a transaction with that check.
+ */
+export function answerLink(db: Db, link: LinkRow, therapistId: number, responses: unknown): Fields {
+  const record = administer(db, therapistId, {
+    patientId: link.patient_id,
+    templateType: link.template_type,
+    responses,
+    memberLabel: link.member_label,
+    source: 'link',
+  });
+  db.prepare('UPDATE assessment_links SET completed_at = ?, assessment_id = ? WHERE id = ?').run(
+    now(),
+    record.id,
+    link.id,
+  );
+  return {
+    total_score: record.total_score,
+    severity_level: record.severity_level,
+    show_crisis_resources: record.show_crisis_resources,
+  };
 }
 
 // ---- mood check-ins ----

@@ -241,6 +241,8 @@ describe('latest measure', () => {
     expect(await listed(id)).toBeNull();
     expect(await header(id)).toBeNull();
     for (const responses of [phq(3, 3, 3, 3, 3), phq(2, 2, 2, 1, 1)]) {
+      // Two answers in the same millisecond count as given together, where the first given wins.
+      await new Promise((resolve) => setTimeout(resolve, 5));
       expect(
         (await call(lena, 'POST', '/assessments', { patient_id: id, template_type: 'phq-9', responses })).statusCode,
       ).toBe(200);
