@@ -27,7 +27,7 @@ test('session defaults chosen in settings are where a new note starts', async ({
   await expect(page.getByRole('combobox', { name: 'Duration' })).toHaveValue('75 min');
 });
 
-test('outreach drafts wait for approval, and a demo client opens in the chart', async ({ page }) => {
+test('outreach drafts wait for approval, and a demo client opens in the chart', async ({ page, request }) => {
   await signIn(page, 'licensed@demo.nuvo.test');
   await expect(page).not.toHaveURL(/\/login/);
   await page.goto('/settings?section=Nuvo');
@@ -54,7 +54,8 @@ test('outreach drafts wait for approval, and a demo client opens in the chart', 
   await expect(page.getByTestId('recent-outreach').getByText(client).first()).toBeVisible();
 
   await signOut(page);
-  const email = await newVerifiedClinician(page.request, 'Ines', 'Moreau', DEMO_PASSWORD);
+  // A request context of its own, so making the account leaves the page's cookies alone.
+  const email = await newVerifiedClinician(request, 'Ines', 'Moreau', DEMO_PASSWORD);
   await signIn(page, email);
   await expect(page).not.toHaveURL(/\/login/);
   await page.goto('/settings?section=Nuvo');

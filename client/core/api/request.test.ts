@@ -88,6 +88,15 @@ describe('token mode (desktop host)', () => {
     expect(assign).toHaveBeenCalledWith('/login');
   });
 
+  it('stays on the sign-in page, without loading it again, when a late request is refused there', async () => {
+    window.history.pushState({}, '', '/login');
+    installFakeService({ 'GET /x': empty(401), 'POST /auth/refresh': empty(401) });
+    const response = await apiFetch('/x');
+    window.history.pushState({}, '', '/');
+    expect(response.status).toBe(401);
+    expect(assign).not.toHaveBeenCalled();
+  });
+
   it('sends the clinician to the mobile sign-in inside the mobile shell', async () => {
     delete window.__NUVO__;
     fakeMobileShell();

@@ -107,10 +107,16 @@ function buildHeaders(realm: Realm, callerHeaders: HeadersInit | undefined): Hea
   return headers;
 }
 
-/** A final refusal: the stored access token is dead; the refresh token stays for next time. */
+/**
+ * A final refusal: the stored access token is dead; the refresh token stays for next time. A
+ * request still on the wire from a page that has already reached the sign-in page (just signed
+ * out) must not load that page again over what the visitor has started typing.
+ */
 function endRealmSession(realm: Realm): void {
   if (isTokenMode()) removeStorage(REALMS[realm].tokenKey);
-  pageNavigation.assign(REALMS[realm].signInPath());
+  const signIn = REALMS[realm].signInPath();
+  if (window.location.pathname === signIn) return;
+  pageNavigation.assign(signIn);
 }
 
 async function requestWithRetry(realm: Realm, path: string, init: RequestInit = {}): Promise<Response> {
