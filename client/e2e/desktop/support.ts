@@ -1,7 +1,7 @@
 import { type ChildProcess, execFileSync, spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -16,11 +16,19 @@ export const SIDECAR_NAME = 'nuvo-llm-server';
 export const sidecarBuildDir = path.join(repoDir, 'build', 'sidecar');
 const sidecarProgram = path.join(sidecarBuildDir, SIDECAR_NAME);
 
+/**
+ * Whether nothing listens on the loopback port. Asked by connecting rather than by listening:
+ * the connections an earlier program closed linger in TIME_WAIT for a minute, which refuses a
+ * test listener but not the local model server, so only a live listener counts as taken.
+ */
 export function portIsFree(port: number): Promise<boolean> {
   return new Promise((resolve) => {
-    const server = createServer();
-    server.once('error', () => resolve(false));
-    server.listen(port, '127.0.0.1', () => server.close(() => resolve(true)));
+    const socket = connect(port, '127.0.0.1');
+    socket.once('connect', () => {
+      socket.destroy();
+      resolve(false);
+    });
+    socket.once('error', () => resolve(true));
   });
 }
 
