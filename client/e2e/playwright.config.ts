@@ -44,7 +44,9 @@ export default defineConfig({
   expect: { timeout: 8_000 },
   fullyParallel: true,
   workers: 2,
-  retries: 0,
+  // One retry: a clean CI machine on two shared cores has failed a walk that passes every time here.
+  // `make test` lists a test that passed only on its retry at the end of its output, so it is seen.
+  retries: 1,
   reporter: [['list']],
   use: {
     baseURL,
