@@ -16,5 +16,9 @@ export default defineConfig({
     __NUVO_PUBLIC_WEB_ORIGIN__: JSON.stringify('http://127.0.0.1:8787'),
   },
   logLevel: 'warn',
-  build: { rollupOptions: { input: fileURLToPath(new URL('./caseload.html', import.meta.url)) } },
+  build: {
+    rollupOptions: { input: fileURLToPath(new URL('./caseload.html', import.meta.url)) },
+    // One page with everything in it, never shipped: the size warning would only be noise here.
+    chunkSizeWarningLimit: 4000,
+  },
 });
