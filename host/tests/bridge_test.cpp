@@ -418,3 +418,21 @@ TEST(Navigation, TheTopFrameStaysOnOurOriginAndWebAddressesLeaveForTheBrowser) {
   EXPECT_EQ(refused_navigation_message("/etc/pass:wd", false),
             "refused to navigate the window to an address without a scheme");
 }
+
+TEST(Navigation, OnlyOurOwnPagesMayRecord) {
+  struct Case {
+    std::string page;
+    DeviceRequest request;
+    bool granted;
+  };
+  const Case cases[] = {
+      {"nuvo://localhost/scribe", DeviceRequest::Capture, true},
+      {"nuvo://localhost/m/hours?voice=1", DeviceRequest::Capture, true},
+      {"nuvo://localhost/scribe", DeviceRequest::Other, false},  // location, notifications...
+      {"nuvo://localhost.evil.example/", DeviceRequest::Capture, false},
+      {"https://example.com/", DeviceRequest::Capture, false},
+      {"about:blank", DeviceRequest::Capture, false},
+      {"", DeviceRequest::Capture, false},  // no page yet
+  };
+  for (const auto& c : cases) EXPECT_EQ(grants_device(c.page, c.request), c.granted) << c.page;
+}

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { phrase, translate } from '../../core/i18n';
-import { useRecording } from '../scribe/recorder';
+import { canRecord, useRecording } from '../scribe/recorder';
 import { useSpeechInput } from '../scribe/speech';
 import { transcribe, TRANSCRIBE_FAILED } from './api';
 
@@ -10,8 +10,6 @@ const MIN_RECORDING_BYTES = 500;
 const MAX_SECONDS = 180;
 
 export type DictationMode = 'speech' | 'record' | 'none';
-
-const canRecord = () => typeof MediaRecorder !== 'undefined' && !!navigator.mediaDevices?.getUserMedia;
 
 /**
  * Speaking into the composer. The web view's own speech recognition where it has one; otherwise

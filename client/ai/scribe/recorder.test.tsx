@@ -29,7 +29,7 @@ class FakeRecorder {
   static last: FakeRecorder | null = null;
   static bytes = 'opus';
   static failStop = false;
-  static isTypeSupported = (type: string) => type === 'audio/webm';
+  static isTypeSupported: (type: string) => boolean = (type) => type === 'audio/webm';
   state: 'inactive' | 'recording' = 'inactive';
   mimeType = 'audio/webm';
   ondataavailable: ((event: { data: Blob }) => void) | null = null;
@@ -47,11 +47,29 @@ class FakeRecorder {
     setTimeout(() => this.onstop?.(), 0);
   }
 }
+class FakeTap {
+  onaudioprocess: ((event: { inputBuffer: { getChannelData: () => Float32Array } }) => void) | null = null;
+  connect = () => undefined;
+  disconnect = () => undefined;
+  play(samples: number[]) {
+    const data = Float32Array.from(samples);
+    this.onaudioprocess?.({ inputBuffer: { getChannelData: () => data } });
+  }
+}
 class FakeContext {
+  static last: FakeContext | null = null;
+  readonly sampleRate: number;
   closed = false;
+  tap = new FakeTap();
+  destination = {};
+  constructor(options?: { sampleRate?: number }) {
+    this.sampleRate = options?.sampleRate ?? 48_000;
+    FakeContext.last = this;
+  }
   createMediaStreamDestination = () => ({ stream: {} });
   createAnalyser = () => ({ fftSize: 0, getByteTimeDomainData: () => undefined });
-  createMediaStreamSource = () => ({ connect: () => undefined });
+  createMediaStreamSource = () => ({ connect: () => undefined, disconnect: () => undefined });
+  createScriptProcessor = () => this.tap;
   close() {
     this.closed = true;
     return Promise.resolve();
@@ -68,6 +86,8 @@ beforeEach(() => {
   share = null;
   FakeRecorder.bytes = 'opus';
   FakeRecorder.failStop = false;
+  FakeRecorder.last = null;
+  FakeRecorder.isTypeSupported = (type: string) => type === 'audio/webm';
   vi.stubGlobal('MediaRecorder', FakeRecorder);
   vi.stubGlobal('AudioContext', FakeContext);
   vi.stubGlobal('requestAnimationFrame', () => 1);
@@ -105,7 +125,15 @@ describe('useRecording', () => {
   });
 
   it.each([
-    ['the browser has no recorder', () => vi.stubGlobal('MediaRecorder', undefined), 'This browser does not support recording.', false],
+    [
+      'the browser has neither a recorder nor an audio graph',
+      () => {
+        vi.stubGlobal('MediaRecorder', undefined);
+        vi.stubGlobal('AudioContext', undefined);
+      },
+      'This browser does not support recording.',
+      false,
+    ],
     [
       'the microphone is refused',
       () => getUserMedia.mockRejectedValueOnce(new DOMException('no', 'NotAllowedError')),
@@ -123,6 +151,41 @@ describe('useRecording', () => {
     expect(failures[0]).toContain(sentence);
     // Whatever was opened is closed again.
     for (const track of mic.getTracks()) expect(track.stopped).toBe(opened);
+  });
+
+  it.each([
+    ['whose recorder encodes none of the formats', () => (FakeRecorder.isTypeSupported = () => false)],
+    ['without a recorder', () => vi.stubGlobal('MediaRecorder', undefined)],
+  ])('records WAV at the speech rate in an engine %s', async (_, arrange) => {
+    arrange();
+    const { hook, recordings, failures } = setup();
+    await act(async () => expect(await hook.result.current.start()).toBe(true));
+    FakeContext.last!.tap.play([0, 0.5, -1, 2]);
+    FakeContext.last!.tap.play([-2]);
+    await act(() => hook.result.current.stop());
+    expect(failures).toEqual([]);
+    // A recorder left to pick its own format is never built: the engine may refuse it only later.
+    expect(FakeRecorder.last).toBeNull();
+    expect(recordings).toHaveLength(1);
+    expect(recordings[0]!.type).toBe('audio/wav');
+    const bytes = new DataView(await recordings[0]!.blob.arrayBuffer());
+    const text = (at: number) => String.fromCharCode(...new Uint8Array(bytes.buffer, at, 4));
+    expect([text(0), text(8), text(36)]).toEqual(['RIFF', 'WAVE', 'data']);
+    expect(bytes.getUint16(22, true)).toBe(1); // one channel
+    expect(bytes.getUint32(24, true)).toBe(16_000);
+    expect(bytes.getUint16(34, true)).toBe(16);
+    // Every sample, in order, with the out-of-range ones clipped to full scale.
+    const samples = Array.from({ length: bytes.getUint32(40, true) / 2 }, (_, i) => bytes.getInt16(44 + i * 2, true));
+    expect(samples).toEqual([0, 16384, -32768, 32767, -32768]);
+  });
+
+  it('reports an empty WAV recording instead of handing it over', async () => {
+    FakeRecorder.isTypeSupported = () => false;
+    const { hook, recordings, failures } = setup();
+    await act(async () => void (await hook.result.current.start()));
+    await act(() => hook.result.current.stop());
+    expect(recordings).toEqual([]);
+    expect(failures).toEqual(['No audio was captured. Try again.']);
   });
 
   it('reports an empty recording instead of handing it over', async () => {

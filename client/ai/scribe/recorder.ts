@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { phrase, translate } from '../../core/i18n';
+import { speechAudioContext, WavRecorder } from './wavRecorder';
 
 export const RECORDER_TYPES = ['audio/webm;codecs=opus', 'audio/webm', 'audio/mp4', 'audio/ogg;codecs=opus'] as const;
 
@@ -7,7 +8,17 @@ export function supportedType(isSupported: (type: string) => boolean, types: rea
   return types.find((type) => isSupported(type)) ?? null;
 }
 
-export const extensionOf = (type: string) => (type.includes('mp4') ? 'mp4' : type.includes('ogg') ? 'ogg' : 'webm');
+export const extensionOf = (type: string) =>
+  type.includes('mp4') ? 'mp4' : type.includes('ogg') ? 'ogg' : type.includes('wav') ? 'wav' : 'webm';
+
+/**
+ * Whether this engine can record at all: with a microphone and either a MediaRecorder or, where
+ * that cannot encode, an audio graph to take the samples from (see WavRecorder).
+ */
+export const canRecord = () =>
+  typeof navigator !== 'undefined' &&
+  !!navigator.mediaDevices?.getUserMedia &&
+  (typeof MediaRecorder !== 'undefined' || typeof AudioContext !== 'undefined');
 
 export const formatElapsed = (seconds: number) => `${Math.floor(seconds / 60)}:${String(Math.floor(seconds % 60)).padStart(2, '0')}`;
 
@@ -62,7 +73,7 @@ export function useRecording(options: RecordingOptions) {
   const [level, setLevel] = useState(0);
   const [callAudio, setCallAudio] = useState<CallAudio>('mic-only');
   const parts = useRef<Blob[]>([]);
-  const recorder = useRef<MediaRecorder | null>(null);
+  const recorder = useRef<MediaRecorder | WavRecorder | null>(null);
   const streams = useRef<MediaStream[]>([]);
   const context = useRef<AudioContext | null>(null);
   const timer = useRef<number | null>(null);
@@ -100,11 +111,13 @@ export function useRecording(options: RecordingOptions) {
 
   /** Starts recording; true once it runs. A refusal goes to `onFailure`, and nothing is left open. */
   const start = useCallback(async (): Promise<boolean> => {
-    if (typeof MediaRecorder === 'undefined' || !navigator.mediaDevices?.getUserMedia) {
+    if (!canRecord()) {
       fail('unsupported');
       return false;
     }
-    const type = supportedType((t) => MediaRecorder.isTypeSupported(t), types);
+    // No format the service takes: the samples are written out as WAV instead. A MediaRecorder left
+    // to choose its own format may fail only once started (the desktop window's engine does).
+    const type = typeof MediaRecorder === 'undefined' ? null : supportedType((t) => MediaRecorder.isTypeSupported(t), types);
     let mic: MediaStream;
     try {
       mic = await navigator.mediaDevices.getUserMedia({
@@ -135,7 +148,7 @@ export function useRecording(options: RecordingOptions) {
       }
     }
     try {
-      const audio = new AudioContext();
+      const audio = type ? new AudioContext() : speechAudioContext();
       context.current = audio;
       const mix = audio.createMediaStreamDestination();
       const meter = audio.createAnalyser();
@@ -156,10 +169,10 @@ export function useRecording(options: RecordingOptions) {
         frame.current = requestAnimationFrame(tick);
       };
       tick();
-      const media = type ? new MediaRecorder(mix.stream, { mimeType: type }) : new MediaRecorder(mix.stream);
+      const media = type ? new MediaRecorder(mix.stream, { mimeType: type }) : new WavRecorder(audio, mix.stream);
       parts.current = [];
       discard.current = false;
-      media.ondataavailable = (event) => {
+      media.ondataavailable = (event: { data: Blob }) => {
         if (event.data.size > 0) parts.current.push(event.data);
       };
       media.onstop = () => {

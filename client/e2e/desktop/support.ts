@@ -5,7 +5,7 @@ import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { test } from '@playwright/test';
+import { expect, test } from '@playwright/test';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const clientDir = path.resolve(here, '..', '..');
@@ -310,6 +310,25 @@ export class WebDriver {
       timeoutMs,
     );
   }
+}
+
+export const DEMO_PASSWORD = process.env.NUVO_DEV_DEMO_CLINICIAN_PASSWORD || 'nuvo-demo-clinician';
+export const WINDOW_ORIGIN = 'nuvo://localhost';
+
+/** Signs a demo clinician in on the window's own sign-in page and waits for their home and name. */
+export async function signInWindow(driver: WebDriver, who: { email: string; home: string; name: string }): Promise<void> {
+  await driver.script('localStorage.clear(); sessionStorage.clear(); arguments[0]()');
+  await driver.navigate(`${WINDOW_ORIGIN}/login`);
+  await expect.poll(() => driver.url(), { timeout: 30_000 }).toBe(`${WINDOW_ORIGIN}/login`);
+  await driver.type('input[autocomplete=email]', who.email);
+  await driver.type('input[autocomplete=current-password]', DEMO_PASSWORD);
+  await driver.clickButton('Sign in');
+  await expect.poll(() => driver.url(), { timeout: 30_000 }).toBe(`${WINDOW_ORIGIN}${who.home}`);
+  await expect
+    .poll(() => driver.script<string>('arguments[0](document.querySelector("[data-testid=signed-in-name]")?.textContent ?? "")'), {
+      timeout: 30_000,
+    })
+    .toBe(who.name);
 }
 
 /** The window as it looks now, kept with the test's results under the given name. */

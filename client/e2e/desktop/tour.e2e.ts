@@ -7,10 +7,12 @@ import {
   prepareModelFolder,
   sandbox,
   saveScreenshot,
+  signInWindow,
   sidecarBeside,
   startDriver,
   startService,
   stop,
+  WINDOW_ORIGIN as ORIGIN,
   type Sandbox,
   type WebDriver,
 } from './support';
@@ -21,8 +23,6 @@ import {
  * each stop needs its heading, no error screen, and leaves a screenshot with the results.
  */
 
-const DEMO_PASSWORD = process.env.NUVO_DEV_DEMO_CLINICIAN_PASSWORD || 'nuvo-demo-clinician';
-const ORIGIN = 'nuvo://localhost';
 /** Texts of the error screens: the rendering-error boundary and a failed load. */
 const BROKEN = ['The interface hit a rendering error', 'Something went wrong'];
 
@@ -148,20 +148,7 @@ async function visit(stop: Stop, chart: number): Promise<void> {
   await saveScreenshot(driver, stop.shot);
 }
 
-async function signIn(role: Role): Promise<void> {
-  await page('localStorage.clear(); sessionStorage.clear(); arguments[0]()');
-  await driver.navigate(`${ORIGIN}/login`);
-  await expect.poll(() => driver.url(), { timeout: 30_000 }).toBe(`${ORIGIN}/login`);
-  await driver.type('input[autocomplete=email]', role.email);
-  await driver.type('input[autocomplete=current-password]', DEMO_PASSWORD);
-  await driver.clickButton('Sign in');
-  await expect.poll(() => driver.url(), { timeout: 30_000 }).toBe(`${ORIGIN}${role.home}`);
-  await expect
-    .poll(() => page<string>('arguments[0](document.querySelector("[data-testid=signed-in-name]")?.textContent ?? "")'), {
-      timeout: 30_000,
-    })
-    .toBe(role.name);
-}
+const signIn = (role: Role) => signInWindow(driver, role);
 
 async function openAssistant(): Promise<void> {
   await driver.click('[data-testid=assistant-launcher]');

@@ -139,7 +139,9 @@ describe('voice log', () => {
   });
 
   it('offers the log form where the browser cannot record', async () => {
+    // Neither a recorder nor an audio graph to take the samples from.
     vi.stubGlobal('MediaRecorder', undefined);
+    vi.stubGlobal('AudioContext', undefined);
     installFakeService({});
     const { onUseForm } = open();
     expect(await screen.findByText('This browser cannot record audio. Log the hours with the form instead.')).toBeInTheDocument();

@@ -1,7 +1,7 @@
 import { Alert, Button, Group, Loader, Modal, Progress, Stack, Text } from '@mantine/core';
 import { IconMicrophone, IconPlayerStop } from '@tabler/icons-react';
 import { useEffect, useRef, useState } from 'react';
-import { formatElapsed, useRecording } from '../../ai/scribe/recorder';
+import { canRecord, formatElapsed, useRecording } from '../../ai/scribe/recorder';
 import { phrase, translate } from '../../core/i18n';
 import { DialogFooter } from '../../core/ui/DialogFooter';
 import { VOICE_LOG_FAILED, voiceLog } from './api';
@@ -12,8 +12,6 @@ const VOICE_TYPES = ['audio/webm;codecs=opus', 'audio/mp4'] as const;
 /** One sentence; anything longer was left running by mistake. */
 const MAX_SECONDS = 60;
 const MIC_DENIED = phrase('Microphone access denied. Allow the mic for this site and try again.');
-
-const canRecord = () => typeof MediaRecorder !== 'undefined' && !!navigator.mediaDevices?.getUserMedia;
 
 /**
  * Voice log: one spoken sentence naming hours, category, day and site, recorded here and heard by

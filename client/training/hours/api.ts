@@ -1,6 +1,7 @@
 import { apiBase, apiUpload, getJson, readBody, refusal, request, RequestError, sendJson } from '../../core/api';
 import { IDEMPOTENCY_HEADER } from '../../core/lib/outbox';
 import { phrase, translate } from '../../core/i18n';
+import { extensionOf } from '../../ai/scribe/recorder';
 import type {
   CallsAnswer,
   DeletedEntry,
@@ -133,7 +134,7 @@ export const VOICE_OFF = phrase("Voice isn't available right now.");
  */
 export async function voiceLog(recording: Blob, type: string, today: string): Promise<VoiceProposal> {
   const form = new FormData();
-  form.append('audio', recording, `voice-log.${type.includes('mp4') ? 'mp4' : 'webm'}`);
+  form.append('audio', recording, `voice-log.${extensionOf(type)}`);
   let response: Response;
   try {
     response = await apiUpload(`/hours/voice-log?today=${encodeURIComponent(today)}`, form);

@@ -12,6 +12,10 @@ Navigation navigation_for(std::string_view uri, bool new_window) {
   return Navigation::Refuse;
 }
 
+bool grants_device(std::string_view page_uri, DeviceRequest request) {
+  return request == DeviceRequest::Capture && is_of_origin(page_uri, config::kOrigin);
+}
+
 std::string refused_navigation_message(std::string_view uri, bool new_window) {
   std::string scheme;
   std::size_t colon = uri.find(':');

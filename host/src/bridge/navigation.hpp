@@ -20,4 +20,13 @@ Navigation navigation_for(std::string_view uri, bool new_window);
 // may carry a token or a script.
 std::string refused_navigation_message(std::string_view uri, bool new_window);
 
+// What a page asks the window to let it use.
+enum class DeviceRequest {
+  Capture,  // the microphone, a camera or a shared screen: recording a session, dictation, calls
+  Other,    // location, notifications and the rest: nothing the client asks for
+};
+
+// Only our own pages may record; the clinician still picks the screen or window WebKit offers.
+bool grants_device(std::string_view page_uri, DeviceRequest request);
+
 }  // namespace nuvo::bridge

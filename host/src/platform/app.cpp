@@ -78,6 +78,9 @@ std::optional<int> run(const AppContext& ctx, const Hooks& hooks, const ProgramL
   WebKitSettings* settings = webkit_web_view_get_settings(rt.view);
   webkit_settings_set_enable_developer_extras(settings, ctx.settings.test_hooks);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, ctx.settings.test_hooks);
+  // The window tests record from WebKit's stand-in microphone: a virtual display has no sound card.
+  webkit_settings_set_enable_mock_capture_devices(settings, ctx.settings.test_hooks);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
 
   // Before the first load: the start page goes through the same policy as any other.
   enforce_navigation_policy(rt);

@@ -1,5 +1,6 @@
 // The window's navigation policy, applied to every navigation and new-window request the
-// web view asks about (the rule itself is bridge::navigation_for).
+// web view asks about (the rule itself is bridge::navigation_for), and its answer to the
+// page's requests for devices (bridge::grants_device).
 #include <string>
 
 #include "bridge/commands.hpp"
@@ -46,6 +47,21 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// Without an answer WebKit leaves a recording request pending, and the page's "Record" waits
+// for ever; every request gets a decision here.
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  // Listing the devices comes first: a page that may record may also see which microphones exist.
+  const bool capture =
+      WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request);
+  const char* raw = webkit_web_view_get_uri(view);
+  if (bridge::grants_device(raw ? raw : "", capture ? bridge::DeviceRequest::Capture : bridge::DeviceRequest::Other)) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
 // Never reached while new-window requests are ignored above; a second window would have no
 // navigation policy, so none is made even if WebKit asks.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -55,6 +71,7 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 void enforce_navigation_policy(Runtime& rt) {
   g_signal_connect(rt.view, "decide-policy", G_CALLBACK(&on_decide_policy), &rt);
   g_signal_connect(rt.view, "create", G_CALLBACK(&on_create), &rt);
+  g_signal_connect(rt.view, "permission-request", G_CALLBACK(&on_permission_request), &rt);
 }
 
 }  // namespace nuvo::platform

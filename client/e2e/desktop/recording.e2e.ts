@@ -1,0 +1,73 @@
+import type { ChildProcess } from 'node:child_process';
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { expect, test } from '@playwright/test';
+import { desktopBuild, sandbox, signInWindow, startDriver, startService, stop, type Sandbox, type WebDriver } from './support';
+
+/*
+ * Recording in the desktop window: the window must grant its own pages the microphone (WebKit's
+ * stand-in device here, a virtual display has no sound card), and a recording must come out in a
+ * format the speech service reads even where the engine's recorder can encode none.
+ */
+
+const WORDS = 'Two hours of couples therapy yesterday';
+
+let service: ChildProcess | undefined;
+let driverProcess: ChildProcess | undefined;
+let speech: Server;
+let box: Sandbox;
+let driver: WebDriver;
+/** What reached the speech service: each upload's type and the size of its audio part. */
+const heard: { type: string; bytes: number }[] = [];
+
+test.beforeAll(async () => {
+  test.setTimeout(120_000);
+  speech = createServer((request, response) => {
+    const parts: Buffer[] = [];
+    request.on('data', (part: Buffer) => parts.push(part));
+    request.on('end', () => {
+      const body = Buffer.concat(parts).toString('latin1');
+      const type = /Content-Type: (audio\/[\w.+-]+)/.exec(body)?.[1] ?? '';
+      const start = body.indexOf('RIFF');
+      const length = start >= 0 ? Buffer.from(body.slice(start + 4, start + 8), 'latin1').readUInt32LE(0) + 8 : 0;
+      heard.push({ type, bytes: length });
+      response.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify({ text: WORDS }));
+    });
+  });
+  await new Promise<void>((resolve) => speech.listen(0, '127.0.0.1', resolve));
+  const built = desktopBuild();
+  box = sandbox();
+  const speechEndpoint = `http://127.0.0.1:${(speech.address() as AddressInfo).port}`;
+  service = await startService(built.port, { ...box.env, NUVO_DEV_SPEECH_ENDPOINT: speechEndpoint });
+  ({ driver, process: driverProcess } = await startDriver(box.env));
+  await driver.start(built.binary);
+  await driver.resize(1280, 800);
+});
+
+test.afterAll(async () => {
+  await driver?.end();
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  await stop(driverProcess);
+  await stop(service);
+  await new Promise((resolve) => speech?.close(resolve));
+  box?.cleanup();
+});
+
+test('a voice log recorded in the desktop window reaches the speech service and opens as a proposed entry', async () => {
+  test.setTimeout(120_000);
+  await signInWindow(driver, { email: 'trainee@demo.nuvo.test', home: '/t/dashboard', name: 'Tess Nguyen' });
+  await driver.navigate('nuvo://localhost/t/hours');
+  await driver.clickButton('Voice log', 30_000);
+  await driver.clickButton('Start recording');
+  const dialogText = () => driver.script<string>('arguments[0](document.querySelector("[role=dialog]")?.textContent ?? "")');
+  await expect.poll(dialogText, { timeout: 15_000 }).toMatch(/Recording 0:0[2-9]/);
+  await driver.clickButton('Stop and review');
+
+  // The proposal opens in the log form, filled from what the speech service heard.
+  const fields = () => driver.script<string[]>('arguments[0]([...document.querySelectorAll("[role=dialog] input")].map((i) => i.value))');
+  await expect.poll(fields, { timeout: 30_000 }).toContain(WORDS);
+  expect(heard).toHaveLength(1);
+  expect(heard[0]!.type).toMatch(/^audio\/(webm|mp4|wav)$/);
+  // Two seconds or more of sound: a header alone, or a recorder that gave nothing, would be smaller.
+  if (heard[0]!.type === 'audio/wav') expect(heard[0]!.bytes).toBeGreaterThan(2 * 16_000 * 2);
+});
