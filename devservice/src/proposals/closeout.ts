@@ -4,7 +4,7 @@ import { getPatient } from '../patients/store.js';
 import { currentLevel } from '../risk/store.js';
 import { sectionsOf } from '../sessions/notes.js';
 import { getSession } from '../sessions/store.js';
-import { createProposal, currentFor, getProposal, type NewProposal, registerKind } from './store.js';
+import { createProposal, currentFor, getProposal, type NewProposal, registerKind, setAside } from './store.js';
 
 const KIND = 'post_session';
 const NOT_SIGNED = 'Sign the note first. The closeout is prepared from the signed note.';
@@ -75,6 +75,9 @@ export function closeoutOf(db: Db, therapistId: number, sessionId: number): Fiel
     client_name:
       str(patient.display_name) || [str(patient.first_name), str(patient.last_name)].filter(Boolean).join(' '),
     session_date: session.session_date,
+    // Which signing this closeout describes: a note returned by the supervisor and signed again
+    // is a different text, and its closeout must be made afresh.
+    signed_at: session.signed_at,
     note_format: format,
     clinical_note: 'Signed and locked',
     goals: goals || null,
@@ -124,10 +127,24 @@ function proposalFor(closeout: Fields): NewProposal {
   };
 }
 
-/** The one closeout proposal of a signed note: made on first ask, the live version afterwards. */
+/** Whether a closeout was prepared from an earlier signing of the note than the current one. */
+function fromEarlierSigning(proposal: Fields, signedAt: string): boolean {
+  const basis = (proposal.closeout as Fields | undefined)?.signed_at;
+  if (typeof basis === 'string') return basis !== signedAt;
+  // Closeouts stored before the signing time was kept with them: judge by when they were made.
+  return String(proposal.created_at) < signedAt;
+}
+
+/**
+ * The one closeout proposal of each signing of a note: made on first ask, the live version
+ * afterwards. When the note was signed again (returned by the supervisor, edited, re-signed),
+ * an undecided earlier closeout is set aside and a fresh one is made from the note as now signed;
+ * a decided one is left alone as the record of what was done then, and its actions never re-run.
+ */
 export function postSessionProposal(db: Db, therapistId: number, sessionId: number): Fields {
   return db.transaction((): Fields => {
     const closeout = closeoutOf(db, therapistId, sessionId);
+    const signedAt = String(closeout.signed_at);
     const existing = currentFor(db, therapistId, KIND, `session:${sessionId}`, [
       'proposed',
       'accepted',
@@ -136,7 +153,20 @@ export function postSessionProposal(db: Db, therapistId: number, sessionId: numb
       'failed',
       'declined',
     ]);
-    const id = existing ?? createProposal(db, therapistId, proposalFor(closeout));
+    const earlier = existing === undefined ? undefined : getProposal(db, therapistId, existing);
+    if (existing !== undefined && earlier && !fromEarlierSigning(earlier, signedAt)) {
+      return { proposal: earlier };
+    }
+    const undecided = earlier?.status === 'proposed' ? existing : undefined;
+    const id = createProposal(db, therapistId, { ...proposalFor(closeout), supersedes: undecided ?? null });
+    if (undecided !== undefined) {
+      setAside(
+        db,
+        undecided,
+        'Set aside: the note was signed again after this closeout was prepared, so a fresh closeout was made from the note as it is now signed.',
+        id,
+      );
+    }
     return { proposal: getProposal(db, therapistId, id) };
   })();
 }

@@ -1,7 +1,8 @@
 import type { FastifyInstance } from 'fastify';
 import { DateTime } from 'luxon';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { buildServer } from '../server.js';
+import { setSupervisor } from '../sessions/store.js';
 import { bearerOf, makeClinician, makePatient, makeSession, testConfig } from '../testing.js';
 import { createProposal } from './store.js';
 
@@ -9,7 +10,7 @@ let app: FastifyInstance;
 let me: Record<string, string>;
 let therapistId: number;
 
-const call = (method: 'GET' | 'POST', url: string, payload?: object, headers = me) =>
+const call = (method: 'GET' | 'POST' | 'PUT', url: string, payload?: object, headers = me) =>
   app.inject({ method, url: `/api${url}`, headers, ...(payload ? { payload } : {}) });
 const decide = (id: string, payload: object, headers = me) =>
   call('POST', `/assistant/proposals/${id}/decision`, payload, headers);
@@ -159,6 +160,63 @@ describe('session closeout', () => {
     expect((await call('GET', `/assistant/post-session/${sessionId}`)).json().proposal.id).toBe(revised.id);
     const done = (await decide(revised.id, { decision: 'accept' })).json().proposal;
     expect(done.result_md).toContain('nothing is submitted automatically');
+  });
+
+  it.each([
+    ['an undecided closeout is set aside', 'undecided', 'declined'],
+    ['an accepted closeout stays the record', 'accepted', 'done'],
+  ])('after a returned note is signed again, %s and a fresh one describes the new text', async (_l, first, kept) => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      const supervisor = makeClinician(app.db);
+      setSupervisor(app.db, therapistId, supervisor);
+      const client = makePatient(app.db, therapistId);
+      const note = (assessment: string) => ({
+        note_format: 'SOAP',
+        subjective: 'Check-in.',
+        assessment,
+        plan: 'Continue.',
+      });
+      const path = `/patients/${client.id}/sessions`;
+      const session = (await call('POST', path, { ...note('Mood low all week.'), signed_at: 'now' })).json();
+      const before = (await call('GET', `/assistant/post-session/${session.id}`)).json().proposal;
+      expect(before.closeout.progress).toBe('Mood low all week.');
+      if (first === 'accepted') await decide(before.id, { decision: 'accept' });
+
+      vi.setSystemTime(Date.now() + 60_000);
+      const boss = bearerOf(app, supervisor);
+      await call('POST', `/practice/cosigns/${session.id}/reject`, { note: 'Describe the response.' }, boss);
+      // Returned and not yet signed again: nothing to close out.
+      expect((await call('GET', `/assistant/post-session/${session.id}`)).statusCode).toBe(409);
+      vi.setSystemTime(Date.now() + 60_000);
+      await call('PUT', `${path}/${session.id}`, { ...note('Mood lifting after the walks.'), signed_at: 'now' });
+
+      const [after, again] = [
+        (await call('GET', `/assistant/post-session/${session.id}`)).json().proposal,
+        (await call('GET', `/assistant/post-session/${session.id}`)).json().proposal,
+      ];
+      expect(after).toMatchObject({ status: 'proposed', closeout: { progress: 'Mood lifting after the walks.' } });
+      expect(again.id).toBe(after.id);
+
+      const earlier = (await call('GET', '/assistant/proposals'))
+        .json()
+        .proposals.find((p: { id: string }) => p.id === before.id);
+      expect(earlier.status).toBe(kept);
+      const events = earlier.events.map((e: { event_type: string }) => e.event_type);
+      if (first === 'accepted') {
+        // Its approved work ran once, when it was approved, and is not touched again.
+        expect(events).toEqual(['proposed', 'accepted', 'executing', 'done']);
+        expect(after.supersedes).toBeNull();
+      } else {
+        expect(events).toEqual(['proposed', 'declined']);
+        expect(earlier.events[1].detail).toMatch(/signed again/);
+        expect(after.supersedes).toBe(before.id);
+      }
+      const waiting = (await call('GET', '/assistant/needs-you')).json().proposals.map((p: { id: string }) => p.id);
+      expect(waiting).toEqual([after.id]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it.each([

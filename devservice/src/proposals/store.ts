@@ -183,6 +183,15 @@ function setStatus(
   ).run(status, extra.result ?? null, extra.error ?? null, extra.supersededBy ?? null, nowIso(), id);
 }
 
+/**
+ * Takes an undecided proposal off the table for a reason of the system's own (not the clinician's
+ * deny), pointing at the proposal that replaces it so the trail survives.
+ */
+export function setAside(db: Db, id: string, detail: string, replacedBy: string): void {
+  setStatus(db, id, 'declined', { supersededBy: replacedBy });
+  addEvent(db, id, 'declined', detail);
+}
+
 function withData(row: Row): Row & { data: Fields } {
   return { ...row, data: parseFields(row.payload) };
 }
