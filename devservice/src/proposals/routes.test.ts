@@ -1,6 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { DateTime } from 'luxon';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { startFakeModelServer } from '../ai/testing.js';
 import { buildServer } from '../server.js';
 import { setSupervisor } from '../sessions/store.js';
 import { bearerOf, makeClinician, makePatient, makeSession, testConfig } from '../testing.js';
@@ -229,5 +230,79 @@ describe('session closeout', () => {
     const answer = await call('GET', `/assistant/post-session/${sessionId}`);
     expect(answer.statusCode).toBe(status);
     expect(answer.json().error).toBe(error);
+  });
+});
+
+describe('revising a closeout with a model configured', () => {
+  it.each([
+    {
+      name: 'the model reworks the text and the follow-up; the record’s facts stay',
+      scenario: {
+        kind: 'complete' as const,
+        content: JSON.stringify({
+          summary: 'Panic episodes fewer; sleep remains poor and was the focus of homework.',
+          recommendation: 'Approve, and review the sleep diary first next time.',
+          follow_up_task: 'Review the sleep diary at the start of the next session.',
+          cpt_code: '90791',
+        }),
+      },
+    },
+    {
+      name: 'the model is down: the decision fails and the closeout waits',
+      scenario: { kind: 'refuse' as const, status: 500, message: 'boom' },
+    },
+  ])('$name', async ({ scenario }) => {
+    const fake = await startFakeModelServer();
+    const ai = buildServer(testConfig({ aiEndpoint: fake.url }));
+    try {
+      const owner = makeClinician(ai.db);
+      const headers = bearerOf(ai, owner);
+      const client = makePatient(ai.db, owner, { insurance_payer_name: 'Aetna' });
+      const sessionId = makeSession(ai.db, client.id, {
+        signed: true,
+        fields: { cpt_code: '90837', assessment: 'Fewer panic episodes. Sleep poor.', plan: 'Homework: thought log.' },
+      });
+      const get = (url: string) => ai.inject({ method: 'GET', url: `/api${url}`, headers });
+      const first = (await get(`/assistant/post-session/${sessionId}`)).json().proposal;
+      fake.scenario = scenario;
+      const answer = await ai.inject({
+        method: 'POST',
+        url: `/api/assistant/proposals/${first.id}/decision`,
+        headers,
+        payload: { decision: 'reiterate', feedback: 'Focus on the sleep work' },
+      });
+      const sent = JSON.stringify(fake.requests[0]?.body.messages);
+      expect(sent).toContain('Focus on the sleep work');
+      expect(sent).toContain('Fewer panic episodes.');
+
+      if (scenario.kind === 'refuse') {
+        expect(answer.statusCode).toBe(502);
+        expect(answer.json().error).toBe('The AI service could not handle this request.');
+        expect((await get(`/assistant/post-session/${sessionId}`)).json().proposal).toMatchObject({
+          id: first.id,
+          status: 'proposed',
+        });
+        return;
+      }
+      const revised = answer.json().proposal;
+      expect(revised).toMatchObject({
+        status: 'proposed',
+        supersedes: first.id,
+        recommendation: 'Approve, and review the sleep diary first next time.',
+        closeout: {
+          ...first.closeout,
+          follow_up_task: 'Review the sleep diary at the start of the next session.',
+        },
+      });
+      expect(revised.closeout.cpt_code).toBe('90837');
+      expect(revised.summary_md).toMatch(/^Panic episodes fewer;.*\*\*You asked:\*\* Focus on the sleep work$/s);
+      expect(revised.proposed_actions).toContainEqual({
+        type: 'add_task',
+        label: 'Follow-up: Review the sleep diary at the start of the next session.',
+      });
+    } finally {
+      await ai.close();
+      await fake.close();
+    }
   });
 });
