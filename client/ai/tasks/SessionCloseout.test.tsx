@@ -1,4 +1,5 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
+import { useState } from 'react';
 import { describe, expect, it } from 'vitest';
 import { json, withCleanPlatform } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
@@ -67,6 +68,26 @@ describe('session closeout', () => {
     await waitFor(() =>
       expect(callsTo('POST', '/assistant/proposals/c1/decision')[0]?.body).toEqual({ decision: 'reiterate', feedback: 'Mention sleep' }),
     );
+  });
+
+  it('asks again once the note has been signed again, instead of showing the earlier signing’s closeout', async () => {
+    const resigned = { ...CLOSEOUT, id: 'c3', closeout: { ...CLOSEOUT.closeout, progress: 'Sleep improving with the diary.' } };
+    signedInAs('licensed', {
+      'GET /assistant/post-session/12': [json({ proposal: CLOSEOUT }), json({ proposal: resigned })],
+    });
+    function Note() {
+      const [signedAt, setSignedAt] = useState('2026-12-01T10:00:00.000Z');
+      return (
+        <>
+          <button onClick={() => setSignedAt('2026-12-02T09:00:00.000Z')}>Sign again</button>
+          <SessionCloseout sessionId={12} signedAt={signedAt} />
+        </>
+      );
+    }
+    renderInSessions(<Note />);
+    await screen.findByText('Fewer panic episodes this week.');
+    fireEvent.click(screen.getByRole('button', { name: 'Sign again' }));
+    expect(await screen.findByText('Sleep improving with the diary.')).toBeInTheDocument();
   });
 
   it("shows the service's refusal when the closeout cannot load", async () => {

@@ -36,9 +36,9 @@ function riskText(closeout: Closeout): string {
 }
 
 /** After a note is signed: what the session leaves behind, approved or revised in one place. */
-export default function SessionCloseout({ sessionId }: { sessionId: number }) {
+export default function SessionCloseout({ sessionId, signedAt = '' }: { sessionId: number; signedAt?: string }) {
   const queryClient = useQueryClient();
-  const key = proposalKeys.closeout(sessionId);
+  const key = proposalKeys.closeout(sessionId, signedAt);
   const closeout = useQuery({ queryKey: key, queryFn: () => fetchCloseout(sessionId) });
   const [revising, setRevising] = useState(false);
   const decide = useMutation({

@@ -6,7 +6,8 @@ export const proposalKeys = {
   all: ['proposals'] as const,
   list: ['proposals', 'list'] as const,
   waiting: ['proposals', 'needs-you'] as const,
-  closeout: (sessionId: number) => ['proposals', 'closeout', sessionId] as const,
+  // Per signing: a note returned for changes and signed again has a closeout of its own.
+  closeout: (sessionId: number, signedAt: string) => ['proposals', 'closeout', sessionId, signedAt] as const,
 };
 
 const listOf = (body: { proposals?: unknown } | null): Proposal[] =>

@@ -729,7 +729,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
             <Stack gap="md">
               {side}
               {traineePanel}
-              {record && str(record.signed_at) && <CloseoutSlot sessionId={record.id} />}
+              {record && str(record.signed_at) && <CloseoutSlot sessionId={record.id} signedAt={str(record.signed_at)} />}
               {record && <SourceTranscripts patientId={patientId} sessionId={record.id} signedAt={str(record.signed_at) || null} />}
             </Stack>
           </Grid.Col>

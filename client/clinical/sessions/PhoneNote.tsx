@@ -342,7 +342,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
           <EnrichPanel sessionId={record.id} locked={locked} onAddToPlan={locked ? undefined : addToPlan} />
         </Card>
       )}
-      {record && str(record.signed_at) && <CloseoutSlot sessionId={record.id} />}
+      {record && str(record.signed_at) && <CloseoutSlot sessionId={record.id} signedAt={str(record.signed_at)} />}
       {record && <SourceTranscripts patientId={patientId} sessionId={record.id} signedAt={str(record.signed_at) || null} />}
       <AmendmentList amendments={record?.amendments ?? []} />
       <AmendmentDialog opened={amending && canAmend(state)} onClose={() => setAmending(false)} onSubmit={editor.amend} />

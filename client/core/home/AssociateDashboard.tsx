@@ -8,6 +8,7 @@ import { DateTime } from 'luxon';
 import { Link } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { alertDestination } from '../frame/alerts.logic';
+import { formatHours } from '../lib/format';
 import { ServiceText } from '../ui/ServiceText';
 import { phrase, translate } from '../i18n';
 import { formatCalendarDate } from '../lib/dates';
@@ -289,7 +290,10 @@ export function AssociateDashboard() {
             {ledger ? (
               <>
                 <Text size="sm">
-                  {translate('{n} hours logged in all, {w} this week.', { n: ledger.total_logged ?? 0, w: ledger.this_week ?? 0 })}
+                  {translate('{n} hours logged in all, {w} this week.', {
+                    n: formatHours(ledger.total_logged ?? 0),
+                    w: formatHours(ledger.this_week ?? 0),
+                  })}
                 </Text>
                 {(ledger.goals?.length ?? 0) > 0 ? (
                   <BarChart
@@ -308,6 +312,7 @@ export function AssociateDashboard() {
                     ]}
                     tickLine="none"
                     gridAxis="x"
+                    valueFormatter={formatHours}
                   />
                 ) : (
                   <Text size="sm" c="dimmed">

@@ -98,6 +98,28 @@ describe('associate home', () => {
     expect(region('Outcomes')).toHaveTextContent('MBC adherence: 75% from 4 assigned in the last 30 days');
     expect(region('Licensure Ledger')).toHaveTextContent('812 hours logged in all, 6 this week.');
   });
+
+  it('reads one total the same way on every line of the ledger', async () => {
+    installFakeService({
+      ...sessionScript(THERAPISTS.associate),
+      'GET /associate/dashboard': json({ readiness: { licensure_ledger: { total_logged: 472.75, this_week: 6.25, goals: [] } } }),
+      'GET /stats': json({}),
+      'GET /sessions/unsigned': json({ sessions: [] }),
+      'GET /patients': json({ patients: [] }),
+      'GET /hours/profile': json({
+        totals: {
+          this_week: { perBucket: [{ logged: 6.25 }] },
+          this_month: { perBucket: [{ logged: 20 }, { logged: 1.05 }] },
+          all_time: { perBucket: [{ logged: 400.5 }, { logged: 72.25 }], perCategory: [] },
+          entry_count: 180,
+        },
+      }),
+    });
+    renderInSessions(<AssociateDashboard />, '/a/dashboard');
+    const glance = await within(region('Licensure Ledger')).findByTestId('hours-glance');
+    expect(glance).toHaveTextContent('This week6.25 hrsThis month21.05 hrsAll time472.75 hrs');
+    expect(region('Licensure Ledger')).toHaveTextContent('472.75 hours logged in all, 6.25 this week.');
+  });
 });
 
 function traineeScript(more: Parameters<typeof installFakeService>[0] = {}) {

@@ -53,6 +53,8 @@ describe('trainee tiles', () => {
   it.each([
     [[{ logged: 1.5 }, { logged: 2 }], '3.5'],
     [[{ logged: 1.25 }, { logged: 1.75 }], '3'],
+    [[{ logged: 1.25 }, { logged: 1.5 }], '2.75'],
+    [[{ logged: 1000 }, { logged: 0.5 }], '1,000.5'],
     [[], '0'],
   ])('hours %j', (buckets, text) => expect(hoursThisWeek({ totals: { this_week: { perBucket: buckets } } })).toBe(text));
 
@@ -126,7 +128,7 @@ describe('hours card figures', () => {
   it('sums each period, names the minimum goal furthest behind and lists submissions coming due', () => {
     expect(hoursGlance(profile)).toEqual({
       week: '3.5',
-      month: '12.3',
+      month: '12.25',
       allTime: '412',
       lowest: { name: 'Relational', percent: 2 },
       due: [

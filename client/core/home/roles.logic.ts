@@ -1,4 +1,5 @@
 import { translate } from '../i18n';
+import { formatHours } from '../lib/format';
 import { countOrNull } from './home.logic';
 
 /** One row of "/sessions/unsigned"; note sections and flags travel beside the ids. */
@@ -189,12 +190,10 @@ export function firstPace(profile: HoursProfile | null | undefined): PaceSummary
 /** A period's hours over every bucket, whole or with one decimal; null when the profile does not say. */
 function periodHours(buckets: { logged?: number }[] | undefined): string | null {
   if (!Array.isArray(buckets)) return null;
-  const total = buckets.reduce((sum, b) => sum + (countOrNull(b.logged) ?? 0), 0);
-  const rounded = Math.round(total * 10) / 10;
-  return Number.isInteger(rounded) ? String(rounded) : rounded.toFixed(1);
+  return formatHours(buckets.reduce((sum, b) => sum + (countOrNull(b.logged) ?? 0), 0));
 }
 
-/** Hours this week over every bucket, whole or with one decimal; null when the log did not load. */
+/** Hours this week over every bucket; null when the log did not load. */
 export function hoursThisWeek(profile: HoursProfile | null | undefined): string | null {
   return periodHours(profile?.totals?.this_week?.perBucket);
 }

@@ -6,7 +6,7 @@ import { useState } from 'react';
 import { translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { fetchMonth, hoursKeys } from './api';
-import { formatHours } from './hours.logic';
+import { formatHours } from '../../core/lib/format';
 
 /** A month grid: green days with hours, amber past days without, today outlined. */
 export function CalendarTab({ today, onPickDay }: { today: string; onPickDay(day: string): void }) {

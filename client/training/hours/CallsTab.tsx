@@ -18,10 +18,11 @@ import { translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
 import { addCall, callKeys, deleteCall, fetchCalls } from './api';
-import { callVerdict, formatHours } from './hours.logic';
+import { callVerdict } from './hours.logic';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { DateField } from '../../core/ui/CalendarFields';
 import { DialogFooter } from '../../core/ui/DialogFooter';
+import { formatHours } from '../../core/lib/format';
 
 /** "Client calls": phone and telehealth contacts, counted as direct hours from the threshold on. */
 export function CallsTab({ today, onChanged }: { today: string; onChanged(): void }) {

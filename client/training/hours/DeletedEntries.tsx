@@ -6,7 +6,7 @@ import { formatCalendarDate, formatInstant } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { fetchDeleted, hoursKeys } from './api';
 import { EntryHistory } from './EntryHistory';
-import { formatHours } from './hours.logic';
+import { formatHours } from '../../core/lib/format';
 
 /**
  * Entries deleted from the log, as they stood, each with its kept history: a deletion is part of

@@ -4,10 +4,11 @@ import { useParams } from 'react-router';
 import { translate } from '../../core/i18n';
 import { formatCalendarDate, formatInstant } from '../../core/lib/dates';
 import { fetchPublicShare, hoursKeys } from './api';
-import { BUCKET_LABELS, formatHours, progressOf, SITE_SWATCH } from './hours.logic';
+import { BUCKET_LABELS, progressOf, SITE_SWATCH } from './hours.logic';
 import type { SiteBreakdown, SiteColor } from './types';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { isolate } from '../../core/lib/bidi';
+import { formatHours } from '../../core/lib/format';
 
 const BAR_COLORS = { red: 'red', yellow: 'yellow', green: 'teal', brand: 'blue' } as const;
 

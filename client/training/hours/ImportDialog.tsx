@@ -8,9 +8,10 @@ import { formatCalendarDate } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { addEntries, applySummary, parseImport, parseImportFile } from './api';
 import { categoryGroups } from './EntryDialog';
-import { changeRow, formatHours, reconcileRows } from './hours.logic';
+import { changeRow, reconcileRows } from './hours.logic';
 import type { HoursDialogProps, ImportResult, ImportSummaryRow } from './types';
 import { CategoryCell, HoursCell } from './RowFields';
+import { formatHours } from '../../core/lib/format';
 
 type LogRow = {
   entry_date: string;

@@ -1,7 +1,8 @@
 import { Paper, Progress, SimpleGrid, Stack, Text, Title } from '@mantine/core';
 import { translate } from '../../core/i18n';
-import { formatHours, ledgerOf } from './hours.logic';
+import { ledgerOf } from './hours.logic';
 import type { HoursEntry, HoursProfile } from './types';
+import { formatHours } from '../../core/lib/format';
 
 /** The associate's road to licensure: total, direct, relational hours and weeks of supervision. */
 export function LicensureLedger({ profile, entries }: { profile: HoursProfile; entries: HoursEntry[] }) {

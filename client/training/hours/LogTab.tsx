@@ -8,9 +8,10 @@ import { clearImports, deleteEntry, hoursKeys } from './api';
 import { DeletedEntries } from './DeletedEntries';
 import { categoryGroups } from './EntryDialog';
 import { EntryHistory } from './EntryHistory';
-import { formatClock, formatHours, SITE_SWATCH } from './hours.logic';
+import { formatClock, SITE_SWATCH } from './hours.logic';
 import type { HoursCategory, HoursEntry, HoursSite } from './types';
 import { ServiceText } from '../../core/ui/ServiceText';
+import { formatHours } from '../../core/lib/format';
 
 /** Every entry, newest first, with edit, delete and undoing a totals import. */
 export function LogTab({

@@ -2,8 +2,8 @@ import { Alert, Badge, Button, Group, Paper, Stack, Text } from '@mantine/core';
 import { translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
 import type { OutboxItem } from '../../core/lib/outbox';
-import { formatHours } from './hours.logic';
 import type { EntryFields } from './types';
+import { formatHours } from '../../core/lib/format';
 
 const fieldsOf = (item: OutboxItem) => (item.body ?? {}) as Partial<EntryFields>;
 

@@ -6,9 +6,10 @@ import { useMemo } from 'react';
 import { translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { isolate } from '../../core/lib/bidi';
-import { BUCKET_LABELS, formatHours, monthlySeries, progressOf, SITE_SWATCH } from './hours.logic';
+import { BUCKET_LABELS, monthlySeries, progressOf, SITE_SWATCH } from './hours.logic';
 import { BUCKETS, type Bucket, type HoursCategory, type HoursEntry, type HoursSite, type Insight, type PeriodTotals } from './types';
 import { ServiceText } from '../../core/ui/ServiceText';
+import { formatHours } from '../../core/lib/format';
 
 const BUCKET_COLORS: Record<Bucket, string> = {
   direct: 'teal.6',

@@ -14,7 +14,7 @@ import { CalendarTab } from './CalendarTab';
 import { CallsTab } from './CallsTab';
 import { CatchUpDialog } from './CatchUpDialog';
 import { draftOf, EntryDialog, emptyDraft, type EntryDraft } from './EntryDialog';
-import { formatHours, LAST_CATEGORY_KEY, localToday, periodTotal } from './hours.logic';
+import { LAST_CATEGORY_KEY, localToday, periodTotal } from './hours.logic';
 import { ImportDialog } from './ImportDialog';
 import { LicensureLedger } from './LicensureLedger';
 import { LogTab } from './LogTab';
@@ -25,6 +25,7 @@ import { SettingsTab } from './SettingsTab';
 import { TrainingsTab } from './TrainingsTab';
 import type { EntryFields, HoursCategory, HoursEntry, Period } from './types';
 import { VoiceLogDialog } from './VoiceLogDialog';
+import { formatHours } from '../../core/lib/format';
 
 type Editing = { draft: EntryDraft; entryId: number | null; source?: string; outboxId?: string } | null;
 

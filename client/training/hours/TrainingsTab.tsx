@@ -5,8 +5,9 @@ import { translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { fetchEntries, hoursKeys } from './api';
-import { formatHours, trainingsOf } from './hours.logic';
+import { trainingsOf } from './hours.logic';
 import type { HoursCategory, HoursEntry } from './types';
+import { formatHours } from '../../core/lib/format';
 
 /** Trainings and CEs from the recent log, with their total; adding starts in the training category. */
 export function TrainingsTab({

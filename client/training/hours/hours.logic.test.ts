@@ -3,7 +3,6 @@ import {
   callVerdict,
   catchUpDays,
   formatClock,
-  formatHours,
   gapDays,
   historyChanges,
   hoursFromTimes,
@@ -23,15 +22,6 @@ import type { HoursCategory, HoursEntry, HoursProfile, HoursSite } from './types
 process.env.TZ = 'America/Los_Angeles';
 
 describe('numbers and times', () => {
-  it.each([
-    [3, '3'],
-    [1.5, '1.5'],
-    [0.25, '0.25'],
-    [2.1, '2.1'],
-    [1.005, '1'],
-    [12.3456, '12.35'],
-  ])('%d shows as %s', (value, shown) => expect(formatHours(value)).toBe(shown));
-
   it.each([
     ['00:30', '12:30 AM'],
     ['12:00', '12:00 PM'],

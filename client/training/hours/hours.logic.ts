@@ -14,6 +14,7 @@ import {
   type SiteColor,
   type TrackedFields,
 } from './types';
+import { formatHours } from '../../core/lib/format';
 
 export const BUCKET_LABELS: Record<Bucket, { label: string; short: string }> = {
   direct: { label: phrase('Direct service'), short: phrase('Direct service') },
@@ -27,13 +28,6 @@ export const BUCKET_LABELS: Record<Bucket, { label: string; short: string }> = {
 
 /** Remembered on the device: the category the clinician logged last. */
 export const LAST_CATEGORY_KEY = 'nuvo.hours.lastCategoryId';
-
-/** An integer as is; otherwise at most two decimals, trailing zeros dropped (1.5, 0.25). */
-export function formatHours(value: number): string {
-  if (!Number.isFinite(value)) return '0';
-  if (Number.isInteger(value)) return String(value);
-  return value.toFixed(2).replace(/0+$/, '').replace(/\.$/, '');
-}
 
 /** "HH:MM" on a 12-hour clock ("00:30" → "12:30 AM"); anything else is returned unchanged. */
 export function formatClock(value: string): string {
@@ -147,7 +141,7 @@ export function sessionEntry(categories: HoursCategory[], session: SignedSession
     ordered.find((c) => c.bucket === 'direct') ??
     ordered[0];
   if (!category) return null;
-  const hours = session.minutes && session.minutes > 0 ? Number(formatHours(Math.round((session.minutes / 60) * 100) / 100)) : 1;
+  const hours = session.minutes && session.minutes > 0 ? Math.round((session.minutes / 60) * 100) / 100 : 1;
   const date = session.date ?? today;
   const source_ref =
     session.clientId !== null && session.date ? `session-day-${session.clientId}-${session.date}` : `session-${session.sessionId ?? date}`;

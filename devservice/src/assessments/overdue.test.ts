@@ -1,5 +1,5 @@
 import type { FastifyInstance } from 'fastify';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Fields } from '../http.js';
 import { buildServer } from '../server.js';
 import { storeSettings } from '../settings/assistant.js';
@@ -76,6 +76,7 @@ describe('overdue assessment sweep', () => {
       sent: outcome === 'sent' ? 1 : 0,
       noContact: outcome === 'noContact' ? 1 : 0,
       notActive: outcome === 'notActive' ? 1 : 0,
+      failed: 0,
     });
     expect(app.outbox.messages).toHaveLength(outcome === 'sent' ? 1 : 0);
     expect(alertsOf()).toHaveLength(outcome === 'none' ? 0 : 1);
@@ -105,6 +106,36 @@ describe('overdue assessment sweep', () => {
     sweepOverdueAssessments(app, new Date(NOW.getTime() + 3_600_000));
     expect(app.outbox.messages).toHaveLength(1);
     expect(alertsOf()).toHaveLength(1);
+  });
+
+  it('a send that fails part-way through the batch is retried next hour, and nobody gets a link twice', () => {
+    const clients = ['a@example.test', 'b@example.test', 'c@example.test'].map((email, i) =>
+      measured({ email, preferred_contact_method: 'email' }, [40 + i]),
+    );
+    const send = app.outbox.send.bind(app.outbox);
+    let relayDown = true;
+    vi.spyOn(app.outbox, 'send').mockImplementation((message) => {
+      if (relayDown && message.to === 'b@example.test') throw new Error('relay refused');
+      return send(message);
+    });
+
+    expect(sweepOverdueAssessments(app, NOW)).toEqual([
+      { therapistId: therapist, sent: 2, noContact: 0, notActive: 0, failed: 1 },
+    ]);
+    expect(alertsOf().at(-1)?.description).toContain(
+      'Could not send to 1 client; Nuvo will try again within the hour.',
+    );
+    // The link of the failed send reached nobody and does not stay open.
+    const open = app.db
+      .prepare('SELECT count(*) FROM assessment_links WHERE patient_id = ? AND revoked_at IS NULL')
+      .pluck();
+    expect(open.get(clients[1]!.id)).toBe(0);
+
+    relayDown = false;
+    sweepOverdueAssessments(app, new Date(NOW.getTime() + 3_600_000));
+    sweepOverdueAssessments(app, new Date(NOW.getTime() + 7_200_000));
+    expect(app.outbox.messages.map((m) => m.to).sort()).toEqual(['a@example.test', 'b@example.test', 'c@example.test']);
+    expect(open.get(clients[1]!.id)).toBe(1);
   });
 
   it.each(['cssrs', 'asq', 'lap-md', 'aces'])(

@@ -1,4 +1,6 @@
 import type { FastifyInstance } from 'fastify';
+import { sha256 } from '../auth/passwords.js';
+import type { Db } from '../db.js';
 import { publicOrigin } from '../http.js';
 import { parseFields, type PatientRecord } from '../patients/store.js';
 import { assistantSettings } from '../settings/assistant.js';
@@ -16,13 +18,19 @@ export const SWEEP_INTERVAL_MS = 60 * 60 * 1000;
  */
 export const NEVER_UNATTENDED = ['cssrs', 'asq', 'lap-md', 'aces', 'tesi-c', 'asrs'];
 
-type Outcome = 'sent' | 'no_contact' | 'not_active';
+/**
+ * "sending" is written before the message goes out and stays if the run dies before the send is
+ * known to have ended; it counts as sent, so a client never gets the same period's link twice.
+ * "failed" is a send known not to have gone out, tried again on the next run.
+ */
+type Outcome = 'sent' | 'sending' | 'failed' | 'no_contact' | 'not_active';
 
 export interface SweepResult {
   therapistId: number;
   sent: number;
   noContact: number;
   notActive: number;
+  failed: number;
 }
 
 interface OverdueRow {
@@ -72,35 +80,65 @@ function record(row: OverdueRow): PatientRecord {
 
 /**
  * One clinician's sweep. A client is sent one link per overdue period; one who cannot be sent to
- * is counted once per period, and is still sent to later in that period once they can be.
+ * is counted once per period, and is still sent to later in that period once they can be. Each
+ * client's step is committed on its own, before and after the send, so a failure further down the
+ * list neither undoes what was already sent (and sends it again next hour) nor stops the rest.
  */
 export function sweepClinician(app: FastifyInstance, therapistId: number, at = new Date()): SweepResult {
-  const result: SweepResult = { therapistId, sent: 0, noContact: 0, notActive: 0 };
+  const result: SweepResult = { therapistId, sent: 0, noContact: 0, notActive: 0, failed: 0 };
   if (assistantSettings(app.db, therapistId).auto_send_overdue !== true) return result;
-  const note = app.db.prepare(
-    `INSERT INTO overdue_sweep (patient_id, last_administered_at, outcome, updated_at) VALUES (?, ?, ?, ?)
-     ON CONFLICT (patient_id, last_administered_at) DO UPDATE SET outcome = excluded.outcome, updated_at = excluded.updated_at`,
-  );
   for (const row of overdueClients(app, therapistId, at)) {
-    if (row.outcome === 'sent') continue;
+    if (row.outcome === 'sent' || row.outcome === 'sending') continue;
     const patient = record(row);
     let outcome: Outcome;
     if (row.status !== 'active') outcome = 'not_active';
     else if (channelOf(patient).via === null) outcome = 'no_contact';
-    else {
-      const link = createLink(app.db, therapistId, { patient_id: row.id, template_type: row.template_type });
-      const url = `${publicOrigin(app)}/assess/${link.token}`;
-      deliver(app, link.patient, url, 'Your clinician has sent you a short questionnaire');
-      outcome = 'sent';
-    }
+    else outcome = sendOne(app, therapistId, row, at);
     if (outcome === row.outcome) continue;
-    note.run(row.id, row.last_at, outcome, at.toISOString());
+    if (outcome !== 'sent' && outcome !== 'failed') noteOutcome(app.db, row, outcome, at.toISOString());
     if (outcome === 'sent') result.sent += 1;
+    else if (outcome === 'failed') result.failed += 1;
     else if (outcome === 'no_contact') result.noContact += 1;
     else result.notActive += 1;
   }
-  if (result.sent + result.noContact + result.notActive > 0) leaveAlert(app, result, at);
+  if (result.sent + result.noContact + result.notActive + result.failed > 0) leaveAlert(app, result, at);
   return result;
+}
+
+function noteOutcome(db: Db, row: OverdueRow, outcome: Outcome, stamp: string): void {
+  db.prepare(
+    `INSERT INTO overdue_sweep (patient_id, last_administered_at, outcome, updated_at) VALUES (?, ?, ?, ?)
+     ON CONFLICT (patient_id, last_administered_at) DO UPDATE SET outcome = excluded.outcome, updated_at = excluded.updated_at`,
+  ).run(row.id, row.last_at, outcome, stamp);
+}
+
+/** Claims the client's period, sends, then records how the send ended. */
+function sendOne(app: FastifyInstance, therapistId: number, row: OverdueRow, at: Date): Outcome {
+  const stamp = at.toISOString();
+  let token: string | null = null;
+  try {
+    const link = app.db.transaction(() => {
+      const made = createLink(app.db, therapistId, { patient_id: row.id, template_type: row.template_type });
+      noteOutcome(app.db, row, 'sending', stamp);
+      return made;
+    })();
+    token = link.token;
+    deliver(
+      app,
+      link.patient,
+      `${publicOrigin(app)}/assess/${link.token}`,
+      'Your clinician has sent you a short questionnaire',
+    );
+  } catch (error) {
+    app.log.error({ therapistId, patientId: row.id, err: error }, 'overdue assessment could not be sent');
+    // The link never reached anyone; leaving it live would only be a door nobody was given.
+    if (token !== null)
+      app.db.prepare('UPDATE assessment_links SET revoked_at = ? WHERE token_digest = ?').run(stamp, sha256(token));
+    noteOutcome(app.db, row, 'failed', stamp);
+    return 'failed';
+  }
+  noteOutcome(app.db, row, 'sent', stamp);
+  return 'sent';
 }
 
 const clients = (n: number) => `${n} client${n === 1 ? '' : 's'}`;
@@ -114,6 +152,8 @@ function leaveAlert(app: FastifyInstance, result: SweepResult, at: Date): void {
     result.notActive > 0 ? `${result.notActive} no longer active` : null,
   ].filter((reason): reason is string => reason !== null);
   if (reasons.length > 0) parts.push(`Skipped ${clients(result.noContact + result.notActive)}: ${reasons.join('; ')}.`);
+  if (result.failed > 0)
+    parts.push(`Could not send to ${clients(result.failed)}; Nuvo will try again within the hour.`);
   app.db
     .prepare(
       `INSERT INTO patient_alerts (therapist_id, alert_type, severity, title, description, metric_value, action_path, created_at)
@@ -130,7 +170,7 @@ export function sweepOverdueAssessments(app: FastifyInstance, at = new Date()): 
   const results: SweepResult[] = [];
   for (const { therapist_id: therapistId } of therapists) {
     try {
-      results.push(app.db.transaction(() => sweepClinician(app, therapistId, at))());
+      results.push(sweepClinician(app, therapistId, at));
     } catch (error) {
       app.log.error({ therapistId, err: error }, 'overdue assessment sweep failed');
     }

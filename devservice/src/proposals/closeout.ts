@@ -1,10 +1,11 @@
+import type { AiProvider, ChatMessage } from '../ai/provider.js';
 import type { Db } from '../db.js';
 import { conflict, type Fields, notFound } from '../http.js';
 import { getPatient } from '../patients/store.js';
 import { currentLevel } from '../risk/store.js';
 import { sectionsOf } from '../sessions/notes.js';
 import { getSession } from '../sessions/store.js';
-import { createProposal, currentFor, getProposal, type NewProposal, registerKind } from './store.js';
+import { createProposal, currentFor, getProposal, type NewProposal, registerKind, setAside } from './store.js';
 
 const KIND = 'post_session';
 const NOT_SIGNED = 'Sign the note first. The closeout is prepared from the signed note.';
@@ -75,6 +76,9 @@ export function closeoutOf(db: Db, therapistId: number, sessionId: number): Fiel
     client_name:
       str(patient.display_name) || [str(patient.first_name), str(patient.last_name)].filter(Boolean).join(' '),
     session_date: session.session_date,
+    // Which signing this closeout describes: a note returned by the supervisor and signed again
+    // is a different text, and its closeout must be made afresh.
+    signed_at: session.signed_at,
     note_format: format,
     clinical_note: 'Signed and locked',
     goals: goals || null,
@@ -124,10 +128,24 @@ function proposalFor(closeout: Fields): NewProposal {
   };
 }
 
-/** The one closeout proposal of a signed note: made on first ask, the live version afterwards. */
+/** Whether a closeout was prepared from an earlier signing of the note than the current one. */
+function fromEarlierSigning(proposal: Fields, signedAt: string): boolean {
+  const basis = (proposal.closeout as Fields | undefined)?.signed_at;
+  if (typeof basis === 'string') return basis !== signedAt;
+  // Closeouts stored before the signing time was kept with them: judge by when they were made.
+  return String(proposal.created_at) < signedAt;
+}
+
+/**
+ * The one closeout proposal of each signing of a note: made on first ask, the live version
+ * afterwards. When the note was signed again (returned by the supervisor, edited, re-signed),
+ * an undecided earlier closeout is set aside and a fresh one is made from the note as now signed;
+ * a decided one is left alone as the record of what was done then, and its actions never re-run.
+ */
 export function postSessionProposal(db: Db, therapistId: number, sessionId: number): Fields {
   return db.transaction((): Fields => {
     const closeout = closeoutOf(db, therapistId, sessionId);
+    const signedAt = String(closeout.signed_at);
     const existing = currentFor(db, therapistId, KIND, `session:${sessionId}`, [
       'proposed',
       'accepted',
@@ -136,10 +154,85 @@ export function postSessionProposal(db: Db, therapistId: number, sessionId: numb
       'failed',
       'declined',
     ]);
-    const id = existing ?? createProposal(db, therapistId, proposalFor(closeout));
+    const earlier = existing === undefined ? undefined : getProposal(db, therapistId, existing);
+    if (existing !== undefined && earlier && !fromEarlierSigning(earlier, signedAt)) {
+      return { proposal: earlier };
+    }
+    const undecided = earlier?.status === 'proposed' ? existing : undefined;
+    const id = createProposal(db, therapistId, { ...proposalFor(closeout), supersedes: undecided ?? null });
+    if (undecided !== undefined) {
+      setAside(
+        db,
+        undecided,
+        'Set aside: the note was signed again after this closeout was prepared, so a fresh closeout was made from the note as it is now signed.',
+        id,
+      );
+    }
     return { proposal: getProposal(db, therapistId, id) };
   })();
 }
+
+const REVISE_SYSTEM = [
+  'You revise the closeout of one therapy session for the therapist, following their feedback.',
+  'Use only the facts given. Do not add diagnoses, codes, scores, risk judgements, appointments or events that are not in them.',
+  'Coding, billing, risk and the next appointment come from the record and are not yours to change.',
+  'Answer one JSON object: "summary" (at most five short sentences), "recommendation" (one sentence),',
+  '"follow_up_task" (one sentence, or null when the therapist says none is needed).',
+].join(' ');
+
+const shown = (value: unknown): string =>
+  value === null || value === undefined || value === '' ? 'not recorded' : String(value);
+
+/** The closeout's facts as the model reads them: the same the card shows, nothing more. */
+function revisionMessages(closeout: Fields, current: NewProposal, feedback: string): ChatMessage[] {
+  const codes = Array.isArray(closeout.icd10_codes) ? closeout.icd10_codes.join(', ') : '';
+  const facts = [
+    `Session date: ${shown(closeout.session_date)} (${shown(closeout.note_format)} note, signed)`,
+    `Goals: ${shown(closeout.goals)}`,
+    `Progress: ${shown(closeout.progress)}`,
+    `Homework: ${shown(closeout.homework)}`,
+    `Follow-up task: ${shown(closeout.follow_up_task)}`,
+    `Risk level: ${shown(closeout.risk_level)}`,
+    `Supervision: ${shown(closeout.supervision_flag)}`,
+    `Coding: ${shown(closeout.cpt_code)}${codes ? ` · ${codes}` : ''}`,
+    `Billing: ${shown(closeout.billing_route)}; ${shown(closeout.billing_state)}`,
+    `Next appointment: ${shown(closeout.next_appointment)}`,
+  ];
+  return [
+    { role: 'system', content: REVISE_SYSTEM },
+    {
+      role: 'user',
+      content: [
+        facts.join('\n'),
+        `Current summary:\n${current.summary}`,
+        `Current recommendation: ${current.recommendation}`,
+        `Therapist's feedback: ${feedback}`,
+      ].join('\n\n'),
+    },
+  ];
+}
+
+const capped = (value: unknown, max: number): string | undefined => {
+  const clean = str(value);
+  return clean ? clean.slice(0, max) : undefined;
+};
+
+/** Only the three parts a revision may change, each checked; anything else in the answer is dropped. */
+function revisionOf(answer: string): Fields {
+  const parsed = JSON.parse(answer) as unknown;
+  if (parsed === null || typeof parsed !== 'object' || Array.isArray(parsed)) return {};
+  const fields = parsed as Fields;
+  const draft: Fields = {};
+  const summary = capped(fields.summary, 2000);
+  const recommendation = capped(fields.recommendation, 400);
+  if (summary) draft.summary = summary;
+  if (recommendation) draft.recommendation = recommendation;
+  if (fields.follow_up_task === null) draft.follow_up_task = null;
+  else if (capped(fields.follow_up_task, 400)) draft.follow_up_task = capped(fields.follow_up_task, 400);
+  return draft;
+}
+
+const sessionOf = (proposal: { data: Fields }) => Number((proposal.data.closeout as Fields | undefined)?.session_id);
 
 registerKind(KIND, {
   execute(_db, _therapistId, proposal) {
@@ -153,8 +246,26 @@ registerKind(KIND, {
       '- No billing draft was created; nothing is submitted automatically.',
     ].join('\n');
   },
-  revise(db, therapistId, proposal) {
-    const sessionId = Number((proposal.data.closeout as Fields | undefined)?.session_id);
-    return proposalFor(closeoutOf(db, therapistId, sessionId));
+  async draftRevision(ai: AiProvider, db, therapistId, proposal, feedback) {
+    const closeout = closeoutOf(db, therapistId, sessionOf(proposal));
+    // Offline there is no model to rework the text: the composer answers nothing new, and the
+    // revision carries the record's closeout with the feedback beside it.
+    const answer = await ai.complete(revisionMessages(closeout, proposalFor(closeout), feedback), {
+      json: true,
+      temperature: 0.2,
+      maxTokens: 600,
+      compose: () => '{}',
+    });
+    return revisionOf(answer);
+  },
+  revise(db, therapistId, proposal, _feedback, draft = {}) {
+    const closeout = closeoutOf(db, therapistId, sessionOf(proposal));
+    if ('follow_up_task' in draft) closeout.follow_up_task = draft.follow_up_task;
+    const revised = proposalFor(closeout);
+    return {
+      ...revised,
+      summary: str(draft.summary) || revised.summary,
+      recommendation: str(draft.recommendation) || revised.recommendation,
+    };
   },
 });

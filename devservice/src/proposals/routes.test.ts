@@ -1,7 +1,9 @@
 import type { FastifyInstance } from 'fastify';
 import { DateTime } from 'luxon';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { startFakeModelServer } from '../ai/testing.js';
 import { buildServer } from '../server.js';
+import { setSupervisor } from '../sessions/store.js';
 import { bearerOf, makeClinician, makePatient, makeSession, testConfig } from '../testing.js';
 import { createProposal } from './store.js';
 
@@ -9,7 +11,7 @@ let app: FastifyInstance;
 let me: Record<string, string>;
 let therapistId: number;
 
-const call = (method: 'GET' | 'POST', url: string, payload?: object, headers = me) =>
+const call = (method: 'GET' | 'POST' | 'PUT', url: string, payload?: object, headers = me) =>
   app.inject({ method, url: `/api${url}`, headers, ...(payload ? { payload } : {}) });
 const decide = (id: string, payload: object, headers = me) =>
   call('POST', `/assistant/proposals/${id}/decision`, payload, headers);
@@ -162,6 +164,63 @@ describe('session closeout', () => {
   });
 
   it.each([
+    ['an undecided closeout is set aside', 'undecided', 'declined'],
+    ['an accepted closeout stays the record', 'accepted', 'done'],
+  ])('after a returned note is signed again, %s and a fresh one describes the new text', async (_l, first, kept) => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      const supervisor = makeClinician(app.db);
+      setSupervisor(app.db, therapistId, supervisor);
+      const client = makePatient(app.db, therapistId);
+      const note = (assessment: string) => ({
+        note_format: 'SOAP',
+        subjective: 'Check-in.',
+        assessment,
+        plan: 'Continue.',
+      });
+      const path = `/patients/${client.id}/sessions`;
+      const session = (await call('POST', path, { ...note('Mood low all week.'), signed_at: 'now' })).json();
+      const before = (await call('GET', `/assistant/post-session/${session.id}`)).json().proposal;
+      expect(before.closeout.progress).toBe('Mood low all week.');
+      if (first === 'accepted') await decide(before.id, { decision: 'accept' });
+
+      vi.setSystemTime(Date.now() + 60_000);
+      const boss = bearerOf(app, supervisor);
+      await call('POST', `/practice/cosigns/${session.id}/reject`, { note: 'Describe the response.' }, boss);
+      // Returned and not yet signed again: nothing to close out.
+      expect((await call('GET', `/assistant/post-session/${session.id}`)).statusCode).toBe(409);
+      vi.setSystemTime(Date.now() + 60_000);
+      await call('PUT', `${path}/${session.id}`, { ...note('Mood lifting after the walks.'), signed_at: 'now' });
+
+      const [after, again] = [
+        (await call('GET', `/assistant/post-session/${session.id}`)).json().proposal,
+        (await call('GET', `/assistant/post-session/${session.id}`)).json().proposal,
+      ];
+      expect(after).toMatchObject({ status: 'proposed', closeout: { progress: 'Mood lifting after the walks.' } });
+      expect(again.id).toBe(after.id);
+
+      const earlier = (await call('GET', '/assistant/proposals'))
+        .json()
+        .proposals.find((p: { id: string }) => p.id === before.id);
+      expect(earlier.status).toBe(kept);
+      const events = earlier.events.map((e: { event_type: string }) => e.event_type);
+      if (first === 'accepted') {
+        // Its approved work ran once, when it was approved, and is not touched again.
+        expect(events).toEqual(['proposed', 'accepted', 'executing', 'done']);
+        expect(after.supersedes).toBeNull();
+      } else {
+        expect(events).toEqual(['proposed', 'declined']);
+        expect(earlier.events[1].detail).toMatch(/signed again/);
+        expect(after.supersedes).toBe(before.id);
+      }
+      const waiting = (await call('GET', '/assistant/needs-you')).json().proposals.map((p: { id: string }) => p.id);
+      expect(waiting).toEqual([after.id]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it.each([
     ['an unsigned note', 'unsigned', 409, 'Sign the note first. The closeout is prepared from the signed note.'],
     ['another clinician’s note', 'other', 404, 'Session not found.'],
   ])('refuses %s', async (_label, which, status, error) => {
@@ -171,5 +230,79 @@ describe('session closeout', () => {
     const answer = await call('GET', `/assistant/post-session/${sessionId}`);
     expect(answer.statusCode).toBe(status);
     expect(answer.json().error).toBe(error);
+  });
+});
+
+describe('revising a closeout with a model configured', () => {
+  it.each([
+    {
+      name: 'the model reworks the text and the follow-up; the record’s facts stay',
+      scenario: {
+        kind: 'complete' as const,
+        content: JSON.stringify({
+          summary: 'Panic episodes fewer; sleep remains poor and was the focus of homework.',
+          recommendation: 'Approve, and review the sleep diary first next time.',
+          follow_up_task: 'Review the sleep diary at the start of the next session.',
+          cpt_code: '90791',
+        }),
+      },
+    },
+    {
+      name: 'the model is down: the decision fails and the closeout waits',
+      scenario: { kind: 'refuse' as const, status: 500, message: 'boom' },
+    },
+  ])('$name', async ({ scenario }) => {
+    const fake = await startFakeModelServer();
+    const ai = buildServer(testConfig({ aiEndpoint: fake.url }));
+    try {
+      const owner = makeClinician(ai.db);
+      const headers = bearerOf(ai, owner);
+      const client = makePatient(ai.db, owner, { insurance_payer_name: 'Aetna' });
+      const sessionId = makeSession(ai.db, client.id, {
+        signed: true,
+        fields: { cpt_code: '90837', assessment: 'Fewer panic episodes. Sleep poor.', plan: 'Homework: thought log.' },
+      });
+      const get = (url: string) => ai.inject({ method: 'GET', url: `/api${url}`, headers });
+      const first = (await get(`/assistant/post-session/${sessionId}`)).json().proposal;
+      fake.scenario = scenario;
+      const answer = await ai.inject({
+        method: 'POST',
+        url: `/api/assistant/proposals/${first.id}/decision`,
+        headers,
+        payload: { decision: 'reiterate', feedback: 'Focus on the sleep work' },
+      });
+      const sent = JSON.stringify(fake.requests[0]?.body.messages);
+      expect(sent).toContain('Focus on the sleep work');
+      expect(sent).toContain('Fewer panic episodes.');
+
+      if (scenario.kind === 'refuse') {
+        expect(answer.statusCode).toBe(502);
+        expect(answer.json().error).toBe('The AI service could not handle this request.');
+        expect((await get(`/assistant/post-session/${sessionId}`)).json().proposal).toMatchObject({
+          id: first.id,
+          status: 'proposed',
+        });
+        return;
+      }
+      const revised = answer.json().proposal;
+      expect(revised).toMatchObject({
+        status: 'proposed',
+        supersedes: first.id,
+        recommendation: 'Approve, and review the sleep diary first next time.',
+        closeout: {
+          ...first.closeout,
+          follow_up_task: 'Review the sleep diary at the start of the next session.',
+        },
+      });
+      expect(revised.closeout.cpt_code).toBe('90837');
+      expect(revised.summary_md).toMatch(/^Panic episodes fewer;.*\*\*You asked:\*\* Focus on the sleep work$/s);
+      expect(revised.proposed_actions).toContainEqual({
+        type: 'add_task',
+        label: 'Follow-up: Review the sleep diary at the start of the next session.',
+      });
+    } finally {
+      await ai.close();
+      await fake.close();
+    }
   });
 });

@@ -2,7 +2,7 @@ import type { FastifyPluginAsync } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import { bodyOf, idParam } from '../http.js';
 import { postSessionProposal } from './closeout.js';
-import { decide, listProposals, waitingProposals } from './store.js';
+import { decideWithDraft, listProposals, waitingProposals } from './store.js';
 
 /** Each clinician sees and decides only their own proposals; anyone else's is simply not found. */
 export const proposalRoutes: FastifyPluginAsync = async (app) => {
@@ -17,7 +17,7 @@ export const proposalRoutes: FastifyPluginAsync = async (app) => {
   app.post('/assistant/proposals/:id/decision', async (request) => {
     const therapistId = requireAccount(request, 'clinician');
     const { id } = request.params as { id: string };
-    return decide(app.db, therapistId, id, bodyOf(request));
+    return decideWithDraft(app.db, app.ai, therapistId, id, bodyOf(request));
   });
 
   app.get('/assistant/post-session/:sessionId', async (request) => {

@@ -1,4 +1,5 @@
 import { randomBytes } from 'node:crypto';
+import type { AiProvider } from '../ai/provider.js';
 import type { Db } from '../db.js';
 import { badRequest, conflict, type Fields, notFound, text } from '../http.js';
 import { parseFields } from '../patients/store.js';
@@ -50,15 +51,40 @@ interface Row {
 
 /** What accepting a kind does; it answers the result text or throws to fail the proposal. */
 export type Executor = (db: Db, therapistId: number, proposal: Row & { data: Fields }) => string;
-/** How a kind rebuilds itself after feedback; without one the content is carried over. */
-export type Reviser = (db: Db, therapistId: number, proposal: Row & { data: Fields }, feedback: string) => NewProposal;
+/**
+ * How a kind rebuilds itself after feedback; without one the content is carried over. `draft` is
+ * what the kind's drafter answered for this feedback, when it has one.
+ */
+export type Reviser = (
+  db: Db,
+  therapistId: number,
+  proposal: Row & { data: Fields },
+  feedback: string,
+  draft?: Fields,
+) => NewProposal;
+/**
+ * Asks the AI provider how to rework a proposal for the clinician's feedback. It runs before the
+ * decision's transaction, since a model answer takes seconds and the database must not wait on it.
+ */
+export type Drafter = (
+  ai: AiProvider,
+  db: Db,
+  therapistId: number,
+  proposal: Row & { data: Fields },
+  feedback: string,
+) => Promise<Fields>;
 
 const executors = new Map<string, Executor>();
 const revisers = new Map<string, Reviser>();
+const drafters = new Map<string, Drafter>();
 
-export function registerKind(kind: string, handlers: { execute?: Executor; revise?: Reviser }): void {
+export function registerKind(
+  kind: string,
+  handlers: { execute?: Executor; revise?: Reviser; draftRevision?: Drafter },
+): void {
   if (handlers.execute) executors.set(kind, handlers.execute);
   if (handlers.revise) revisers.set(kind, handlers.revise);
+  if (handlers.draftRevision) drafters.set(kind, handlers.draftRevision);
 }
 
 export const DECISIONS = ['accept', 'deny', 'reiterate'] as const;
@@ -183,6 +209,15 @@ function setStatus(
   ).run(status, extra.result ?? null, extra.error ?? null, extra.supersededBy ?? null, nowIso(), id);
 }
 
+/**
+ * Takes an undecided proposal off the table for a reason of the system's own (not the clinician's
+ * deny), pointing at the proposal that replaces it so the trail survives.
+ */
+export function setAside(db: Db, id: string, detail: string, replacedBy: string): void {
+  setStatus(db, id, 'declined', { supersededBy: replacedBy });
+  addEvent(db, id, 'declined', detail);
+}
+
 function withData(row: Row): Row & { data: Fields } {
   return { ...row, data: parseFields(row.payload) };
 }
@@ -193,16 +228,43 @@ function genericResult(row: Row): string {
   return ['Approved. Nothing was sent to anyone; these steps are now on your list:', '', ...lines].join('\n');
 }
 
-/**
- * One decision per proposal. Accepting runs the kind's work at once and records how it ended;
- * a failure in that work fails the proposal with its sentence instead of losing the decision.
- */
-export function decide(db: Db, therapistId: number, id: string, body: Fields): Fields {
+function decisionOf(body: Fields): { decision: Decision; feedback: string } {
   const decision = body.decision;
   if (typeof decision !== 'string' || !(DECISIONS as readonly string[]).includes(decision))
     throw badRequest('Choose accept, deny or reiterate.');
   const feedback = text(body, 'feedback', { max: MAX_FEEDBACK });
   if (decision === 'reiterate' && !feedback) throw badRequest('Tell Nuvo what to change before re-proposing.');
+  return { decision: decision as Decision, feedback };
+}
+
+/**
+ * A decision as the clinician sends it: a reiteration of a kind that drafts its revision asks the
+ * AI provider first (offline, its composer), then decides. A provider failure fails the decision
+ * with its sentence and leaves the proposal waiting as it was.
+ */
+export async function decideWithDraft(
+  db: Db,
+  ai: AiProvider,
+  therapistId: number,
+  id: string,
+  body: Fields,
+): Promise<Fields> {
+  const { decision, feedback } = decisionOf(body);
+  if (decision !== 'reiterate') return decide(db, therapistId, id, body);
+  const row = rowOf(db, therapistId, id);
+  const drafter = drafters.get(row.kind);
+  // A decided proposal is refused by decide() below without spending a model call on it.
+  const draft =
+    drafter && row.status === 'proposed' ? await drafter(ai, db, therapistId, withData(row), feedback) : undefined;
+  return decide(db, therapistId, id, body, draft);
+}
+
+/**
+ * One decision per proposal. Accepting runs the kind's work at once and records how it ended;
+ * a failure in that work fails the proposal with its sentence instead of losing the decision.
+ */
+export function decide(db: Db, therapistId: number, id: string, body: Fields, draft?: Fields): Fields {
+  const { decision, feedback } = decisionOf(body);
 
   return db.transaction((): Fields => {
     const row = rowOf(db, therapistId, id);
@@ -217,7 +279,7 @@ export function decide(db: Db, therapistId: number, id: string, body: Fields): F
     if (decision === 'reiterate') {
       const revise = revisers.get(row.kind);
       const base: NewProposal = revise
-        ? revise(db, therapistId, withData(row), feedback)
+        ? revise(db, therapistId, withData(row), feedback, draft)
         : {
             kind: row.kind,
             title: row.title,
