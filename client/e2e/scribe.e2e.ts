@@ -206,7 +206,7 @@ const withSpeech = withSpeechService(DICTATED, TURNS);
 withSpeech.describe('dictation', () => {
   withSpeech(
     'a couple’s uploaded recording comes back with its speakers separated, and the names given are saved as its speaker map',
-    async ({ page }) => {
+    async ({ page, speech }) => {
       const chart = await newCoupleCase(page);
       await page.goto(`/workspace?new=1&patient=${chart}`);
       await page.getByRole('combobox', { name: 'Case type' }).click();
@@ -216,6 +216,8 @@ withSpeech.describe('dictation', () => {
       await page.getByRole('button', { name: 'Choose an audio file' }).click();
       await (await chooser).setFiles({ name: 'couple.webm', mimeType: 'audio/webm', buffer: Buffer.alloc(4096, 7) });
       await expect(page.getByText('Audio transcribed with speaker separation.', { exact: false })).toBeVisible({ timeout: 20_000 });
+      // Asked for the answer that carries the voices, not plain text that happens to.
+      expect(speech.recordings.at(-1)?.format).toBe('diarized_json');
       const transcript = page.getByRole('textbox', { name: 'Transcript' });
       await expect(transcript).toHaveValue(
         'Speaker 1: Client reported sleeping six hours most nights and less worry before work.\n' +

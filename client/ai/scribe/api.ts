@@ -202,14 +202,25 @@ const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
  */
 export async function uploadRecording(
   blob: Blob,
-  options: { durationSeconds: number | null; onProgress?: (progress: UploadProgress) => void; signal?: AbortSignal },
+  options: {
+    durationSeconds: number | null;
+    onProgress?: (progress: UploadProgress) => void;
+    signal?: AbortSignal;
+    /** An upload of this same recording begun earlier: it goes on from what the service holds. */
+    resume?: string | null;
+    /** The upload's id as soon as the service gives it, so a later try can resume it. */
+    onStarted?: (id: string) => void;
+  },
 ): Promise<string> {
-  const start = await sendJson<{ id: string; received: number; chunk_bytes?: number }>(
-    'POST',
-    '/ai/audio-uploads',
-    { size: blob.size, mime_type: blob.type || 'audio/webm', duration_seconds: options.durationSeconds },
-    { fallback: phrase('Something went wrong transcribing the session.') },
-  );
+  const start =
+    (options.resume ? await heldUpload(options.resume) : null) ??
+    (await sendJson<{ id: string; received: number; chunk_bytes?: number }>(
+      'POST',
+      '/ai/audio-uploads',
+      { size: blob.size, mime_type: blob.type || 'audio/webm', duration_seconds: options.durationSeconds },
+      { fallback: phrase('Something went wrong transcribing the session.') },
+    ));
+  options.onStarted?.(start.id);
   const piece = Math.min(PIECE, start.chunk_bytes ?? PIECE);
   let received = start.received;
   let failures = 0;
@@ -249,23 +260,63 @@ export async function uploadRecording(
   return start.id;
 }
 
+/** What the service still holds of an earlier upload; null once it is gone (transcribed or expired). */
+async function heldUpload(id: string): Promise<{ id: string; received: number; chunk_bytes?: number } | null> {
+  try {
+    const state = await getJson<{ received: number }>(`/ai/audio-uploads/${id}`, {
+      fallback: phrase('Something went wrong transcribing the session.'),
+    });
+    return { id, received: state.received };
+  } catch (error) {
+    if (error instanceof RequestError && error.status === 404) return null;
+    throw error;
+  }
+}
+
+/** Lets the service forget an upload the clinician discarded; it would expire by itself anyway. */
+export const discardUpload = (id: string) => apiFetch(`/ai/audio-uploads/${id}`, { method: 'DELETE' }).catch(() => undefined);
+
 export const importRecording = (uploadId: string, body: Record<string, unknown>) =>
   sendJson<AudioImport>('POST', `/ai/audio-uploads/${uploadId}/import`, body, {
     fallback: phrase('Something went wrong transcribing the session.'),
   });
 
 /**
- * Sends a finished recording and has it transcribed. The file name's ending follows the recorder's
- * container, since a phone's recorder may give MP4 or Ogg rather than WebM.
+ * A recording the page keeps until its words are back, so a failed transcription is tried again
+ * without recording or choosing the file again. `uploadId` is the service's copy once one exists.
  */
-export async function transcribeRecording(
-  recording: Recording,
-  name: string,
+export interface HeldRecording {
+  blob: Blob;
+  seconds: number | null;
+  fileName: string;
+  uploadId: string | null;
+}
+
+/** Holds a finished recording; the file name's ending follows the recorder's container, since a phone may give MP4 or Ogg. */
+export const holdRecording = (recording: Recording, name: string): HeldRecording => ({
+  blob: recording.blob,
+  seconds: recording.seconds,
+  fileName: `${name}.${extensionOf(recording.type)}`,
+  uploadId: null,
+});
+
+/**
+ * Has a held recording transcribed. The service keeps a finished upload until it has been
+ * transcribed, so a retry goes on with the service's copy (sending only what it lacks) and only
+ * sends the recording again once that copy has expired.
+ */
+export async function transcribeHeld(
+  held: HeldRecording,
   body: Record<string, unknown>,
   onProgress: (progress: UploadProgress) => void,
 ): Promise<AudioImport> {
-  const id = await uploadRecording(recording.blob, { durationSeconds: recording.seconds, onProgress });
-  return importRecording(id, { ...body, fileName: `${name}.${extensionOf(recording.type)}` });
+  const id = await uploadRecording(held.blob, {
+    durationSeconds: held.seconds,
+    onProgress,
+    resume: held.uploadId,
+    onStarted: (started) => (held.uploadId = started),
+  });
+  return importRecording(id, { ...body, fileName: held.fileName });
 }
 
 /** One intake document, read by the service into intake fields; the file goes as it is (HEIC already converted). */

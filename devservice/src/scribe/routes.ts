@@ -201,6 +201,12 @@ export const routes: FastifyPluginAsync = async (app) => {
     return addChunk(app.db, therapistId, uploadId(request), offset, request.body);
   });
 
+  // The clinician discarded the recording: nothing of it stays until its lifetime ends.
+  app.delete('/ai/audio-uploads/:uploadId', async (request, reply) => {
+    dropRecording(app.db, me(request), uploadId(request));
+    return reply.code(204).send();
+  });
+
   app.post('/ai/audio-uploads/:uploadId/import', async (request) => {
     const therapistId = me(request);
     const body = bodyOf(request);

@@ -390,6 +390,17 @@ describe('a recording uploaded in pieces', () => {
     });
   });
 
+  it('forgets a discarded upload, but only its owner can discard it', async () => {
+    const id = await uploaded();
+    const other = bearerOf(app, makeClinician(app.db));
+    const discard = (as: Record<string, string>) =>
+      app.inject({ method: 'DELETE', url: `/api/ai/audio-uploads/${id}`, headers: as });
+    expect((await discard(other)).statusCode).toBe(204);
+    expect((await call('GET', `/ai/audio-uploads/${id}`)).statusCode).toBe(200);
+    expect((await discard(headers)).statusCode).toBe(204);
+    expect(stored()).toBe(0);
+  });
+
   it('refuses an upload past its lifetime even before the sweep has run', async () => {
     const id = await uploaded();
     app.db.prepare('UPDATE scribe_audio_uploads SET expires_at = ?').run(new Date(Date.now() - 1000).toISOString());
