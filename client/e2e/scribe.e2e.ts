@@ -175,6 +175,11 @@ test('a failed generation keeps the input and says so', async ({ page }) => {
 
 test('five seconds of microphone audio upload through a dropped connection; unknown audio is refused plainly', async ({ page }) => {
   const network = await dropConnectionMidway(page);
+  let started = 0;
+  // Counted by the service's answers: a request refused for an expired token is sent again.
+  page.on('response', (response) => {
+    if (response.status() === 201 && /\/api\/ai\/audio-uploads$/.test(response.url())) started += 1;
+  });
   await page.goto('/workspace');
   await page.getByText('Live session', { exact: true }).click();
   await page.getByRole('button', { name: 'Start recording' }).click();
@@ -184,6 +189,14 @@ test('five seconds of microphone audio upload through a dropped connection; unkn
   // The fake microphone's tone is no recording the stand-in knows: it says so rather than invent words.
   await expect(page.getByRole('alert')).toContainText('No speech service configured.', { timeout: 20_000 });
   expect(network.dropped()).toBe(2);
+  // The recording stays on the page; trying again asks the service with the copy it holds.
+  await expect(page.getByTestId('kept-recording')).toContainText('Your recording is kept on this page.');
+  const retried = page.waitForResponse((response) => /\/api\/ai\/audio-uploads\/\w+\/import$/.test(response.url()));
+  await page.getByRole('button', { name: 'Try again' }).click();
+  expect((await retried).status()).toBe(503);
+  await expect(page.getByRole('alert')).toContainText('No speech service configured.');
+  await expect(page.getByTestId('kept-recording')).toBeVisible();
+  expect(started).toBe(1);
 });
 
 test('an uploaded recording resumes after a dropped connection and becomes a draft', async ({ page }) => {
