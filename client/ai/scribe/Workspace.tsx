@@ -54,6 +54,8 @@ import {
   type Template,
 } from './api';
 import { KeptRecording, useHeldRecording } from './capture';
+import { mergeTelehealthNotes } from './telehealth.logic';
+import { TelehealthNotesOffer } from './TelehealthNotesOffer';
 import { chooseDraft, draftKey, hasContent, readLocalDraft, removeLocalDraft, writeLocalDraft, type WorkspaceDraft } from './draft.logic';
 import {
   COPING_SKILLS,
@@ -1083,6 +1085,19 @@ export default function Workspace() {
 
               {sessionType === 'ongoing' && (
                 <Stack gap="xs">
+                  {linkedPatientId !== null && (
+                    <TelehealthNotesOffer
+                      key={linkedPatientId}
+                      patientId={linkedPatientId}
+                      onAdd={(notes) => setForm((f) => ({ ...f, sessionNotes: mergeTelehealthNotes(f.sessionNotes, notes) }))}
+                      onCopyLeft={() =>
+                        setNotice({
+                          tone: 'yellow',
+                          text: translate('The telehealth notes were added, but their saved copy could not be removed.'),
+                        })
+                      }
+                    />
+                  )}
                   {formText(
                     'sessionNotes',
                     phrase('Session notes'),

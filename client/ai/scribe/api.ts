@@ -1,11 +1,20 @@
 import { apiFetch, apiUpload, getJson, readBody, refusal, RequestError, request, sendJson } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
 import { readDataStream } from '../../core/lib/dataStream';
+import { readStorage, removeStorage } from '../../core/lib/storage';
 import type { WorkspaceDraft } from './draft.logic';
 import { sectionsFromRaw, type Sections } from './note.logic';
 import type { IntakeImport } from './import.logic';
 import type { SourceCheckAnswer } from './review.logic';
 import { extensionOf, type Recording } from './recorder';
+import {
+  newerNotes,
+  parseLocalNotes,
+  telehealthDraftKey,
+  telehealthLocalKey,
+  telehealthNotesOf,
+  type TelehealthNotes,
+} from './telehealth.logic';
 
 export const scribeKeys = {
   all: ['scribe'] as const,
@@ -13,6 +22,7 @@ export const scribeKeys = {
   processNotes: (patientId: number) => ['scribe', 'process-notes', patientId] as const,
   consent: (patientId: number) => ['scribe', 'consent', patientId] as const,
   clients: () => ['scribe', 'clients'] as const,
+  telehealthNotes: (patientId: number) => ['scribe', 'telehealth-notes', patientId] as const,
 };
 
 export interface ClientOption {
@@ -122,6 +132,30 @@ export async function deleteCloudDraft(key: string): Promise<void> {
     await apiFetch(draftPath(key), { method: 'DELETE' });
   } catch {
     // A cloud copy left behind is replaced by the next save; it never blocks starting over.
+  }
+}
+
+/** The telehealth room's notes for a client, the newer of the cloud and local copies; none when neither has words. */
+export async function fetchTelehealthNotes(patientId: number): Promise<TelehealthNotes | null> {
+  const local = parseLocalNotes(readStorage(telehealthLocalKey(patientId)));
+  let cloud: TelehealthNotes | null = null;
+  try {
+    const response = await apiFetch(draftPath(telehealthDraftKey(patientId)));
+    if (response.ok) cloud = telehealthNotesOf(((await readBody(response)) as { draft?: unknown } | null)?.draft);
+  } catch {
+    // Unreachable: the local copy is still offered.
+  }
+  return newerNotes(cloud, local);
+}
+
+/** Forgets both copies once merged; false when the cloud copy could not be deleted. */
+export async function clearTelehealthNotes(patientId: number): Promise<boolean> {
+  removeStorage(telehealthLocalKey(patientId));
+  try {
+    await apiFetch(draftPath(telehealthDraftKey(patientId)), { method: 'DELETE' });
+    return true;
+  } catch (error) {
+    return error instanceof RequestError && error.status === 404;
   }
 }
 
