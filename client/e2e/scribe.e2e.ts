@@ -291,3 +291,34 @@ withSpeech.describe('dictation', () => {
     expect(saved?.plan).toContain('meet again next week');
   });
 });
+
+test('notes taken in the client’s telehealth room join the session notes once, and then are gone', async ({ page }) => {
+  const chart = (await callAsPage<{ id: number }>(page, '/api/patients', { display_name: 'Noor Haddad', age: 29 })).id;
+  const origin = new URL(page.url()).origin;
+  await page.request.post('/api/auth/refresh', { headers: { origin } });
+  const put = await page.request.put(`/api/session-note-drafts/telehealth-${chart}`, {
+    headers: { origin },
+    data: {
+      patient_id: chart,
+      draft: { telehealthNotes: 'Joined from her car; agreed to restart the sleep log.', updatedAt: new Date().toISOString() },
+    },
+  });
+  expect(put.ok()).toBe(true);
+  await page.evaluate(
+    (key) => localStorage.setItem(key, JSON.stringify({ telehealthNotes: 'An older line.', updatedAt: '2026-01-01T00:00:00Z' })),
+    `nuvo_telehealth_notes:${chart}`,
+  );
+
+  await page.goto(`/workspace?new=1&patient=${chart}`);
+  const offer = page.getByTestId('telehealth-notes');
+  await expect(offer).toContainText('Joined from her car; agreed to restart the sleep log.');
+  const notes = page.getByRole('textbox', { name: 'Session notes' });
+  await notes.fill('Client reported a calmer week.');
+  await offer.getByRole('button', { name: 'Add to session notes' }).click();
+  await expect(notes).toHaveValue(
+    'Client reported a calmer week.\n\n--- From telehealth session ---\nJoined from her car; agreed to restart the sleep log.',
+  );
+  await expect(offer).toHaveCount(0);
+  expect(await page.evaluate((key) => localStorage.getItem(key), `nuvo_telehealth_notes:${chart}`)).toBeNull();
+  expect((await page.request.get(`/api/session-note-drafts/telehealth-${chart}`, { headers: { origin } })).status()).toBe(404);
+});
