@@ -38,6 +38,13 @@ interface Said {
 let server: Server;
 let endpoint: string;
 let said: Said;
+const A_COUPLE: Said = {
+  text: 'We argued. I felt unheard.',
+  turns: [
+    { speaker: 'A', text: 'We argued.' },
+    { speaker: 'B', text: 'I felt unheard.' },
+  ],
+};
 let answer: { status: number; body: string } | null;
 let hangUp: boolean;
 let knowsSeparation: boolean;
@@ -256,13 +263,7 @@ describe('separating speakers', () => {
       [],
     ],
   ])('%s', async (_, separate, knows, requests, speakers) => {
-    said = {
-      text: 'We argued. I felt unheard.',
-      turns: [
-        { speaker: 'A', text: 'We argued.' },
-        { speaker: 'B', text: 'I felt unheard.' },
-      ],
-    };
+    said = A_COUPLE;
     knowsSeparation = knows;
     const words = await transcribeTurns(Buffer.from('opus bytes'), endpoint, 'audio/webm', separate);
     expect(heard.map((h) => h.fields)).toEqual(requests);
@@ -280,13 +281,7 @@ describe('separating speakers', () => {
     ['a couple session the server cannot separate', 'true', false, { enabled: false, fallback: true, segments: [] }],
     ['an individual session', 'false', true, { enabled: false, fallback: false, segments: [] }],
   ])('answers the audio import of %s', async (_, wanted, knows, expected) => {
-    said = {
-      text: 'We argued. I felt unheard.',
-      turns: [
-        { speaker: 'A', text: 'We argued.' },
-        { speaker: 'B', text: 'I felt unheard.' },
-      ],
-    };
+    said = A_COUPLE;
     knowsSeparation = knows;
     const imported = await postRecording(
       '/ai/audio-import',
@@ -353,13 +348,7 @@ describe('a recording uploaded in pieces', () => {
       // The service recovers; the clinician tries again with the same upload, sending nothing anew.
       answer = null;
       hangUp = false;
-      said = {
-        text: 'We argued. I felt unheard.',
-        turns: [
-          { speaker: 'A', text: 'We argued.' },
-          { speaker: 'B', text: 'I felt unheard.' },
-        ],
-      };
+      said = A_COUPLE;
       const retried = await call('POST', `/ai/audio-uploads/${id}/import`, { mode: 'ongoing', diarize: 'true' });
       if (!kept) {
         expect(retried.statusCode).toBe(404);
