@@ -199,6 +199,28 @@ test('five seconds of microphone audio upload through a dropped connection; unkn
   expect(started).toBe(1);
 });
 
+test('the Scribe keeps a recording the speech service could not take, until the clinician lets it go', async ({ page }) => {
+  // No call is shared here: the Scribe records the microphone alone.
+  await page.addInitScript(() => {
+    navigator.mediaDevices.getDisplayMedia = () => Promise.reject(new DOMException('Not shared', 'NotAllowedError'));
+  });
+  await page.goto('/scribe');
+  await page.getByLabel('I confirm this client consented to having this session recorded for documentation.').check();
+  await page.getByRole('button', { name: 'Start scribing' }).click();
+  await expect(page.getByText('Recording mic only (the client’s call audio was not shared).')).toBeVisible();
+  await expect(page.getByTestId('elapsed')).toHaveText('0:02', { timeout: 10_000 });
+  await page.getByRole('button', { name: 'Stop & draft note' }).click();
+  await expect(page.getByRole('alert')).toContainText('No speech service configured.', { timeout: 20_000 });
+  const kept = page.getByTestId('kept-recording');
+  await expect(kept).toContainText('Your recording is kept on this page.');
+  const discarded = page.waitForResponse(
+    (response) => response.request().method() === 'DELETE' && /\/api\/ai\/audio-uploads\/\w+$/.test(response.url()),
+  );
+  await kept.getByRole('button', { name: 'Discard recording' }).click();
+  expect((await discarded).status()).toBe(204);
+  await expect(kept).toHaveCount(0);
+});
+
 test('an uploaded recording resumes after a dropped connection and becomes a draft', async ({ page }) => {
   const network = await dropConnectionMidway(page);
   await page.goto('/workspace');
