@@ -175,6 +175,11 @@ test('a failed generation keeps the input and says so', async ({ page }) => {
 
 test('five seconds of microphone audio upload through a dropped connection; unknown audio is refused plainly', async ({ page }) => {
   const network = await dropConnectionMidway(page);
+  let started = 0;
+  // Counted by the service's answers: a request refused for an expired token is sent again.
+  page.on('response', (response) => {
+    if (response.status() === 201 && /\/api\/ai\/audio-uploads$/.test(response.url())) started += 1;
+  });
   await page.goto('/workspace');
   await page.getByText('Live session', { exact: true }).click();
   await page.getByRole('button', { name: 'Start recording' }).click();
@@ -184,6 +189,36 @@ test('five seconds of microphone audio upload through a dropped connection; unkn
   // The fake microphone's tone is no recording the stand-in knows: it says so rather than invent words.
   await expect(page.getByRole('alert')).toContainText('No speech service configured.', { timeout: 20_000 });
   expect(network.dropped()).toBe(2);
+  // The recording stays on the page; trying again asks the service with the copy it holds.
+  await expect(page.getByTestId('kept-recording')).toContainText('Your recording is kept on this page.');
+  const retried = page.waitForResponse((response) => /\/api\/ai\/audio-uploads\/\w+\/import$/.test(response.url()));
+  await page.getByRole('button', { name: 'Try again' }).click();
+  expect((await retried).status()).toBe(503);
+  await expect(page.getByRole('alert')).toContainText('No speech service configured.');
+  await expect(page.getByTestId('kept-recording')).toBeVisible();
+  expect(started).toBe(1);
+});
+
+test('the Scribe keeps a recording the speech service could not take, until the clinician lets it go', async ({ page }) => {
+  // No call is shared here: the Scribe records the microphone alone.
+  await page.addInitScript(() => {
+    navigator.mediaDevices.getDisplayMedia = () => Promise.reject(new DOMException('Not shared', 'NotAllowedError'));
+  });
+  await page.goto('/scribe');
+  await page.getByLabel('I confirm this client consented to having this session recorded for documentation.').check();
+  await page.getByRole('button', { name: 'Start scribing' }).click();
+  await expect(page.getByText('Recording mic only (the client’s call audio was not shared).')).toBeVisible();
+  await expect(page.getByTestId('elapsed')).toHaveText('0:02', { timeout: 10_000 });
+  await page.getByRole('button', { name: 'Stop & draft note' }).click();
+  await expect(page.getByRole('alert')).toContainText('No speech service configured.', { timeout: 20_000 });
+  const kept = page.getByTestId('kept-recording');
+  await expect(kept).toContainText('Your recording is kept on this page.');
+  const discarded = page.waitForResponse(
+    (response) => response.request().method() === 'DELETE' && /\/api\/ai\/audio-uploads\/\w+$/.test(response.url()),
+  );
+  await kept.getByRole('button', { name: 'Discard recording' }).click();
+  expect((await discarded).status()).toBe(204);
+  await expect(kept).toHaveCount(0);
 });
 
 test('an uploaded recording resumes after a dropped connection and becomes a draft', async ({ page }) => {
@@ -206,7 +241,7 @@ const withSpeech = withSpeechService(DICTATED, TURNS);
 withSpeech.describe('dictation', () => {
   withSpeech(
     'a couple’s uploaded recording comes back with its speakers separated, and the names given are saved as its speaker map',
-    async ({ page }) => {
+    async ({ page, speech }) => {
       const chart = await newCoupleCase(page);
       await page.goto(`/workspace?new=1&patient=${chart}`);
       await page.getByRole('combobox', { name: 'Case type' }).click();
@@ -216,6 +251,8 @@ withSpeech.describe('dictation', () => {
       await page.getByRole('button', { name: 'Choose an audio file' }).click();
       await (await chooser).setFiles({ name: 'couple.webm', mimeType: 'audio/webm', buffer: Buffer.alloc(4096, 7) });
       await expect(page.getByText('Audio transcribed with speaker separation.', { exact: false })).toBeVisible({ timeout: 20_000 });
+      // Asked for the answer that carries the voices, not plain text that happens to.
+      expect(speech.recordings.at(-1)?.format).toBe('diarized_json');
       const transcript = page.getByRole('textbox', { name: 'Transcript' });
       await expect(transcript).toHaveValue(
         'Speaker 1: Client reported sleeping six hours most nights and less worry before work.\n' +
@@ -275,4 +312,35 @@ withSpeech.describe('dictation', () => {
     expect(saved?.subjective).toContain('less worry before work');
     expect(saved?.plan).toContain('meet again next week');
   });
+});
+
+test('notes taken in the client’s telehealth room join the session notes once, and then are gone', async ({ page }) => {
+  const chart = (await callAsPage<{ id: number }>(page, '/api/patients', { display_name: 'Noor Haddad', age: 29 })).id;
+  const origin = new URL(page.url()).origin;
+  await page.request.post('/api/auth/refresh', { headers: { origin } });
+  const put = await page.request.put(`/api/session-note-drafts/telehealth-${chart}`, {
+    headers: { origin },
+    data: {
+      patient_id: chart,
+      draft: { telehealthNotes: 'Joined from her car; agreed to restart the sleep log.', updatedAt: new Date().toISOString() },
+    },
+  });
+  expect(put.ok()).toBe(true);
+  await page.evaluate(
+    (key) => localStorage.setItem(key, JSON.stringify({ telehealthNotes: 'An older line.', updatedAt: '2026-01-01T00:00:00Z' })),
+    `nuvo_telehealth_notes:${chart}`,
+  );
+
+  await page.goto(`/workspace?new=1&patient=${chart}`);
+  const offer = page.getByTestId('telehealth-notes');
+  await expect(offer).toContainText('Joined from her car; agreed to restart the sleep log.');
+  const notes = page.getByRole('textbox', { name: 'Session notes' });
+  await notes.fill('Client reported a calmer week.');
+  await offer.getByRole('button', { name: 'Add to session notes' }).click();
+  await expect(notes).toHaveValue(
+    'Client reported a calmer week.\n\n--- From telehealth session ---\nJoined from her car; agreed to restart the sleep log.',
+  );
+  await expect(offer).toHaveCount(0);
+  expect(await page.evaluate((key) => localStorage.getItem(key), `nuvo_telehealth_notes:${chart}`)).toBeNull();
+  expect((await page.request.get(`/api/session-note-drafts/telehealth-${chart}`, { headers: { origin } })).status()).toBe(404);
 });

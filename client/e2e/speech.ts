@@ -47,7 +47,33 @@ export const FAKE_MICROPHONE = {
 
 export interface SpeechService {
   baseURL: string;
-  recordings: { type: string; bytes: number }[];
+  /** Each recording heard, with the answer format it was asked for ("json" or "diarized_json"). */
+  recordings: { type: string; bytes: number; format: string }[];
+}
+
+/**
+ * The speech server's answer to one request: the text for "json"; for "diarized_json" also the
+ * "segments", each with its speaker and times. A server given no `turns` does not separate voices
+ * and refuses that format, as a plain speech-to-text server does.
+ */
+function speechAnswer(format: string, words: string, turns?: { speaker: string; text: string }[]): [number, unknown] {
+  if (format === 'json') return [200, { text: words }];
+  if (format === 'diarized_json' && turns)
+    return [
+      200,
+      {
+        text: words,
+        segments: turns.map((turn, i) => ({
+          type: 'transcript.text.segment',
+          id: `seg_${i}`,
+          speaker: turn.speaker,
+          start: i * 3,
+          end: i * 3 + 2.5,
+          text: turn.text,
+        })),
+      },
+    ];
+  return [400, { error: { message: `response_format ${format} is not supported` } }];
 }
 
 /**
@@ -68,9 +94,12 @@ export function withSpeechService(words: string, turns?: { speaker: string; text
           request.on('data', (part: Buffer) => parts.push(part));
           request.on('end', () => {
             const body = Buffer.concat(parts);
-            const type = /Content-Type: (audio\/[\w.+-]+)/.exec(body.toString('latin1'))?.[1] ?? '';
-            recordings.push({ type, bytes: body.length });
-            response.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify({ text: words, segments: turns }));
+            const text = body.toString('latin1');
+            const type = /Content-Type: (audio\/[\w.+-]+)/.exec(text)?.[1] ?? '';
+            const format = /name="response_format"\r\n\r\n([^\r]*)\r\n/.exec(text)?.[1] ?? '';
+            recordings.push({ type, bytes: body.length, format });
+            const [status, answer] = speechAnswer(format, words, turns);
+            response.writeHead(status, { 'content-type': 'application/json' }).end(JSON.stringify(answer));
           });
         });
         await new Promise<void>((resolve) => speech.listen(0, '127.0.0.1', resolve));

@@ -2,8 +2,8 @@ import { useState } from 'react';
 import { Alert, Button, Checkbox, Group, Loader, Paper, Progress, Select, Stack, Text, Textarea, Title } from '@mantine/core';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { phrase, translate } from '../../core/i18n';
-import { saveProcessNote, transcribeRecording, type UploadProgress } from './api';
-import { SessionKindControl, UploadStatus, useClientOptions, type SessionKind } from './capture';
+import { holdRecording, saveProcessNote, type HeldRecording } from './api';
+import { KeptRecording, SessionKindControl, UploadStatus, useClientOptions, useHeldRecording, type SessionKind } from './capture';
 import { sessionDate } from './note.logic';
 import { draftFromTranscript, savePhoneNote, type phoneNote } from './phone';
 import { formatElapsed, useRecording, type Recording } from './recorder';
@@ -36,30 +36,24 @@ function PhoneCapture({ debrief }: { debrief: boolean }) {
   const [keep, setKeep] = useState({ note: true, process: true });
   const [error, setError] = useState('');
   const [done, setDone] = useState('');
-  const [upload, setUpload] = useState<UploadProgress | null>(null);
+  const recording = useHeldRecording();
   const timeZone = (therapist as { preferred_timezone?: string | null } | null)?.preferred_timezone ?? null;
 
-  const transcribe = async (recording: Recording) => {
+  const transcribe = async (held: HeldRecording) => {
+    setError('');
     setStage('transcribing');
     try {
-      const answer = await transcribeRecording(
-        recording,
-        debrief ? 'debrief' : 'session',
-        { mode: kind, patientId: patientId ? Number(patientId) : null },
-        setUpload,
-      );
+      const answer = await recording.transcribe(held, { mode: kind, patientId: patientId ? Number(patientId) : null });
       setTranscript(answer.transcript ?? '');
       setStage('transcribed');
     } catch (failure) {
       setStage('ready');
       setError(failure instanceof Error ? failure.message : translate('Something went wrong transcribing the session.'));
-    } finally {
-      setUpload(null);
     }
   };
   const recorder = useRecording({
     maxSeconds: debrief ? DEBRIEF_SECONDS : undefined,
-    onRecording: transcribe,
+    onRecording: (finished: Recording) => transcribe(holdRecording(finished, debrief ? 'debrief' : 'session')),
     onFailure: (sentence) => {
       setStage('ready');
       setError(sentence);
@@ -137,6 +131,13 @@ function PhoneCapture({ debrief }: { debrief: boolean }) {
         </Alert>
       )}
       {done && <Alert color="green">{done}</Alert>}
+      {stage === 'ready' && (
+        <KeptRecording
+          held={recording.held}
+          onRetry={() => recording.held && void transcribe(recording.held)}
+          onDiscard={recording.discard}
+        />
+      )}
       <Select
         label={translate('Client')}
         data={options}
@@ -165,7 +166,7 @@ function PhoneCapture({ debrief }: { debrief: boolean }) {
               <Text size="sm">
                 {translate(stage === 'transcribing' ? 'Transcribing…' : stage === 'drafting' ? 'Drafting the note…' : 'Saving…')}
               </Text>
-              <UploadStatus upload={upload} />
+              <UploadStatus upload={recording.upload} />
             </>
           ) : (
             <Button size="lg" fullWidth onClick={() => void start()} disabled={stage === 'drafted'}>

@@ -1,5 +1,6 @@
-import { afterEach, expect, test, vi } from 'vitest';
+import { afterEach, describe, expect, test, vi } from 'vitest';
 import { fireEvent, screen } from '@testing-library/react';
+import { installFakeService, json } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
 import type { AudioImport } from './api';
 import Scribe from './Scribe';
@@ -18,13 +19,20 @@ vi.mock('./recorder', async (actual) => ({
   }),
 }));
 
-const answer = vi.hoisted(() => ({ current: {} as AudioImport }));
-vi.mock('./api', async (actual) => ({
-  ...(await actual<typeof import('./api')>()),
-  transcribeRecording: async () => answer.current,
-}));
+// A scripted answer stands in for the service's; without one the page talks to the fake service.
+const answer = vi.hoisted(() => ({ current: null as AudioImport | null }));
+vi.mock('./api', async (actual) => {
+  const api = await actual<typeof import('./api')>();
+  return {
+    ...api,
+    transcribeHeld: async (...args: Parameters<typeof api.transcribeHeld>) => answer.current ?? api.transcribeHeld(...args),
+  };
+});
 
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  vi.unstubAllGlobals();
+  answer.current = null;
+});
 
 const SEPARATED = 'Speakers were separated — confirm the labels in Workspace.';
 
@@ -63,4 +71,46 @@ test.each<[string, AudioImport['diarization'], boolean, string]>([
   const drafted = await screen.findByText(/Session drafted — review and sign in Session Workspace\./);
   expect(drafted.textContent?.includes(SEPARATED)).toBe(separated);
   expect(screen.getByLabelText('Transcript')).toHaveValue(transcript);
+});
+
+describe('a transcription that fails', () => {
+  const SPEECH_FAILED = 'The speech service could not transcribe this recording. Try again.';
+
+  async function recordAndFail() {
+    const service = installFakeService({
+      'POST /ai/audio-uploads': json({ id: 'u1', received: 0 }),
+      'PUT /ai/audio-uploads/u1': json({ received: 4 }),
+      'GET /ai/audio-uploads/u1': json({ id: 'u1', received: 4, size: 4 }),
+      'POST /ai/audio-uploads/u1/import': [
+        json({ error: SPEECH_FAILED }, 502),
+        json({ transcript: 'We argued twice.', workspaceFields: {} }),
+      ],
+      'DELETE /ai/audio-uploads/u1': new Response(null, { status: 204 }),
+    });
+    renderInSessions(<Scribe />);
+    fireEvent.click(await screen.findByLabelText('I confirm this client consented to having this session recorded for documentation.'));
+    fireEvent.click(screen.getByRole('button', { name: 'Start scribing' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Stop & draft note' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent(SPEECH_FAILED);
+    expect(screen.getByTestId('kept-recording')).toHaveTextContent('Your recording is kept on this page.');
+    return service;
+  }
+
+  test('keeps the recording, and one click drafts it from the copy the service still holds', async () => {
+    const service = await recordAndFail();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await screen.findByText(/Session drafted — review and sign in Session Workspace\./);
+    expect(screen.getByLabelText('Transcript')).toHaveValue('We argued twice.');
+    // Nothing was recorded or uploaded again: the same upload was transcribed on the second try.
+    expect(service.callsTo('POST', '/ai/audio-uploads')).toHaveLength(1);
+    expect(service.callsTo('PUT', '/ai/audio-uploads/u1')).toHaveLength(1);
+    expect(service.callsTo('POST', '/ai/audio-uploads/u1/import')).toHaveLength(2);
+  });
+
+  test('lets the recording go, on the service too, only when the clinician discards it', async () => {
+    const service = await recordAndFail();
+    fireEvent.click(screen.getByRole('button', { name: 'Discard recording' }));
+    expect(screen.queryByTestId('kept-recording')).toBeNull();
+    expect(service.callsTo('DELETE', '/ai/audio-uploads/u1')).toHaveLength(1);
+  });
 });

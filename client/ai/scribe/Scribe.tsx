@@ -24,14 +24,14 @@ import { phrase, translate } from '../../core/i18n';
 import {
   createClient,
   fetchConsent,
+  holdRecording,
   saveCloudDraft,
   saveConsent,
   scribeKeys,
-  transcribeRecording,
   type AudioImport,
-  type UploadProgress,
+  type HeldRecording,
 } from './api';
-import { SessionKindControl, UploadStatus, useClientOptions, type SessionKind } from './capture';
+import { KeptRecording, SessionKindControl, UploadStatus, useClientOptions, useHeldRecording, type SessionKind } from './capture';
 import { draftKey, writeLocalDraft, type WorkspaceDraft } from './draft.logic';
 import { EMPTY_FORM, ONGOING_FIELDS } from './form';
 import { separatedTurns, speakerTranscript } from './import.logic';
@@ -61,7 +61,7 @@ export default function Scribe() {
   const [kind, setKind] = useState<SessionKind>('ongoing');
   const [consented, setConsented] = useState(false);
   const [error, setError] = useState('');
-  const [upload, setUpload] = useState<UploadProgress | null>(null);
+  const recording = useHeldRecording();
   const [answer, setAnswer] = useState<AudioImport | null>(null);
   const turns = separatedTurns(answer?.diarization);
   const [target, setTarget] = useState<'existing' | 'new'>('existing');
@@ -99,27 +99,26 @@ export default function Scribe() {
     }
   };
 
-  const draftNote = async (recording: Recording) => {
+  const draftNote = async (held: HeldRecording) => {
+    setError('');
     setStage('processing');
     try {
-      const imported = await transcribeRecording(
-        recording,
-        'scribe-session',
-        { mode: kind, caseType, diarize: wantsDiarization(caseType) ? 'true' : 'false', patientId },
-        setUpload,
-      );
+      const imported = await recording.transcribe(held, {
+        mode: kind,
+        caseType,
+        diarize: wantsDiarization(caseType) ? 'true' : 'false',
+        patientId,
+      });
       setAnswer(imported);
       setStage('review');
     } catch (failure) {
       setStage('setup');
       setError(failure instanceof Error && failure.message ? failure.message : translate('Something went wrong transcribing the session.'));
-    } finally {
-      setUpload(null);
     }
   };
   const recorder = useRecording({
     withCall: true,
-    onRecording: draftNote,
+    onRecording: (finished: Recording) => draftNote(holdRecording(finished, 'scribe-session')),
     onFailure: (sentence) => {
       setStage('setup');
       setError(sentence);
@@ -218,6 +217,11 @@ export default function Scribe() {
       {stage === 'setup' && (
         <Paper withBorder radius="md" p="md">
           <Stack gap="sm">
+            <KeptRecording
+              held={recording.held}
+              onRetry={() => recording.held && void draftNote(recording.held)}
+              onDiscard={recording.discard}
+            />
             <Select
               label={translate('Client (optional)')}
               placeholder={translate('Not in Nuvo yet')}
@@ -283,7 +287,7 @@ export default function Scribe() {
             <Text size="sm" c="dimmed">
               {translate('This can take up to a minute for a full session. The audio is not saved.')}
             </Text>
-            <UploadStatus upload={upload} />
+            <UploadStatus upload={recording.upload} />
           </Stack>
         </Paper>
       )}

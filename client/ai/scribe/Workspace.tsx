@@ -40,7 +40,7 @@ import {
   fetchProcessNotes,
   fetchTemplates,
   generateDraft,
-  importRecording,
+  holdRecording,
   learnTemplate,
   removeTemplate,
   saveCloudDraft,
@@ -49,11 +49,13 @@ import {
   saveTranscript,
   scribeKeys,
   updateClient,
-  uploadRecording,
   type AudioImport,
+  type HeldRecording,
   type Template,
-  type UploadProgress,
 } from './api';
+import { KeptRecording, useHeldRecording } from './capture';
+import { mergeTelehealthNotes } from './telehealth.logic';
+import { TelehealthNotesOffer } from './TelehealthNotesOffer';
 import { chooseDraft, draftKey, hasContent, readLocalDraft, removeLocalDraft, writeLocalDraft, type WorkspaceDraft } from './draft.logic';
 import {
   COPING_SKILLS,
@@ -110,7 +112,7 @@ import {
 import { chartKeys, fetchUnitMembers } from '../../clinical/chart/api';
 import { memberName, SPEAKERS } from '../../clinical/sessions/careUnit.logic';
 import { formatLabel, NOTE_FORMATS, sessionDate, type NoteFormat, type Sections } from './note.logic';
-import { callAudioMessage, extensionOf, formatElapsed, useRecording, type Recording } from './recorder';
+import { callAudioMessage, formatElapsed, useRecording, type Recording } from './recorder';
 import {
   RETENTION_CHOICES,
   retentionProblem,
@@ -199,7 +201,8 @@ export default function Workspace() {
   const [checking, setChecking] = useState(false);
   const [saving, setSaving] = useState(false);
   const [copied, setCopied] = useState(false);
-  const [upload, setUpload] = useState<UploadProgress | null>(null);
+  const heldRecording = useHeldRecording();
+  const upload = heldRecording.upload;
   const [speakers, setSpeakers] = useState<SpeakerTurn[] | null>(null);
   const [speakerPicks, setSpeakerPicks] = useState<SpeakerPicks>({});
   const [templateOpen, setTemplateOpen] = useState(false);
@@ -512,35 +515,30 @@ export default function Workspace() {
     else setNotice({ tone: 'green', text: translate('Audio transcribed. Review the session notes before generating.') });
   };
 
-  const transcribe = async (blob: Blob, seconds: number | null, fileName: string) => {
+  const transcribe = async (held: HeldRecording) => {
     setNotice(null);
-    setUpload({ sent: 0, total: blob.size, retrying: false });
     try {
-      const id = await uploadRecording(blob, { durationSeconds: seconds, onProgress: setUpload });
-      const answer = await importRecording(id, {
-        fileName,
-        mode: sessionType === 'intake' ? 'intake' : 'ongoing',
-        caseType: form.caseType,
-        members: JSON.stringify(form.members),
-        diarize: wantsDiarization(form.caseType) ? 'true' : 'false',
-        patientId: linkedPatientId,
-        therapeuticModality: form.therapeuticModality,
-      });
-      applyImport(answer);
+      applyImport(
+        await heldRecording.transcribe(held, {
+          mode: sessionType === 'intake' ? 'intake' : 'ongoing',
+          caseType: form.caseType,
+          members: JSON.stringify(form.members),
+          diarize: wantsDiarization(form.caseType) ? 'true' : 'false',
+          patientId: linkedPatientId,
+          therapeuticModality: form.therapeuticModality,
+        }),
+      );
     } catch (error) {
       setNotice({
         tone: 'red',
-        text: error instanceof Error ? error.message : translate('Something went wrong transcribing the session.'),
+        text: error instanceof Error && error.message ? error.message : translate('Something went wrong transcribing the session.'),
       });
-    } finally {
-      setUpload(null);
     }
   };
 
   const recorder = useRecording({
     withCall: true,
-    onRecording: (recording: Recording) =>
-      transcribe(recording.blob, recording.seconds, `${sessionType}-recording-${Date.now()}.${extensionOf(recording.type)}`),
+    onRecording: (recording: Recording) => transcribe(holdRecording(recording, `${sessionType}-recording-${Date.now()}`)),
     onFailure: (sentence) => setNotice({ tone: 'red', text: sentence }),
   });
 
@@ -951,13 +949,23 @@ export default function Workspace() {
                     </Stack>
                   )}
                   {captureMode === 'upload' && (
-                    <FileButton accept="audio/*" onChange={(file) => file && void transcribe(file, null, file.name)}>
+                    <FileButton
+                      accept="audio/*"
+                      onChange={(file) => file && void transcribe({ blob: file, seconds: null, fileName: file.name, uploadId: null })}
+                    >
                       {(props) => (
                         <Button {...props} variant="light" disabled={upload !== null}>
                           {translate('Choose an audio file')}
                         </Button>
                       )}
                     </FileButton>
+                  )}
+                  {!upload && (
+                    <KeptRecording
+                      held={heldRecording.held}
+                      onRetry={() => heldRecording.held && void transcribe(heldRecording.held)}
+                      onDiscard={heldRecording.discard}
+                    />
                   )}
                   {upload && (
                     <Stack gap={4} data-testid="upload-progress">
@@ -1077,6 +1085,19 @@ export default function Workspace() {
 
               {sessionType === 'ongoing' && (
                 <Stack gap="xs">
+                  {linkedPatientId !== null && (
+                    <TelehealthNotesOffer
+                      key={linkedPatientId}
+                      patientId={linkedPatientId}
+                      onAdd={(notes) => setForm((f) => ({ ...f, sessionNotes: mergeTelehealthNotes(f.sessionNotes, notes) }))}
+                      onCopyLeft={() =>
+                        setNotice({
+                          tone: 'yellow',
+                          text: translate('The telehealth notes were added, but their saved copy could not be removed.'),
+                        })
+                      }
+                    />
+                  )}
                   {formText(
                     'sessionNotes',
                     phrase('Session notes'),

@@ -1,11 +1,20 @@
 import { apiFetch, apiUpload, getJson, readBody, refusal, RequestError, request, sendJson } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
 import { readDataStream } from '../../core/lib/dataStream';
+import { readStorage, removeStorage } from '../../core/lib/storage';
 import type { WorkspaceDraft } from './draft.logic';
 import { sectionsFromRaw, type Sections } from './note.logic';
 import type { IntakeImport } from './import.logic';
 import type { SourceCheckAnswer } from './review.logic';
 import { extensionOf, type Recording } from './recorder';
+import {
+  newerNotes,
+  parseLocalNotes,
+  telehealthDraftKey,
+  telehealthLocalKey,
+  telehealthNotesOf,
+  type TelehealthNotes,
+} from './telehealth.logic';
 
 export const scribeKeys = {
   all: ['scribe'] as const,
@@ -13,6 +22,7 @@ export const scribeKeys = {
   processNotes: (patientId: number) => ['scribe', 'process-notes', patientId] as const,
   consent: (patientId: number) => ['scribe', 'consent', patientId] as const,
   clients: () => ['scribe', 'clients'] as const,
+  telehealthNotes: (patientId: number) => ['scribe', 'telehealth-notes', patientId] as const,
 };
 
 export interface ClientOption {
@@ -125,6 +135,30 @@ export async function deleteCloudDraft(key: string): Promise<void> {
   }
 }
 
+/** The telehealth room's notes for a client, the newer of the cloud and local copies; none when neither has words. */
+export async function fetchTelehealthNotes(patientId: number): Promise<TelehealthNotes | null> {
+  const local = parseLocalNotes(readStorage(telehealthLocalKey(patientId)));
+  let cloud: TelehealthNotes | null = null;
+  try {
+    const response = await apiFetch(draftPath(telehealthDraftKey(patientId)));
+    if (response.ok) cloud = telehealthNotesOf(((await readBody(response)) as { draft?: unknown } | null)?.draft);
+  } catch {
+    // Unreachable: the local copy is still offered.
+  }
+  return newerNotes(cloud, local);
+}
+
+/** Forgets both copies once merged; false when the cloud copy could not be deleted. */
+export async function clearTelehealthNotes(patientId: number): Promise<boolean> {
+  removeStorage(telehealthLocalKey(patientId));
+  try {
+    await apiFetch(draftPath(telehealthDraftKey(patientId)), { method: 'DELETE' });
+    return true;
+  } catch (error) {
+    return error instanceof RequestError && error.status === 404;
+  }
+}
+
 // --- charts ----------------------------------------------------------------------------------
 
 export const createClient = (body: Record<string, unknown>) =>
@@ -202,14 +236,25 @@ const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
  */
 export async function uploadRecording(
   blob: Blob,
-  options: { durationSeconds: number | null; onProgress?: (progress: UploadProgress) => void; signal?: AbortSignal },
+  options: {
+    durationSeconds: number | null;
+    onProgress?: (progress: UploadProgress) => void;
+    signal?: AbortSignal;
+    /** An upload of this same recording begun earlier: it goes on from what the service holds. */
+    resume?: string | null;
+    /** The upload's id as soon as the service gives it, so a later try can resume it. */
+    onStarted?: (id: string) => void;
+  },
 ): Promise<string> {
-  const start = await sendJson<{ id: string; received: number; chunk_bytes?: number }>(
-    'POST',
-    '/ai/audio-uploads',
-    { size: blob.size, mime_type: blob.type || 'audio/webm', duration_seconds: options.durationSeconds },
-    { fallback: phrase('Something went wrong transcribing the session.') },
-  );
+  const start =
+    (options.resume ? await heldUpload(options.resume) : null) ??
+    (await sendJson<{ id: string; received: number; chunk_bytes?: number }>(
+      'POST',
+      '/ai/audio-uploads',
+      { size: blob.size, mime_type: blob.type || 'audio/webm', duration_seconds: options.durationSeconds },
+      { fallback: phrase('Something went wrong transcribing the session.') },
+    ));
+  options.onStarted?.(start.id);
   const piece = Math.min(PIECE, start.chunk_bytes ?? PIECE);
   let received = start.received;
   let failures = 0;
@@ -249,23 +294,63 @@ export async function uploadRecording(
   return start.id;
 }
 
+/** What the service still holds of an earlier upload; null once it is gone (transcribed or expired). */
+async function heldUpload(id: string): Promise<{ id: string; received: number; chunk_bytes?: number } | null> {
+  try {
+    const state = await getJson<{ received: number }>(`/ai/audio-uploads/${id}`, {
+      fallback: phrase('Something went wrong transcribing the session.'),
+    });
+    return { id, received: state.received };
+  } catch (error) {
+    if (error instanceof RequestError && error.status === 404) return null;
+    throw error;
+  }
+}
+
+/** Lets the service forget an upload the clinician discarded; it would expire by itself anyway. */
+export const discardUpload = (id: string) => apiFetch(`/ai/audio-uploads/${id}`, { method: 'DELETE' }).catch(() => undefined);
+
 export const importRecording = (uploadId: string, body: Record<string, unknown>) =>
   sendJson<AudioImport>('POST', `/ai/audio-uploads/${uploadId}/import`, body, {
     fallback: phrase('Something went wrong transcribing the session.'),
   });
 
 /**
- * Sends a finished recording and has it transcribed. The file name's ending follows the recorder's
- * container, since a phone's recorder may give MP4 or Ogg rather than WebM.
+ * A recording the page keeps until its words are back, so a failed transcription is tried again
+ * without recording or choosing the file again. `uploadId` is the service's copy once one exists.
  */
-export async function transcribeRecording(
-  recording: Recording,
-  name: string,
+export interface HeldRecording {
+  blob: Blob;
+  seconds: number | null;
+  fileName: string;
+  uploadId: string | null;
+}
+
+/** Holds a finished recording; the file name's ending follows the recorder's container, since a phone may give MP4 or Ogg. */
+export const holdRecording = (recording: Recording, name: string): HeldRecording => ({
+  blob: recording.blob,
+  seconds: recording.seconds,
+  fileName: `${name}.${extensionOf(recording.type)}`,
+  uploadId: null,
+});
+
+/**
+ * Has a held recording transcribed. The service keeps a finished upload until it has been
+ * transcribed, so a retry goes on with the service's copy (sending only what it lacks) and only
+ * sends the recording again once that copy has expired.
+ */
+export async function transcribeHeld(
+  held: HeldRecording,
   body: Record<string, unknown>,
   onProgress: (progress: UploadProgress) => void,
 ): Promise<AudioImport> {
-  const id = await uploadRecording(recording.blob, { durationSeconds: recording.seconds, onProgress });
-  return importRecording(id, { ...body, fileName: `${name}.${extensionOf(recording.type)}` });
+  const id = await uploadRecording(held.blob, {
+    durationSeconds: held.seconds,
+    onProgress,
+    resume: held.uploadId,
+    onStarted: (started) => (held.uploadId = started),
+  });
+  return importRecording(id, { ...body, fileName: held.fileName });
 }
 
 /** One intake document, read by the service into intake fields; the file goes as it is (HEIC already converted). */

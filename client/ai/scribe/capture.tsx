@@ -1,9 +1,9 @@
-import { useMemo } from 'react';
-import { Progress, SegmentedControl, Text } from '@mantine/core';
+import { useState, useMemo } from 'react';
+import { Button, Group, Progress, SegmentedControl, Text } from '@mantine/core';
 import { useQuery } from '@tanstack/react-query';
 import { translate } from '../../core/i18n';
 import { displayName } from '../../core/lib/displayName';
-import { fetchClients, scribeKeys, type UploadProgress } from './api';
+import { discardUpload, fetchClients, scribeKeys, transcribeHeld, type AudioImport, type HeldRecording, type UploadProgress } from './api';
 
 export type SessionKind = 'ongoing' | 'intake';
 
@@ -58,5 +58,47 @@ export function UploadStatus({ upload }: { upload: UploadProgress | null }) {
         </Text>
       )}
     </>
+  );
+}
+
+/**
+ * A recording on its way to words. It stays held after a failed try, so the clinician tries again
+ * without recording the session or choosing the file again; only words coming back, or the
+ * clinician discarding it, let it go.
+ */
+export function useHeldRecording() {
+  const [held, setHeld] = useState<HeldRecording | null>(null);
+  const [upload, setUpload] = useState<UploadProgress | null>(null);
+  const transcribe = async (recording: HeldRecording, body: Record<string, unknown>): Promise<AudioImport> => {
+    setHeld(recording);
+    setUpload({ sent: 0, total: recording.blob.size, retrying: false });
+    try {
+      const answer = await transcribeHeld(recording, body, setUpload);
+      setHeld(null);
+      return answer;
+    } finally {
+      setUpload(null);
+    }
+  };
+  const discard = () => {
+    if (held?.uploadId) void discardUpload(held.uploadId);
+    setHeld(null);
+  };
+  return { held, upload, transcribe, discard };
+}
+
+/** The offer to try a failed transcription again with the recording the page kept. */
+export function KeptRecording({ held, onRetry, onDiscard }: { held: HeldRecording | null; onRetry: () => void; onDiscard: () => void }) {
+  if (!held) return null;
+  return (
+    <Group gap="xs" data-testid="kept-recording">
+      <Text size="sm">{translate('Your recording is kept on this page.')}</Text>
+      <Button size="xs" onClick={onRetry}>
+        {translate('Try again')}
+      </Button>
+      <Button size="xs" variant="subtle" color="gray" onClick={onDiscard}>
+        {translate('Discard recording')}
+      </Button>
+    </Group>
   );
 }

@@ -270,11 +270,12 @@ export const routes: FastifyPluginAsync = async (app) => {
   app.post('/ai/audio-import', async (request) => {
     me(request);
     const file = await uploaded(request);
-    const heard = await transcribeTurns(file.bytes, app.config.speechEndpoint, file.type);
+    const separate = file.fields.diarize === 'true';
+    const heard = await transcribeTurns(file.bytes, app.config.speechEndpoint, file.type, separate);
     return {
       ...(await draftOf(heard.text, file.name.slice(0, 255) || 'recording')),
       transcript: heard.text,
-      diarization: diarize(heard.turns, file.fields.diarize === 'true'),
+      diarization: diarize(heard.turns, separate),
     };
   });
 };

@@ -80,4 +80,13 @@ export const migrations: readonly Migration[] = [
     CREATE INDEX scribe_transcripts_session ON scribe_transcripts (session_id);
     `,
   },
+  {
+    version: 340,
+    name: 'an audio upload is kept until transcribed, for an hour after its last piece at most',
+    up: `
+    ALTER TABLE scribe_audio_uploads ADD COLUMN expires_at TEXT NOT NULL DEFAULT '';
+    UPDATE scribe_audio_uploads SET expires_at = strftime('%Y-%m-%dT%H:%M:%fZ', created_at, '+1 hour');
+    CREATE INDEX scribe_audio_uploads_expiry ON scribe_audio_uploads (expires_at);
+    `,
+  },
 ];

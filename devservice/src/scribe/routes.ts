@@ -1,6 +1,7 @@
 import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import {
+  ApiError,
   badRequest,
   bodyOf,
   idField,
@@ -14,7 +15,7 @@ import {
 import { getPatient } from '../patients/store.js';
 import { withNoteRules } from '../sessions/noteCheck.js';
 import { checkAgainstSource, learnTemplate, splitSections, workspaceInput, workspaceTask } from './drafting.js';
-import { diarize, transcribeTurns } from './speech.js';
+import { diarize, NO_WORDS, transcribeTurns } from './speech.js';
 import {
   addChunk,
   addProcessNote,
@@ -34,7 +35,10 @@ import {
   setRecordingConsent,
   putDraft,
   startUpload,
-  takeRecording,
+  dropExpiredUploads,
+  dropRecording,
+  readRecording,
+  UPLOAD_LIFETIME_MS,
   uploadState,
 } from './store.js';
 
@@ -72,6 +76,14 @@ function uploadId(request: FastifyRequest): string {
  */
 export const routes: FastifyPluginAsync = async (app) => {
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
+
+  let sweep: NodeJS.Timeout | undefined;
+  app.addHook('onReady', async () => {
+    dropExpiredUploads(app.db);
+    sweep = setInterval(() => dropExpiredUploads(app.db), UPLOAD_LIFETIME_MS / 6);
+    sweep.unref();
+  });
+  app.addHook('onClose', async () => clearInterval(sweep));
 
   app.addContentTypeParser(
     'application/octet-stream',
@@ -189,18 +201,33 @@ export const routes: FastifyPluginAsync = async (app) => {
     return addChunk(app.db, therapistId, uploadId(request), offset, request.body);
   });
 
+  // The clinician discarded the recording: nothing of it stays until its lifetime ends.
+  app.delete('/ai/audio-uploads/:uploadId', async (request, reply) => {
+    dropRecording(app.db, me(request), uploadId(request));
+    return reply.code(204).send();
+  });
+
   app.post('/ai/audio-uploads/:uploadId/import', async (request) => {
     const therapistId = me(request);
     const body = bodyOf(request);
     const patientId = optionalId(body, 'patientId');
     if (patientId !== null) getPatient(app.db, therapistId, patientId);
-    const { audio, mimeType } = takeRecording(app.db, therapistId, uploadId(request));
-    const heard = await transcribeTurns(audio, app.config.speechEndpoint, mimeType);
+    const id = uploadId(request);
+    const separate = body.diarize === true || body.diarize === 'true';
+    const { audio, mimeType } = readRecording(app.db, therapistId, id);
+    // Only the speech service's answer ends the recording's stay; a failed try leaves it for the next.
+    const heard = await transcribeTurns(audio, app.config.speechEndpoint, mimeType, separate).catch(
+      (error: unknown) => {
+        if (error instanceof ApiError && error.message === NO_WORDS) dropRecording(app.db, therapistId, id);
+        throw error;
+      },
+    );
+    dropRecording(app.db, therapistId, id);
     return {
       fileName: text(body, 'fileName') || 'recording',
       transcript: heard.text,
       workspaceFields: { sessionNotes: heard.text },
-      diarization: diarize(heard.turns, body.diarize === true || body.diarize === 'true'),
+      diarization: diarize(heard.turns, separate),
     };
   });
 

@@ -46,23 +46,31 @@ export async function transcribe(audio: Buffer, endpoint: string | null, type = 
 }
 
 /**
- * The words of a recording with the speaker turns, when the speech service gave them: its answer's
- * "segments" each naming a "speaker". A service that does not separate voices gives no turns.
+ * What the speech service is asked for. Plain text comes from the general model; speaker turns only
+ * from the model that separates voices, and only in the answer format that carries its segments
+ * ("diarized_json": "segments" of {"speaker", "text", "start", "end"}). That model needs the audio
+ * cut into chunks by the server, so the request leaves it to the server ("auto").
  */
-export async function transcribeTurns(
+export const PLAIN_REQUEST = { model: 'whisper-1', response_format: 'json' } as const;
+export const SEPARATING_REQUEST = {
+  model: 'gpt-4o-transcribe-diarize',
+  response_format: 'diarized_json',
+  chunking_strategy: 'auto',
+} as const;
+
+/** Refused by the speech server for the request's shape rather than for its own trouble. */
+class RequestRefused extends Error {}
+
+async function askSpeechService(
   audio: Buffer,
-  endpoint: string | null,
-  type = 'audio/webm',
-): Promise<{ text: string; turns: Turn[] }> {
-  const digest = createHash('sha256').update(audio).digest('hex');
-  const known = KNOWN_RECORDINGS[digest];
-  if (known !== undefined) return { text: known, turns: [] };
-  if (endpoint === null) throw new ApiError(503, NO_SPEECH_SERVICE);
+  endpoint: string,
+  type: string,
+  fields: Readonly<Record<string, string>>,
+): Promise<{ text?: unknown; segments?: unknown }> {
   const extension = EXTENSIONS.find(([pattern]) => pattern.test(type))?.[1] ?? 'webm';
   const form = new FormData();
   form.append('file', new Blob([audio], { type }), `recording.${extension}`);
-  form.append('model', 'whisper-1');
-  form.append('response_format', 'json');
+  for (const [name, value] of Object.entries(fields)) form.append(name, value);
   let answer: unknown;
   try {
     const response = await fetch(`${endpoint}/v1/audio/transcriptions`, {
@@ -70,15 +78,44 @@ export async function transcribeTurns(
       body: form,
       signal: AbortSignal.timeout(SPEECH_TIMEOUT_MS),
     });
+    if (response.status === 400 || response.status === 404 || response.status === 422) throw new RequestRefused();
     if (!response.ok) throw new Error(`speech service answered ${response.status}`);
     answer = await response.json();
-  } catch {
+  } catch (error) {
+    if (error instanceof RequestRefused) throw error;
     throw new ApiError(502, SPEECH_FAILED);
   }
-  const body = answer && typeof answer === 'object' ? (answer as { text?: unknown; segments?: unknown }) : {};
+  return answer && typeof answer === 'object' ? (answer as { text?: unknown; segments?: unknown }) : {};
+}
+
+/**
+ * The words of a recording, with the speaker turns when `separate` asks for them and the speech
+ * service gives them. A server that does not know the separating model or format is asked again
+ * for plain text, so separation falls back instead of failing the import.
+ */
+export async function transcribeTurns(
+  audio: Buffer,
+  endpoint: string | null,
+  type = 'audio/webm',
+  separate = false,
+): Promise<{ text: string; turns: Turn[] }> {
+  const digest = createHash('sha256').update(audio).digest('hex');
+  const known = KNOWN_RECORDINGS[digest];
+  if (known !== undefined) return { text: known, turns: [] };
+  if (endpoint === null) throw new ApiError(503, NO_SPEECH_SERVICE);
+  let body: { text?: unknown; segments?: unknown } | null = null;
+  for (const fields of separate ? [SEPARATING_REQUEST, PLAIN_REQUEST] : [PLAIN_REQUEST]) {
+    try {
+      body = await askSpeechService(audio, endpoint, type, fields);
+      break;
+    } catch (error) {
+      if (!(error instanceof RequestRefused)) throw error;
+    }
+  }
+  if (body === null) throw new ApiError(502, SPEECH_FAILED);
   const words = typeof body.text === 'string' ? body.text.trim() : '';
   if (!words) throw new ApiError(422, NO_WORDS);
-  return { text: words, turns: turnsOf(body.segments) };
+  return { text: words, turns: separate ? turnsOf(body.segments) : [] };
 }
 
 /** Segments that each name a speaker and say something; one without a speaker voids them all. */

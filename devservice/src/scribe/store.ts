@@ -224,7 +224,18 @@ export function deleteDraft(db: Db, therapistId: number, key: string): void {
 
 // ---------------------------------------------------------------------------------------------
 // Audio arrives in pieces at stated offsets; a piece at the wrong offset is refused with the
-// count received, so a client that lost its connection knows where to resume.
+// count received, so a client that lost its connection knows where to resume. A finished upload
+// stays until it is transcribed, so a speech failure can be retried without sending it again,
+// but never longer than its lifetime after the last piece arrived: it is the client's voice.
+
+export const UPLOAD_LIFETIME_MS = 60 * 60 * 1000;
+
+const expiryFrom = (at: Date) => new Date(at.getTime() + UPLOAD_LIFETIME_MS).toISOString();
+
+/** Drops every upload past its lifetime, with its pieces. */
+export function dropExpiredUploads(db: Db, at = new Date()): number {
+  return db.prepare('DELETE FROM scribe_audio_uploads WHERE expires_at <= ?').run(at.toISOString()).changes;
+}
 
 const AUDIO_TYPES = /^audio\/(webm|mp4|ogg|wav|x-wav|mpeg|m4a|x-m4a|aac)(;.*)?$/;
 
@@ -242,10 +253,13 @@ export function startUpload(
     throw new ApiError(413, 'This recording is larger than 200 MB. Upload a shorter or compressed recording.');
   if (duration !== null && duration > MAX_AUDIO_SECONDS)
     throw new ApiError(413, 'This recording is longer than 3 hours. Upload a shorter recording.');
+  dropExpiredUploads(db);
   const id = randomBytes(16).toString('hex');
+  const now = new Date();
   db.prepare(
-    'INSERT INTO scribe_audio_uploads (id, therapist_id, mime_type, size, duration_seconds, received, created_at) VALUES (?, ?, ?, ?, ?, 0, ?)',
-  ).run(id, therapistId, mimeType, size, duration, nowIso());
+    `INSERT INTO scribe_audio_uploads (id, therapist_id, mime_type, size, duration_seconds, received, created_at, expires_at)
+     VALUES (?, ?, ?, ?, ?, 0, ?, ?)`,
+  ).run(id, therapistId, mimeType, size, duration, now.toISOString(), expiryFrom(now));
   return { id, received: 0, size, chunk_bytes: CHUNK_BYTES };
 }
 
@@ -258,8 +272,10 @@ interface UploadRow {
 
 function uploadOf(db: Db, therapistId: number, id: string): UploadRow {
   const row = db
-    .prepare('SELECT id, mime_type, size, received FROM scribe_audio_uploads WHERE id = ? AND therapist_id = ?')
-    .get(id, therapistId) as UploadRow | undefined;
+    .prepare(
+      'SELECT id, mime_type, size, received FROM scribe_audio_uploads WHERE id = ? AND therapist_id = ? AND expires_at > ?',
+    )
+    .get(id, therapistId, nowIso()) as UploadRow | undefined;
   if (!row) throw notFound('This upload has expired. Start the upload again.');
   return row;
 }
@@ -279,21 +295,29 @@ export function addChunk(db: Db, therapistId: number, id: string, offset: number
       throw new ApiError(413, 'This upload is larger than the size it announced. Start the upload again.');
     db.prepare('INSERT INTO scribe_audio_chunks (upload_id, start, data) VALUES (?, ?, ?)').run(id, offset, data);
     const received = row.received + data.length;
-    db.prepare('UPDATE scribe_audio_uploads SET received = ? WHERE id = ?').run(received, id);
+    db.prepare('UPDATE scribe_audio_uploads SET received = ?, expires_at = ? WHERE id = ?').run(
+      received,
+      expiryFrom(new Date()),
+      id,
+    );
     return { id, received, size: row.size };
   })();
 }
 
-/** The whole recording, once every byte is in; the stored pieces are dropped as it is read. */
-export function takeRecording(db: Db, therapistId: number, id: string): { audio: Buffer; mimeType: string } {
+/** The whole recording, once every byte is in. It stays stored until `dropRecording`. */
+export function readRecording(db: Db, therapistId: number, id: string): { audio: Buffer; mimeType: string } {
   const row = uploadOf(db, therapistId, id);
   if (row.received < row.size)
     throw conflict('incomplete', 'The recording has not finished uploading.', { received: row.received });
   const chunks = db.prepare('SELECT data FROM scribe_audio_chunks WHERE upload_id = ? ORDER BY start').all(id) as {
     data: Buffer;
   }[];
-  db.prepare('DELETE FROM scribe_audio_uploads WHERE id = ?').run(id);
   return { audio: Buffer.concat(chunks.map((chunk) => chunk.data)), mimeType: row.mime_type };
+}
+
+/** Forgets a recording once its words are out; its pieces go with it. */
+export function dropRecording(db: Db, therapistId: number, id: string): void {
+  db.prepare('DELETE FROM scribe_audio_uploads WHERE id = ? AND therapist_id = ?').run(id, therapistId);
 }
 
 // ---------------------------------------------------------------------------------------------
