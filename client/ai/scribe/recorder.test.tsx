@@ -179,6 +179,21 @@ describe('useRecording', () => {
     expect(samples).toEqual([0, 16384, -32768, 32767, -32768]);
   });
 
+  it('writes a WAV recording longer than one held part whole and in order', async () => {
+    FakeRecorder.isTypeSupported = () => false;
+    const { hook, recordings } = setup();
+    await act(async () => void (await hook.result.current.start()));
+    // 25 seconds in blocks of 4,096 samples, each block's samples all equal to its number.
+    const blocks = Math.ceil((25 * 16_000) / 4096);
+    for (let block = 0; block < blocks; block += 1) FakeContext.last!.tap.play(Array(4096).fill(block / 32_768));
+    await act(() => hook.result.current.stop());
+    const bytes = new DataView(await recordings[0]!.blob.arrayBuffer());
+    expect(bytes.getUint32(40, true)).toBe(blocks * 4096 * 2);
+    expect(bytes.getUint32(4, true)).toBe(36 + blocks * 4096 * 2);
+    const blockAt = (sample: number) => bytes.getInt16(44 + sample * 2, true);
+    expect([blockAt(0), blockAt(4096 * 40), blockAt(4096 * 41 - 1), blockAt(blocks * 4096 - 1)]).toEqual([0, 40, 40, blocks - 1]);
+  });
+
   it('reports an empty WAV recording instead of handing it over', async () => {
     FakeRecorder.isTypeSupported = () => false;
     const { hook, recordings, failures } = setup();

@@ -7,28 +7,40 @@
 /** Speech services want no more than this; a lower rate keeps long sessions small (32 kB/s). */
 export const WAV_SAMPLE_RATE = 16_000;
 export const WAV_TYPE = 'audio/wav';
+/** Samples are handed to a Blob every this many seconds, so an hour-long session is not all held as arrays. */
+const SECONDS_PER_PART = 10;
 
 /** The samples as 16-bit PCM: clipped, since a mixed mic and call can sum past full scale. */
-export function toPcm16(chunks: readonly Float32Array[]): Int16Array {
-  const total = chunks.reduce((sum, chunk) => sum + chunk.length, 0);
-  const pcm = new Int16Array(total);
-  let at = 0;
-  for (const chunk of chunks) {
-    for (const sample of chunk) {
-      const clipped = Math.max(-1, Math.min(1, sample));
-      pcm[at] = Math.round(clipped < 0 ? clipped * 0x8000 : clipped * 0x7fff);
-      at += 1;
-    }
+export function toPcm16(samples: Float32Array): Int16Array<ArrayBuffer> {
+  const pcm = new Int16Array(samples.length);
+  for (let i = 0; i < samples.length; i += 1) {
+    const clipped = Math.max(-1, Math.min(1, samples[i]!));
+    pcm[i] = Math.round(clipped < 0 ? clipped * 0x8000 : clipped * 0x7fff);
   }
   return pcm;
 }
 
-export async function encodeWav(chunks: readonly Float32Array[], sampleRate: number): Promise<Blob> {
-  // Loaded on first use: only an engine without a usable MediaRecorder ever needs it.
-  const { WaveFile } = await import('wavefile');
-  const wav = new WaveFile();
-  wav.fromScratch(1, sampleRate, '16', toPcm16(chunks));
-  return new Blob([new Uint8Array(wav.toBuffer())], { type: WAV_TYPE });
+/**
+ * The 44-byte header of a PCM WAV file. Written here rather than by a WAV library: those want every
+ * sample in one array, which for a long session would hold the recording in memory several times over.
+ */
+export function wavHeader(dataBytes: number, sampleRate: number): ArrayBuffer {
+  const header = new DataView(new ArrayBuffer(44));
+  const text = (at: number, value: string) => [...value].forEach((c, i) => header.setUint8(at + i, c.charCodeAt(0)));
+  text(0, 'RIFF');
+  header.setUint32(4, 36 + dataBytes, true);
+  text(8, 'WAVE');
+  text(12, 'fmt ');
+  header.setUint32(16, 16, true); // format block size
+  header.setUint16(20, 1, true); // PCM
+  header.setUint16(22, 1, true); // one channel
+  header.setUint32(24, sampleRate, true);
+  header.setUint32(28, sampleRate * 2, true); // bytes per second
+  header.setUint16(32, 2, true); // bytes per sample frame
+  header.setUint16(34, 16, true); // bits per sample
+  text(36, 'data');
+  header.setUint32(40, dataBytes, true);
+  return header.buffer;
 }
 
 /** An audio context at the speech rate where the engine allows it, else at its own rate. */
@@ -45,7 +57,10 @@ export class WavRecorder {
   readonly mimeType = WAV_TYPE;
   ondataavailable: ((event: { data: Blob }) => void) | null = null;
   onstop: (() => void) | null = null;
-  private chunks: Float32Array[] = [];
+  private parts: Blob[] = [];
+  private pending: Int16Array<ArrayBuffer>[] = [];
+  private pendingSamples = 0;
+  private bytes = 0;
   private readonly source: MediaStreamAudioSourceNode;
   private readonly tap: ScriptProcessorNode;
 
@@ -58,12 +73,26 @@ export class WavRecorder {
     // pages' content policy does not grant, and a few seconds of latency here cost nothing.
     this.tap = context.createScriptProcessor(4096, 1, 1);
     this.tap.onaudioprocess = (event) => {
-      if (this.state === 'recording') this.chunks.push(event.inputBuffer.getChannelData(0).slice());
+      if (this.state !== 'recording') return;
+      const pcm = toPcm16(event.inputBuffer.getChannelData(0));
+      this.pending.push(pcm);
+      this.pendingSamples += pcm.length;
+      this.bytes += pcm.byteLength;
+      if (this.pendingSamples >= SECONDS_PER_PART * this.context.sampleRate) this.flush();
     };
   }
 
+  private flush(): void {
+    if (this.pending.length) this.parts.push(new Blob(this.pending));
+    this.pending = [];
+    this.pendingSamples = 0;
+  }
+
   start(): void {
-    this.chunks = [];
+    this.parts = [];
+    this.pending = [];
+    this.pendingSamples = 0;
+    this.bytes = 0;
     this.source.connect(this.tap);
     // Some engines only run a processor whose output goes somewhere; it writes silence.
     this.tap.connect(this.context.destination);
@@ -75,10 +104,14 @@ export class WavRecorder {
     this.state = 'inactive';
     this.source.disconnect();
     this.tap.disconnect();
-    const chunks = this.chunks;
-    this.chunks = [];
+    this.flush();
     // No samples is no recording: a bare header would pass for one and be sent to be transcribed.
-    const written = chunks.some((chunk) => chunk.length > 0) ? encodeWav(chunks, this.context.sampleRate) : Promise.resolve(null);
-    void written.then((data) => data && this.ondataavailable?.({ data })).finally(() => this.onstop?.());
+    if (this.bytes > 0) {
+      const data = new Blob([wavHeader(this.bytes, this.context.sampleRate), ...this.parts], { type: WAV_TYPE });
+      this.ondataavailable?.({ data });
+    }
+    this.parts = [];
+    // Asynchronous, as a MediaRecorder's stop event is: callers finish their own stop first.
+    setTimeout(() => this.onstop?.(), 0);
   }
 }
