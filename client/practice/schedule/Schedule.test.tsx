@@ -57,3 +57,15 @@ describe('resizing an appointment in the week grid', () => {
     await waitFor(() => expect(screen.getByTestId('block-1').style.height).toBe(height));
   });
 });
+
+describe('the side calendar', () => {
+  it('shows a day picked from the today view in its week', async () => {
+    service(json({}), 50);
+    renderInSessions(<Schedule />, '/schedule');
+    expect(await screen.findByRole('radio', { name: 'Today' })).toBeChecked();
+    const day = today.day <= 20 ? today.plus({ days: 7 }) : today.minus({ days: 7 });
+    fireEvent.click(await screen.findByRole('button', { name: day.toFormat('cccc, LLLL d') }));
+    expect(await screen.findByRole('radio', { name: 'Week' })).toBeChecked();
+    expect(screen.getByText(day.toFormat('LLLL'), { exact: false, selector: 'h1, h2, h3, h4' })).toBeInTheDocument();
+  });
+});

@@ -566,7 +566,17 @@ export default function Schedule() {
                   <Text fw={600} size="sm" mb={6}>
                     {selected.toFormat('LLLL yyyy')}
                   </Text>
-                  <MiniMonth month={selected} selected={selected} byDay={byDay} now={now} onPick={(day) => setSelected(day)} />
+                  <MiniMonth
+                    month={selected}
+                    selected={selected}
+                    byDay={byDay}
+                    now={now}
+                    onPick={(day) => {
+                      setSelected(day);
+                      // The agenda only ever shows today: a picked day is seen in its week.
+                      if (view === 'today') setView('week');
+                    }}
+                  />
                 </Paper>
                 <Paper withBorder p="sm" radius="md">
                   <Text fw={600} size="sm" mb={6}>
