@@ -23,8 +23,8 @@ const session = {
   status: 'scheduled',
 };
 
-function service(patch: Response, after: number) {
-  return signedInAs('licensed', {
+function service(patch: Response, after: number, role: 'licensed' | 'trainee' = 'licensed') {
+  return signedInAs(role, {
     // The save's broadcast reloads the list: the service's answer is what stays drawn.
     'GET /agent/appointments': [json([session]), json([{ ...session, duration_minutes: after }])],
     'GET /google/events': json({ events: [] }),
@@ -67,5 +67,17 @@ describe('the side calendar', () => {
     fireEvent.click(await screen.findByRole('button', { name: day.toFormat('cccc, LLLL d') }));
     expect(await screen.findByRole('radio', { name: 'Week' })).toBeChecked();
     expect(screen.getByText(day.toFormat('LLLL'), { exact: false, selector: 'h1, h2, h3, h4' })).toBeInTheDocument();
+  });
+});
+
+describe('the waitlist button', () => {
+  it.each([
+    ['licensed', true],
+    ['trainee', false],
+  ] as const)('for a %s clinician: shown %s', async (role, shown) => {
+    service(json({}), 50, role);
+    renderInSessions(<Schedule />, '/schedule');
+    await screen.findByRole('radio', { name: 'Today' });
+    expect(screen.queryByRole('link', { name: 'Waitlist' }) !== null).toBe(shown);
   });
 });
