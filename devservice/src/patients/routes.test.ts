@@ -321,6 +321,23 @@ describe('demo caseloads', () => {
     expect(new Set(lenas.map((r) => r.latest_measure?.score).filter((s) => s !== undefined)).size).toBeGreaterThan(6);
   });
 
+  it('give each client a gender that agrees with their first name', async () => {
+    type Row = { first_name?: string; display_name: string; gender?: string };
+    const tess = await bearerFor(app, 'trainee@demo.nuvo.test');
+    const rows = (
+      await Promise.all(
+        [lena, amir, tess].map(async (token) => (await call(token, 'GET', '/patients')).json() as Row[]),
+      )
+    ).flat();
+    const women = new Set(['Zoe', 'Aisha', 'Grace', 'Sofia', 'Nadia', 'Farah', 'Mei', 'Lena', 'Elena', 'Hannah']);
+    const men = new Set(['Luis', 'Daniel', 'Kenji', 'Mateo', 'Theo', 'Hiro', 'Noah', 'Marcus']);
+    const checked = rows.filter((r) => women.has(r.first_name ?? '') || men.has(r.first_name ?? ''));
+    expect(checked.length).toBeGreaterThan(10);
+    for (const row of checked) {
+      expect(row.gender, row.display_name).not.toBe(women.has(row.first_name!) ? 'Male' : 'Female');
+    }
+  });
+
   it('give a concern only to someone it can belong to', async () => {
     type Row = { display_name: string; icd10_codes?: string; gender?: string; age?: number };
     const everyone = [lena, amir].flatMap(async (token) => (await call(token, 'GET', '/patients')).json() as Row[]);
