@@ -78,6 +78,7 @@ describe('the waitlist button', () => {
     service(json({}), 50, role);
     renderInSessions(<Schedule />, '/schedule');
     await screen.findByRole('radio', { name: 'Today' });
-    expect(screen.queryByRole('link', { name: 'Waitlist' }) !== null).toBe(shown);
+    // The page may draw before the account is known; what counts is what stays.
+    await waitFor(() => expect(screen.queryByRole('link', { name: 'Waitlist' }) !== null).toBe(shown));
   });
 });
