@@ -121,6 +121,16 @@ test('send a check-in, answer it signed out with a low score, and see it in the 
   await expect(page.getByTestId('outcome-panel').getByText('2/10')).toBeVisible();
 });
 
+test('on a narrow window a long check-in line wraps and its Hide button keeps its word whole', async ({ page }) => {
+  await page.setViewportSize({ width: 390, height: 844 });
+  const panel = await openChart(page, 1);
+  const hide = panel.getByRole('button', { name: 'Hide', exact: true });
+  await expect(hide.first()).toBeVisible();
+  for (const button of await hide.all()) {
+    expect(await button.evaluate((el) => [el, ...el.querySelectorAll('span')].every((e) => e.scrollWidth <= e.clientWidth))).toBe(true);
+  }
+});
+
 test('the Outcome Tracking page reads the caseload and lists overdue measures', async ({ page }) => {
   await signIn(page, CLINICIAN);
   await expect(page).not.toHaveURL(/\/login/);

@@ -73,6 +73,26 @@ test('add a couple, find it, open its chart by deep link, archive and restore it
   await expect(page.getByRole('link', { name: couple })).toBeVisible();
 });
 
+test("on a phone the caseload scrolls sideways to each row's menu", async ({ browser, baseURL }) => {
+  const context = await browser.newContext({ baseURL, viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+  const page = await context.newPage();
+  await signIn(page, 'licensed@demo.nuvo.test');
+  await expect(page).not.toHaveURL(/\/login/);
+  await page.goto('/m/clients');
+  const row = page.getByTestId('patient-row').first();
+  await expect(row).toBeVisible();
+  const menu = row.getByRole('button', { name: /^Actions for / });
+  await page.getByRole('table', { name: 'Clients' }).hover();
+  await page.mouse.wheel(1000, 0);
+  await expect
+    .poll(async () => {
+      const box = (await menu.boundingBox())!;
+      return box.x + box.width;
+    })
+    .toBeLessThanOrEqual(390);
+  await context.close();
+});
+
 test('permanently delete a sample chart; a chart with signed notes meets the retention rule', async ({ page }) => {
   await openCaseload(page, 'trainee@demo.nuvo.test');
 

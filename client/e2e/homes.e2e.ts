@@ -53,6 +53,21 @@ test('the licensed demo account lands on its home, sees its numbers and opens a 
   }
 });
 
+test('on a narrow window the caseload card keeps its figures whole', async ({ browser, baseURL }) => {
+  const context = await browser.newContext({ baseURL, viewport: { width: 390, height: 844 } });
+  const page = await context.newPage();
+  await signIn(page, 'licensed@demo.nuvo.test');
+  await expect(page).toHaveURL(/\/dashboard$/);
+  const card = page.getByRole('region', { name: 'Caseload at a glance' });
+  for (const label of ['Active clients', 'Sessions this week']) {
+    const words = card.getByText(label, { exact: true });
+    const lineHeight = await words.evaluate((el) => parseFloat(getComputedStyle(el).lineHeight));
+    // A word broken letter by letter stacks three or more lines.
+    expect((await words.boundingBox())!.height, label).toBeLessThan(lineHeight * 2.5);
+  }
+  await context.close();
+});
+
 test('a failed card says so and the rest of the home still works', async ({ page }) => {
   await page.route('**/api/licensed/dashboard', (route) => route.fulfill({ status: 500, json: { error: 'Something went wrong.' } }));
   await signIn(page, 'licensed@demo.nuvo.test');

@@ -13,6 +13,12 @@ test('the demo client answers the waiting check-in from home, and the clinician 
 
   const card = page.getByTestId('home-checkin-card');
   await expect(card).toContainText('PHQ-9');
+  // On a phone the card's button still reads in full.
+  const viewport = page.viewportSize()!;
+  await page.setViewportSize({ width: 390, height: 844 });
+  const start = card.getByRole('link', { name: 'Start check-in' });
+  expect(await start.evaluate((el) => [el, ...el.querySelectorAll('span')].every((e) => e.scrollWidth <= e.clientWidth))).toBe(true);
+  await page.setViewportSize(viewport);
   await card.getByRole('link', { name: 'Start check-in' }).click();
   await expect(page).toHaveURL(/\/client\/assessments\?token=\d+$/);
 

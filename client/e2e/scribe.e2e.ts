@@ -60,6 +60,9 @@ async function dropConnectionMidway(page: Page): Promise<{ dropped: () => number
 
 test('typed notes become a streamed draft, are checked against their source, and are saved to a new chart', async ({ page }) => {
   await page.goto('/workspace');
+  // Every button's words show whole in the form's narrow column.
+  const template = page.getByRole('button', { name: 'Learn a note template' });
+  expect(await template.evaluate((el) => [el, ...el.querySelectorAll('span')].every((e) => e.scrollWidth <= e.clientWidth))).toBe(true);
   await page.getByRole('textbox', { name: 'First name' }).fill('Imani');
   await page.getByRole('textbox', { name: 'Last name' }).fill('Okafor');
   await page

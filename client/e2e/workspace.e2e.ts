@@ -53,6 +53,22 @@ test('an owner in admin mode is kept in the console, except for settings and tas
   await expect(page).toHaveURL(/\/patients$/);
 });
 
+test('on a phone the console header keeps the mode switch, the bell and the account menu on screen', async ({ browser, baseURL }) => {
+  const context = await browser.newContext({ baseURL, viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+  const page = await context.newPage();
+  await signIn(page, 'owner@demo.nuvo.test');
+  await expect(page).toHaveURL(/\/practice-admin$/);
+  for (const control of [
+    page.getByRole('radiogroup', { name: 'Workspace mode' }),
+    page.getByRole('button', { name: /alert/i }),
+    page.getByRole('button', { name: 'Account' }),
+  ]) {
+    const box = (await control.boundingBox())!;
+    expect(box.x + box.width).toBeLessThanOrEqual(390);
+  }
+  await context.close();
+});
+
 test('"/goals" redirects home without leaving itself in the history', async ({ page }) => {
   await signIn(page, 'licensed@demo.nuvo.test');
   await expectSignedInAs(page, 'Lena Ortiz');

@@ -842,13 +842,15 @@ export default function Workspace() {
                   ))}
                 </Group>
               )}
-              <Group grow align="flex-end">
+              {/* Half the column is too narrow for the template buttons' words: they go below instead. */}
+              <Group align="flex-end" gap="xs">
                 <Select
                   label={translate('Therapeutic orientation')}
                   data={ORIENTATIONS}
                   value={form.therapeuticOrientation}
                   allowDeselect={false}
                   onChange={(value) => value && set('therapeuticOrientation', value)}
+                  style={{ flex: '1 1 180px' }}
                 />
                 <Group gap="xs" justify="flex-end">
                   <Button variant="subtle" size="xs" onClick={() => setTemplateOpen(true)}>

@@ -78,7 +78,8 @@ export function ChartHeader({
             <Chip label={translate('Unsigned')} value={String(header?.unsigned_notes)} color="orange" />
           )}
           {header && <Chip label={translate('Portal')} value={translate(header.portal_linked ? 'Linked' : 'Not linked')} />}
-          <Chip label={translate('Next session')} value={nextSessionLabel(header?.next_appointment?.when)} />
+          {/* Without the header's answer the next session is unknown, not "None scheduled". */}
+          {header && <Chip label={translate('Next session')} value={nextSessionLabel(header.next_appointment?.when)} />}
           {(header?.flags ?? []).map((flag) => (
             <Tooltip key={flag.id} label={<ServiceText>{flag.note ?? flag.label}</ServiceText>} disabled={!flag.note}>
               <Badge variant="outline" color={TONE_COLOR[flag.tone ?? ''] ?? 'gray'} size="lg" radius="sm" tt="none" fw={500}>

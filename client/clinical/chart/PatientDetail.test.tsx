@@ -114,6 +114,26 @@ describe('chart', () => {
   });
 
   it.each([
+    ['answered', json({ next_appointment: null, portal_linked: false }), 'None scheduled'],
+    ['failed', json({ error: 'Something went wrong.' }, 500), null],
+  ])('with the header %s, the next session reads %s', async (_case, answer, shown) => {
+    installFakeService({
+      ...SIGNED_IN,
+      'GET /patients/1/chart-header': answer,
+      'GET /patients/1': json(RECORD),
+      'GET /patients/1/sessions': json([]),
+    });
+    renderChart('/patients/1');
+    const chips = await screen.findByTestId('chart-chips');
+    if (shown) expect(await within(chips).findByText(shown)).toBeInTheDocument();
+    else {
+      await waitFor(() => expect(within(chips).getByText('Watch')).toBeInTheDocument());
+      expect(within(chips).queryByText('Next session')).toBeNull();
+      expect(within(chips).queryByText('None scheduled')).toBeNull();
+    }
+  });
+
+  it.each([
     ['/patients/1?tab=sessions', 'Sessions'],
     ['/patients/1?tab=timeline', 'Overview'],
     ['/patients/1?focus=letters&tab=plan', 'Letters'],

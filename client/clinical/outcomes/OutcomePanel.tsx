@@ -263,7 +263,12 @@ export default function OutcomePanel({ patient }: ChartPanelProps) {
                   {checkin.message.slice(0, 60)} · {new Date(checkin.expires_at) < new Date() ? translate('Expired') : translate('Pending')}
                 </Text>
               )}
-              <Button size="compact-xs" variant="subtle" onClick={() => hide.mutate({ id: checkin.id, dismissed: !checkin.dismissed_at })}>
+              <Button
+                size="compact-xs"
+                variant="subtle"
+                style={{ flexShrink: 0 }}
+                onClick={() => hide.mutate({ id: checkin.id, dismissed: !checkin.dismissed_at })}
+              >
                 {checkin.dismissed_at ? translate('Restore') : translate('Hide')}
               </Button>
             </Group>

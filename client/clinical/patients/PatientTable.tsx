@@ -180,30 +180,38 @@ export const PatientTable = memo(function PatientTable({ rows, selected, onToggl
     <Box
       role="table"
       aria-label={translate('Clients')}
-      style={{ border: '1px solid var(--nuvo-line-strong)', borderRadius: 'var(--mantine-radius-md)', overflow: 'hidden' }}
+      style={{
+        border: '1px solid var(--nuvo-line-strong)',
+        borderRadius: 'var(--mantine-radius-md)',
+        overflowX: 'auto',
+        overflowY: 'hidden',
+      }}
     >
-      <div
-        role="row"
-        style={{ ...rowStyle, height: 44, background: 'light-dark(var(--mantine-color-gray-1), var(--mantine-color-dark-6))' }}
-      >
-        <div role="columnheader">
-          <Checkbox aria-label={translate('Select all')} checked={allSelected} indeterminate={someSelected} onChange={onToggleAll} />
-        </div>
-        {COLUMN_TITLES.map((label, index) => (
-          <Text key={index} role="columnheader" size="xs" fw={700} c="dimmed" tt="uppercase">
-            {label ? translate(label) : ''}
-          </Text>
-        ))}
-      </div>
-      {rows.length >= VIRTUALIZE_FROM ? (
-        <VirtualRows rows={rows} selected={selected} onToggle={onToggle} onAction={onAction} />
-      ) : (
-        <div role="rowgroup" data-testid="patient-rows">
-          {rows.map((row) => (
-            <PatientRowView key={row.id} row={row} checked={selected.has(row.id)} onToggle={onToggle} onAction={onAction} />
+      {/* Narrower than its columns (a phone), the table scrolls sideways, so every column and row menu stays in reach. */}
+      <div style={{ minWidth: 'min-content' }}>
+        <div
+          role="row"
+          style={{ ...rowStyle, height: 44, background: 'light-dark(var(--mantine-color-gray-1), var(--mantine-color-dark-6))' }}
+        >
+          <div role="columnheader">
+            <Checkbox aria-label={translate('Select all')} checked={allSelected} indeterminate={someSelected} onChange={onToggleAll} />
+          </div>
+          {COLUMN_TITLES.map((label, index) => (
+            <Text key={index} role="columnheader" size="xs" fw={700} c="dimmed" tt="uppercase">
+              {label ? translate(label) : ''}
+            </Text>
           ))}
         </div>
-      )}
+        {rows.length >= VIRTUALIZE_FROM ? (
+          <VirtualRows rows={rows} selected={selected} onToggle={onToggle} onAction={onAction} />
+        ) : (
+          <div role="rowgroup" data-testid="patient-rows">
+            {rows.map((row) => (
+              <PatientRowView key={row.id} row={row} checked={selected.has(row.id)} onToggle={onToggle} onAction={onAction} />
+            ))}
+          </div>
+        )}
+      </div>
     </Box>
   );
 });

@@ -5,7 +5,10 @@ import { changeLanguage, type LanguageCode } from '../i18n';
 import { json, resetPlatform } from '../testing/fakeService';
 import { renderPage, testRegistry } from '../testing/render';
 import { signedInAs } from '../testing/session';
-import { clinicianNav, navKey } from './nav';
+import { es } from '../i18n/keys/es';
+import { fr } from '../i18n/keys/fr';
+import { zh } from '../i18n/keys/zh';
+import { clinicianNav, mobileTabs, navKey } from './nav';
 
 const LENA: Therapist = { id: 1, email: 'l@x', full_name: 'Lena Ortiz', credential_type: 'licensed', practice_role: 'owner' };
 
@@ -130,6 +133,32 @@ describe('sidebar by role', () => {
     ).toEqual(['/t/supervision', '/t/hours', '/t/exam-prep', '/t/notebook']);
     expect(navKey('Needs you')).toBe('nav.needs_you');
     expect(navKey('PDF Forms')).toBe('nav.pdf_forms');
+  });
+});
+
+describe('navigation in other languages', () => {
+  it('every item of every workspace, desktop and phone, has its word in each language', () => {
+    const workspaces: [Therapist, boolean][] = [
+      [{ id: 1, email: 'x', credential_type: 'licensed', credentialing_enabled: true }, false],
+      [{ id: 1, email: 'x', credential_type: 'associate' }, false],
+      [{ id: 1, email: 'x', credential_type: 'associate', practice_role: 'clinician', practice_member_count: 3 }, false],
+      [{ id: 1, email: 'x', credential_type: 'trainee' }, false],
+      [{ id: 1, email: 'x', credential_type: 'licensed', practice_role: 'owner', practice_member_count: 4 }, true],
+    ];
+    const labels = new Set([
+      ...workspaces.flatMap(([t, consoleActive]) =>
+        clinicianNav(t, consoleActive, testRegistry().navPaths).sections.flatMap((s) => s.items.map((i) => i.label)),
+      ),
+      ...[false, true].flatMap((consoleActive) => mobileTabs(consoleActive).map((tab) => tab.label)),
+    ]);
+    for (const [language, table] of [
+      ['es', es],
+      ['fr', fr],
+      ['zh', zh],
+    ] as const) {
+      const missing = [...labels].filter((label) => !(navKey(label).slice('nav.'.length) in table.nav));
+      expect(missing, language).toEqual([]);
+    }
   });
 });
 

@@ -65,7 +65,8 @@ export function ClinicianFrame() {
     >
       <AppShell.Header className={classes.header}>
         <Group h="100%" px="md" justify="space-between" wrap="nowrap">
-          <Group gap="xs" wrap="nowrap">
+          {/* On a narrow window the page name gives way, never the account's controls. */}
+          <Group gap="xs" wrap="nowrap" style={{ flex: 1, minWidth: 0 }}>
             <Burger opened={navOpened} onClick={toggle} hiddenFrom="sm" size="sm" aria-label={translate('Menu')} />
             {showsBackButton(pathname) && (
               <ActionIcon
@@ -85,7 +86,7 @@ export function ClinicianFrame() {
               </Text>
             )}
           </Group>
-          <Group gap="sm" wrap="nowrap">
+          <Group gap="sm" wrap="nowrap" style={{ flexShrink: 0 }}>
             <WorkspaceModeSwitch />
             <AlertBell />
             <UserMenu settingsPath="/settings" signInPath="/login" />

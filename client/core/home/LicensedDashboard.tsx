@@ -249,8 +249,9 @@ export function LicensedDashboard() {
           {loading ? (
             <CardSkeleton />
           ) : (
-            <Group align="center" wrap="nowrap" gap="lg">
-              <Stack gap="xs" style={{ flex: 1 }}>
+            // On a narrow window the chart goes below the figures rather than squeezing them.
+            <Group align="center" gap="lg">
+              <Stack gap="xs" style={{ flex: '1 1 220px' }}>
                 <SimpleGrid cols={2}>
                   <Metric label={translate('Active clients')} value={failed ? null : countOrNull(caseload?.active_clients)} />
                   <Metric label={translate('Sessions this week')} value={failed ? null : countOrNull(caseload?.sessions_this_week)} />

@@ -31,6 +31,21 @@ describe('start-up language', () => {
   });
 });
 
+describe('dates written with luxon patterns', () => {
+  it.each([
+    [null, 'December'],
+    ['es', 'diciembre'],
+    ['fr', 'décembre'],
+    ['zh', '十二月'],
+  ])('stored %s names the month "%s", and follow a change of language', async (stored, month) => {
+    const i18n = await startWith(stored);
+    const { DateTime } = await import('luxon');
+    expect(DateTime.fromISO('2026-12-11').toFormat('LLLL')).toBe(month);
+    await i18n.changeLanguage(stored === 'fr' ? 'es' : 'fr');
+    expect(DateTime.fromISO('2026-12-11').toFormat('LLLL')).toBe(stored === 'fr' ? 'diciembre' : 'décembre');
+  });
+});
+
 describe('lookups', () => {
   it('t: current language, then English, then the default; placeholders unescaped', async () => {
     const i18n = await startWith('fr');

@@ -1,4 +1,5 @@
 import i18next from 'i18next';
+import { Settings } from 'luxon';
 import { initReactI18next } from 'react-i18next';
 import { readStorage } from '../lib/storage';
 import { en } from './keys/en';
@@ -36,6 +37,13 @@ void i18n.use(initReactI18next).init({
   returnNull: false,
   initAsync: false,
 });
+
+// Dates written with luxon's own patterns follow the interface language, as the Intl ones do.
+const followLanguage = (language: string) => {
+  Settings.defaultLocale = localeFor(language);
+};
+followLanguage(i18n.language);
+i18n.on('languageChanged', followLanguage);
 
 export type KeyValues = Record<string, unknown> & { defaultValue?: string };
 

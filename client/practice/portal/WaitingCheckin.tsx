@@ -18,7 +18,8 @@ export function WaitingCheckin({
 }) {
   return (
     <Paper withBorder radius="md" p="md" data-testid={testId}>
-      <Group justify="space-between" wrap="nowrap">
+      {/* On a phone the button goes below the words rather than losing its own. */}
+      <Group justify="space-between" gap="sm">
         <div>
           <Text fw={600}>{title}</Text>
           <Text size="sm" c="dimmed">

@@ -23,8 +23,8 @@ const session = {
   status: 'scheduled',
 };
 
-function service(patch: Response, after: number) {
-  return signedInAs('licensed', {
+function service(patch: Response, after: number, role: 'licensed' | 'trainee' = 'licensed') {
+  return signedInAs(role, {
     // The save's broadcast reloads the list: the service's answer is what stays drawn.
     'GET /agent/appointments': [json([session]), json([{ ...session, duration_minutes: after }])],
     'GET /google/events': json({ events: [] }),
@@ -55,5 +55,30 @@ describe('resizing an appointment in the week grid', () => {
     expect(await screen.findByRole('status')).toHaveTextContent(sentence);
     expect(calls.callsTo('PATCH', '/agent/appointments/1')[0]?.body).toMatchObject({ scope: 'single', duration_minutes: 60 });
     await waitFor(() => expect(screen.getByTestId('block-1').style.height).toBe(height));
+  });
+});
+
+describe('the side calendar', () => {
+  it('shows a day picked from the today view in its week', async () => {
+    service(json({}), 50);
+    renderInSessions(<Schedule />, '/schedule');
+    expect(await screen.findByRole('radio', { name: 'Today' })).toBeChecked();
+    const day = today.day <= 20 ? today.plus({ days: 7 }) : today.minus({ days: 7 });
+    fireEvent.click(await screen.findByRole('button', { name: day.toFormat('cccc, LLLL d') }));
+    expect(await screen.findByRole('radio', { name: 'Week' })).toBeChecked();
+    expect(screen.getByText(day.toFormat('LLLL'), { exact: false, selector: 'h1, h2, h3, h4' })).toBeInTheDocument();
+  });
+});
+
+describe('the waitlist button', () => {
+  it.each([
+    ['licensed', true],
+    ['trainee', false],
+  ] as const)('for a %s clinician: shown %s', async (role, shown) => {
+    service(json({}), 50, role);
+    renderInSessions(<Schedule />, '/schedule');
+    await screen.findByRole('radio', { name: 'Today' });
+    // The page may draw before the account is known; what counts is what stays.
+    await waitFor(() => expect(screen.queryByRole('link', { name: 'Waitlist' }) !== null).toBe(shown));
   });
 });

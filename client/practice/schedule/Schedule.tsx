@@ -24,6 +24,7 @@ import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
 import { RequestError } from '../../core/api';
 import { useAuth } from '../../core/auth/AuthProvider';
+import { isTrainee } from '../../core/auth/roles';
 import { translate } from '../../core/i18n';
 import { isolate } from '../../core/lib/bidi';
 import { useDialogs } from '../../core/lib/dialogs';
@@ -437,9 +438,12 @@ export default function Schedule() {
               { value: 'month', label: translate('Month') },
             ]}
           />
-          <Button component={Link} to="/waitlist" variant="default">
-            {translate('Waitlist')}
-          </Button>
+          {/* The waitlist is not a trainee's to work: its route sends them home. */}
+          {!isTrainee(therapist) && (
+            <Button component={Link} to="/waitlist" variant="default">
+              {translate('Waitlist')}
+            </Button>
+          )}
           <Button component={Link} to="/telehealth/group/start" variant="default">
             {translate('Group room')}
           </Button>
@@ -566,7 +570,17 @@ export default function Schedule() {
                   <Text fw={600} size="sm" mb={6}>
                     {selected.toFormat('LLLL yyyy')}
                   </Text>
-                  <MiniMonth month={selected} selected={selected} byDay={byDay} now={now} onPick={(day) => setSelected(day)} />
+                  <MiniMonth
+                    month={selected}
+                    selected={selected}
+                    byDay={byDay}
+                    now={now}
+                    onPick={(day) => {
+                      setSelected(day);
+                      // The agenda only ever shows today: a picked day is seen in its week.
+                      if (view === 'today') setView('week');
+                    }}
+                  />
                 </Paper>
                 <Paper withBorder p="sm" radius="md">
                   <Text fw={600} size="sm" mb={6}>

@@ -217,6 +217,39 @@ describe('chart', () => {
     );
   });
 
+  it("heads the chart with the client's next open session and whether their portal is linked", async () => {
+    const id = (await call(lena, 'POST', '/patients', { display_name: 'Noor Haddad', age: 31 })).json().id as number;
+    const header = async () =>
+      (await call(lena, 'GET', `/patients/${id}/chart-header`)).json() as {
+        next_appointment: { when: string } | null;
+        portal_linked: boolean;
+      };
+    expect(await header()).toMatchObject({ next_appointment: null, portal_linked: false });
+    const book = async (start: string) =>
+      (
+        await call(lena, 'POST', '/agent/appointments', {
+          patientId: id,
+          scheduledStart: start,
+          durationMinutes: 50,
+          timeZone: 'UTC',
+          force: true,
+        })
+      ).json().appointment.id as number;
+    const hour = 3_600_000;
+    const iso = (offset: number) => new Date(Math.floor(Date.now() / hour) * hour + offset).toISOString();
+    await book(iso(-30 * 24 * hour));
+    const cancelled = await book(iso(24 * hour));
+    expect((await call(lena, 'DELETE', `/agent/appointments/${cancelled}`)).statusCode).toBe(200);
+    expect((await header()).next_appointment).toBeNull();
+    await book(iso(9 * 24 * hour));
+    const soon = iso(2 * 24 * hour);
+    await book(soon);
+    expect(Date.parse((await header()).next_appointment?.when ?? '')).toBe(Date.parse(soon));
+
+    const casey = ((await call(lena, 'GET', '/patients?search=Casey')).json() as { id: number }[])[0]!;
+    expect((await call(lena, 'GET', `/patients/${casey.id}/chart-header`)).json().portal_linked).toBe(true);
+  });
+
   it('promotes a sample case to a real one', async () => {
     const sample = (await call(lena, 'POST', '/onboarding/sample-case')).json().patient as { id: number };
     const promoted = (await call(lena, 'POST', `/patients/${sample.id}/promote-sample`)).json().patient;
@@ -286,6 +319,23 @@ describe('demo caseloads', () => {
       expect(row.age, row.display_name).toBe(today.getFullYear() - y - (before ? 1 : 0));
     }
     expect(new Set(lenas.map((r) => r.latest_measure?.score).filter((s) => s !== undefined)).size).toBeGreaterThan(6);
+  });
+
+  it('give each client a gender that agrees with their first name', async () => {
+    type Row = { first_name?: string; display_name: string; gender?: string };
+    const tess = await bearerFor(app, 'trainee@demo.nuvo.test');
+    const rows = (
+      await Promise.all(
+        [lena, amir, tess].map(async (token) => (await call(token, 'GET', '/patients')).json() as Row[]),
+      )
+    ).flat();
+    const women = new Set(['Zoe', 'Aisha', 'Grace', 'Sofia', 'Nadia', 'Farah', 'Mei', 'Lena', 'Elena', 'Hannah']);
+    const men = new Set(['Luis', 'Daniel', 'Kenji', 'Mateo', 'Theo', 'Hiro', 'Noah', 'Marcus']);
+    const checked = rows.filter((r) => women.has(r.first_name ?? '') || men.has(r.first_name ?? ''));
+    expect(checked.length).toBeGreaterThan(10);
+    for (const row of checked) {
+      expect(row.gender, row.display_name).not.toBe(women.has(row.first_name!) ? 'Male' : 'Female');
+    }
   });
 
   it('give a concern only to someone it can belong to', async () => {

@@ -6,6 +6,8 @@ import { chartOverviewTask } from '../ai/prompts.js';
 import { textEvents } from '../ai/provider.js';
 import { currentLevel } from '../risk/store.js';
 import { latestMeasures } from '../assessments/store.js';
+import { hasPortalAccount } from '../portal/charts.js';
+import { nextAppointmentOf } from '../schedule/store.js';
 import { caseIntelligenceOf, chartHeaderOf } from './chartFacts.js';
 import { createSampleCase } from './seed.js';
 import {
@@ -128,11 +130,16 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
   app.get('/patients/:id/chart-header', async (request) => {
     const therapistId = me(request);
     const id = idParam(request);
-    const header = chartHeaderOf(
-      getPatient(app.db, therapistId, id),
-      listSessions(app.db, therapistId, id),
-      latestMeasures(app.db, therapistId, id).get(id) ?? null,
-    );
+    const next = nextAppointmentOf(app.db, therapistId, id);
+    const header = {
+      ...chartHeaderOf(
+        getPatient(app.db, therapistId, id),
+        listSessions(app.db, therapistId, id),
+        latestMeasures(app.db, therapistId, id).get(id) ?? null,
+      ),
+      next_appointment: next ? { when: next } : null,
+      portal_linked: hasPortalAccount(app.db, id),
+    };
     // The clinician's documented level is the chart's risk; the intake screening only stands in without one.
     const documented = currentLevel(app.db, id);
     return documented ? { ...header, risk_level: { level: documented } } : header;

@@ -246,6 +246,67 @@ const RISK = [
   'Denies SI/HI.',
 ];
 const GENDERS = ['Female', 'Male', 'Non-binary', 'Female', 'Male', 'Female', 'Male', 'Prefer not to say'];
+
+// The names of the pool most people would read as a woman's or a man's; the others go either way.
+const FEMININE = new Set([
+  'Maya',
+  'Elena',
+  'Priya',
+  'Aisha',
+  'Sofia',
+  'Grace',
+  'Hannah',
+  'Olivia',
+  'Chloe',
+  'Zoe',
+  'Leah',
+  'Iris',
+  'Nadia',
+  'Yara',
+  'Amara',
+  'Ingrid',
+  'Mei',
+  'Farah',
+  'Keisha',
+  'Lena',
+  'Rosalind',
+  'Adaeze',
+  'Camila',
+  'Bianca',
+]);
+const MASCULINE = new Set([
+  'Marcus',
+  'Noah',
+  'Daniel',
+  'Kenji',
+  'Luis',
+  'Tariq',
+  'Ben',
+  'Andre',
+  'Ravi',
+  'Mateo',
+  'Caleb',
+  'Owen',
+  'Felix',
+  'Theo',
+  'Jamal',
+  'Diego',
+  'Tomas',
+  'Arjun',
+  'Malik',
+  'Sven',
+  'Wes',
+  'Hiro',
+  'Emeka',
+  'Callum',
+]);
+
+/** A drawn woman or man agrees with the first name; a non-binary or withheld answer stands as drawn. */
+function genderFor(first: string, drawn: string): string {
+  if (drawn === 'Male' && FEMININE.has(first)) return 'Female';
+  if (drawn === 'Female' && MASCULINE.has(first)) return 'Male';
+  return drawn;
+}
 const PAYERS = ['Blue Harbor Health', 'Evergreen Mutual', 'Cascade Care', 'Self-pay', 'Northstar EAP'];
 const FORMATS = ['SOAP', 'BIRP', 'DAP', 'SOAP', 'GIRP'];
 
@@ -410,7 +471,8 @@ export function drawIndividual(
   const age = between(random, ages[0], ages[1]);
   const dob = random() < 0.85 ? birthDate(random, age) : null;
   const payer = pick(random, PAYERS);
-  const gender = pick(random, GENDERS);
+  // Drawn first and then fitted to the name, so every later draw of the caseload stays as it was.
+  const gender = genderFor(first, pick(random, GENDERS));
   const concern = fittingConcern(drawn, dob ? ageFrom(dob) : age, gender);
   const fields: Fields = {
     first_name: first,

@@ -40,3 +40,7 @@ export function linkChart(db: Db, accountId: number, patientId: number, isHome: 
     'INSERT OR REPLACE INTO client_portal_charts (account_id, patient_id, is_home, created_at) VALUES (?, ?, ?, ?)',
   ).run(accountId, patientId, isHome ? 1 : 0, new Date().toISOString());
 }
+
+export function hasPortalAccount(db: Db, patientId: number): boolean {
+  return db.prepare('SELECT 1 FROM client_portal_charts WHERE patient_id = ? LIMIT 1').get(patientId) !== undefined;
+}

@@ -261,6 +261,20 @@ export function listAppointments(db: Db, therapistId: number): Fields[] {
   return rows.map((r) => toAppointment(db, r));
 }
 
+/** The client's next session that has not ended: a cancelled or only requested one is not a session. */
+export function nextAppointmentOf(db: Db, therapistId: number, patientId: number, now = DateTime.utc()): string | null {
+  const rows = db
+    .prepare(
+      `SELECT scheduled_start, duration_minutes FROM appointments
+       WHERE therapist_id = ? AND patient_id = ? AND status IN ('scheduled', 'in_progress') ORDER BY scheduled_start`,
+    )
+    .all(therapistId, patientId) as { scheduled_start: string; duration_minutes: number }[];
+  const open = rows.find(
+    (r) => DateTime.fromISO(r.scheduled_start).plus({ minutes: r.duration_minutes }).toMillis() > now.toMillis(),
+  );
+  return open?.scheduled_start ?? null;
+}
+
 function openRows(db: Db, therapistId: number, exclude: number[] = []): AppointmentRow[] {
   const rows = db
     .prepare(
