@@ -305,4 +305,49 @@ describe('revising a closeout with a model configured', () => {
       await fake.close();
     }
   });
+
+  it('a second revision builds on the first rather than on the record’s first draft', async () => {
+    const fake = await startFakeModelServer();
+    const ai = buildServer(testConfig({ aiEndpoint: fake.url }));
+    try {
+      const owner = makeClinician(ai.db);
+      const headers = bearerOf(ai, owner);
+      const client = makePatient(ai.db, owner);
+      const sessionId = makeSession(ai.db, client.id, {
+        signed: true,
+        fields: { assessment: 'Fewer panic episodes. Sleep poor.', plan: 'Homework: thought log.' },
+      });
+      const reiterate = async (id: string, feedback: string, content: object) => {
+        fake.scenario = { kind: 'complete', content: JSON.stringify(content) };
+        const answer = await ai.inject({
+          method: 'POST',
+          url: `/api/assistant/proposals/${id}/decision`,
+          headers,
+          payload: { decision: 'reiterate', feedback },
+        });
+        return answer.json().proposal;
+      };
+      const first = (
+        await ai.inject({ method: 'GET', url: `/api/assistant/post-session/${sessionId}`, headers })
+      ).json().proposal;
+      const once = await reiterate(first.id, 'Focus on sleep', {
+        summary: 'Sleep is the focus; panic eased.',
+        recommendation: 'Approve and review sleep next time.',
+        follow_up_task: 'Check the sleep diary.',
+      });
+      // The model leaves the follow-up out this time: the one the clinician already sees stays.
+      const twice = await reiterate(once.id, 'Shorter', { summary: 'Sleep focus.' });
+
+      const asked = JSON.stringify(fake.requests[1]?.body.messages);
+      expect(asked).toContain('Current summary:\\nSleep is the focus; panic eased.');
+      expect(asked).toContain('Current recommendation: Approve and review sleep next time.');
+      expect(asked).toContain('Follow-up task: Check the sleep diary.');
+      expect(asked).not.toContain('You asked');
+      expect(twice.closeout.follow_up_task).toBe('Check the sleep diary.');
+      expect(twice.summary_md).toBe('Sleep focus.\n\n**You asked:** Shorter');
+    } finally {
+      await ai.close();
+      await fake.close();
+    }
+  });
 });
