@@ -249,9 +249,17 @@ function currentFollowUp(proposal: { data: Fields }, closeout: Fields): unknown 
   return 'follow_up_task' in shownNow ? shownNow.follow_up_task : closeout.follow_up_task;
 }
 
+const SIGNED_AGAIN =
+  'The note was signed again after this closeout was prepared. Open the note to review the closeout of the note as it is now signed.';
+
 registerKind(KIND, {
-  execute(_db, _therapistId, proposal) {
+  execute(db, therapistId, proposal) {
     const closeout = (proposal.data.closeout ?? {}) as Fields;
+    // Approved from a list, a closeout may describe a text the note no longer holds: it must not
+    // become the record of this session.
+    const now = closeoutOf(db, therapistId, sessionOf(proposal));
+    if (fromEarlierSigning({ closeout, created_at: proposal.created_at }, String(now.signed_at)))
+      throw new Error(SIGNED_AGAIN);
     return [
       'Closeout approved.',
       '',

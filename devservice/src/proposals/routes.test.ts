@@ -221,6 +221,51 @@ describe('session closeout', () => {
   });
 
   it.each([
+    ['returned and not yet signed again', false, 'Sign the note first. The closeout is prepared from the signed note.'],
+    ['signed again since', true, /^The note was signed again after this closeout was prepared\./],
+  ])(
+    'a closeout approved from a list after its note was %s fails instead of becoming the record',
+    async (_l, resign, error) => {
+      vi.useFakeTimers({ toFake: ['Date'] });
+      try {
+        const supervisor = makeClinician(app.db);
+        setSupervisor(app.db, therapistId, supervisor);
+        const client = makePatient(app.db, therapistId);
+        const path = `/patients/${client.id}/sessions`;
+        const note = (assessment: string) => ({
+          note_format: 'SOAP',
+          subjective: 'Check-in.',
+          assessment,
+          plan: 'Continue.',
+        });
+        const session = (await call('POST', path, { ...note('Mood low all week.'), signed_at: 'now' })).json();
+        const stale = (await call('GET', `/assistant/post-session/${session.id}`)).json().proposal;
+        vi.setSystemTime(Date.now() + 60_000);
+        await call(
+          'POST',
+          `/practice/cosigns/${session.id}/reject`,
+          { note: 'Describe the response.' },
+          bearerOf(app, supervisor),
+        );
+        vi.setSystemTime(Date.now() + 60_000);
+        if (resign)
+          await call('PUT', `${path}/${session.id}`, { ...note('Mood lifting after the walks.'), signed_at: 'now' });
+
+        // Straight from "Needs you", without opening the note.
+        const decided = (await decide(stale.id, { decision: 'accept' })).json().proposal;
+        expect(decided.status).toBe('failed');
+        expect(decided.error).toMatch(error);
+        if (!resign) return;
+        const fresh = (await call('GET', `/assistant/post-session/${session.id}`)).json().proposal;
+        expect(fresh).toMatchObject({ status: 'proposed', closeout: { progress: 'Mood lifting after the walks.' } });
+        expect(fresh.id).not.toBe(stale.id);
+      } finally {
+        vi.useRealTimers();
+      }
+    },
+  );
+
+  it.each([
     ['an unsigned note', 'unsigned', 409, 'Sign the note first. The closeout is prepared from the signed note.'],
     ['another clinician’s note', 'other', 404, 'Session not found.'],
   ])('refuses %s', async (_label, which, status, error) => {
