@@ -184,7 +184,11 @@ const shown = (value: unknown): string =>
   value === null || value === undefined || value === '' ? 'not recorded' : String(value);
 
 /** The closeout's facts as the model reads them: the same the card shows, nothing more. */
-function revisionMessages(closeout: Fields, current: NewProposal, feedback: string): ChatMessage[] {
+function revisionMessages(
+  closeout: Fields,
+  current: { summary: string; recommendation: string },
+  feedback: string,
+): ChatMessage[] {
   const codes = Array.isArray(closeout.icd10_codes) ? closeout.icd10_codes.join(', ') : '';
   const facts = [
     `Session date: ${shown(closeout.session_date)} (${shown(closeout.note_format)} note, signed)`,
@@ -234,9 +238,28 @@ function revisionOf(answer: string): Fields {
 
 const sessionOf = (proposal: { data: Fields }) => Number((proposal.data.closeout as Fields | undefined)?.session_id);
 
+const FEEDBACK_TRAILER = '\n\n**You asked:** ';
+
+/**
+ * The follow-up the clinician sees now. A revision may have changed it, so each further revision
+ * starts from it rather than from the record's first draft.
+ */
+function currentFollowUp(proposal: { data: Fields }, closeout: Fields): unknown {
+  const shownNow = (proposal.data.closeout ?? {}) as Fields;
+  return 'follow_up_task' in shownNow ? shownNow.follow_up_task : closeout.follow_up_task;
+}
+
+const SIGNED_AGAIN =
+  'The note was signed again after this closeout was prepared. Open the note to review the closeout of the note as it is now signed.';
+
 registerKind(KIND, {
-  execute(_db, _therapistId, proposal) {
+  execute(db, therapistId, proposal) {
     const closeout = (proposal.data.closeout ?? {}) as Fields;
+    // Approved from a list, a closeout may describe a text the note no longer holds: it must not
+    // become the record of this session.
+    const now = closeoutOf(db, therapistId, sessionOf(proposal));
+    if (fromEarlierSigning({ closeout, created_at: proposal.created_at }, String(now.signed_at)))
+      throw new Error(SIGNED_AGAIN);
     return [
       'Closeout approved.',
       '',
@@ -248,9 +271,16 @@ registerKind(KIND, {
   },
   async draftRevision(ai: AiProvider, db, therapistId, proposal, feedback) {
     const closeout = closeoutOf(db, therapistId, sessionOf(proposal));
+    closeout.follow_up_task = currentFollowUp(proposal, closeout);
+    // The text as it reads now, without the feedback line the last revision added: feedback builds
+    // on the previous revision instead of undoing it.
+    const current = {
+      summary: proposal.summary_md.split(FEEDBACK_TRAILER)[0] ?? proposal.summary_md,
+      recommendation: proposal.recommendation,
+    };
     // Offline there is no model to rework the text: the composer answers nothing new, and the
     // revision carries the record's closeout with the feedback beside it.
-    const answer = await ai.complete(revisionMessages(closeout, proposalFor(closeout), feedback), {
+    const answer = await ai.complete(revisionMessages(closeout, current, feedback), {
       json: true,
       temperature: 0.2,
       maxTokens: 600,
@@ -260,7 +290,7 @@ registerKind(KIND, {
   },
   revise(db, therapistId, proposal, _feedback, draft = {}) {
     const closeout = closeoutOf(db, therapistId, sessionOf(proposal));
-    if ('follow_up_task' in draft) closeout.follow_up_task = draft.follow_up_task;
+    closeout.follow_up_task = 'follow_up_task' in draft ? draft.follow_up_task : currentFollowUp(proposal, closeout);
     const revised = proposalFor(closeout);
     return {
       ...revised,

@@ -221,6 +221,51 @@ describe('session closeout', () => {
   });
 
   it.each([
+    ['returned and not yet signed again', false, 'Sign the note first. The closeout is prepared from the signed note.'],
+    ['signed again since', true, /^The note was signed again after this closeout was prepared\./],
+  ])(
+    'a closeout approved from a list after its note was %s fails instead of becoming the record',
+    async (_l, resign, error) => {
+      vi.useFakeTimers({ toFake: ['Date'] });
+      try {
+        const supervisor = makeClinician(app.db);
+        setSupervisor(app.db, therapistId, supervisor);
+        const client = makePatient(app.db, therapistId);
+        const path = `/patients/${client.id}/sessions`;
+        const note = (assessment: string) => ({
+          note_format: 'SOAP',
+          subjective: 'Check-in.',
+          assessment,
+          plan: 'Continue.',
+        });
+        const session = (await call('POST', path, { ...note('Mood low all week.'), signed_at: 'now' })).json();
+        const stale = (await call('GET', `/assistant/post-session/${session.id}`)).json().proposal;
+        vi.setSystemTime(Date.now() + 60_000);
+        await call(
+          'POST',
+          `/practice/cosigns/${session.id}/reject`,
+          { note: 'Describe the response.' },
+          bearerOf(app, supervisor),
+        );
+        vi.setSystemTime(Date.now() + 60_000);
+        if (resign)
+          await call('PUT', `${path}/${session.id}`, { ...note('Mood lifting after the walks.'), signed_at: 'now' });
+
+        // Straight from "Needs you", without opening the note.
+        const decided = (await decide(stale.id, { decision: 'accept' })).json().proposal;
+        expect(decided.status).toBe('failed');
+        expect(decided.error).toMatch(error);
+        if (!resign) return;
+        const fresh = (await call('GET', `/assistant/post-session/${session.id}`)).json().proposal;
+        expect(fresh).toMatchObject({ status: 'proposed', closeout: { progress: 'Mood lifting after the walks.' } });
+        expect(fresh.id).not.toBe(stale.id);
+      } finally {
+        vi.useRealTimers();
+      }
+    },
+  );
+
+  it.each([
     ['an unsigned note', 'unsigned', 409, 'Sign the note first. The closeout is prepared from the signed note.'],
     ['another clinician’s note', 'other', 404, 'Session not found.'],
   ])('refuses %s', async (_label, which, status, error) => {
@@ -300,6 +345,51 @@ describe('revising a closeout with a model configured', () => {
         type: 'add_task',
         label: 'Follow-up: Review the sleep diary at the start of the next session.',
       });
+    } finally {
+      await ai.close();
+      await fake.close();
+    }
+  });
+
+  it('a second revision builds on the first rather than on the record’s first draft', async () => {
+    const fake = await startFakeModelServer();
+    const ai = buildServer(testConfig({ aiEndpoint: fake.url }));
+    try {
+      const owner = makeClinician(ai.db);
+      const headers = bearerOf(ai, owner);
+      const client = makePatient(ai.db, owner);
+      const sessionId = makeSession(ai.db, client.id, {
+        signed: true,
+        fields: { assessment: 'Fewer panic episodes. Sleep poor.', plan: 'Homework: thought log.' },
+      });
+      const reiterate = async (id: string, feedback: string, content: object) => {
+        fake.scenario = { kind: 'complete', content: JSON.stringify(content) };
+        const answer = await ai.inject({
+          method: 'POST',
+          url: `/api/assistant/proposals/${id}/decision`,
+          headers,
+          payload: { decision: 'reiterate', feedback },
+        });
+        return answer.json().proposal;
+      };
+      const first = (
+        await ai.inject({ method: 'GET', url: `/api/assistant/post-session/${sessionId}`, headers })
+      ).json().proposal;
+      const once = await reiterate(first.id, 'Focus on sleep', {
+        summary: 'Sleep is the focus; panic eased.',
+        recommendation: 'Approve and review sleep next time.',
+        follow_up_task: 'Check the sleep diary.',
+      });
+      // The model leaves the follow-up out this time: the one the clinician already sees stays.
+      const twice = await reiterate(once.id, 'Shorter', { summary: 'Sleep focus.' });
+
+      const asked = JSON.stringify(fake.requests[1]?.body.messages);
+      expect(asked).toContain('Current summary:\\nSleep is the focus; panic eased.');
+      expect(asked).toContain('Current recommendation: Approve and review sleep next time.');
+      expect(asked).toContain('Follow-up task: Check the sleep diary.');
+      expect(asked).not.toContain('You asked');
+      expect(twice.closeout.follow_up_task).toBe('Check the sleep diary.');
+      expect(twice.summary_md).toBe('Sleep focus.\n\n**You asked:** Shorter');
     } finally {
       await ai.close();
       await fake.close();
