@@ -1,7 +1,9 @@
 import { DateTime } from 'luxon';
 import { describe, expect, it } from 'vitest';
 import { emptyDb, makeClinician, makePatient, makeSession } from '../testing.js';
-import { birthdays, licensedSummary, nextBirthday, readinessOf, stats } from './store.js';
+import { responses } from '../assessments/seed.js';
+import { administer, createLink } from '../assessments/store.js';
+import { associateSummary, birthdays, licensedSummary, nextBirthday, readinessOf, stats } from './store.js';
 
 function appointment(
   db: ReturnType<typeof emptyDb>,
@@ -93,5 +95,28 @@ describe('readiness', () => {
   ])('%j', (done, expected) => {
     const items = done.map((d, i) => ({ key: `k${i}`, label: `Item ${i}`, fixLink: '/settings', done: d }));
     expect(readinessOf(items)).toMatchObject(expected);
+  });
+});
+
+describe('associate outcomes', () => {
+  it('counts measures given in session as assigned, and a link once however it was answered', () => {
+    const db = emptyDb();
+    const me = makeClinician(db, { credential_type: 'associate' });
+    const patient = makePatient(db, me);
+    const daysAgo = (days: number) => new Date(Date.now() - days * 86_400_000).toISOString();
+    const phq = (administeredAt: string, source: 'clinician' | 'link') =>
+      administer(db, me, {
+        patientId: patient.id,
+        templateType: 'phq-9',
+        responses: responses('phq-9', 6),
+        administeredAt,
+        source,
+      });
+    phq(daysAgo(5), 'clinician'); // in session: assigned
+    phq(daysAgo(40), 'clinician'); // before the window
+    createLink(db, me, { patient_id: patient.id, template_type: 'gad-7' }); // sent, waiting
+    createLink(db, me, { patient_id: patient.id, template_type: 'phq-9' }); // sent, and answered:
+    phq(daysAgo(0), 'link'); // the same measure, not a second one
+    expect(associateSummary(db, me).outcomes).toMatchObject({ assigned_assessments_30d: 3 });
   });
 });

@@ -435,12 +435,18 @@ export function associateSummary(db: Db, therapistId: number, now = DateTime.utc
   const overdue = overdueList(db, therapistId, day);
   const trends = trendCounts(db, therapistId, today);
   const adherence = mbcAdherence(db, therapistId, day);
+  // Measures given in session count as assigned too: adherence counts them, and a practice that
+  // measures in the room would otherwise read "41% from 0 assigned". A link's answers are counted
+  // once, as the link.
+  const since = monthAgo.toUTC().toISO();
   const assigned = db
     .prepare(
-      `SELECT COUNT(*) AS n FROM assessment_links l JOIN patients p ON p.id = l.patient_id
-       WHERE p.therapist_id = ? AND l.created_at >= ?`,
+      `SELECT (SELECT COUNT(*) FROM assessment_links l JOIN patients p ON p.id = l.patient_id
+                WHERE p.therapist_id = ? AND l.created_at >= ?)
+            + (SELECT COUNT(*) FROM assessments a JOIN patients p ON p.id = a.patient_id
+                WHERE p.therapist_id = ? AND a.source <> 'link' AND a.administered_at >= ?) AS n`,
     )
-    .get(therapistId, monthAgo.toUTC().toISO()) as { n: number };
+    .get(therapistId, since, therapistId, since) as { n: number };
   const signedCount = sessions.length - unsigned.length;
   const wizard = wizardRow(db, therapistId, 'associate');
   const wizardData = wizard ? (JSON.parse(wizard.data) as Fields) : {};
