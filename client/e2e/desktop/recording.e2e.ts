@@ -71,3 +71,18 @@ test('a voice log recorded in the desktop window reaches the speech service and 
   // Two seconds or more of sound: a header alone, or a recorder that gave nothing, would be smaller.
   if (heard[0]!.type === 'audio/wav') expect(heard[0]!.bytes).toBeGreaterThan(2 * 16_000 * 2);
 });
+
+test('a live session recorded in the Workspace of the desktop window is transcribed into the session notes', async () => {
+  test.setTimeout(120_000);
+  await signInWindow(driver, { email: 'licensed@demo.nuvo.test', home: '/dashboard', name: 'Lena Ortiz' });
+  await driver.navigate('nuvo://localhost/workspace');
+  await driver.click('//*[normalize-space(.)="Live session"]', 30_000, 'xpath');
+  await driver.clickButton('Start recording');
+  // The window has no screen to share a call from: the recording goes on with the microphone alone.
+  const elapsed = () => driver.script<string>('arguments[0](document.querySelector("[data-testid=elapsed]")?.textContent ?? "")');
+  await expect.poll(elapsed, { timeout: 20_000 }).toMatch(/^0:0[3-9]$/);
+  await driver.clickButton('Stop & transcribe');
+  const notes = () => driver.script<string[]>('arguments[0]([...document.querySelectorAll("textarea")].map((t) => t.value))');
+  await expect.poll(notes, { timeout: 30_000 }).toContainEqual(expect.stringContaining(WORDS));
+  expect(heard.at(-1)?.type).toMatch(/^audio\/(webm|mp4|wav)$/);
+});
