@@ -2,7 +2,17 @@ import type { ChildProcess } from 'node:child_process';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { expect, test } from '@playwright/test';
-import { desktopBuild, sandbox, signInWindow, startDriver, startService, stop, type Sandbox, type WebDriver } from './support';
+import {
+  desktopBuild,
+  sandbox,
+  saveScreenshot,
+  signInWindow,
+  startDriver,
+  startService,
+  stop,
+  type Sandbox,
+  type WebDriver,
+} from './support';
 
 /*
  * Recording in the desktop window: the window must grant its own pages the microphone (WebKit's
@@ -66,6 +76,7 @@ test('a voice log recorded in the desktop window reaches the speech service and 
   // The proposal opens in the log form, filled from what the speech service heard.
   const fields = () => driver.script<string[]>('arguments[0]([...document.querySelectorAll("[role=dialog] input")].map((i) => i.value))');
   await expect.poll(fields, { timeout: 30_000 }).toContain(WORDS);
+  await saveScreenshot(driver, 'trainee-voice-log-heard');
   expect(heard).toHaveLength(1);
   expect(heard[0]!.type).toMatch(/^audio\/(webm|mp4|wav)$/);
   // Two seconds or more of sound: a header alone, or a recorder that gave nothing, would be smaller.
@@ -84,5 +95,6 @@ test('a live session recorded in the Workspace of the desktop window is transcri
   await driver.clickButton('Stop & transcribe');
   const notes = () => driver.script<string[]>('arguments[0]([...document.querySelectorAll("textarea")].map((t) => t.value))');
   await expect.poll(notes, { timeout: 30_000 }).toContainEqual(expect.stringContaining(WORDS));
+  await saveScreenshot(driver, 'workspace-live-session-transcribed');
   expect(heard.at(-1)?.type).toMatch(/^audio\/(webm|mp4|wav)$/);
 });
