@@ -76,6 +76,10 @@ test('a voice log recorded in the desktop window reaches the speech service and 
   // The proposal opens in the log form, filled from what the speech service heard.
   const fields = () => driver.script<string[]>('arguments[0]([...document.querySelectorAll("[role=dialog] input")].map((i) => i.value))');
   await expect.poll(fields, { timeout: 30_000 }).toContain(WORDS);
+  // The voice dialog hands over to the log form: only the form is left open to confirm.
+  const titles = () =>
+    driver.script<string[]>('arguments[0]([...document.querySelectorAll(".mantine-Modal-title")].map((t) => t.textContent))');
+  await expect.poll(titles, { timeout: 10_000 }).toEqual(['Log hours']);
   await saveScreenshot(driver, 'trainee-voice-log-heard');
   expect(heard).toHaveLength(1);
   expect(heard[0]!.type).toMatch(/^audio\/(webm|mp4|wav)$/);
