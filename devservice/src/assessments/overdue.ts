@@ -1,11 +1,10 @@
 import type { FastifyInstance } from 'fastify';
-import { sha256 } from '../auth/passwords.js';
 import type { Db } from '../db.js';
 import { publicOrigin } from '../http.js';
 import { parseFields, type PatientRecord } from '../patients/store.js';
 import { assistantSettings } from '../settings/assistant.js';
 import { channelOf, deliver } from './delivery.js';
-import { createLink } from './store.js';
+import { createLink, revokeLink } from './store.js';
 
 export const OVERDUE_DAYS = 30;
 /** Often enough that a client crosses the line within the hour, rarely enough to cost nothing. */
@@ -132,8 +131,7 @@ function sendOne(app: FastifyInstance, therapistId: number, row: OverdueRow, at:
   } catch (error) {
     app.log.error({ therapistId, patientId: row.id, err: error }, 'overdue assessment could not be sent');
     // The link never reached anyone; leaving it live would only be a door nobody was given.
-    if (token !== null)
-      app.db.prepare('UPDATE assessment_links SET revoked_at = ? WHERE token_digest = ?').run(stamp, sha256(token));
+    if (token !== null) revokeLink(app.db, therapistId, token);
     noteOutcome(app.db, row, 'failed', stamp);
     return 'failed';
   }
