@@ -94,7 +94,8 @@ describe('assistant card', () => {
     fireEvent.click(screen.getByRole('button', { name: /Learned preferences/ }));
     expect(await screen.findByText('2 learned')).toBeInTheDocument();
 
-    const [first, second] = screen.getAllByRole('button', { name: 'Forget this preference' });
+    // The rows come into view as the section opens; on a busy machine that can trail the count.
+    const [first, second] = await screen.findAllByRole('button', { name: 'Forget this preference' });
     fireEvent.click(second!);
     await waitFor(() => expect(screen.queryByText('Keeps the plan to two sentences.')).toBeNull());
     expect(screen.getByText('1 learned')).toBeInTheDocument();
