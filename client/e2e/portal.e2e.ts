@@ -17,7 +17,10 @@ test('the demo client answers the waiting check-in from home, and the clinician 
   const viewport = page.viewportSize()!;
   await page.setViewportSize({ width: 390, height: 844 });
   const start = card.getByRole('link', { name: 'Start check-in' });
-  expect(await start.evaluate((el) => [el, ...el.querySelectorAll('span')].every((e) => e.scrollWidth <= e.clientWidth))).toBe(true);
+  // The card lays itself out again for the narrow window a moment after the resize: asked until it has.
+  await expect
+    .poll(() => start.evaluate((el) => [el, ...el.querySelectorAll('span')].every((e) => e.scrollWidth <= e.clientWidth)))
+    .toBe(true);
   await page.setViewportSize(viewport);
   await card.getByRole('link', { name: 'Start check-in' }).click();
   await expect(page).toHaveURL(/\/client\/assessments\?token=\d+$/);
