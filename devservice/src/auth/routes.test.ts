@@ -148,6 +148,35 @@ describe('clinician sign-up and email verification', () => {
     expect(response.json().error).toBe(error);
   });
 
+  it('takes a referral code once: the referrer is recorded and gets a fresh code; a spent code is refused', async () => {
+    start();
+    const referrer = await bearerFor(app, 'licensed@demo.nuvo.test');
+    const settings = async () =>
+      (await app.inject({ method: 'GET', url: '/api/settings', headers: referrer })).json().referral_code as string;
+    const code = await settings();
+    const accounts = () => app.db.prepare('SELECT COUNT(*) FROM therapists').pluck().get() as number;
+    const before = accounts();
+
+    const first = await post('/auth/register', { ...registration, referral_code: ` ${code.toLowerCase()} ` });
+    expect(first.statusCode).toBe(201);
+    const referredBy = app.db
+      .prepare('SELECT r.email FROM therapists t JOIN therapists r ON r.id = t.referred_by WHERE t.email = ?')
+      .pluck()
+      .get('rosa@example.org');
+    expect(referredBy).toBe('licensed@demo.nuvo.test');
+    const fresh = await settings();
+    expect(fresh).toMatch(/^NUVO-/);
+    expect(fresh).not.toBe(code);
+
+    for (const spent of [code, 'NUVO-NOPE99']) {
+      const again = await post('/auth/register', { ...registration, email: 'other@example.org', referral_code: spent });
+      expect(again.statusCode).toBe(400);
+      expect(again.json().error).toBe('This referral code is not valid or has already been used.');
+    }
+    // A refused code leaves no half-made account behind.
+    expect(accounts()).toBe(before + 1);
+  });
+
   it('registers a trainee without a license number and resends verification only to unverified accounts', async () => {
     start();
     const created = await post('/auth/register', {

@@ -29,6 +29,7 @@ export const EMAIL_UNVERIFIED = 'Please verify your email before signing in.';
 export const CODE_REFUSED = 'That code did not match. Try again.';
 export const MFA_EXPIRED = 'This sign-in attempt has expired. Please sign in again.';
 export const VERIFY_LINK_INVALID = 'This verification link is invalid or has expired.';
+export const REFERRAL_REFUSED = 'This referral code is not valid or has already been used.';
 export const RESET_LINK_INVALID = 'This reset link is invalid or has expired.';
 
 function sendVerification(request: FastifyRequest, row: TherapistRow): void {
@@ -53,6 +54,18 @@ function currentTherapist(request: FastifyRequest): TherapistRow {
   const row = findTherapist(request.server.db, requireAccount(request, 'clinician'));
   if (!row) throw unauthorized(SESSION_ENDED);
   return row;
+}
+
+/**
+ * A clinician's code works once: the new account records who referred it and the referrer's code
+ * is cleared, so settings mint them a fresh one. A spent or unknown code refuses the whole sign-up
+ * rather than creating an account whose referral quietly went nowhere.
+ */
+function redeemReferral(app: FastifyInstance, code: string, newId: number): void {
+  const referrer = app.db.prepare('SELECT id FROM therapists WHERE own_referral_code = ?').pluck().get(code);
+  if (typeof referrer !== 'number' || referrer === newId) throw badRequest(REFERRAL_REFUSED);
+  app.db.prepare('UPDATE therapists SET own_referral_code = NULL WHERE id = ?').run(referrer);
+  app.db.prepare('UPDATE therapists SET referred_by = ? WHERE id = ?').run(referrer, newId);
 }
 
 async function register(app: FastifyInstance, request: FastifyRequest, reply: FastifyReply) {
@@ -85,8 +98,9 @@ async function register(app: FastifyInstance, request: FastifyRequest, reply: Fa
   }
   const hash = await hashPassword(secret);
   const optional = (key: string, max = 200) => text(fields, key, { max }) || null;
+  const referral = text(fields, 'referral_code', { max: 64 }).toUpperCase();
   let row: TherapistRow;
-  try {
+  const create = app.db.transaction(() => {
     const result = app.db
       .prepare(
         `INSERT INTO therapists (email, password_hash, first_name, last_name, credential_type, credential_number,
@@ -107,10 +121,15 @@ async function register(app: FastifyInstance, request: FastifyRequest, reply: Fa
         optional('regulatory_board'),
         boardUrl || null,
         optional('preferred_timezone', 64),
-        optional('referral_code', 64),
+        referral || null,
         new Date().toISOString(),
       );
-    row = findTherapist(app.db, Number(result.lastInsertRowid)) as TherapistRow;
+    const id = Number(result.lastInsertRowid);
+    if (referral) redeemReferral(app, referral, id);
+    return findTherapist(app.db, id) as TherapistRow;
+  });
+  try {
+    row = create();
   } catch (error) {
     // Two sign-ups with one address at once: the second loses on the unique index.
     if ((error as { code?: string }).code === 'SQLITE_CONSTRAINT_UNIQUE') {

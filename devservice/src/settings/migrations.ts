@@ -54,4 +54,11 @@ export const migrations: readonly Migration[] = [
     CREATE UNIQUE INDEX therapists_own_referral_code ON therapists (own_referral_code);
     `,
   },
+  {
+    version: 330,
+    name: 'who referred an account, so a referral code is used once',
+    up: `
+    ALTER TABLE therapists ADD COLUMN referred_by INTEGER REFERENCES therapists (id);
+    `,
+  },
 ];
