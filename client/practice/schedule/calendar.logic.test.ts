@@ -188,8 +188,9 @@ describe('schedule contents', () => {
     [44, null],
     [45, { amount: 45, unit: 'min' }],
     [89, { amount: 89, unit: 'min' }],
-    [90, { amount: 2, unit: 'hour' }],
-    [120, { amount: 2, unit: 'hours' }],
+    [90, { amount: 2, unit: 'hours' }],
+    [119, { amount: 2, unit: 'hours' }],
+    [150, { amount: 3, unit: 'hours' }],
   ])('a gap of %i minutes reads %j', (minutes, expected) => {
     expect(gapLabel(minutes)).toEqual(expected);
   });

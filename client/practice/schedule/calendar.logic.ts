@@ -219,7 +219,8 @@ export function gapLabel(minutes: number): { amount: number; unit: 'min' | 'hour
   if (minutes < 45) return null;
   if (minutes >= 90) {
     const hours = Math.round(minutes / 60);
-    return { amount: hours, unit: minutes >= 120 ? 'hours' : 'hour' };
+    // The word follows the number shown: 90 to 119 minutes round to 2, which reads "2 hours".
+    return { amount: hours, unit: hours >= 2 ? 'hours' : 'hour' };
   }
   return { amount: minutes, unit: 'min' };
 }
