@@ -84,7 +84,8 @@ describe('outside calendar events on the schedule', () => {
   ])('after %s the schedule shows its appointments and no failure', async (_case, answer) => {
     service(answer);
     renderInSessions(<Schedule />, '/schedule');
-    expect(await screen.findByText('Priya Raman')).toBeInTheDocument();
+    // Before nine the appointment also stands under "up next", so it may show twice.
+    expect((await screen.findAllByText('Priya Raman')).length).toBeGreaterThan(0);
     expect(screen.queryByText('Could not load the schedule.')).toBeNull();
     expect(screen.queryByText(/Calendar provider unavailable/)).toBeNull();
   });
