@@ -2,8 +2,8 @@ import { wavEncoder, type SampleEncoder } from './sampleRecorder';
 
 export const MP3_TYPE = 'audio/mpeg';
 /**
- * Plenty for speech at 16 kHz, and 240 kB a minute: a session sent whole under the upload cap of
- * 200 MB may run for more than thirteen hours, where WAV at the same rate stops at about 1 h 44 min.
+ * Plenty for speech at 16 kHz, and 240 kB a minute: a session fits the service's 200 MB upload cap
+ * for over fourteen hours, where WAV at the same rate (1.9 MB a minute) is refused after 1 h 49 min.
  */
 export const MP3_KBPS = 32;
 /** The rates an MP3 stream can carry; an engine whose audio runs at another keeps to WAV. */
