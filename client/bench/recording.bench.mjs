@@ -3,11 +3,8 @@
 //   recorder's encoder against WAV (the baseline) in the same run, both fed the blocks a script
 //   processor gives, and the longest session each fits under the service's 200 MB upload cap.
 //   Times are this machine's JavaScript engine, not the desktop window's: read them as a ratio.
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { createServer } from 'vite';
+import { loadModules, median } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const MINUTES = Number(process.env.BENCH_MINUTES ?? 3);
 // devservice/src/scribe/store.ts MAX_AUDIO_BYTES
@@ -15,17 +12,11 @@ const UPLOAD_CAP = 200 * 1024 * 1024;
 const RATE = 16_000;
 const BLOCK = 4096;
 
-const vite = await createServer({
-  configFile: false,
-  root: path.join(here, '..'),
-  logLevel: 'warn',
-  server: { middlewareMode: true, hmr: false },
-  appType: 'custom',
-});
-const { toPcm16, wavEncoder } = await vite.ssrLoadModule('/ai/scribe/sampleRecorder.ts');
-const { loadMp3Encoder, mp3Encoder } = await vite.ssrLoadModule('/ai/scribe/mp3Encoder.ts');
+const [{ toPcm16, wavEncoder }, { loadMp3Encoder, mp3Encoder }] = await loadModules(
+  '/ai/scribe/sampleRecorder.ts',
+  '/ai/scribe/mp3Encoder.ts',
+);
 const Mp3Encoder = await loadMp3Encoder();
-await vite.close();
 
 // A voice-like signal: a pitch that wanders, syllable-rate swells, pauses and a noise floor.
 const blocks = [];
@@ -55,7 +46,6 @@ function record(encoder) {
   return { ms: performance.now() - start, bytes: blob.size };
 }
 
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const hours = (bytesPerMinute) => {
   const minutes = UPLOAD_CAP / bytesPerMinute;
   return `${Math.floor(minutes / 60)} h ${String(Math.floor(minutes % 60)).padStart(2, '0')} min`;

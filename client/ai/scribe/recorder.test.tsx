@@ -175,24 +175,29 @@ describe('useRecording', () => {
     return new Blob([encoder.encodeBuffer(toPcm16(samples)), encoder.flush()] as BlobPart[]).arrayBuffer();
   };
 
+  /** Records these blocks of samples, as the audio graph hands them over, and gives the one recording made. */
+  const recordBlocks = async (blocks: ArrayLike<number>[]) => {
+    const { hook, recordings, failures } = setup();
+    await act(async () => expect(await hook.result.current.start()).toBe(true));
+    for (const block of blocks) FakeContext.last!.tap.play(Array.from(block));
+    await act(() => hook.result.current.stop());
+    expect(failures).toEqual([]);
+    expect(recordings).toHaveLength(1);
+    return recordings[0]!;
+  };
+
   it.each([
     ['whose recorder encodes none of the formats', () => (FakeRecorder.isTypeSupported = () => false)],
     ['without a recorder', () => vi.stubGlobal('MediaRecorder', undefined)],
   ])('records MP3 at the speech rate in an engine %s', async (_, arrange) => {
     arrange();
-    const { hook, recordings, failures } = setup();
-    await act(async () => expect(await hook.result.current.start()).toBe(true));
-    FakeContext.last!.tap.play([0, 0.5, -1, 2]);
-    FakeContext.last!.tap.play([-2]);
-    await act(() => hook.result.current.stop());
-    expect(failures).toEqual([]);
+    const recording = await recordBlocks([[0, 0.5, -1, 2], [-2]]);
     // A recorder left to pick its own format is never built: the engine may refuse it only later.
     expect(FakeRecorder.last).toBeNull();
-    expect(recordings).toHaveLength(1);
-    expect(recordings[0]!.type).toBe('audio/mpeg');
-    expect(recordings[0]!.blob.type).toBe('audio/mpeg');
-    expect(extensionOf(recordings[0]!.type)).toBe('mp3');
-    const bytes = new Uint8Array(await recordings[0]!.blob.arrayBuffer());
+    expect(recording.type).toBe('audio/mpeg');
+    expect(recording.blob.type).toBe('audio/mpeg');
+    expect(extensionOf(recording.type)).toBe('mp3');
+    const bytes = new Uint8Array(await recording.blob.arrayBuffer());
     // MPEG-2 layer III, 32 kbit/s, 16 kHz, one channel.
     expect([...bytes.subarray(0, 4)].map((b) => b.toString(16))).toEqual(['ff', 'f3', '48', 'c4']);
     expect(bytes).toEqual(new Uint8Array(await oneShotMp3(Float32Array.from([0, 0.5, -1, 2, -2]))));
@@ -200,30 +205,22 @@ describe('useRecording', () => {
 
   it('writes an MP3 recording longer than one held part as one encoding of all its samples would', async () => {
     FakeRecorder.isTypeSupported = () => false;
-    const { hook, recordings } = setup();
-    await act(async () => void (await hook.result.current.start()));
     // 25 seconds, so the encoded audio is handed to two parts before the stop writes the rest.
     const samples = Float32Array.from(
       { length: Math.ceil((25 * 16_000) / 4096) * 4096 },
       (_, i) => 0.3 * Math.sin(i / 9) + 0.1 * Math.sin(i / 97),
     );
-    for (let at = 0; at < samples.length; at += 4096) FakeContext.last!.tap.play([...samples.subarray(at, at + 4096)]);
-    await act(() => hook.result.current.stop());
-    expect(new Uint8Array(await recordings[0]!.blob.arrayBuffer())).toEqual(new Uint8Array(await oneShotMp3(samples)));
+    const blocks = Array.from({ length: samples.length / 4096 }, (_, i) => samples.subarray(i * 4096, (i + 1) * 4096));
+    const recording = await recordBlocks(blocks);
+    expect(new Uint8Array(await recording.blob.arrayBuffer())).toEqual(new Uint8Array(await oneShotMp3(samples)));
   });
 
   it('records WAV at the speech rate where the MP3 encoder will not start', async () => {
     FakeRecorder.isTypeSupported = () => false;
     lame.refuses = true;
-    const { hook, recordings, failures } = setup();
-    await act(async () => expect(await hook.result.current.start()).toBe(true));
-    FakeContext.last!.tap.play([0, 0.5, -1, 2]);
-    FakeContext.last!.tap.play([-2]);
-    await act(() => hook.result.current.stop());
-    expect(failures).toEqual([]);
-    expect(recordings).toHaveLength(1);
-    expect(recordings[0]!.type).toBe('audio/wav');
-    const bytes = new DataView(await recordings[0]!.blob.arrayBuffer());
+    const recording = await recordBlocks([[0, 0.5, -1, 2], [-2]]);
+    expect(recording.type).toBe('audio/wav');
+    const bytes = new DataView(await recording.blob.arrayBuffer());
     const text = (at: number) => String.fromCharCode(...new Uint8Array(bytes.buffer, at, 4));
     expect([text(0), text(8), text(36)]).toEqual(['RIFF', 'WAVE', 'data']);
     expect(bytes.getUint16(22, true)).toBe(1); // one channel
@@ -237,13 +234,10 @@ describe('useRecording', () => {
   it('writes a WAV recording longer than one held part whole and in order', async () => {
     FakeRecorder.isTypeSupported = () => false;
     lame.refuses = true;
-    const { hook, recordings } = setup();
-    await act(async () => void (await hook.result.current.start()));
     // 25 seconds in blocks of 4,096 samples, each block's samples all equal to its number.
     const blocks = Math.ceil((25 * 16_000) / 4096);
-    for (let block = 0; block < blocks; block += 1) FakeContext.last!.tap.play(Array(4096).fill(block / 32_768));
-    await act(() => hook.result.current.stop());
-    const bytes = new DataView(await recordings[0]!.blob.arrayBuffer());
+    const recording = await recordBlocks(Array.from({ length: blocks }, (_, block) => Array<number>(4096).fill(block / 32_768)));
+    const bytes = new DataView(await recording.blob.arrayBuffer());
     expect(bytes.getUint32(40, true)).toBe(blocks * 4096 * 2);
     expect(bytes.getUint32(4, true)).toBe(36 + blocks * 4096 * 2);
     const blockAt = (sample: number) => bytes.getInt16(44 + sample * 2, true);
