@@ -3,6 +3,7 @@
 //   recorder's encoder against WAV (the baseline) in the same run, both fed the blocks a script
 //   processor gives, and the longest session each fits under the service's 200 MB upload cap.
 //   Times are this machine's JavaScript engine, not the desktop window's: read them as a ratio.
+import { Mp3Encoder } from '@breezystack/lamejs';
 import { loadModules, median } from './harness.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
@@ -12,11 +13,7 @@ const UPLOAD_CAP = 200 * 1024 * 1024;
 const RATE = 16_000;
 const BLOCK = 4096;
 
-const [{ toPcm16, wavEncoder }, { loadMp3Encoder, mp3Encoder }] = await loadModules(
-  '/ai/scribe/sampleRecorder.ts',
-  '/ai/scribe/mp3Encoder.ts',
-);
-const Mp3Encoder = await loadMp3Encoder();
+const [{ toPcm16, wavEncoder }, { mp3Encoder }] = await loadModules('/ai/scribe/sampleRecorder.ts', '/ai/scribe/mp3Encoder.ts');
 
 // A voice-like signal: a pitch that wanders, syllable-rate swells, pauses and a noise floor.
 const blocks = [];
@@ -37,13 +34,18 @@ function record(encoder) {
   const start = performance.now();
   const parts = [];
   let samples = 0;
+  const times = [];
   for (const block of blocks) {
+    const from = performance.now();
     const pcm = toPcm16(block);
     parts.push(encoder.encode(pcm));
     samples += pcm.length;
+    times.push(performance.now() - from);
   }
   const blob = encoder.finish([new Blob(parts)], samples);
-  return { ms: performance.now() - start, bytes: blob.size };
+  const ms = performance.now() - start;
+  times.sort((a, b) => a - b);
+  return { ms, bytes: blob.size, p99: times[Math.floor(times.length * 0.99)], slowest: times.at(-1) };
 }
 
 const hours = (bytesPerMinute) => {
@@ -58,15 +60,24 @@ for (const [name, make] of [
 ]) {
   record(make()); // warm-up
   const runs = Array.from({ length: RUNS }, () => record(make()));
-  results[name] = { bytesPerMinute: runs[0].bytes / MINUTES, msPerMinute: median(runs.map((r) => r.ms)) / MINUTES };
+  results[name] = {
+    bytesPerMinute: runs[0].bytes / MINUTES,
+    msPerMinute: median(runs.map((r) => r.ms)) / MINUTES,
+    p99: median(runs.map((r) => r.p99)),
+    slowest: median(runs.map((r) => r.slowest)),
+  };
 }
 
 console.log(`Recording ${MINUTES} min of 16 kHz mono audio in blocks of ${BLOCK} samples, median of ${RUNS} runs`);
 const base = results['WAV (baseline)'];
-for (const [name, { bytesPerMinute, msPerMinute }] of Object.entries(results)) {
+for (const [name, { bytesPerMinute, msPerMinute, p99, slowest }] of Object.entries(results)) {
+  console.log(`  ${name}`);
+  console.log(`    ${(bytesPerMinute / 1e6).toFixed(3)} MB a minute (${(bytesPerMinute / base.bytesPerMinute).toFixed(3)}× WAV)`);
   console.log(
-    `  ${name.padEnd(16)} ${(bytesPerMinute / 1e6).toFixed(3)} MB/min (${(bytesPerMinute / base.bytesPerMinute).toFixed(3)}× WAV)  ` +
-      `${msPerMinute.toFixed(1)} ms to encode a minute (${(msPerMinute / base.msPerMinute).toFixed(1)}× WAV, ` +
-      `${((msPerMinute / 60_000) * 100).toFixed(2)}% of real time)  longest session under 200 MB: ${hours(bytesPerMinute)}`,
+    `    ${msPerMinute.toFixed(1)} ms to encode a minute (${(msPerMinute / base.msPerMinute).toFixed(1)}× WAV, ` +
+      `${((msPerMinute / 60_000) * 100).toFixed(2)}% of real time); a block of ${((BLOCK / RATE) * 1000).toFixed(0)} ms audio: ${p99.toFixed(1)} ms at the 99th percentile, ${slowest.toFixed(1)} ms at most`,
+  );
+  console.log(
+    `    held for a 3-hour session: ${((bytesPerMinute * 180) / 1e6).toFixed(0)} MB; longest session under the 200 MB cap: ${hours(bytesPerMinute)}`,
   );
 }
