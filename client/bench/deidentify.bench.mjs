@@ -3,22 +3,11 @@
 //      replace over the same text in the same run.
 //   2. Worst cases: inputs built to make each kind of pattern backtrack, at 25 to 200 kB. A time
 //      that doubles with the size is linear; one that quadruples is not.
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { createServer } from 'vite';
+import { loadModules } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 
-const vite = await createServer({
-  configFile: false,
-  root: path.join(here, '..'),
-  logLevel: 'warn',
-  server: { middlewareMode: true, hmr: false },
-  appType: 'custom',
-});
-const { scrubIdentifiers } = await vite.ssrLoadModule('/ai/deidentify/scrub.logic.ts');
-await vite.close();
+const [{ scrubIdentifiers }] = await loadModules('/ai/deidentify/scrub.logic.ts');
 
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const time = (run) => {

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { build } from 'vite';
+import { build, createServer as createViteServer } from 'vite';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
@@ -49,5 +49,21 @@ export async function openBenchPage({ configFile, html }) {
   } catch (error) {
     await close();
     throw error;
+  }
+}
+
+/** Modules of the client (paths from its root), run in Node as they ship, for benchmarks without a page. */
+export async function loadModules(...files) {
+  const vite = await createViteServer({
+    configFile: false,
+    root: path.join(here, '..'),
+    logLevel: 'warn',
+    server: { middlewareMode: true, hmr: false },
+    appType: 'custom',
+  });
+  try {
+    return await Promise.all(files.map((file) => vite.ssrLoadModule(file)));
+  } finally {
+    await vite.close();
   }
 }

@@ -1,6 +1,21 @@
+import { Mp3Encoder } from '@breezystack/lamejs';
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useRecording, type Recording } from './recorder';
+import { extensionOf, useRecording, type Recording } from './recorder';
+import { toPcm16 } from './sampleRecorder';
+
+// The MP3 encoder as it ships, unless a test makes it refuse to start.
+const lame = vi.hoisted(() => ({ refuses: false }));
+vi.mock('@breezystack/lamejs', async (load) => {
+  const real = await load<typeof import('@breezystack/lamejs')>();
+  class Encoder extends real.Mp3Encoder {
+    constructor(channels: number, rate: number, kbps: number) {
+      if (lame.refuses) throw new Error('the encoder did not start');
+      super(channels, rate, kbps);
+    }
+  }
+  return { ...real, Mp3Encoder: Encoder };
+});
 
 // The media pieces the hook touches, small enough to say what each test gives the page.
 class FakeTrack {
@@ -88,6 +103,7 @@ beforeEach(() => {
   FakeRecorder.failStop = false;
   FakeRecorder.last = null;
   FakeRecorder.isTypeSupported = (type: string) => type === 'audio/webm';
+  lame.refuses = false;
   vi.stubGlobal('MediaRecorder', FakeRecorder);
   vi.stubGlobal('AudioContext', FakeContext);
   vi.stubGlobal('requestAnimationFrame', () => 1);
@@ -153,22 +169,58 @@ describe('useRecording', () => {
     for (const track of mic.getTracks()) expect(track.stopped).toBe(opened);
   });
 
+  /** What the encoder makes of these samples in one go, as a recording stopped at their end should hold. */
+  const oneShotMp3 = (samples: Float32Array) => {
+    const encoder = new Mp3Encoder(1, 16_000, 32);
+    return new Blob([encoder.encodeBuffer(toPcm16(samples)), encoder.flush()] as BlobPart[]).arrayBuffer();
+  };
+
+  /** Records these blocks of samples, as the audio graph hands them over, and gives the one recording made. */
+  const recordBlocks = async (blocks: ArrayLike<number>[]) => {
+    const { hook, recordings, failures } = setup();
+    await act(async () => expect(await hook.result.current.start()).toBe(true));
+    for (const block of blocks) FakeContext.last!.tap.play(Array.from(block));
+    await act(() => hook.result.current.stop());
+    expect(failures).toEqual([]);
+    expect(recordings).toHaveLength(1);
+    return recordings[0]!;
+  };
+
   it.each([
     ['whose recorder encodes none of the formats', () => (FakeRecorder.isTypeSupported = () => false)],
     ['without a recorder', () => vi.stubGlobal('MediaRecorder', undefined)],
-  ])('records WAV at the speech rate in an engine %s', async (_, arrange) => {
+  ])('records MP3 at the speech rate in an engine %s', async (_, arrange) => {
     arrange();
-    const { hook, recordings, failures } = setup();
-    await act(async () => expect(await hook.result.current.start()).toBe(true));
-    FakeContext.last!.tap.play([0, 0.5, -1, 2]);
-    FakeContext.last!.tap.play([-2]);
-    await act(() => hook.result.current.stop());
-    expect(failures).toEqual([]);
+    const recording = await recordBlocks([[0, 0.5, -1, 2], [-2]]);
     // A recorder left to pick its own format is never built: the engine may refuse it only later.
     expect(FakeRecorder.last).toBeNull();
-    expect(recordings).toHaveLength(1);
-    expect(recordings[0]!.type).toBe('audio/wav');
-    const bytes = new DataView(await recordings[0]!.blob.arrayBuffer());
+    expect(recording.type).toBe('audio/mpeg');
+    expect(recording.blob.type).toBe('audio/mpeg');
+    expect(extensionOf(recording.type)).toBe('mp3');
+    const bytes = new Uint8Array(await recording.blob.arrayBuffer());
+    // MPEG-2 layer III, 32 kbit/s, 16 kHz, one channel.
+    expect([...bytes.subarray(0, 4)].map((b) => b.toString(16))).toEqual(['ff', 'f3', '48', 'c4']);
+    expect(bytes).toEqual(new Uint8Array(await oneShotMp3(Float32Array.from([0, 0.5, -1, 2, -2]))));
+  });
+
+  it('writes an MP3 recording longer than one held part as one encoding of all its samples would', async () => {
+    FakeRecorder.isTypeSupported = () => false;
+    // 25 seconds, so the encoded audio is handed to two parts before the stop writes the rest.
+    const samples = Float32Array.from(
+      { length: Math.ceil((25 * 16_000) / 4096) * 4096 },
+      (_, i) => 0.3 * Math.sin(i / 9) + 0.1 * Math.sin(i / 97),
+    );
+    const blocks = Array.from({ length: samples.length / 4096 }, (_, i) => samples.subarray(i * 4096, (i + 1) * 4096));
+    const recording = await recordBlocks(blocks);
+    expect(new Uint8Array(await recording.blob.arrayBuffer())).toEqual(new Uint8Array(await oneShotMp3(samples)));
+  });
+
+  it('records WAV at the speech rate where the MP3 encoder will not start', async () => {
+    FakeRecorder.isTypeSupported = () => false;
+    lame.refuses = true;
+    const recording = await recordBlocks([[0, 0.5, -1, 2], [-2]]);
+    expect(recording.type).toBe('audio/wav');
+    const bytes = new DataView(await recording.blob.arrayBuffer());
     const text = (at: number) => String.fromCharCode(...new Uint8Array(bytes.buffer, at, 4));
     expect([text(0), text(8), text(36)]).toEqual(['RIFF', 'WAVE', 'data']);
     expect(bytes.getUint16(22, true)).toBe(1); // one channel
@@ -181,21 +233,23 @@ describe('useRecording', () => {
 
   it('writes a WAV recording longer than one held part whole and in order', async () => {
     FakeRecorder.isTypeSupported = () => false;
-    const { hook, recordings } = setup();
-    await act(async () => void (await hook.result.current.start()));
+    lame.refuses = true;
     // 25 seconds in blocks of 4,096 samples, each block's samples all equal to its number.
     const blocks = Math.ceil((25 * 16_000) / 4096);
-    for (let block = 0; block < blocks; block += 1) FakeContext.last!.tap.play(Array(4096).fill(block / 32_768));
-    await act(() => hook.result.current.stop());
-    const bytes = new DataView(await recordings[0]!.blob.arrayBuffer());
+    const recording = await recordBlocks(Array.from({ length: blocks }, (_, block) => Array<number>(4096).fill(block / 32_768)));
+    const bytes = new DataView(await recording.blob.arrayBuffer());
     expect(bytes.getUint32(40, true)).toBe(blocks * 4096 * 2);
     expect(bytes.getUint32(4, true)).toBe(36 + blocks * 4096 * 2);
     const blockAt = (sample: number) => bytes.getInt16(44 + sample * 2, true);
     expect([blockAt(0), blockAt(4096 * 40), blockAt(4096 * 41 - 1), blockAt(blocks * 4096 - 1)]).toEqual([0, 40, 40, blocks - 1]);
   });
 
-  it('reports an empty WAV recording instead of handing it over', async () => {
+  it.each([
+    ['MP3', false],
+    ['WAV', true],
+  ])('reports an empty %s recording instead of handing it over', async (_, refuses) => {
     FakeRecorder.isTypeSupported = () => false;
+    lame.refuses = refuses;
     const { hook, recordings, failures } = setup();
     await act(async () => void (await hook.result.current.start()));
     await act(() => hook.result.current.stop());

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { phrase, translate } from '../../core/i18n';
-import { speechAudioContext, WavRecorder } from './wavRecorder';
+import { loadMp3Encoder, sampleEncoder } from './mp3Encoder';
+import { SampleRecorder, speechAudioContext } from './sampleRecorder';
 
 export const RECORDER_TYPES = ['audio/webm;codecs=opus', 'audio/webm', 'audio/mp4', 'audio/ogg;codecs=opus'] as const;
 
@@ -8,12 +9,19 @@ export function supportedType(isSupported: (type: string) => boolean, types: rea
   return types.find((type) => isSupported(type)) ?? null;
 }
 
-export const extensionOf = (type: string) =>
-  type.includes('mp4') ? 'mp4' : type.includes('ogg') ? 'ogg' : type.includes('wav') ? 'wav' : 'webm';
+/** A recording's file extension by its type, as the speech service names the formats it reads. */
+const EXTENSIONS: readonly [RegExp, string][] = [
+  [/mp4/, 'mp4'],
+  [/ogg/, 'ogg'],
+  [/wav/, 'wav'],
+  [/mpeg|mp3/, 'mp3'],
+];
+
+export const extensionOf = (type: string) => EXTENSIONS.find(([pattern]) => pattern.test(type))?.[1] ?? 'webm';
 
 /**
  * Whether this engine can record at all: with a microphone and either a MediaRecorder or, where
- * that cannot encode, an audio graph to take the samples from (see WavRecorder).
+ * that cannot encode, an audio graph to take the samples from (see SampleRecorder).
  */
 export const canRecord = () =>
   typeof navigator !== 'undefined' &&
@@ -73,7 +81,7 @@ export function useRecording(options: RecordingOptions) {
   const [level, setLevel] = useState(0);
   const [callAudio, setCallAudio] = useState<CallAudio>('mic-only');
   const parts = useRef<Blob[]>([]);
-  const recorder = useRef<MediaRecorder | WavRecorder | null>(null);
+  const recorder = useRef<MediaRecorder | SampleRecorder | null>(null);
   const streams = useRef<MediaStream[]>([]);
   const context = useRef<AudioContext | null>(null);
   const timer = useRef<number | null>(null);
@@ -115,8 +123,8 @@ export function useRecording(options: RecordingOptions) {
       fail('unsupported');
       return false;
     }
-    // No format the service takes: the samples are written out as WAV instead. A MediaRecorder left
-    // to choose its own format may fail only once started (the desktop window's engine does).
+    // No format the service takes: the samples are encoded here instead (MP3, else WAV). A MediaRecorder
+    // left to choose its own format may fail only once started (the desktop window's engine does).
     const type = typeof MediaRecorder === 'undefined' ? null : supportedType((t) => MediaRecorder.isTypeSupported(t), types);
     let mic: MediaStream;
     try {
@@ -147,6 +155,7 @@ export function useRecording(options: RecordingOptions) {
         call = null;
       }
     }
+    const mp3 = type ? null : await loadMp3Encoder();
     try {
       const audio = type ? new AudioContext() : speechAudioContext();
       context.current = audio;
@@ -169,7 +178,9 @@ export function useRecording(options: RecordingOptions) {
         frame.current = requestAnimationFrame(tick);
       };
       tick();
-      const media = type ? new MediaRecorder(mix.stream, { mimeType: type }) : new WavRecorder(audio, mix.stream);
+      const media = type
+        ? new MediaRecorder(mix.stream, { mimeType: type })
+        : new SampleRecorder(audio, mix.stream, sampleEncoder(mp3, audio.sampleRate));
       parts.current = [];
       discard.current = false;
       media.ondataavailable = (event: { data: Blob }) => {

@@ -27,8 +27,21 @@ let driverProcess: ChildProcess | undefined;
 let speech: Server;
 let box: Sandbox;
 let driver: WebDriver;
-/** What reached the speech service: each upload's type and the size of its audio part. */
-const heard: { type: string; bytes: number }[] = [];
+/** What reached the speech service: each upload's type, file name and audio part. */
+const heard: { type: string; name: string; audio: Buffer }[] = [];
+
+/**
+ * A recording of at least `seconds` in a format the speech service reads. The window's engine encodes
+ * none itself, so its recordings are MP3 made from the samples: whole frames, and at 32 kbit/s (4 kB a
+ * second) a header alone, or a recorder that gave nothing, would be smaller.
+ */
+function expectSound(upload: { type: string; name: string; audio: Buffer }, seconds: number) {
+  expect(upload.type).toMatch(/^audio\/(webm|mp4|mpeg)$/);
+  if (upload.type !== 'audio/mpeg') return;
+  expect(upload.name).toBe('recording.mp3');
+  expect([upload.audio[0], upload.audio[1]! & 0xe0]).toEqual([0xff, 0xe0]);
+  expect(upload.audio.length).toBeGreaterThan(seconds * 4000);
+}
 
 test.beforeAll(async () => {
   test.setTimeout(120_000);
@@ -36,11 +49,13 @@ test.beforeAll(async () => {
     const parts: Buffer[] = [];
     request.on('data', (part: Buffer) => parts.push(part));
     request.on('end', () => {
-      const body = Buffer.concat(parts).toString('latin1');
-      const type = /Content-Type: (audio\/[\w.+-]+)/.exec(body)?.[1] ?? '';
-      const start = body.indexOf('RIFF');
-      const length = start >= 0 ? Buffer.from(body.slice(start + 4, start + 8), 'latin1').readUInt32LE(0) + 8 : 0;
-      heard.push({ type, bytes: length });
+      const body = Buffer.concat(parts);
+      const boundary = /boundary=(?:"([^"]+)"|([^;]+))/.exec(request.headers['content-type'] ?? '');
+      const text = body.toString('latin1');
+      const head = /filename="([^"]*)"\r\nContent-Type: (audio\/[\w.+-]+)\r\n\r\n/i.exec(text);
+      const start = head ? head.index + head[0].length : 0;
+      const end = head && boundary ? text.indexOf(`\r\n--${boundary[1] ?? boundary[2]}`, start) : start;
+      heard.push({ type: head?.[2] ?? '', name: head?.[1] ?? '', audio: body.subarray(start, Math.max(start, end)) });
       response.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify({ text: WORDS }));
     });
   });
@@ -82,9 +97,7 @@ test('a voice log recorded in the desktop window reaches the speech service and 
   await expect.poll(titles, { timeout: 10_000 }).toEqual(['Log hours']);
   await saveScreenshot(driver, 'trainee-voice-log-heard');
   expect(heard).toHaveLength(1);
-  expect(heard[0]!.type).toMatch(/^audio\/(webm|mp4|wav)$/);
-  // Two seconds or more of sound: a header alone, or a recorder that gave nothing, would be smaller.
-  if (heard[0]!.type === 'audio/wav') expect(heard[0]!.bytes).toBeGreaterThan(2 * 16_000 * 2);
+  expectSound(heard[0]!, 2);
 });
 
 test('a live session recorded in the Workspace of the desktop window is transcribed into the session notes', async () => {
@@ -100,5 +113,5 @@ test('a live session recorded in the Workspace of the desktop window is transcri
   const notes = () => driver.script<string[]>('arguments[0]([...document.querySelectorAll("textarea")].map((t) => t.value))');
   await expect.poll(notes, { timeout: 30_000 }).toContainEqual(expect.stringContaining(WORDS));
   await saveScreenshot(driver, 'workspace-live-session-transcribed');
-  expect(heard.at(-1)?.type).toMatch(/^audio\/(webm|mp4|wav)$/);
+  expectSound(heard.at(-1)!, 3);
 });

@@ -150,14 +150,18 @@ describe('transcribing a recording', () => {
     expect(heard).toEqual([]);
   });
 
-  it('sends any other recording to the speech service as a named file and takes its words', async () => {
-    expect(await transcribe(Buffer.from('opus bytes'), endpoint, 'audio/ogg;codecs=opus')).toBe(
-      'Client slept better this week.',
-    );
+  it.each([
+    ['audio/ogg;codecs=opus', 'recording.ogg'],
+    // What an engine whose own recorder encodes nothing sends: MP3 made from the samples.
+    ['audio/mpeg', 'recording.mp3'],
+    ['audio/wav', 'recording.wav'],
+  ])('sends any other recording (%s) to the speech service as a named file and takes its words', async (type, name) => {
+    expect(await transcribe(Buffer.from('recorded bytes'), endpoint, type)).toBe('Client slept better this week.');
     expect(heard).toHaveLength(1);
     expect(heard[0]!.path).toBe('/v1/audio/transcriptions');
-    expect(heard[0]!.body).toContain('filename="recording.ogg"');
-    expect(heard[0]!.body).toContain('opus bytes');
+    expect(heard[0]!.body).toContain(`filename="${name}"`);
+    expect(heard[0]!.body).toContain(`Content-Type: ${type}`);
+    expect(heard[0]!.body).toContain('recorded bytes');
     expect(heard[0]!.fields).toEqual({ model: 'whisper-1', response_format: 'json' });
   });
 
