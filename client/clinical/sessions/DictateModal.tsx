@@ -2,7 +2,7 @@ import { Alert, Badge, Button, Group, Modal, Paper, Progress, ScrollArea, Stack,
 import { useState } from 'react';
 import { translate } from '../../core/i18n';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { formatElapsed, useRecording, type Recording } from '../../ai/scribe/recorder';
+import { extensionOf, formatElapsed, useRecording, type Recording } from '../../ai/scribe/recorder';
 import { dictate, type DictationAnswer } from './api';
 
 interface Props {
@@ -23,7 +23,8 @@ export function DictateModal({ opened, onClose, patientContext, caseType, member
   const send = async (recording: Recording) => {
     setStep({ kind: 'sending' });
     const form = new FormData();
-    form.append('audio', recording.blob, 'dictation.webm');
+    // Named after what the recorder made: the desktop window records MP3, not WebM.
+    form.append('audio', recording.blob, `dictation.${extensionOf(recording.type)}`);
     form.append('patientContext', patientContext());
     form.append('caseType', caseType);
     form.append('members', JSON.stringify(members));
