@@ -8,6 +8,9 @@ declare const __NUVO_PUBLIC_WEB_ORIGIN__: string;
 /** Replaced at build time from NUVO_PUBLIC_WEB_ORIGIN (default: the service origin); see vite.config.ts. */
 declare const __NUVO_PUBLIC_WEB_ORIGIN__: string;
 
+/** Replaced at build time from NUVO_ENTITY_MODEL_ROOT (default: empty, no model); see vite.config.ts. */
+declare const __NUVO_ENTITY_MODEL_ROOT__: string;
+
 /** One language's phrase table, merged from every feature's table at build time. */
 declare module 'virtual:nuvo-phrases/*' {
   const table: Readonly<Record<string, string>>;

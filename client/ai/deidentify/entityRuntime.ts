@@ -1,0 +1,82 @@
+// The plain WebAssembly build of the ONNX runtime (see the alias in vite.config.ts), served from
+// our own origin: the runtime would otherwise fetch it from a public CDN.
+import wasmUrl from 'onnxruntime-web/ort-wasm-simd-threaded.wasm?url';
+import { ENTITY_MODEL, type EntityModel, type EntityModelLoader } from './entities';
+import { alignTokens, entitiesFromTokens, type TaggedToken } from './tokenAlign.logic';
+
+/**
+ * The entity model run by the in-page machine-learning runtime, read from a folder this machine
+ * serves: `<root>/<model id>/` holding config.json, tokenizer.json, tokenizer_config.json and
+ * onnx/model_quantized.onnx. Nothing is ever fetched from a model hub: clinical text is scrubbed
+ * here precisely so that it does not leave the machine, and the model must not either.
+ */
+
+/** Only addresses on the page's own origin; everything else is refused before it is asked. */
+function ownOriginFetch(input: string | URL, init?: RequestInit): Promise<Response> {
+  const here = typeof location === 'undefined' ? null : location;
+  let url: URL | null;
+  try {
+    url = here ? new URL(String(input), here.href) : null;
+  } catch {
+    url = null;
+  }
+  // Compared by scheme and host: the desktop window's own scheme has an opaque "origin".
+  if (!here || !url || url.protocol !== here.protocol || url.host !== here.host) {
+    return Promise.reject(new Error('the entity model is only read from this machine'));
+  }
+  return fetch(url, init);
+}
+
+interface TokenClassifier {
+  (text: string): Promise<unknown>;
+  tokenizer: {
+    tokenize(text: string, options: { add_special_tokens: boolean }): string[];
+    unk_token?: string;
+    all_special_tokens: string[];
+  };
+}
+
+function taggedTokens(output: unknown): TaggedToken[] {
+  if (!Array.isArray(output)) return [];
+  return output.filter(
+    (t): t is TaggedToken =>
+      !!t &&
+      typeof t === 'object' &&
+      typeof (t as TaggedToken).entity === 'string' &&
+      typeof (t as TaggedToken).score === 'number' &&
+      typeof (t as TaggedToken).index === 'number',
+  );
+}
+
+/** A loader for `configureEntityModel` that reads the model under `modelRoot`. */
+export function localEntityModel(modelRoot: string): EntityModelLoader {
+  return async (): Promise<EntityModel> => {
+    // Loaded on first use only: pages that never scrub never download the runtime.
+    const { env, LogLevel, pipeline } = await import('@huggingface/transformers');
+    env.logLevel = LogLevel.ERROR;
+    env.allowRemoteModels = false;
+    env.allowLocalModels = true;
+    env.localModelPath = modelRoot;
+    env.fetch = ownOriginFetch;
+    // The files come from our own origin, where the ordinary HTTP cache already keeps them; a
+    // second copy in the Cache API would outlive an updated model under the same address.
+    env.useBrowserCache = false;
+    env.useWasmCache = false;
+    const wasm = env.backends.onnx.wasm;
+    if (wasm) wasm.wasmPaths = { wasm: new URL(wasmUrl, import.meta.url).href };
+
+    const classify = (await pipeline(ENTITY_MODEL.task, ENTITY_MODEL.model, {
+      dtype: ENTITY_MODEL.quantized ? 'q8' : 'fp32',
+      local_files_only: true,
+    })) as unknown as TokenClassifier;
+    const { tokenizer } = classify;
+    const vocab = { unknown: tokenizer.unk_token ?? '[UNK]', special: tokenizer.all_special_tokens };
+
+    return async (chunk) => {
+      const tagged = taggedTokens(await classify(chunk));
+      if (tagged.length === 0) return [];
+      const tokens = tokenizer.tokenize(chunk, { add_special_tokens: true });
+      return entitiesFromTokens(tagged, tokens, alignTokens(chunk, tokens, vocab));
+    };
+  };
+}
