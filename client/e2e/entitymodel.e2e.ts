@@ -64,6 +64,9 @@ const test = base.extend<object, { modelService: string }>({
   baseURL: async ({ modelService }, provide) => provide(modelService),
 });
 
+// Both tests in one worker, so the build above is made once.
+test.describe.configure({ mode: 'default' });
+
 test('pasted text is scrubbed by the entity model as well as the patterns, all in the page', async ({ page, baseURL }) => {
   const outside: string[] = [];
   page.on('request', (request) => {
@@ -96,4 +99,16 @@ test('pasted text is scrubbed by the entity model as well as the patterns, all i
     ]),
   );
   expect(outside).toEqual([]);
+});
+
+test('without the weights the page says "basic scrub active" and the patterns still scrub', async ({ page }) => {
+  await page.route('**/models/**/*.onnx', (route) => route.fulfill({ status: 404, body: 'Not found' }));
+  await signIn(page, 'trainee@demo.nuvo.test');
+  await expect(page).not.toHaveURL(/\/login/);
+  await page.goto('/m/paste');
+  await page.getByLabel('Pasted text').fill('Seen by Okafor in Fresno on 03/14/2024, call 555-123-4567.');
+  await expect(page.getByText('basic scrub active')).toBeVisible();
+  await expect(page.getByTestId('scrub-preview')).toHaveText('Seen by Okafor in Fresno on [DATE], call [PHONE].');
+  await page.getByRole('button', { name: 'Build chart with Nuvo' }).click();
+  await expect(page.getByRole('heading', { name: 'Review the chart draft' })).toBeVisible();
 });
