@@ -78,8 +78,16 @@ test('pasted text is scrubbed by the entity model as well as the patterns, all i
       modelFiles.push(`${response.status()} ${new URL(response.url()).pathname}`);
   });
 
+  const runtimeFiles: string[] = [];
+  page.on('request', (request) => {
+    if (/transformers|entityRuntime|\.wasm$/.test(new URL(request.url()).pathname)) runtimeFiles.push(request.url());
+  });
+
   await signIn(page, 'trainee@demo.nuvo.test');
   await expect(page).not.toHaveURL(/\/login/);
+  await expect(page.getByRole('navigation', { name: 'Workspace navigation' })).toBeVisible();
+  // Pages that never scrub never load the runtime or its WebAssembly.
+  expect(runtimeFiles).toEqual([]);
   await page.goto('/m/paste');
   await page.getByLabel('Pasted text').fill('Seen by Okafor at Valley Clinic in Fresno on 03/14/2024. Okafor met Zoë in Lima.');
 
@@ -99,6 +107,7 @@ test('pasted text is scrubbed by the entity model as well as the patterns, all i
     ]),
   );
   expect(outside).toEqual([]);
+  expect(runtimeFiles.length).toBeGreaterThan(0);
 });
 
 test('without the weights the page says "basic scrub active" and the patterns still scrub', async ({ page }) => {
