@@ -197,7 +197,8 @@ export function writeTinyNerModel(root: string): TinyNerModel {
   json('tokenizer_config.json', {
     tokenizer_class: 'BertTokenizer',
     do_lower_case: false,
-    model_max_length: 512,
+    // Far below a real model's 512, so that tests meet the limit with short texts.
+    model_max_length: 64,
     cls_token: '[CLS]',
     sep_token: '[SEP]',
     pad_token: '[PAD]',

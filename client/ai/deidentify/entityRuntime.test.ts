@@ -43,7 +43,7 @@ describe('the entity runtime over a model on this machine', () => {
     expect(network).not.toHaveBeenCalled();
   });
 
-  test('a long text is read chunk by chunk with offsets into each chunk', async () => {
+  test("a long text is read in chunks, each within the model's sequence limit, at the right offsets", async () => {
     configureEntityModel(localEntityModel(freshModel().root));
     const text = `${'Okafor was calm. '.repeat(90)}\n\nSeen in Lima by Okafor.`;
     const result = await deidentifyText(text);

@@ -1,7 +1,7 @@
 // The plain WebAssembly build of the ONNX runtime (see the alias in vite.config.ts), served from
 // our own origin: the runtime would otherwise fetch it from a public CDN.
 import wasmUrl from 'onnxruntime-web/ort-wasm-simd-threaded.wasm?url';
-import { ENTITY_MODEL, type EntityModel, type EntityModelLoader } from './entities';
+import { ENTITY_MODEL, type EntityModel, type EntityModelLoader, type RawEntity } from './entities';
 import { alignTokens, entitiesFromTokens, type TaggedToken } from './tokenAlign.logic';
 
 /**
@@ -33,6 +33,7 @@ interface TokenClassifier {
     tokenize(text: string, options: { add_special_tokens: boolean }): string[];
     unk_token?: string;
     all_special_tokens: string[];
+    model_max_length: number;
   };
 }
 
@@ -46,6 +47,16 @@ function taggedTokens(output: unknown): TaggedToken[] {
       typeof (t as TaggedToken).score === 'number' &&
       typeof (t as TaggedToken).index === 'number',
   );
+}
+
+/** Where to halve a text: the white space nearest its middle, else the middle itself. */
+export function halfway(text: string): number {
+  const middle = Math.floor(text.length / 2);
+  for (let d = 0; d < middle; d += 1) {
+    if (/\s/.test(text[middle - d] ?? '')) return middle - d;
+    if (/\s/.test(text[middle + d] ?? '')) return middle + d;
+  }
+  return middle;
 }
 
 /** A loader for `configureEntityModel` that reads the model under `modelRoot`. */
@@ -72,11 +83,23 @@ export function localEntityModel(modelRoot: string): EntityModelLoader {
     const { tokenizer } = classify;
     const vocab = { unknown: tokenizer.unk_token ?? '[UNK]', special: tokenizer.all_special_tokens };
 
-    return async (chunk) => {
-      const tagged = taggedTokens(await classify(chunk));
+    const limit = tokenizer.model_max_length;
+    // The runtime silently cuts a text longer than the model's sequence limit, and the names
+    // past the cut would stay in a text reported as scrubbed: such a text is read in halves.
+    const find = async (text: string, offset: number): Promise<RawEntity[]> => {
+      const tokens = tokenizer.tokenize(text, { add_special_tokens: true });
+      if (tokens.length > limit && text.length > 1) {
+        const cut = halfway(text);
+        return [...(await find(text.slice(0, cut), offset)), ...(await find(text.slice(cut), offset + cut))];
+      }
+      const tagged = taggedTokens(await classify(text));
       if (tagged.length === 0) return [];
-      const tokens = tokenizer.tokenize(chunk, { add_special_tokens: true });
-      return entitiesFromTokens(tagged, tokens, alignTokens(chunk, tokens, vocab));
+      return entitiesFromTokens(tagged, tokens, alignTokens(text, tokens, vocab)).map((entity) => ({
+        ...entity,
+        start: (entity.start ?? 0) + offset,
+        end: (entity.end ?? 0) + offset,
+      }));
     };
+    return (chunk) => find(chunk, 0);
   };
 }
