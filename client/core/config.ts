@@ -17,10 +17,3 @@ export const PUBLIC_WEB_ORIGIN: string = __NUVO_PUBLIC_WEB_ORIGIN__;
  * service serves the browser edition too, so its host is the one known here.
  */
 export const PRODUCT_WEB_HOSTS: readonly string[] = [new URL(SERVICE_ORIGIN).hostname.toLowerCase()];
-
-/**
- * Folder on the page's own origin holding the de-identification entity model, one folder per
- * model identifier (NUVO_ENTITY_MODEL_ROOT, e.g. "/models/"); empty when the build ships none,
- * and then scrubbing is the pattern pass alone.
- */
-export const ENTITY_MODEL_ROOT: string = __NUVO_ENTITY_MODEL_ROOT__;
