@@ -1,12 +1,10 @@
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createServer, type AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { test as base, expect } from '@playwright/test';
 import { build } from 'vite';
-import { signIn } from './support';
+import { signIn, startOwnService } from './support';
 import { writeTinyNerModel } from './tinyNerModel';
 
 /**
@@ -30,33 +28,9 @@ const test = base.extend<object, { modelService: string }>({
         delete process.env.NUVO_ENTITY_MODEL_ROOT;
       }
       writeTinyNerModel(path.join(dist, 'models'));
-      const port = await new Promise<number>((resolve) => {
-        const probe = createServer().listen(0, '127.0.0.1', () => {
-          const { port: free } = probe.address() as AddressInfo;
-          probe.close(() => resolve(free));
-        });
-      });
-      const service = spawn(
-        process.execPath,
-        [
-          path.resolve(clientDir, '..', 'devservice', 'dist', 'main.js'),
-          ...['--host', '127.0.0.1', '--port', String(port), '--db', ':memory:', '--demo'],
-          ...['--outbox', process.env.NUVO_E2E_OUTBOX ?? tmpdir(), '--client-dist', dist, '--log-level', 'warn'],
-        ],
-        { stdio: 'ignore' },
-      );
-      const baseURL = `http://127.0.0.1:${port}`;
-      for (let tries = 0; ; tries += 1) {
-        const up = await fetch(`${baseURL}/api/health`).then(
-          (r) => r.ok,
-          () => false,
-        );
-        if (up) break;
-        if (tries > 150) throw new Error('the entity model test’s service did not start');
-        await new Promise((resolve) => setTimeout(resolve, 200));
-      }
+      const { baseURL, stop } = await startOwnService(['--client-dist', dist]);
       await provide(baseURL);
-      service.kill();
+      stop();
       rmSync(dist, { recursive: true, force: true });
     },
     { scope: 'worker', timeout: 180_000 },
