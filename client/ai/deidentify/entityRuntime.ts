@@ -69,10 +69,8 @@ export function localEntityModel(modelRoot: string): EntityModelLoader {
     env.allowLocalModels = true;
     env.localModelPath = modelRoot;
     env.fetch = ownOriginFetch;
-    // The files come from our own origin, where the ordinary HTTP cache already keeps them; a
-    // second copy in the Cache API would outlive an updated model under the same address.
-    env.useBrowserCache = false;
-    env.useWasmCache = false;
+    // Only the binary is named: the loader script is bundled with the runtime, and naming it
+    // would have the runtime import it from a blob: address the page's script policy refuses.
     const wasm = env.backends.onnx.wasm;
     if (wasm) wasm.wasmPaths = { wasm: new URL(wasmUrl, import.meta.url).href };
 
