@@ -33,6 +33,9 @@ const CONTINUATION = '##';
  * the cased ones; matching without both is right for either, since the order of pieces is fixed.
  */
 function fold(codePoint: string): string {
+  const c = codePoint.charCodeAt(0);
+  // Plain ASCII, nearly all of a clinical note, needs no Unicode normalisation.
+  if (codePoint.length === 1 && c < 128) return c >= 65 && c <= 90 ? String.fromCharCode(c + 32) : codePoint;
   return codePoint.normalize('NFD').toLowerCase().normalize('NFD').replace(/\p{M}/gu, '');
 }
 
@@ -46,10 +49,12 @@ function foldEach(text: string): string {
 function isPunctuation(ch: string): boolean {
   const c = ch.codePointAt(0) ?? 0;
   if ((c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126)) return true;
-  return /\p{P}/u.test(ch);
+  return c >= 128 && /\p{P}/u.test(ch);
 }
 
-const IDEOGRAPH = /\p{Script=Han}/u;
+const HAN = /\p{Script=Han}/u;
+/** CJK ideographs, which the pre-tokenizer makes words of one character each. */
+const isIdeograph = (ch: string) => ch >= '\u3400' && HAN.test(ch);
 const SPACE = /\s/u;
 // Control and format characters (zero-width joiners, soft hyphens...) are dropped before
 // tokenizing, so they sit inside words without splitting them.
@@ -67,7 +72,11 @@ function foldText(text: string): Folded {
   let at = 0;
   for (const cp of text) {
     const next = at + cp.length;
-    const folded = SPACE.test(cp) ? ' ' : DROPPED.test(cp) ? '' : fold(cp);
+    const c = cp.charCodeAt(0);
+    const ascii = cp.length === 1 && c < 128;
+    const space = ascii ? c === 32 || (c >= 9 && c <= 13) : SPACE.test(cp);
+    const dropped = ascii ? c < 32 || c === 127 : DROPPED.test(cp);
+    const folded = space ? ' ' : dropped ? '' : fold(cp);
     for (let i = 0; i < folded.length; i += 1) {
       out.from.push(at);
       out.to.push(next);
@@ -96,11 +105,11 @@ export function alignTokens(text: string, tokens: readonly string[], vocab: Toke
   };
   const unitEnd = (from: number): number => {
     const first = String.fromCodePoint(f.text.codePointAt(from) ?? 0);
-    if (isPunctuation(first) || IDEOGRAPH.test(first)) return from + first.length;
+    if (isPunctuation(first) || isIdeograph(first)) return from + first.length;
     let end = from;
     while (end < f.text.length) {
       const ch = String.fromCodePoint(f.text.codePointAt(end) ?? 0);
-      if (ch === ' ' || isPunctuation(ch) || IDEOGRAPH.test(ch)) break;
+      if (ch === ' ' || isPunctuation(ch) || isIdeograph(ch)) break;
       end += ch.length;
     }
     return end;
