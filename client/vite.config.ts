@@ -4,6 +4,7 @@ import { defineConfig } from 'vitest/config';
 import {
   buildInfoPlugin,
   phraseTablesPlugin,
+  resolveEntityModelRoot,
   resolvePublicWebOrigin,
   resolveServiceOrigin,
   scriptNoncePlugin,
@@ -17,6 +18,13 @@ export default defineConfig({
   define: {
     __NUVO_SERVICE_ORIGIN__: JSON.stringify(resolveServiceOrigin(process.env)),
     __NUVO_PUBLIC_WEB_ORIGIN__: JSON.stringify(resolvePublicWebOrigin(process.env)),
+    __NUVO_ENTITY_MODEL_ROOT__: JSON.stringify(resolveEntityModelRoot(process.env)),
+  },
+  resolve: {
+    // The entity model runs on the CPU build of the ONNX runtime: the GPU-capable one the
+    // transformers runtime asks for needs a WebAssembly file twice the size, for a GPU path the
+    // model never takes.
+    alias: [{ find: /^onnxruntime-web\/webgpu$/, replacement: 'onnxruntime-web/wasm' }],
   },
   server: {
     port: 3000,

@@ -3,11 +3,16 @@
 //      replace over the same text in the same run.
 //   2. Worst cases: inputs built to make each kind of pattern backtrack, at 25 to 200 kB. A time
 //      that doubles with the size is linear; one that quadruples is not.
+//   3. Placing the entity model's word pieces on the text (the model itself is not run), on the
+//      same note, against scrubIdentifiers in the same run; and on pieces that never match.
 import { loadModules } from './harness.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 
-const [{ scrubIdentifiers }] = await loadModules('/ai/deidentify/scrub.logic.ts');
+const [{ scrubIdentifiers }, { alignTokens, entitiesFromTokens }] = await loadModules(
+  '/ai/deidentify/scrub.logic.ts',
+  '/ai/deidentify/tokenAlign.logic.ts',
+);
 
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const time = (run) => {
@@ -85,3 +90,21 @@ for (const [name, re] of [
   });
   console.log(`${name} ${t.map((v) => v.toFixed(2).padStart(8)).join(' /')}`);
 }
+
+// WordPiece-like tokens for a text: words and punctuation, long words cut into "##" pieces, in
+// lower case as an uncased model would give them.
+const wordPieces = (text) =>
+  (text.match(/[\p{L}\p{N}]+|[^\s\p{L}\p{N}]/gu) ?? []).flatMap((word) => {
+    const pieces = [];
+    for (let i = 0; i < word.length; i += 4) pieces.push((i === 0 ? '' : '##') + word.slice(i, i + 4).toLowerCase());
+    return pieces;
+  });
+const vocab = { unknown: '[UNK]', special: ['[CLS]', '[SEP]', '[UNK]'] };
+const tokens = ['[CLS]', ...wordPieces(note), '[SEP]'];
+const tagged = tokens.flatMap((token, index) => (index % 7 === 1 ? [{ index, entity: 'B-PER', score: 0.9 }] : []));
+const place = time(() => entitiesFromTokens(tagged, tokens, alignTokens(note, tokens, vocab)));
+console.log(`\nplacing ${tokens.length} word pieces (${tagged.length} tagged) on the ${mb.toFixed(2)} MB note, median of ${RUNS} runs`);
+console.log(`  alignTokens + entitiesFromTokens: ${place.toFixed(1)} ms; ratio to scrubIdentifiers: ${(place / scrub).toFixed(2)}`);
+const strangers = note.split(/\s+/).map((word) => `${word}x`);
+const lost = time(() => alignTokens(note, strangers, vocab));
+console.log(`  every word a mismatch (each given up on, then skipped): ${lost.toFixed(1)} ms; ratio: ${(lost / scrub).toFixed(2)}`);

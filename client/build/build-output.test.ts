@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -45,5 +45,10 @@ describe('production build', () => {
     const worker = read('sw.js');
     expect(worker).toContain("'nuvo-' + 'c0ffee123456'");
     expect(worker).not.toContain('__NUVO_BUILD_COMMIT__');
+  });
+
+  it('a build told of no entity model ships none of its runtime', () => {
+    const assets = readdirSync(join(outDir, 'assets'));
+    expect(assets.filter((name) => /\.wasm$|^transformers|^entityRuntime/.test(name))).toEqual([]);
   });
 });

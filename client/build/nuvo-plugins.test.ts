@@ -5,6 +5,7 @@ import {
   checkEntryDocument,
   resolveBuildCommit,
   resolveBuildTime,
+  resolveEntityModelRoot,
   resolvePublicWebOrigin,
   resolveServiceOrigin,
   stampServiceWorker,
@@ -88,6 +89,22 @@ describe('build settings', () => {
   it('rejects a public web origin that is not http(s)', () => {
     expect(() => resolvePublicWebOrigin({ NUVO_PUBLIC_WEB_ORIGIN: 'nuvo://localhost' })).toThrow(/NUVO_PUBLIC_WEB_ORIGIN/);
   });
+
+  it.each([
+    [{}, ''],
+    [{ NUVO_ENTITY_MODEL_ROOT: ' ' }, ''],
+    [{ NUVO_ENTITY_MODEL_ROOT: '/models' }, '/models/'],
+    [{ NUVO_ENTITY_MODEL_ROOT: '/local/models/' }, '/local/models/'],
+  ])('entity model root from %o is %j', (env, expected) => {
+    expect(resolveEntityModelRoot(env)).toBe(expected);
+  });
+
+  it.each(['https://cdn.example.test/models/', '//cdn.example.test/models/', 'models/', '/models/../api/', '/models?v=1', '/my models/'])(
+    "rejects entity model root %s: only a path on the page's own origin",
+    (value) => {
+      expect(() => resolveEntityModelRoot({ NUVO_ENTITY_MODEL_ROOT: value })).toThrow(/NUVO_ENTITY_MODEL_ROOT/);
+    },
+  );
 
   it('takes the commit from the environment, else git, else "dev"', () => {
     expect(resolveBuildCommit({ NUVO_BUILD_COMMIT: 'a1b2c3' }, '/')).toBe('a1b2c3');

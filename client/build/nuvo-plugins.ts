@@ -130,6 +130,27 @@ export function resolvePublicWebOrigin(env: NodeJS.ProcessEnv): string {
   return resolveOrigin('NUVO_PUBLIC_WEB_ORIGIN', env.NUVO_PUBLIC_WEB_ORIGIN, resolveServiceOrigin(env));
 }
 
+/**
+ * Where the page reads the de-identification entity model from (NUVO_ENTITY_MODEL_ROOT): a
+ * folder on the page's own origin that holds one folder per model identifier. Empty (the
+ * default) means no model, and scrubbing stays with its patterns. Only a plain absolute path is
+ * taken: the model must come from the machine serving the page, never from another host.
+ */
+export function resolveEntityModelRoot(env: NodeJS.ProcessEnv): string {
+  const raw = env.NUVO_ENTITY_MODEL_ROOT?.trim() ?? '';
+  if (raw === '') return '';
+  const segments = raw.split('/').slice(1);
+  const plain =
+    raw.startsWith('/') &&
+    !raw.startsWith('//') &&
+    /^[A-Za-z0-9._~/-]+$/.test(raw) &&
+    !segments.some((segment) => segment === '.' || segment === '..');
+  if (!plain) {
+    throw new Error(`NUVO_ENTITY_MODEL_ROOT must be a path on the page's own origin such as /models/; got ${JSON.stringify(raw)}`);
+  }
+  return raw.endsWith('/') ? raw : `${raw}/`;
+}
+
 function listFiles(dir: string): string[] {
   return readdirSync(dir).flatMap((name) => {
     const path = join(dir, name);

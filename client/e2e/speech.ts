@@ -1,12 +1,12 @@
-import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { createServer as createHttpServer } from 'node:http';
-import { createServer, type AddressInfo } from 'node:net';
+import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { test } from '@playwright/test';
 import { CHROMIUM } from './chromium';
+import { startOwnService } from './support';
 
 /** Two seconds of a 440 Hz tone, 16-bit mono WAV: what the fake microphone plays. */
 function toneWav(): Buffer {
@@ -104,35 +104,13 @@ export function withSpeechService(words: string, turns?: { speaker: string; text
         });
         await new Promise<void>((resolve) => speech.listen(0, '127.0.0.1', resolve));
         const speechPort = (speech.address() as AddressInfo).port;
-        const port = await new Promise<number>((resolve) => {
-          const probe = createServer().listen(0, '127.0.0.1', () => {
-            const { port: free } = probe.address() as AddressInfo;
-            probe.close(() => resolve(free));
-          });
-        });
         const here = path.dirname(fileURLToPath(import.meta.url));
-        const service = spawn(
-          process.execPath,
-          [
-            path.resolve(here, '..', '..', 'devservice', 'dist', 'main.js'),
-            ...['--host', '127.0.0.1', '--port', String(port), '--db', ':memory:', '--demo'],
-            ...['--outbox', process.env.NUVO_E2E_OUTBOX ?? tmpdir(), '--client-dist', path.resolve(here, '..', 'dist')],
-            ...['--speech-endpoint', `http://127.0.0.1:${speechPort}`, '--log-level', 'warn'],
-          ],
-          { stdio: 'ignore' },
-        );
-        const baseURL = `http://127.0.0.1:${port}`;
-        for (let tries = 0; ; tries += 1) {
-          const up = await fetch(`${baseURL}/api/health`).then(
-            (r) => r.ok,
-            () => false,
-          );
-          if (up) break;
-          if (tries > 150) throw new Error('the speech test’s service did not start');
-          await new Promise((resolve) => setTimeout(resolve, 200));
-        }
+        const { baseURL, stop } = await startOwnService([
+          ...['--client-dist', path.resolve(here, '..', 'dist')],
+          ...['--speech-endpoint', `http://127.0.0.1:${speechPort}`],
+        ]);
         await provide({ baseURL, recordings });
-        service.kill();
+        stop();
         await new Promise((resolve) => speech.close(resolve));
       },
       { scope: 'worker' },

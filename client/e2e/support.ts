@@ -1,5 +1,9 @@
+import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
+import { createServer, type AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { expect, type APIRequestContext, type Page } from '@playwright/test';
 
 /** A browser names its page's origin on every write; the service refuses cookie writes without one. */
@@ -150,4 +154,39 @@ export async function newCoupleCase(page: Page): Promise<number> {
     ],
   });
   return created.case.id;
+}
+
+/**
+ * A service of the test's own beside the run's shared one (demo data, in memory), for tests that
+ * need it started differently: `args` are added to its command line, e.g. another client build.
+ */
+export async function startOwnService(args: string[]): Promise<{ baseURL: string; stop: () => void }> {
+  const port = await new Promise<number>((resolve) => {
+    const probe = createServer().listen(0, '127.0.0.1', () => {
+      const { port: free } = probe.address() as AddressInfo;
+      probe.close(() => resolve(free));
+    });
+  });
+  const here = path.dirname(fileURLToPath(import.meta.url));
+  const service = spawn(
+    process.execPath,
+    [
+      path.resolve(here, '..', '..', 'devservice', 'dist', 'main.js'),
+      ...['--host', '127.0.0.1', '--port', String(port), '--db', ':memory:', '--demo'],
+      ...['--outbox', process.env.NUVO_E2E_OUTBOX ?? tmpdir(), '--log-level', 'warn'],
+      ...args,
+    ],
+    { stdio: 'ignore' },
+  );
+  const baseURL = `http://127.0.0.1:${port}`;
+  for (let tries = 0; ; tries += 1) {
+    const up = await fetch(`${baseURL}/api/health`).then(
+      (r) => r.ok,
+      () => false,
+    );
+    if (up) break;
+    if (tries > 150) throw new Error(`the test's own service did not start on ${baseURL}`);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+  return { baseURL, stop: () => service.kill() };
 }
