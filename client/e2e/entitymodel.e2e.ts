@@ -71,7 +71,7 @@ test('pasted text is scrubbed by the entity model as well as the patterns, all i
   await expect(page.getByText('basic scrub active')).toHaveCount(0);
   await expect(page.getByText('Loading smart de-identification… (one-time download)')).toHaveCount(0);
   await expect(page.getByText(/^Preview after scrubbing - 6 identifiers removed\./)).toBeVisible();
-  await page.screenshot({ path: '/work/notes/shots/nermodel/chart-import-model-ready.png', fullPage: true });
+  await page.screenshot({ path: test.info().outputPath('chart-import-model-ready.png'), fullPage: true });
 
   expect(modelFiles).toEqual(
     expect.arrayContaining([
