@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect, test } from '@playwright/test';
+import { writeTinyNerModel } from '../tinyNerModel';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const clientDir = path.resolve(here, '..', '..');
@@ -57,14 +58,19 @@ export async function servicePort(): Promise<number> {
   return port;
 }
 
+const ENTITY_MODEL_ROOT = '/models/';
+
 /** A test build of the program (automation allowed) whose client talks to the given origin. */
 export function buildDesktop(origin: string): string {
   const dist = clientDist;
   const hostBuild = path.join(buildDir, 'host');
-  const env = { ...process.env, NUVO_SERVICE_ORIGIN: origin };
+  // The test program carries a tiny generated entity model in its own pages, as a deployment
+  // would carry the real one, so the window's scrub runs the real runtime from its own origin.
+  const env = { ...process.env, NUVO_SERVICE_ORIGIN: origin, NUVO_ENTITY_MODEL_ROOT: ENTITY_MODEL_ROOT };
   const run = (file: string, args: string[], cwd = repoDir) =>
     execFileSync(file, args, { cwd, env, stdio: ['ignore', 'ignore', 'inherit'] });
   run('npx', ['vite', 'build', '--outDir', dist, '--emptyOutDir', '--logLevel', 'error'], clientDir);
+  writeTinyNerModel(path.join(dist, ...ENTITY_MODEL_ROOT.split('/').filter(Boolean)));
   run('cmake', [
     '-S',
     'host',

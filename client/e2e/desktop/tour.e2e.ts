@@ -169,6 +169,26 @@ async function openWeek(): Promise<void> {
   await expect.poll(() => page<boolean>('arguments[0](!!document.querySelector("[data-testid=week-grid]"))')).toBe(true);
 }
 
+/**
+ * The smart scrub in the window: the test program carries a tiny generated entity model, which
+ * alone knows these names, place and organisation; the patterns take only the date.
+ */
+async function scrubWithModel(): Promise<void> {
+  await page(
+    `[...document.querySelectorAll('textarea')]
+       .find((t) => [...t.labels].some((l) => l.textContent.trim() === 'Pasted text'))
+       ?.setAttribute('data-tour-paste', '');
+     arguments[0]();`,
+  );
+  await driver.type('textarea[data-tour-paste]', 'Seen by Okafor at Valley Clinic in Fresno on 03/14/2024.');
+  await soft
+    .poll(() => page<string>('arguments[0](document.querySelector("[data-testid=scrub-preview]")?.textContent ?? "")'), {
+      message: 'the entity model scrubs in the window',
+      timeout: 60_000,
+    })
+    .toBe('Seen by [NAME] at [ORGANIZATION] in [ADDRESS] on [DATE].');
+}
+
 const ROLES: Record<string, Role> = {
   licensed: {
     email: 'licensed@demo.nuvo.test',
@@ -196,7 +216,7 @@ const ROLES: Record<string, Role> = {
       { shot: 'schedule-week', path: '/schedule', heading: 'Schedule', then: openWeek },
       { shot: 'schedule-month', path: '/schedule', heading: 'Schedule', then: () => choose('Month') },
       { shot: 'appointment-editor', path: '/schedule', heading: 'Schedule', then: openEditor },
-      { shot: 'chart-import', path: '/m/paste', heading: 'Bring a client in from your EHR' },
+      { shot: 'chart-import', path: '/m/paste', heading: 'Bring a client in from your EHR', then: scrubWithModel },
       { shot: 'settings', path: '/settings', heading: 'Settings' },
       // Last: the panel stays open over whatever page comes next.
       { shot: 'assistant-panel', path: '/dashboard', heading: /Lena/, then: openAssistant },
