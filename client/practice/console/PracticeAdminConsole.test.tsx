@@ -98,7 +98,7 @@ describe('practice console, Today', () => {
     expect(await screen.findByText('60')).toBeInTheDocument();
     expect(tile('Active members')).toHaveTextContent('4');
     expect(tile('Clients')).toHaveAttribute('href', '/practice-admin/clients');
-    expect(await screen.findByRole('link', { name: 'New booking requests' })).toHaveTextContent('3');
+    expect(await screen.findByRole('region', { name: 'New booking requests' })).toHaveTextContent('3');
     expect(screen.getByRole('link', { name: 'Open Front Desk ->' })).toHaveAttribute('href', '/practice-admin/front-desk');
     expect(await screen.findByRole('link', { name: 'Intake queue' })).toHaveTextContent('9');
     expect(await screen.findByRole('link', { name: 'Pending co-signs' })).toHaveTextContent('2');
@@ -153,12 +153,12 @@ describe('practice console, Today', () => {
     expect(await screen.findByText(/No brief for today yet/)).toBeInTheDocument();
     expect(await screen.findByText(/No drafts waiting/)).toBeInTheDocument();
     expect(await screen.findByText(/No intakes waiting/)).toBeInTheDocument();
-    expect(await screen.findByRole('link', { name: 'New booking requests' })).toHaveTextContent('0');
+    expect(await screen.findByRole('region', { name: 'New booking requests' })).toHaveTextContent('0');
   });
 
   it('keeps a solo practice to its own tiles and hides the group tools', async () => {
     const service = open({ account: SOLO_OWNER, 'GET /practice': json({ ...PRACTICE, member_count: 1 }) });
-    expect(await screen.findByRole('link', { name: 'New booking requests' })).toBeInTheDocument();
+    expect(await screen.findByRole('region', { name: 'New booking requests' })).toBeInTheDocument();
     expect(screen.getByText('Group tools are hidden for this solo practice')).toBeInTheDocument();
     expect(screen.queryByRole('link', { name: 'Intake queue' })).not.toBeInTheDocument();
     expect(screen.queryByRole('region', { name: 'Needs you' })).not.toBeInTheDocument();

@@ -37,19 +37,22 @@ function figure<T>(query: UseQueryResult<T>, pick: (data: T) => unknown): number
   return typeof value === 'number' && Number.isFinite(value) ? value : null;
 }
 
-/** A tile that shows a skeleton while its call is out, then the figure (or "Unknown"). */
+/**
+ * A tile that shows a skeleton while its call is out, then the figure (or "Unknown"). A tile with
+ * a link of its own below the figure is not a link itself, so the two never nest.
+ */
 function Tile({
   query,
   label,
   value,
   to,
-  footer,
+  link,
 }: {
   query: UseQueryResult;
   label: string;
   value: number | null;
   to?: string;
-  footer?: ReactNode;
+  link?: { to: string; label: string };
 }) {
   if (query.isPending) {
     return (
@@ -58,11 +61,25 @@ function Tile({
       </Card>
     );
   }
+  if (!link) return <Metric label={label} value={value} to={to} />;
   return (
-    <Stack gap={4} h="100%">
-      <Metric label={label} value={value} to={to} />
-      {footer}
-    </Stack>
+    <Card withBorder radius="lg" padding="md" h="100%" component="section" aria-label={label}>
+      <Text size="xs" tt="uppercase" fw={700} c="dimmed">
+        {label}
+      </Text>
+      {value === null ? (
+        <Text fz={20} fw={600} c="dimmed" mt={4}>
+          {translate('Unknown')}
+        </Text>
+      ) : (
+        <Text fz={28} fw={700} mt={2} lh={1.2}>
+          {value}
+        </Text>
+      )}
+      <Anchor component={Link} to={link.to} size="sm" fw={600} mt="auto" pt={4}>
+        {link.label}
+      </Anchor>
+    </Card>
   );
 }
 
@@ -71,7 +88,7 @@ const errorText = (error: unknown, fallback: string) => (error instanceof Error 
 function StatusBadge({ row }: { row: UtilizationRow }) {
   const status = STATUS_LABELS[utilizationStatus(row)];
   return (
-    <Badge variant="light" color={status.color}>
+    <Badge variant="light" color={status.color} style={{ flexShrink: 0 }}>
       {translate(status.label)}
     </Badge>
   );
@@ -88,8 +105,8 @@ function UtilizationTable({ rows, mobile }: { rows: UtilizationRow[]; mobile: bo
     return (
       <Stack gap="xs" aria-label={translate('Clinician utilization')}>
         {rows.map((row, index) => (
-          <Group key={index} justify="space-between" wrap="nowrap" py={4}>
-            <Stack gap={0} style={{ minWidth: 0 }}>
+          <Group key={index} justify="space-between" wrap="nowrap" py={4} align="flex-start">
+            <Stack gap={0} style={{ minWidth: 0, flex: 1 }}>
               <Text fw={600} truncate>
                 <ServiceText>{clinicianName(row)}</ServiceText>
               </Text>
@@ -336,12 +353,7 @@ export function TodaySection({ group, mobile }: { group: boolean; mobile: boolea
           query={inquiries}
           label={translate('New booking requests')}
           value={figure(inquiries, (n) => n)}
-          to={frontDesk}
-          footer={
-            <Anchor component={Link} to={frontDesk} size="sm" fw={600} px={4}>
-              {translate('Open Front Desk ->')}
-            </Anchor>
-          }
+          link={{ to: frontDesk, label: translate('Open Front Desk ->') }}
         />
         {group && (
           <Tile

@@ -290,5 +290,11 @@ describe('the demo practice', () => {
     const admin = await bearerFor(app, 'staff@demo.nuvo.test');
     const staffFigures = await app.inject({ method: 'GET', url: '/api/practice/dashboard', headers: admin });
     expect(staffFigures.json().total_patients).toBe(figures.total_patients);
+    // Staff co-sign nothing: they see what the practice's supervisors owe, without the notes.
+    const owed = (await app.inject({ method: 'GET', url: '/api/practice/cosigns', headers: admin })).json().pending;
+    expect(owed).toHaveLength(2);
+    expect(owed[0]).toMatchObject({ clinician_name: 'Amir Haddad', cosigner_name: 'Omar Reyes' });
+    expect(owed[0]).not.toHaveProperty('preview');
+    expect((await get('/practice/ai/brief')).text).toContain('2 notes wait for co-signature');
   });
 });

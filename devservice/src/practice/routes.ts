@@ -7,8 +7,11 @@ import { brief, consoleMembership, dashboard, intakes, membershipOf, pendingActi
 function cosignsOwed(db: Db, practiceId: number): number {
   return db
     .prepare(
-      `SELECT count(*) FROM patient_sessions s JOIN practice_members m ON m.therapist_id = s.cosigner_id
-       WHERE m.practice_id = ? AND m.status = 'active' AND s.cosign_status = 'pending'`,
+      `SELECT count(*) FROM patient_sessions s JOIN patients p ON p.id = s.patient_id
+       JOIN practice_members supervisor ON supervisor.therapist_id = s.cosigner_id
+       JOIN practice_members author ON author.therapist_id = p.therapist_id
+       WHERE s.cosign_status = 'pending' AND supervisor.practice_id = ? AND supervisor.status = 'active'
+         AND author.practice_id = supervisor.practice_id AND author.status = 'active'`,
     )
     .pluck()
     .get(practiceId) as number;

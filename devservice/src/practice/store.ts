@@ -41,7 +41,7 @@ export function frontDeskScope(db: Db, therapistId: number): number[] {
     .pluck()
     .get(therapistId) as number | undefined;
   if (row === undefined) return [therapistId];
-  return [therapistId, ...clinicianIds(db, row).filter((id) => id !== therapistId)];
+  return [therapistId, ...practiceClinicians(db, row).filter((id) => id !== therapistId)];
 }
 
 interface PracticeRow {
@@ -94,7 +94,7 @@ const activeMembers = (db: Db, practiceId: number) =>
     .get(practiceId) as number;
 
 /** Active members who see clients: everyone but staff accounts. */
-function clinicianIds(db: Db, practiceId: number): number[] {
+export function practiceClinicians(db: Db, practiceId: number): number[] {
   return db
     .prepare(
       `SELECT m.therapist_id FROM practice_members m JOIN therapists t ON t.id = m.therapist_id
@@ -149,7 +149,7 @@ interface UtilizationRow {
  * to `now` that were neither cancelled nor missed.
  */
 export function dashboard(db: Db, practiceId: number, now = new Date()): Fields {
-  const ids = clinicianIds(db, practiceId);
+  const ids = practiceClinicians(db, practiceId);
   const weekAgo = new Date(now.getTime() - 7 * DAY_MS).toISOString();
   const rows = db.prepare(
     `SELECT t.first_name, t.last_name, m.caseload_target, m.accepting_new_clients,

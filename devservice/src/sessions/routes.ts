@@ -18,6 +18,7 @@ import {
   text,
 } from '../http.js';
 import { idempotent } from '../idempotency.js';
+import { consoleMembership, practiceClinicians } from '../practice/store.js';
 import { getPatient } from '../patients/store.js';
 import { autocomplete, riskScan, suggestCodes } from './aids.js';
 import {
@@ -44,6 +45,7 @@ import {
   getSession,
   listSessions,
   pendingCosigns,
+  practiceCosigns,
   sessionsForExport,
   setShared,
   unsignedSessions,
@@ -171,7 +173,16 @@ export const routes: FastifyPluginAsync = async (app) => {
     bulkSign(app.db, me(request), idList(bodyOf(request), 'session_ids', 200)),
   );
 
-  app.get('/practice/cosigns', async (request) => ({ pending: pendingCosigns(app.db, me(request)) }));
+  app.get('/practice/cosigns', async (request) => {
+    const id = me(request);
+    // A staff admin co-signs nothing; they oversee what the practice's supervisors still owe.
+    if (findTherapist(app.db, id)?.account_type.toLowerCase() === 'staff') {
+      return {
+        pending: practiceCosigns(app.db, practiceClinicians(app.db, consoleMembership(app.db, id).practice_id)),
+      };
+    }
+    return { pending: pendingCosigns(app.db, id) };
+  });
 
   app.get('/practice/cosigns/:sessionId', async (request) =>
     cosignSession(app.db, me(request), idParam(request, 'sessionId')),
