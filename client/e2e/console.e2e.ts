@@ -3,6 +3,9 @@ import { expectSignedInAs, signIn } from './support';
 
 const SHOTS = process.env.NUVO_SHOTS_DIR;
 
+// The walks share the demo practice, and the last one co-signs a note the others count.
+test.describe.configure({ mode: 'serial' });
+
 async function shoot(page: Page, name: string) {
   if (SHOTS) await page.screenshot({ path: `${SHOTS}/${name}.png`, fullPage: true });
 }
@@ -58,4 +61,29 @@ test('the staff admin works the same Today, and the phone gets the compact layou
   expect(width).toBeLessThanOrEqual(390);
   await shoot(page, 'console-today-phone');
   await context.close();
+});
+
+test('the owner co-signs one supervisee note and returns another with a reason', async ({ page }) => {
+  await signIn(page, 'owner@demo.nuvo.test');
+  await expect(page).toHaveURL(/\/practice-admin$/);
+  await page.getByRole('link', { name: 'Pending co-signs' }).click();
+  await expect(page).toHaveURL(/\/practice-admin\/supervision$/);
+  const queue = page.getByRole('region', { name: 'Co-sign oversight' });
+  const rows = queue.getByTestId('cosign-row');
+  await expect(rows).toHaveCount(2);
+  await expect(rows.first()).toContainText('Amir Haddad');
+  await shoot(page, 'console-supervision-desktop');
+
+  await rows.first().getByRole('button', { name: 'Co-sign' }).click();
+  await expect(queue.getByText('Note co-signed.')).toBeVisible();
+  await expect(rows).toHaveCount(1);
+
+  await rows.first().getByRole('button', { name: 'Request changes' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Request changes before co-signing' });
+  await dialog.getByRole('button', { name: 'Request changes' }).click();
+  await expect(dialog.getByRole('alert')).toHaveText('A return note is required.');
+  await dialog.getByLabel('What needs to change').fill('Please add how the client responded to the exposure task.');
+  await dialog.getByRole('button', { name: 'Request changes' }).click();
+  await expect(queue.getByText('Returned for changes.')).toBeVisible();
+  await expect(queue.getByText('No pending co-signs.')).toBeVisible();
 });

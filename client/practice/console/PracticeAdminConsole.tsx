@@ -8,6 +8,7 @@ import { NotAvailableYet } from '../../core/ui/NotAvailableYet';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { consoleKeys, fetchPractice } from './api';
 import { GROUP_SECTIONS, isGroupMode, practiceFailure, SECTION_TITLES, sectionOf, type Section } from './console.logic';
+import { SupervisionSection } from './SupervisionSection';
 import { TodaySection } from './TodaySection';
 
 function ConsoleLoading() {
@@ -58,6 +59,7 @@ function GroupToolsHidden({ title }: { title: string }) {
 function SectionBody({ section, group, mobile }: { section: Section; group: boolean; mobile: boolean }) {
   if (section === 'today') return <TodaySection group={group} mobile={mobile} />;
   if (GROUP_SECTIONS.has(section) && !group) return <GroupToolsHidden title={SECTION_TITLES[section]} />;
+  if (section === 'supervision') return <SupervisionSection mobile={mobile} />;
   return <NotAvailableYet title={SECTION_TITLES[section]} inline />;
 }
 

@@ -1,4 +1,4 @@
-import { getJson } from '../../core/api';
+import { getJson, sendJson } from '../../core/api';
 import { phrase } from '../../core/i18n';
 
 export interface PracticeRecord {
@@ -59,7 +59,9 @@ export interface PendingCosign {
   id?: number;
   display_name?: string | null;
   client_name?: string | null;
+  client_id?: string | null;
   clinician_name?: string | null;
+  cosigner_name?: string | null;
   session_date?: string | null;
 }
 
@@ -96,3 +98,10 @@ export const fetchNewInquiryCount = async (): Promise<number> => {
   const count = (body as { count?: unknown } | null)?.count;
   return typeof count === 'number' && Number.isFinite(count) ? count : list(body, 'inquiries').length;
 };
+
+const cosignPath = (session: number, action: 'cosign' | 'reject') => `/practice/cosigns/${encodeURIComponent(String(session))}/${action}`;
+
+export const cosignNote = (session: number) =>
+  sendJson('POST', cosignPath(session, 'cosign'), { note: '' }, { fallback: phrase('Could not co-sign note.') });
+export const returnNote = (session: number, note: string) =>
+  sendJson('POST', cosignPath(session, 'reject'), { note }, { fallback: phrase('Could not request changes.') });

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { Db } from '../db.js';
 import { buildServer } from '../server.js';
 import { bearerFor, bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
+import { COSIGN_IS_CLINICAL } from '../sessions/routes.js';
 import { addMember, CONSOLE_ONLY, dashboard, NOT_A_MEMBER, openPractice } from './store.js';
 
 const NOW = new Date('2026-06-10T18:00:00Z');
@@ -296,5 +297,15 @@ describe('the demo practice', () => {
     expect(owed[0]).toMatchObject({ clinician_name: 'Amir Haddad', cosigner_name: 'Omar Reyes' });
     expect(owed[0]).not.toHaveProperty('preview');
     expect((await get('/practice/ai/brief')).text).toContain('2 notes wait for co-signature');
+    const cosign = (headers: Record<string, string>) =>
+      app.inject({
+        method: 'POST',
+        url: `/api/practice/cosigns/${owed[0].session_id}/cosign`,
+        headers,
+        payload: { note: '' },
+      });
+    expect((await cosign(admin)).json()).toEqual({ error: COSIGN_IS_CLINICAL });
+    expect((await cosign(owner)).statusCode).toBe(200);
+    expect((await get('/practice/cosigns')).pending).toHaveLength(1);
   });
 });

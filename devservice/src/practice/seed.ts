@@ -104,11 +104,12 @@ export const seeders: readonly Seeder[] = [
           `INSERT INTO practice_intakes (practice_id, prospect_name, prospect_contact, presenting_concern, insurance, status,
              assigned_to, created_at) VALUES (?, 'Theo Grant', '(510) 555-0119', 'Grief after his father''s death', 'Kaiser', 'assigned', ?, ?)`,
         ).run(practiceId, associate, ago(6));
-        // A second note of the associate waits for the owner, who supervises them.
+        // A second note of the associate, for another client, waits for the owner who supervises them.
         db.prepare(
           `UPDATE patient_sessions SET cosign_status = 'pending', cosigner_id = ?
            WHERE id = (SELECT s.id FROM patient_sessions s JOIN patients p ON p.id = s.patient_id
                        WHERE p.therapist_id = ? AND s.signed_at IS NOT NULL AND s.cosign_status = 'none'
+                         AND s.patient_id NOT IN (SELECT patient_id FROM patient_sessions WHERE cosign_status = 'pending')
                        ORDER BY s.session_date DESC, s.id DESC LIMIT 1)`,
         ).run(owner, associate);
       }

@@ -13,6 +13,7 @@ import {
   idList,
   idParam,
   integerField,
+  forbidden,
   queryOf,
   sendDataStream,
   text,
@@ -55,6 +56,7 @@ import {
 const MAX_SCAN = 200_000;
 const MAX_SECTION_TEXT = 60_000;
 
+export const COSIGN_IS_CLINICAL = 'Only the supervising clinician can co-sign or return a note.';
 /** A sections object from a body: string values only, each within bounds. */
 function sectionsField(body: Fields, key: string): Record<string, string> | null {
   const value = body[key];
@@ -188,12 +190,19 @@ export const routes: FastifyPluginAsync = async (app) => {
     cosignSession(app.db, me(request), idParam(request, 'sessionId')),
   );
 
+  /** Co-signing is the supervising clinician's act; a staff admin is told so rather than "not found". */
+  const cosigner = (request: Parameters<typeof requireAccount>[0]) => {
+    const id = me(request);
+    if (findTherapist(app.db, id)?.account_type.toLowerCase() === 'staff') throw forbidden(COSIGN_IS_CLINICAL);
+    return id;
+  };
+
   app.post('/practice/cosigns/:sessionId/cosign', async (request) =>
-    decideCosign(app.db, me(request), idParam(request, 'sessionId'), { approve: true, note: '' }),
+    decideCosign(app.db, cosigner(request), idParam(request, 'sessionId'), { approve: true, note: '' }),
   );
 
   app.post('/practice/cosigns/:sessionId/reject', async (request) =>
-    decideCosign(app.db, me(request), idParam(request, 'sessionId'), {
+    decideCosign(app.db, cosigner(request), idParam(request, 'sessionId'), {
       approve: false,
       note: text(bodyOf(request), 'note', { max: 4000 }),
     }),
