@@ -37,10 +37,7 @@ function figure<T>(query: UseQueryResult<T>, pick: (data: T) => unknown): number
   return typeof value === 'number' && Number.isFinite(value) ? value : null;
 }
 
-/**
- * A tile that shows a skeleton while its call is out, then the figure (or "Unknown"). A tile with
- * a link of its own below the figure is not a link itself, so the two never nest.
- */
+/** A tile that shows a skeleton while its call is out, then the figure (or "Unknown"). */
 function Tile({
   query,
   label,
@@ -61,25 +58,19 @@ function Tile({
       </Card>
     );
   }
-  if (!link) return <Metric label={label} value={value} to={to} />;
   return (
-    <Card withBorder radius="lg" padding="md" h="100%" component="section" aria-label={label}>
-      <Text size="xs" tt="uppercase" fw={700} c="dimmed">
-        {label}
-      </Text>
-      {value === null ? (
-        <Text fz={20} fw={600} c="dimmed" mt={4}>
-          {translate('Unknown')}
-        </Text>
-      ) : (
-        <Text fz={28} fw={700} mt={2} lh={1.2}>
-          {value}
-        </Text>
-      )}
-      <Anchor component={Link} to={link.to} size="sm" fw={600} mt="auto" pt={4}>
-        {link.label}
-      </Anchor>
-    </Card>
+    <Metric
+      label={label}
+      value={value}
+      to={to}
+      action={
+        link && (
+          <Anchor component={Link} to={link.to} size="sm" fw={600} mt="auto" pt={4}>
+            {link.label}
+          </Anchor>
+        )
+      }
+    />
   );
 }
 
