@@ -4,7 +4,7 @@ import type { Db } from '../db.js';
 import { buildServer } from '../server.js';
 import { bearerFor, bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 import { COSIGN_IS_CLINICAL } from '../sessions/routes.js';
-import { addMember, CONSOLE_ONLY, dashboard, NOT_A_MEMBER, openPractice } from './store.js';
+import { addMember, CONSOLE_ONLY, dashboard, NOT_A_MEMBER, openPractice, OWNER_ONLY } from './store.js';
 
 const NOW = new Date('2026-06-10T18:00:00Z');
 const hoursAgo = (h: number) => new Date(NOW.getTime() - h * 3_600_000).toISOString();
@@ -222,6 +222,37 @@ describe('who may read the practice', () => {
       expect(await get(bearerOf(app, outsider), url)).toEqual({ status: 403, body: { error: NOT_A_MEMBER } });
     }
     expect(await get(bearerOf(app, outsider), '/practice')).toEqual({ status: 403, body: { error: NOT_A_MEMBER } });
+  });
+
+  it("lists the seats with their readiness, and only the owner records a staff admin's confidentiality training", async () => {
+    const db = app.db;
+    const owner = makeClinician(db);
+    const practice = openPractice(db, owner, 'Riverside Therapy');
+    const clinician = makeClinician(db);
+    addMember(db, practice, clinician, 'clinician');
+    const admin = staff(db);
+    addMember(db, practice, admin, 'admin');
+    const ack = (who: number, seat: number) =>
+      app.inject({
+        method: 'POST',
+        url: `/api/practice/members/${seat}/confidentiality-ack`,
+        headers: bearerOf(app, who),
+      });
+
+    const seats = (await get(bearerOf(app, admin), '/practice/members')).body.members;
+    expect(seats.map((m: { role: string }) => m.role)).toEqual(['owner', expect.any(String), expect.any(String)]);
+    const adminSeat = seats.find((m: { therapist_id: number }) => m.therapist_id === admin);
+    expect(adminSeat).toMatchObject({ account_type: 'staff', confidentiality_acknowledged_at: null });
+    expect(adminSeat.readiness.missing).toContainEqual({ key: 'confidentiality', label: expect.any(String) });
+    expect((await get(bearerOf(app, clinician), '/practice/members')).status).toBe(403);
+
+    expect((await ack(admin, admin)).json()).toEqual({ error: OWNER_ONLY });
+    expect((await ack(owner, clinician)).statusCode).toBe(400);
+    const recorded = (await ack(owner, admin))
+      .json()
+      .members.find((m: { therapist_id: number }) => m.therapist_id === admin);
+    expect(recorded.confidentiality_acknowledged_at).toEqual(expect.any(String));
+    expect(recorded.readiness.missing).not.toContainEqual(expect.objectContaining({ key: 'confidentiality' }));
   });
 
   it('gives a solo practice its own figures and a brief built from them', async () => {

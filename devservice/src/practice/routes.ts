@@ -1,7 +1,18 @@
 import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import type { Db } from '../db.js';
-import { brief, consoleMembership, dashboard, intakes, membershipOf, pendingActions, practiceRecord } from './store.js';
+import { idParam } from '../http.js';
+import {
+  acknowledgeConfidentiality,
+  brief,
+  consoleMembership,
+  dashboard,
+  intakes,
+  members,
+  membershipOf,
+  pendingActions,
+  practiceRecord,
+} from './store.js';
 
 /** Co-signs the practice's supervisors still owe, counted without reading any note. */
 function cosignsOwed(db: Db, practiceId: number): number {
@@ -42,4 +53,14 @@ export const practiceConsoleRoutes: FastifyPluginAsync = async (app) => {
   app.get('/practice/ops/actions', async (request) => ({
     actions: pendingActions(db, consoleMembership(db, me(request)).practice_id),
   }));
+
+  app.get('/practice/members', async (request) => ({
+    members: members(db, consoleMembership(db, me(request)).practice_id),
+  }));
+
+  app.post('/practice/members/:id/confidentiality-ack', async (request) => {
+    const ownerId = me(request);
+    acknowledgeConfidentiality(db, ownerId, idParam(request));
+    return { members: members(db, membershipOf(db, ownerId).practice_id) };
+  });
 };

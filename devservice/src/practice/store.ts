@@ -1,5 +1,5 @@
 import type { Db } from '../db.js';
-import { forbidden, type Fields } from '../http.js';
+import { badRequest, forbidden, type Fields, notFound } from '../http.js';
 
 export const NOT_A_MEMBER = 'This account does not belong to a practice.';
 export const CONSOLE_ONLY = 'Only the practice owner and practice admins can open the practice console.';
@@ -292,4 +292,90 @@ export function pendingActions(db: Db, practiceId: number): Fields[] {
     status: row.status,
     created_at: row.created_at,
   }));
+}
+
+export const OWNER_ONLY = 'Only the practice owner can change seats.';
+
+interface MemberRow {
+  therapist_id: number;
+  first_name: string;
+  last_name: string;
+  email: string;
+  role: MemberRole;
+  status: string;
+  account_type: string;
+  credential_type: string;
+  credential_number: string | null;
+  practice_state: string | null;
+  preferred_timezone: string | null;
+  email_verified_at: string | null;
+  confidentiality_acknowledged_at: string | null;
+}
+
+/** What each seat still lacks before its holder can work the practice; read from the account itself. */
+function readinessOf(row: MemberRow): { completed: number; total: number; missing: { key: string; label: string }[] } {
+  const staff = row.account_type.toLowerCase() === 'staff';
+  const checks: (readonly [key: string, label: string, done: boolean])[] = [
+    ['email', 'Verify the sign-in email', row.email_verified_at !== null],
+    ['timezone', 'Set a time zone', !!row.preferred_timezone],
+    ...(staff
+      ? ([
+          [
+            'confidentiality',
+            'Confidentiality training recorded by the owner',
+            row.confidentiality_acknowledged_at !== null,
+          ],
+        ] as const)
+      : ([
+          ['credential', 'Add a license or credential number', !!row.credential_number?.trim()],
+          ['state', 'Set the practice state', !!row.practice_state],
+        ] as const)),
+  ];
+  const missing = checks.filter(([, , done]) => !done).map(([key, label]) => ({ key, label }));
+  return { completed: checks.length - missing.length, total: checks.length, missing };
+}
+
+/** The practice's seats, owner first, then by name; removed seats are left out. */
+export function members(db: Db, practiceId: number): Fields[] {
+  const rows = db
+    .prepare(
+      `SELECT m.therapist_id, t.first_name, t.last_name, t.email, m.role, m.status, t.account_type, t.credential_type,
+         t.credential_number, t.practice_state, t.preferred_timezone, t.email_verified_at, m.confidentiality_acknowledged_at
+       FROM practice_members m JOIN therapists t ON t.id = m.therapist_id
+       WHERE m.practice_id = ? AND m.status <> 'removed'
+       ORDER BY m.role <> 'owner', t.last_name, t.first_name, t.id`,
+    )
+    .all(practiceId) as MemberRow[];
+  return rows.map((row) => ({
+    therapist_id: row.therapist_id,
+    full_name: `${row.first_name} ${row.last_name}`.trim(),
+    email: row.email,
+    invite_email: null,
+    role: row.role,
+    account_type: row.account_type,
+    credential_type: row.credential_type,
+    status: row.status,
+    confidentiality_acknowledged_at: row.confidentiality_acknowledged_at,
+    readiness: readinessOf(row),
+  }));
+}
+
+/** The owner records that a staff admin finished confidentiality training; once is enough. */
+export function acknowledgeConfidentiality(db: Db, ownerId: number, therapistId: number): void {
+  const owner = consoleMembership(db, ownerId);
+  if (owner.role !== 'owner') throw forbidden(OWNER_ONLY);
+  const row = db
+    .prepare(
+      `SELECT m.role, t.account_type FROM practice_members m JOIN therapists t ON t.id = m.therapist_id
+       WHERE m.practice_id = ? AND m.therapist_id = ? AND m.status = 'active'`,
+    )
+    .get(owner.practice_id, therapistId) as { role: string; account_type: string } | undefined;
+  if (!row) throw notFound('That seat is not part of this practice.');
+  if (row.role !== 'admin' || row.account_type.toLowerCase() !== 'staff') {
+    throw badRequest('Confidentiality training is recorded for staff admins only.');
+  }
+  db.prepare(
+    `UPDATE practice_members SET confidentiality_acknowledged_at = COALESCE(confidentiality_acknowledged_at, ?)
+     WHERE practice_id = ? AND therapist_id = ?`,
+  ).run(new Date().toISOString(), owner.practice_id, therapistId);
 }
