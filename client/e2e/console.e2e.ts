@@ -40,7 +40,14 @@ test('the practice owner lands on Today with the practice figures and its clinic
   await expect(page.getByRole('region', { name: 'Needs you' })).toContainText('Jordan Ellis');
   await shoot(page, 'console-today-desktop');
 
+  await page.getByRole('link', { name: 'Active members' }).click();
+  const seats = page.getByRole('table', { name: 'Seats' });
+  await expect(seats.getByRole('row')).toHaveCount(5);
+  await expect(seats.getByRole('row').filter({ hasText: 'Sam Patel' })).toContainText('Record');
+  await shoot(page, 'console-team-desktop');
+
   // A section that is not built yet says so inside the console, never a dead link.
+  await page.goto('/practice-admin');
   await page.getByRole('link', { name: 'Open Front Desk ->' }).click();
   await expect(page).toHaveURL(/\/practice-admin\/front-desk$/);
   await expect(page.getByText(/not available yet/)).toBeVisible();
@@ -60,6 +67,9 @@ test('the staff admin works the same Today, and the phone gets the compact layou
   const width = await page.evaluate(() => document.documentElement.scrollWidth);
   expect(width).toBeLessThanOrEqual(390);
   await shoot(page, 'console-today-phone');
+  await page.goto('/m/practice-admin/team');
+  await expect(page.getByText('You can view the team, but owner-only seat controls are hidden.')).toBeVisible();
+  await expect(page.getByText('Needed')).toBeVisible();
   await context.close();
 });
 

@@ -9,6 +9,7 @@ import { ServiceText } from '../../core/ui/ServiceText';
 import { consoleKeys, fetchPractice } from './api';
 import { GROUP_SECTIONS, isGroupMode, practiceFailure, SECTION_TITLES, sectionOf, type Section } from './console.logic';
 import { SupervisionSection } from './SupervisionSection';
+import { TeamSection } from './TeamSection';
 import { TodaySection } from './TodaySection';
 
 function ConsoleLoading() {
@@ -60,6 +61,7 @@ function SectionBody({ section, group, mobile }: { section: Section; group: bool
   if (section === 'today') return <TodaySection group={group} mobile={mobile} />;
   if (GROUP_SECTIONS.has(section) && !group) return <GroupToolsHidden title={SECTION_TITLES[section]} />;
   if (section === 'supervision') return <SupervisionSection mobile={mobile} />;
+  if (section === 'team') return <TeamSection mobile={mobile} />;
   return <NotAvailableYet title={SECTION_TITLES[section]} inline />;
 }
 

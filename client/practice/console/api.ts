@@ -65,6 +65,18 @@ export interface PendingCosign {
   session_date?: string | null;
 }
 
+export interface Member {
+  therapist_id: number;
+  full_name?: string | null;
+  email?: string | null;
+  invite_email?: string | null;
+  role?: string | null;
+  account_type?: string | null;
+  status?: string | null;
+  confidentiality_acknowledged_at?: string | null;
+  readiness?: { completed?: number | null; total?: number | null; missing?: { key?: string; label?: string | null }[] | null } | null;
+}
+
 export const consoleKeys = {
   practice: ['practice', 'record'] as const,
   dashboard: ['practice', 'dashboard'] as const,
@@ -73,6 +85,7 @@ export const consoleKeys = {
   actions: ['practice', 'ops-actions'] as const,
   intakes: ['practice', 'intakes'] as const,
   cosigns: ['practice', 'cosigns'] as const,
+  members: ['practice', 'members'] as const,
 };
 
 const list = <T>(body: unknown, key: string): T[] => {
@@ -105,3 +118,10 @@ export const cosignNote = (session: number) =>
   sendJson('POST', cosignPath(session, 'cosign'), { note: '' }, { fallback: phrase('Could not co-sign note.') });
 export const returnNote = (session: number, note: string) =>
   sendJson('POST', cosignPath(session, 'reject'), { note }, { fallback: phrase('Could not request changes.') });
+
+export const fetchMembers = async () =>
+  list<Member>(await getJson('/practice/members', { fallback: phrase('Could not load the team.') }), 'members');
+export const recordAcknowledgment = (therapistId: number) =>
+  sendJson('POST', `/practice/members/${encodeURIComponent(String(therapistId))}/confidentiality-ack`, undefined, {
+    fallback: phrase('Could not record acknowledgment.'),
+  });

@@ -110,3 +110,35 @@ export function openIntakes(items: readonly IntakeItem[]): IntakeItem[] {
 
 export const TODAY_DRAFTS = 5;
 export const TODAY_INTAKES = 8;
+
+export const ROLE_LABELS: Record<string, string> = {
+  owner: phrase('Owner'),
+  clinician: phrase('Clinician'),
+  supervisor: phrase('Supervisor'),
+  admin: phrase('Admin'),
+};
+
+export const MEMBER_STATUS_LABELS: Record<string, string> = {
+  active: phrase('Active'),
+  invited: phrase('Invited'),
+  removed: phrase('Removed'),
+};
+
+/** A seat's name: the holder's, else the e-mail it went to, else that it is still an invitation. */
+export function seatName(member: { full_name?: string | null; email?: string | null; invite_email?: string | null }): string | null {
+  return member.full_name?.trim() || member.email?.trim() || member.invite_email?.trim() || null;
+}
+
+/** Setup readiness as shown: null when complete, else "done / total" and the missing items' labels. */
+export function seatReadiness(member: {
+  readiness?: { completed?: number | null; total?: number | null; missing?: { label?: string | null }[] | null } | null;
+}): { done: boolean; fraction: string; missing: string[] } | null {
+  const readiness = member.readiness;
+  if (!readiness || typeof readiness.total !== 'number' || typeof readiness.completed !== 'number') return null;
+  const missing = (readiness.missing ?? []).map((item) => item.label ?? '').filter(Boolean);
+  const done = missing.length === 0 && readiness.completed >= readiness.total;
+  return { done, fraction: `${readiness.completed} / ${readiness.total}`, missing };
+}
+
+export const isStaffSeat = (member: { account_type?: string | null; role?: string | null }) =>
+  String(member.account_type ?? '').toLowerCase() === 'staff' && String(member.role ?? '').toLowerCase() === 'admin';
