@@ -10,9 +10,9 @@ import { DialogFooter } from '../../core/ui/DialogFooter';
 import { LoadFailed } from '../../core/ui/LoadFailed';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { consoleKeys, cosignNote, fetchCosigns, returnNote, type PendingCosign } from './api';
+import { failureText } from './console.logic';
 
 const sessionOf = (row: PendingCosign) => row.session_id ?? row.id ?? 0;
-const messageOf = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
 
 function ReturnDialog({ row, onClose, onReturned }: { row: PendingCosign; onClose: () => void; onReturned: () => void }) {
   const [note, setNote] = useState('');
@@ -20,7 +20,7 @@ function ReturnDialog({ row, onClose, onReturned }: { row: PendingCosign; onClos
   const send = useMutation({
     mutationFn: (text: string) => returnNote(sessionOf(row), text),
     onSuccess: onReturned,
-    onError: (failure) => setError(messageOf(failure, phrase('Could not request changes.'))),
+    onError: (failure) => setError(failureText(failure, phrase('Could not request changes.'))),
   });
   const submit = () => {
     const text = note.trim();
@@ -74,7 +74,7 @@ export function SupervisionSection({ mobile }: { mobile: boolean }) {
       setStatus({ ok: true, text: translate('Note co-signed.') });
       reload();
     },
-    onError: (failure) => setStatus({ ok: false, text: messageOf(failure, phrase('Could not co-sign note.')) }),
+    onError: (failure) => setStatus({ ok: false, text: failureText(failure, phrase('Could not co-sign note.')) }),
   });
   const rows = cosigns.data ?? [];
 
@@ -100,7 +100,7 @@ export function SupervisionSection({ mobile }: { mobile: boolean }) {
           <CardSkeleton lines={4} />
         ) : cosigns.isError ? (
           <LoadFailed
-            message={messageOf(cosigns.error, phrase('Could not load pending co-signs.'))}
+            message={failureText(cosigns.error, phrase('Could not load pending co-signs.'))}
             onRetry={() => void cosigns.refetch()}
           />
         ) : rows.length === 0 ? (

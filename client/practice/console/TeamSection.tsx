@@ -7,9 +7,8 @@ import { phrase, translate } from '../../core/i18n';
 import { LoadFailed } from '../../core/ui/LoadFailed';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { consoleKeys, fetchMembers, recordAcknowledgment, type Member } from './api';
-import { isStaffSeat, MEMBER_STATUS_LABELS, ROLE_LABELS, seatName, seatReadiness } from './console.logic';
+import { failureText, isStaffSeat, MEMBER_STATUS_LABELS, ROLE_LABELS, seatName, seatReadiness } from './console.logic';
 
-const messageOf = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
 const labelOf = (table: Record<string, string>, value: string | null | undefined) =>
   value ? translate(table[value.toLowerCase()] ?? value) : translate('Unknown');
 
@@ -44,7 +43,7 @@ export function TeamSection({ mobile }: { mobile: boolean }) {
       setError(null);
       void queryClient.invalidateQueries({ queryKey: consoleKeys.members });
     },
-    onError: (failure) => setError(messageOf(failure, phrase('Could not record acknowledgment.'))),
+    onError: (failure) => setError(failureText(failure, phrase('Could not record acknowledgment.'))),
   });
 
   const acknowledgment = (member: Member) => {
@@ -86,7 +85,7 @@ export function TeamSection({ mobile }: { mobile: boolean }) {
         {team.isPending ? (
           <CardSkeleton lines={4} />
         ) : team.isError ? (
-          <LoadFailed message={messageOf(team.error, phrase('Could not load the team.'))} onRetry={() => void team.refetch()} />
+          <LoadFailed message={failureText(team.error, phrase('Could not load the team.'))} onRetry={() => void team.refetch()} />
         ) : members.length === 0 ? (
           <Text c="dimmed">{translate('No seats yet.')}</Text>
         ) : mobile ? (

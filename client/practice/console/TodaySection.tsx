@@ -23,6 +23,7 @@ import {
   clientsCell,
   clinicianName,
   consolePath,
+  failureText,
   openIntakes,
   STATUS_LABELS,
   TODAY_DRAFTS,
@@ -73,8 +74,6 @@ function Tile({
     />
   );
 }
-
-const errorText = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
 
 function StatusBadge({ row }: { row: UtilizationRow }) {
   const status = STATUS_LABELS[utilizationStatus(row)];
@@ -157,7 +156,7 @@ function CapacityCard({ dashboard, mobile }: { dashboard: UseQueryResult<Awaited
     return (
       <SectionCard title={title}>
         <LoadFailed
-          message={errorText(dashboard.error, phrase("Could not load today's practice figures."))}
+          message={failureText(dashboard.error, phrase("Could not load today's practice figures."))}
           onRetry={() => void dashboard.refetch()}
         />
       </SectionCard>
@@ -214,7 +213,7 @@ function BriefCard() {
       {brief.isPending ? (
         <CardSkeleton lines={3} />
       ) : brief.isError ? (
-        <LoadFailed message={errorText(brief.error, phrase('Could not load the brief.'))} onRetry={() => void brief.refetch()} />
+        <LoadFailed message={failureText(brief.error, phrase('Could not load the brief.'))} onRetry={() => void brief.refetch()} />
       ) : text ? (
         <Stack gap={6}>
           <Text style={{ whiteSpace: 'pre-line' }}>
@@ -252,7 +251,7 @@ function DraftsCard({ query, mobile }: { query: UseQueryResult<OperationDraft[]>
       {query.isPending ? (
         <CardSkeleton lines={4} />
       ) : query.isError ? (
-        <LoadFailed message={errorText(query.error, phrase('Could not load operation drafts.'))} onRetry={() => void query.refetch()} />
+        <LoadFailed message={failureText(query.error, phrase('Could not load operation drafts.'))} onRetry={() => void query.refetch()} />
       ) : drafts.length === 0 ? (
         <Text c="dimmed">{translate('No drafts waiting. Use Draft operations in Operations when you want Nuvo to prepare some.')}</Text>
       ) : (
@@ -295,7 +294,7 @@ function IntakesCard({ query, mobile }: { query: UseQueryResult<IntakeItem[]>; m
       {query.isPending ? (
         <CardSkeleton lines={4} />
       ) : query.isError ? (
-        <LoadFailed message={errorText(query.error, phrase('Could not load the intake queue.'))} onRetry={() => void query.refetch()} />
+        <LoadFailed message={failureText(query.error, phrase('Could not load the intake queue.'))} onRetry={() => void query.refetch()} />
       ) : items.length === 0 ? (
         <Text c="dimmed">{translate('No intakes waiting. New prospects appear here until a clinician is assigned.')}</Text>
       ) : (
@@ -365,7 +364,7 @@ export function TodaySection({ group, mobile }: { group: boolean; mobile: boolea
       </SimpleGrid>
       {inquiries.isError && (
         <LoadFailed
-          message={errorText(inquiries.error, phrase('Could not load booking requests.'))}
+          message={failureText(inquiries.error, phrase('Could not load booking requests.'))}
           onRetry={() => void inquiries.refetch()}
         />
       )}

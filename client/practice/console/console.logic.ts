@@ -1,5 +1,5 @@
 import { RequestError } from '../../core/api';
-import { phrase } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import type { IntakeItem, UtilizationRow } from './api';
 
 /** The console's sections, in navigation order; Today is the console's own address. */
@@ -142,3 +142,7 @@ export function seatReadiness(member: {
 
 export const isStaffSeat = (member: { account_type?: string | null; role?: string | null }) =>
   String(member.account_type ?? '').toLowerCase() === 'staff' && String(member.role ?? '').toLowerCase() === 'admin';
+
+/** A failed call's sentence: the service's own (already in the error), else the caller's fallback. */
+export const failureText = (error: unknown, fallback: string): string =>
+  error instanceof Error && error.message ? error.message : translate(fallback);
