@@ -103,6 +103,8 @@ const WALK: Stop[] = [
   { pages: ['AssociateDashboard'], path: '/a/dashboard', as: 'associate' },
   { pages: ['TraineeWelcome'], path: '/t/welcome', as: 'newTrainee' },
   { pages: ['AssociateWelcome'], path: '/a/welcome', as: 'newAssociate' },
+  { pages: ['PracticeAdminConsole'], path: '/practice-admin', as: 'owner' },
+  { pages: ['PracticeAdminConsole'], path: '/m/practice-admin', as: 'owner' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
@@ -110,9 +112,9 @@ const NOT_WALKED: Record<string, string> = {
   Dashboard: 'the home of accounts without a credential; the service registers only trainees, associates and licensed clinicians',
 };
 
-type Who = 'nobody' | 'clinician' | 'client' | 'trainee' | 'associate' | 'newTrainee' | 'newAssociate' | 'admin';
+type Who = 'nobody' | 'clinician' | 'client' | 'trainee' | 'associate' | 'newTrainee' | 'newAssociate' | 'owner' | 'admin';
 /** Clinician accounts the walk registered, by who signs in with them. */
-type Accounts = Record<'clinician' | 'trainee' | 'associate' | 'newTrainee' | 'newAssociate', string>;
+type Accounts = Record<'clinician' | 'trainee' | 'associate' | 'newTrainee' | 'newAssociate' | 'owner', string>;
 interface Stop {
   pages: string[];
   path: string;
@@ -223,6 +225,7 @@ async function seed(request: APIRequestContext): Promise<{ email: string; chart:
         credential: 'trainee',
       }),
       newAssociate: await seedNewAssociate(request),
+      owner: await seedOwner(request),
     },
   };
 }
@@ -249,6 +252,18 @@ async function seedAssociate(request: APIRequestContext): Promise<string> {
     headers,
     data: { display_name: `${PAYLOADS.bidi} ${PAYLOADS.image}`, age: AGE, presenting_concerns: SHORT },
   });
+  expect(created.ok(), await created.text()).toBe(true);
+  await request.post('/api/auth/logout', { headers });
+  return email;
+}
+
+/** A licensed clinician who opened a practice of their own, its name and a client carrying payloads. */
+async function seedOwner(request: APIRequestContext): Promise<string> {
+  const email = await newVerifiedClinician(request, `Ora${PAYLOADS.bidi}`, `Vance ${PAYLOADS.svg}`, DEMO_PASSWORD);
+  expect((await request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
+  const opened = await request.post('/api/practice/create', { headers, data: { name: `${PAYLOADS.bidi} ${PAYLOADS.script}` } });
+  expect(opened.ok(), await opened.text()).toBe(true);
+  const created = await request.post('/api/patients', { headers, data: { display_name: `${PAYLOADS.bidi} ${PAYLOADS.image}`, age: AGE } });
   expect(created.ok(), await created.text()).toBe(true);
   await request.post('/api/auth/logout', { headers });
   return email;

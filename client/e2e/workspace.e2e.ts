@@ -8,8 +8,8 @@ test.describe('each demo role lands on its own home after sign-in', () => {
     ['licensed@demo.nuvo.test', 'Lena Ortiz', '/dashboard', true],
     ['associate@demo.nuvo.test', 'Amir Haddad', '/a/dashboard', true],
     ['trainee@demo.nuvo.test', 'Tess Nguyen', '/t/dashboard', true],
-    ['owner@demo.nuvo.test', 'Omar Reyes', '/practice-admin', false],
-    ['staff@demo.nuvo.test', 'Sam Patel', '/practice-admin', false],
+    ['owner@demo.nuvo.test', 'Omar Reyes', '/practice-admin', true],
+    ['staff@demo.nuvo.test', 'Sam Patel', '/practice-admin', true],
   ] as const) {
     test(`${email} → ${home}`, async ({ page }) => {
       await signIn(page, email);

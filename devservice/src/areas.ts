@@ -32,6 +32,8 @@ export const areas: readonly Area[] = (
     import('./outreach/area.js'),
     import('./proposals/area.js'),
     import('./preferences/area.js'),
+    import('./practice/area.js'),
+    import('./frontdesk/area.js'),
     import('./demo/area.js'),
   ])
 ).map((module) => module.area);

@@ -74,6 +74,8 @@ describe('seeders of the areas', () => {
       'outreach drafts',
       'assistant proposals',
       'learned assistant preferences',
+      'practice',
+      'frontdesk',
     ]);
     const counts = () =>
       d

@@ -22,22 +22,27 @@ export function SectionCard({ title, id, action, children }: { title: string; id
   );
 }
 
-/** A figure on a home: an unknown one says so instead of showing a reassuring zero. */
+/**
+ * A figure on a home: an unknown one says so instead of showing a reassuring zero. A figure with
+ * an `action` (a link of its own below it) is not a link itself, so the two never nest.
+ */
 export function Metric({
   label,
   value,
   hint,
   color,
   to,
+  action,
 }: {
   label: string;
   value: number | string | null;
   hint?: string;
   color?: string;
   to?: string;
+  action?: ReactNode;
 }) {
   const body = (
-    <Card withBorder radius="lg" padding="md" h="100%">
+    <Card withBorder radius="lg" padding="md" h="100%" {...(action ? { component: 'section' as const, 'aria-label': label } : {})}>
       <Text size="xs" tt="uppercase" fw={700} c="dimmed">
         {label}
       </Text>
@@ -55,9 +60,10 @@ export function Metric({
           {hint}
         </Text>
       )}
+      {action}
     </Card>
   );
-  if (!to) return body;
+  if (!to || action) return body;
   return (
     <UnstyledButton component={Link} to={to} aria-label={label} style={{ display: 'block', height: '100%' }}>
       {body}

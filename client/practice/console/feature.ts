@@ -1,6 +1,6 @@
 import { phrase } from '../../core/i18n';
 import { IconBriefcase, IconChecklist, IconListCheck, IconReportAnalytics, IconUsersGroup } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest, type RouteDef } from '../../core/features/manifest';
+import { page, unbuilt, type FeatureManifest, type RouteDef } from '../../core/features/manifest';
 import { consoleOnly, licensedOnly, mConsoleOnly, mLicensedOnly, mobileTo, redirect } from '../../core/routes/wraps';
 
 const CONSOLE_SECTIONS = ['schedule', 'operations', 'intake', 'supervision', 'billing', 'clients', 'comp', 'team', 'settings'];
@@ -131,7 +131,7 @@ export const consoleFeature: FeatureManifest = {
     },
   ],
   pages: {
-    PracticeAdminConsole: unbuilt('Practice Admin'),
+    PracticeAdminConsole: page(() => import('./PracticeAdminConsole')),
     PracticeJoin: unbuilt('Join a practice'),
     PracticeReports: unbuilt('Reports'),
   },

@@ -13,11 +13,13 @@ import {
   idList,
   idParam,
   integerField,
+  forbidden,
   queryOf,
   sendDataStream,
   text,
 } from '../http.js';
 import { idempotent } from '../idempotency.js';
+import { consoleMembership, practiceClinicians } from '../practice/store.js';
 import { getPatient } from '../patients/store.js';
 import { autocomplete, riskScan, suggestCodes } from './aids.js';
 import {
@@ -44,6 +46,7 @@ import {
   getSession,
   listSessions,
   pendingCosigns,
+  practiceCosigns,
   sessionsForExport,
   setShared,
   unsignedSessions,
@@ -53,6 +56,7 @@ import {
 const MAX_SCAN = 200_000;
 const MAX_SECTION_TEXT = 60_000;
 
+export const COSIGN_IS_CLINICAL = 'Only the supervising clinician can co-sign or return a note.';
 /** A sections object from a body: string values only, each within bounds. */
 function sectionsField(body: Fields, key: string): Record<string, string> | null {
   const value = body[key];
@@ -171,18 +175,34 @@ export const routes: FastifyPluginAsync = async (app) => {
     bulkSign(app.db, me(request), idList(bodyOf(request), 'session_ids', 200)),
   );
 
-  app.get('/practice/cosigns', async (request) => ({ pending: pendingCosigns(app.db, me(request)) }));
+  app.get('/practice/cosigns', async (request) => {
+    const id = me(request);
+    // A staff admin co-signs nothing; they oversee what the practice's supervisors still owe.
+    if (findTherapist(app.db, id)?.account_type.toLowerCase() === 'staff') {
+      return {
+        pending: practiceCosigns(app.db, practiceClinicians(app.db, consoleMembership(app.db, id).practice_id)),
+      };
+    }
+    return { pending: pendingCosigns(app.db, id) };
+  });
 
   app.get('/practice/cosigns/:sessionId', async (request) =>
     cosignSession(app.db, me(request), idParam(request, 'sessionId')),
   );
 
+  /** Co-signing is the supervising clinician's act; a staff admin is told so rather than "not found". */
+  const cosigner = (request: Parameters<typeof requireAccount>[0]) => {
+    const id = me(request);
+    if (findTherapist(app.db, id)?.account_type.toLowerCase() === 'staff') throw forbidden(COSIGN_IS_CLINICAL);
+    return id;
+  };
+
   app.post('/practice/cosigns/:sessionId/cosign', async (request) =>
-    decideCosign(app.db, me(request), idParam(request, 'sessionId'), { approve: true, note: '' }),
+    decideCosign(app.db, cosigner(request), idParam(request, 'sessionId'), { approve: true, note: '' }),
   );
 
   app.post('/practice/cosigns/:sessionId/reject', async (request) =>
-    decideCosign(app.db, me(request), idParam(request, 'sessionId'), {
+    decideCosign(app.db, cosigner(request), idParam(request, 'sessionId'), {
       approve: false,
       note: text(bodyOf(request), 'note', { max: 4000 }),
     }),

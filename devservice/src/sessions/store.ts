@@ -416,6 +416,41 @@ export function pendingCosigns(db: Db, supervisorId: number): Fields[] {
   );
 }
 
+/**
+ * The co-signs a practice's supervisors owe its clinicians, for an admin who oversees the queue
+ * without reading notes: who, whose client and when, never the note itself.
+ */
+export function practiceCosigns(db: Db, memberIds: readonly number[]): Fields[] {
+  if (memberIds.length === 0) return [];
+  const list = memberIds.map(() => '?').join(', ');
+  const rows = db
+    .prepare(
+      `SELECT s.id, s.patient_id, s.session_date, s.signed_at, s.cosigner_id, p.fields AS patient_fields, p.client_id,
+         p.therapist_id FROM patient_sessions s JOIN patients p ON p.id = s.patient_id
+       WHERE s.cosign_status = 'pending' AND s.cosigner_id IN (${list}) AND p.therapist_id IN (${list})
+       ORDER BY s.signed_at, s.id`,
+    )
+    .all(...memberIds, ...memberIds) as (Pick<
+    ListedRow,
+    'id' | 'patient_id' | 'session_date' | 'signed_at' | 'patient_fields' | 'client_id' | 'therapist_id'
+  > & { cosigner_id: number })[];
+  return rows.map((row) => {
+    const patient = parseFields(row.patient_fields);
+    return {
+      id: row.id,
+      session_id: row.id,
+      patient_id: row.patient_id,
+      display_name: typeof patient.display_name === 'string' ? patient.display_name : '',
+      client_id: row.client_id,
+      session_date: row.session_date,
+      signed_at: row.signed_at,
+      cosign_status: 'pending',
+      clinician_name: nameOf(db, row.therapist_id),
+      cosigner_name: nameOf(db, row.cosigner_id),
+    };
+  });
+}
+
 function cosignRow(db: Db, supervisorId: number, sessionId: number): SessionRow {
   const row = db
     .prepare('SELECT * FROM patient_sessions WHERE id = ? AND cosigner_id = ?')

@@ -2,7 +2,7 @@ import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { DEFAULT_DEMO_ACCOUNTS } from '../config.js';
 import { buildServer } from '../server.js';
-import { bearerFor, DESKTOP, testConfig } from '../testing.js';
+import { bearerFor, bearerOf, DESKTOP, makeClinician, testConfig } from '../testing.js';
 import { CURRENT_PASSWORD_REFUSED } from './profile.js';
 
 let app: FastifyInstance;
@@ -146,7 +146,8 @@ describe('practice details on the clinician record', () => {
   });
 
   it('opens a group practice once, with its owner', async () => {
-    const headers = await bearerFor(app, EMAIL);
+    // The demo licensed clinician already works in the demo practice; a solo clinician opens one.
+    const headers = bearerOf(app, makeClinician(app.db));
     const create = (name: string) =>
       app.inject({
         method: 'POST',

@@ -1,0 +1,66 @@
+import type { Migration } from '../db.js';
+
+/**
+ * The practice as a record of its own. The clinician record keeps its practice role and counts
+ * (the client's workspace rules read them); who belongs to which practice lives here.
+ */
+export const migrations: readonly Migration[] = [
+  {
+    version: 350,
+    name: 'practice: practices, members, intake queue and operation drafts',
+    up: `
+    CREATE TABLE practices (
+      id INTEGER PRIMARY KEY,
+      name TEXT NOT NULL,
+      logo_url TEXT,
+      mission TEXT NOT NULL DEFAULT '',
+      values_text TEXT NOT NULL DEFAULT '',
+      comp_default_model TEXT NOT NULL DEFAULT 'percent_collections'
+        CHECK (comp_default_model IN ('percent_collections', 'hourly')),
+      comp_default_split_pct INTEGER NOT NULL DEFAULT 60,
+      settings_json TEXT NOT NULL DEFAULT '{}',
+      created_at TEXT NOT NULL
+    ) STRICT;
+    CREATE TABLE practice_members (
+      practice_id INTEGER NOT NULL REFERENCES practices (id) ON DELETE CASCADE,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      role TEXT NOT NULL CHECK (role IN ('owner', 'clinician', 'supervisor', 'admin')),
+      status TEXT NOT NULL DEFAULT 'active' CHECK (status IN ('active', 'invited', 'removed')),
+      -- How many clients this clinician means to carry; NULL when no target is set.
+      caseload_target INTEGER,
+      accepting_new_clients INTEGER NOT NULL DEFAULT 1,
+      confidentiality_acknowledged_at TEXT,
+      joined_at TEXT NOT NULL,
+      PRIMARY KEY (practice_id, therapist_id)
+    ) STRICT;
+    -- One practice per account: the console and every check below rely on it.
+    CREATE UNIQUE INDEX practice_members_one_practice ON practice_members (therapist_id) WHERE status <> 'removed';
+    CREATE TABLE practice_intakes (
+      id INTEGER PRIMARY KEY,
+      practice_id INTEGER NOT NULL REFERENCES practices (id) ON DELETE CASCADE,
+      prospect_name TEXT NOT NULL,
+      prospect_contact TEXT NOT NULL DEFAULT '',
+      presenting_concern TEXT NOT NULL DEFAULT '',
+      insurance TEXT NOT NULL DEFAULT '',
+      status TEXT NOT NULL DEFAULT 'new' CHECK (status IN ('new', 'assigned', 'closed')),
+      assigned_to INTEGER REFERENCES therapists (id) ON DELETE SET NULL,
+      patient_id INTEGER REFERENCES patients (id) ON DELETE SET NULL,
+      created_at TEXT NOT NULL
+    ) STRICT;
+    CREATE INDEX practice_intakes_practice ON practice_intakes (practice_id, status, created_at);
+    -- Back-office drafts wait here for an admin; nothing is sent or paid from this table.
+    CREATE TABLE practice_ops_actions (
+      id INTEGER PRIMARY KEY,
+      practice_id INTEGER NOT NULL REFERENCES practices (id) ON DELETE CASCADE,
+      category TEXT NOT NULL,
+      action_type TEXT NOT NULL,
+      title TEXT NOT NULL,
+      summary TEXT NOT NULL,
+      payload TEXT NOT NULL DEFAULT '{}',
+      status TEXT NOT NULL DEFAULT 'pending' CHECK (status IN ('pending', 'approved', 'dismissed')),
+      created_at TEXT NOT NULL
+    ) STRICT;
+    CREATE INDEX practice_ops_actions_practice ON practice_ops_actions (practice_id, status, created_at);
+    `,
+  },
+];
