@@ -145,6 +145,9 @@ async function visit(stop: Stop, chart: number): Promise<void> {
     .toBe(false)
     .catch(() => undefined);
   soft((await seen()).broken, `${stop.shot} shows an error screen`).toBe('');
+  // A snapshot taken in the same moment as the last render can miss the fixed header and
+  // sidebar, which the window paints on its own layers a frame later.
+  await page('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 250)));');
   await saveScreenshot(driver, stop.shot);
 }
 
@@ -244,7 +247,8 @@ const ROLES: Record<string, Role> = {
     email: 'owner@demo.nuvo.test',
     home: '/practice-admin',
     name: 'Omar Reyes',
-    stops: [{ shot: 'owner-home', path: '/practice-admin', heading: 'Practice Admin' }],
+    // The console's own heading stands while its figures load; the capacity card comes with them.
+    stops: [{ shot: 'owner-home', path: '/practice-admin', heading: 'Capacity' }],
   },
 };
 
