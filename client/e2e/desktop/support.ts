@@ -341,6 +341,9 @@ export async function signInWindow(driver: WebDriver, who: { email: string; home
 export async function saveScreenshot(driver: WebDriver, name: string): Promise<string> {
   const file = test.info().outputPath(`${name}.png`);
   mkdirSync(path.dirname(file), { recursive: true });
+  // A snapshot taken in the same moment as a render can show the frame before it, or miss the
+  // fixed header and sidebar the window paints on their own layers a frame later.
+  await driver.script('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 250)));');
   writeFileSync(file, await driver.screenshot());
   return file;
 }

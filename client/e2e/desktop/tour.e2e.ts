@@ -145,9 +145,6 @@ async function visit(stop: Stop, chart: number): Promise<void> {
     .toBe(false)
     .catch(() => undefined);
   soft((await seen()).broken, `${stop.shot} shows an error screen`).toBe('');
-  // A snapshot taken in the same moment as the last render can miss the fixed header and
-  // sidebar, which the window paints on its own layers a frame later.
-  await page('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 250)));');
   await saveScreenshot(driver, stop.shot);
 }
 
