@@ -13,11 +13,16 @@ function caseload(db: Db, therapistId: number, n: number) {
   for (let i = 0; i < n; i += 1) makePatient(db, therapistId);
 }
 
-function appointment(db: Db, therapistId: number, start: string, status = 'scheduled') {
+/** An appointment with one of the clinician's clients, or a calendar block when `block` is set. */
+function appointment(db: Db, therapistId: number, start: string, status = 'scheduled', block = false) {
+  const client = block
+    ? null
+    : db.prepare('SELECT id FROM patients WHERE therapist_id = ? ORDER BY id LIMIT 1').pluck().get(therapistId);
   db.prepare(
-    `INSERT INTO appointments (therapist_id, appointment_type, scheduled_start, duration_minutes, status, created_at, updated_at)
-     VALUES (?, 'individual', ?, 50, ?, ?, ?)`,
-  ).run(therapistId, start, status, start, start);
+    `INSERT INTO appointments (therapist_id, patient_id, appointment_type, scheduled_start, duration_minutes, status,
+       created_at, updated_at)
+     VALUES (?, ?, 'individual', ?, 50, ?, ?, ?)`,
+  ).run(therapistId, client ?? null, start, status, start, start);
 }
 
 function waitlisted(db: Db, therapistId: number, status = 'open') {
@@ -84,8 +89,14 @@ describe('practice dashboard figures', () => {
         appointment(db, owner, hoursAgo(24 * 8)); // outside the seven days
         appointment(db, owner, hoursAgo(3), 'cancelled');
         appointment(db, owner, hoursAgo(4), 'no_show');
+        // Neither a moved time, a request nobody confirmed nor the clinician's own block was a session.
+        appointment(db, owner, hoursAgo(5), 'rescheduled');
+        appointment(db, owner, hoursAgo(6), 'requested');
+        appointment(db, owner, hoursAgo(7), 'scheduled', true);
+        appointment(db, clinician, hoursAgo(2), 'completed');
         appointment(db, clinician, new Date(NOW.getTime() + 3_600_000).toISOString()); // not yet held
         waitlisted(db, clinician);
+        waitlisted(db, owner, 'calling'); // being called about an opening, still waiting
         waitlisted(db, clinician, 'filled');
         intake(db, practice);
         intake(db, practice, 'assigned');
@@ -97,11 +108,11 @@ describe('practice dashboard figures', () => {
           clinicians_with_capacity: 2,
           clinicians_at_capacity: 0,
           open_intakes: 1,
-          waitlisted: 1,
+          waitlisted: 2,
         },
       },
       rows: [
-        { patient_count: 2, caseload_target: 5, sessions_this_week: 0, at_capacity: false },
+        { patient_count: 2, caseload_target: 5, sessions_this_week: 1, at_capacity: false },
         { patient_count: 4, caseload_target: 10, sessions_this_week: 2, at_capacity: false },
       ],
     },
