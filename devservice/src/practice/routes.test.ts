@@ -1,9 +1,12 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import type { Db } from '../db.js';
+import { areas } from '../areas.js';
+import { type Db, migrate, openDatabase, schemaOf } from '../db.js';
+import { seedDemoData } from '../seed.js';
 import { buildServer } from '../server.js';
 import { bearerFor, bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 import { COSIGN_IS_CLINICAL } from '../sessions/routes.js';
+import { seeders as practiceSeeders } from './seed.js';
 import { addMember, CONSOLE_ONLY, dashboard, NOT_A_MEMBER, openPractice, OWNER_ONLY } from './store.js';
 
 const NOW = new Date('2026-06-10T18:00:00Z');
@@ -349,5 +352,45 @@ describe('the demo practice', () => {
     expect((await cosign(admin)).json()).toEqual({ error: COSIGN_IS_CLINICAL });
     expect((await cosign(owner)).statusCode).toBe(200);
     expect((await get('/practice/cosigns')).pending).toHaveLength(1);
+  });
+});
+
+describe('a database from before practices were records', () => {
+  let old: Db;
+  afterEach(() => old.close());
+
+  it('keeps the practice an owner opened then, which the demo practice fills rather than doubles', () => {
+    const schema = schemaOf(areas);
+    old = openDatabase(':memory:');
+    migrate(
+      old,
+      schema.filter((m) => m.version < 350),
+    );
+    const account = (email: string, role: string | null, practice: string | null) =>
+      Number(
+        old
+          .prepare(
+            `INSERT INTO therapists (email, password_hash, first_name, last_name, credential_type, practice_role,
+               practice_name, created_at) VALUES (?, 'x', 'Test', 'Owner', 'licensed', ?, ?, '2026-01-05T10:00:00Z')`,
+          )
+          .run(email, role, practice).lastInsertRowid,
+      );
+    const owner = account('owner@example.test', 'owner', 'Bayside Therapy');
+    const solo = account('solo@example.test', null, null);
+    const demoOwner = account('owner@demo.nuvo.test', 'owner', null);
+
+    migrate(old, schema);
+    const practiceOf = (id: number) =>
+      old
+        .prepare(
+          `SELECT p.name, m.role FROM practice_members m JOIN practices p ON p.id = m.practice_id
+           WHERE m.therapist_id = ?`,
+        )
+        .all(id);
+    expect(practiceOf(owner)).toEqual([{ name: 'Bayside Therapy', role: 'owner' }]);
+    expect(practiceOf(solo)).toEqual([]);
+
+    expect(() => seedDemoData(old, practiceSeeders)).not.toThrow();
+    expect(practiceOf(demoOwner)).toEqual([{ name: 'Harborview Counseling Collective', role: 'owner' }]);
   });
 });
