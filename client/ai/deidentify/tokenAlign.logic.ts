@@ -194,19 +194,23 @@ export function entitiesFromTokens(
     while (first > 0 && isContinuation(first)) first -= 1;
     while (last + 1 < tokens.length && isContinuation(last + 1)) last += 1;
     const score = group.scores.reduce((sum, s) => sum + s, 0) / group.scores.length;
-    let run: { start: number; end: number } | null = null;
+    // The placed run of whole words being gathered; start is -1 while there is none.
+    let start = -1;
+    let end = -1;
     const close = () => {
-      if (run) entities.push({ entity_group: group.tag, score, start: run.start, end: run.end });
-      run = null;
+      if (start >= 0) entities.push({ entity_group: group.tag, score, start, end });
+      start = -1;
     };
-    for (let word = first; word <= last; ) {
+    for (let word = first; word <= last;) {
       let next = word + 1;
       while (next <= last && isContinuation(next)) next += 1;
       const pieces = spans.slice(word, next);
+      const head = pieces[0];
+      const tail = pieces.at(-1);
       // A word counts only with every piece placed: a part of one would leave the rest standing.
-      if (pieces.length === next - word && pieces.every((s) => s)) {
-        const start = run?.start ?? pieces[0]!.start;
-        run = { start, end: pieces.at(-1)!.end };
+      if (head && tail && pieces.length === next - word && pieces.every((s) => s)) {
+        if (start < 0) start = head.start;
+        end = tail.end;
       } else close();
       word = next;
     }
