@@ -77,4 +77,14 @@ describe('entitiesFromTokens', () => {
     const unplaced = spans.map((span, i) => (i === 3 ? null : span));
     expect(found([tag(2, 'B-PER'), tag(5, 'B-PER')], unplaced)).toEqual(['PER:Ana']);
   });
+
+  // A word alignment gave up on stays as it is, but the rest of the name must not stay with it.
+  test.each<[string, number[], TaggedToken[], string[]]>([
+    ['the last word unplaced', [6, 7], [tag(5, 'B-PER'), tag(6, 'I-PER'), tag(7, 'I-PER')], ['PER:Ana']],
+    ['the first word unplaced', [5], [tag(5, 'B-PER'), tag(6, 'I-PER'), tag(7, 'I-PER')], ['PER:Ruiz']],
+    ['a word unplaced in the middle', [4], [tag(2, 'B-PER'), tag(3, 'I-PER'), tag(4, 'I-PER'), tag(5, 'I-PER')], ['PER:Okafor', 'PER:Ana']],
+  ])('the placed words of an entity are kept: %s', (_, unplacedAt, tagged, expected) => {
+    const unplaced = spans.map((span, i) => (unplacedAt.includes(i) ? null : span));
+    expect(found(tagged, unplaced)).toEqual(expected);
+  });
 });

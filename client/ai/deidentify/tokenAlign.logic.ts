@@ -165,7 +165,8 @@ function tagOf(entity: string): { prefix: string; tag: string } {
 /**
  * The runtime's labelled pieces made into entities with character offsets: runs of one tag
  * become one entity, and an entity always covers whole words (a name tagged on its first piece
- * only is still blanked out whole). An entity with any piece that could not be placed is dropped.
+ * only is still blanked out whole). A word that could not be placed is left out, never guessed;
+ * the entity's other words are still blanked out, each placed run of them as an entity of its own.
  */
 export function entitiesFromTokens(
   tagged: readonly TaggedToken[],
@@ -192,12 +193,28 @@ export function entitiesFromTokens(
     let { first, last } = group;
     while (first > 0 && isContinuation(first)) first -= 1;
     while (last + 1 < tokens.length && isContinuation(last + 1)) last += 1;
-    const pieces = spans.slice(first, last + 1);
-    if (pieces.length !== last - first + 1 || pieces.some((s) => !s)) continue;
-    const start = pieces[0]?.start;
-    const end = pieces.at(-1)?.end;
     const score = group.scores.reduce((sum, s) => sum + s, 0) / group.scores.length;
-    entities.push({ entity_group: group.tag, score, start, end });
+    // The placed run of whole words being gathered; start is -1 while there is none.
+    let start = -1;
+    let end = -1;
+    const close = () => {
+      if (start >= 0) entities.push({ entity_group: group.tag, score, start, end });
+      start = -1;
+    };
+    for (let word = first; word <= last;) {
+      let next = word + 1;
+      while (next <= last && isContinuation(next)) next += 1;
+      const pieces = spans.slice(word, next);
+      const head = pieces[0];
+      const tail = pieces.at(-1);
+      // A word counts only with every piece placed: a part of one would leave the rest standing.
+      if (head && tail && pieces.length === next - word && pieces.every((s) => s)) {
+        if (start < 0) start = head.start;
+        end = tail.end;
+      } else close();
+      word = next;
+    }
+    close();
   }
   return entities;
 }

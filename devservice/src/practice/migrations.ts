@@ -63,4 +63,28 @@ export const migrations: readonly Migration[] = [
     CREATE INDEX practice_ops_actions_practice ON practice_ops_actions (practice_id, status, created_at);
     `,
   },
+  {
+    version: 355,
+    name: 'practice: a practice record for each owner who opened one before practices were kept',
+    // Before the practice was a record of its own, opening one only marked the owner's account;
+    // without this such an owner would find no console and could not open the practice again.
+    up: (db) => {
+      const owners = db
+        .prepare(
+          `SELECT t.id, t.practice_name, t.created_at FROM therapists t
+           WHERE t.practice_role = 'owner'
+             AND NOT EXISTS (SELECT 1 FROM practice_members m WHERE m.therapist_id = t.id AND m.status <> 'removed')`,
+        )
+        .all() as { id: number; practice_name: string | null; created_at: string }[];
+      const practice = db.prepare('INSERT INTO practices (name, created_at) VALUES (?, ?)');
+      const owner = db.prepare(
+        `INSERT INTO practice_members (practice_id, therapist_id, role, joined_at) VALUES (?, ?, 'owner', ?)`,
+      );
+      for (const row of owners) {
+        const name = row.practice_name?.trim() || 'My practice';
+        const id = Number(practice.run(name, row.created_at).lastInsertRowid);
+        owner.run(id, row.id, row.created_at);
+      }
+    },
+  },
 ];

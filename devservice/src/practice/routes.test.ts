@@ -1,9 +1,12 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import type { Db } from '../db.js';
+import { areas } from '../areas.js';
+import { type Db, migrate, openDatabase, schemaOf } from '../db.js';
+import { seedDemoData } from '../seed.js';
 import { buildServer } from '../server.js';
 import { bearerFor, bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 import { COSIGN_IS_CLINICAL } from '../sessions/routes.js';
+import { seeders as practiceSeeders } from './seed.js';
 import { addMember, CONSOLE_ONLY, dashboard, NOT_A_MEMBER, openPractice, OWNER_ONLY } from './store.js';
 
 const NOW = new Date('2026-06-10T18:00:00Z');
@@ -13,11 +16,16 @@ function caseload(db: Db, therapistId: number, n: number) {
   for (let i = 0; i < n; i += 1) makePatient(db, therapistId);
 }
 
-function appointment(db: Db, therapistId: number, start: string, status = 'scheduled') {
+/** An appointment with one of the clinician's clients, or a calendar block when `block` is set. */
+function appointment(db: Db, therapistId: number, start: string, status = 'scheduled', block = false) {
+  const client = block
+    ? null
+    : db.prepare('SELECT id FROM patients WHERE therapist_id = ? ORDER BY id LIMIT 1').pluck().get(therapistId);
   db.prepare(
-    `INSERT INTO appointments (therapist_id, appointment_type, scheduled_start, duration_minutes, status, created_at, updated_at)
-     VALUES (?, 'individual', ?, 50, ?, ?, ?)`,
-  ).run(therapistId, start, status, start, start);
+    `INSERT INTO appointments (therapist_id, patient_id, appointment_type, scheduled_start, duration_minutes, status,
+       created_at, updated_at)
+     VALUES (?, ?, 'individual', ?, 50, ?, ?, ?)`,
+  ).run(therapistId, client ?? null, start, status, start, start);
 }
 
 function waitlisted(db: Db, therapistId: number, status = 'open') {
@@ -84,8 +92,14 @@ describe('practice dashboard figures', () => {
         appointment(db, owner, hoursAgo(24 * 8)); // outside the seven days
         appointment(db, owner, hoursAgo(3), 'cancelled');
         appointment(db, owner, hoursAgo(4), 'no_show');
+        // Neither a moved time, a request nobody confirmed nor the clinician's own block was a session.
+        appointment(db, owner, hoursAgo(5), 'rescheduled');
+        appointment(db, owner, hoursAgo(6), 'requested');
+        appointment(db, owner, hoursAgo(7), 'scheduled', true);
+        appointment(db, clinician, hoursAgo(2), 'completed');
         appointment(db, clinician, new Date(NOW.getTime() + 3_600_000).toISOString()); // not yet held
         waitlisted(db, clinician);
+        waitlisted(db, owner, 'calling'); // being called about an opening, still waiting
         waitlisted(db, clinician, 'filled');
         intake(db, practice);
         intake(db, practice, 'assigned');
@@ -97,11 +111,11 @@ describe('practice dashboard figures', () => {
           clinicians_with_capacity: 2,
           clinicians_at_capacity: 0,
           open_intakes: 1,
-          waitlisted: 1,
+          waitlisted: 2,
         },
       },
       rows: [
-        { patient_count: 2, caseload_target: 5, sessions_this_week: 0, at_capacity: false },
+        { patient_count: 2, caseload_target: 5, sessions_this_week: 1, at_capacity: false },
         { patient_count: 4, caseload_target: 10, sessions_this_week: 2, at_capacity: false },
       ],
     },
@@ -338,5 +352,45 @@ describe('the demo practice', () => {
     expect((await cosign(admin)).json()).toEqual({ error: COSIGN_IS_CLINICAL });
     expect((await cosign(owner)).statusCode).toBe(200);
     expect((await get('/practice/cosigns')).pending).toHaveLength(1);
+  });
+});
+
+describe('a database from before practices were records', () => {
+  let old: Db;
+  afterEach(() => old.close());
+
+  it('keeps the practice an owner opened then, which the demo practice fills rather than doubles', () => {
+    const schema = schemaOf(areas);
+    old = openDatabase(':memory:');
+    migrate(
+      old,
+      schema.filter((m) => m.version < 350),
+    );
+    const account = (email: string, role: string | null, practice: string | null) =>
+      Number(
+        old
+          .prepare(
+            `INSERT INTO therapists (email, password_hash, first_name, last_name, credential_type, practice_role,
+               practice_name, created_at) VALUES (?, 'x', 'Test', 'Owner', 'licensed', ?, ?, '2026-01-05T10:00:00Z')`,
+          )
+          .run(email, role, practice).lastInsertRowid,
+      );
+    const owner = account('owner@example.test', 'owner', 'Bayside Therapy');
+    const solo = account('solo@example.test', null, null);
+    const demoOwner = account('owner@demo.nuvo.test', 'owner', null);
+
+    migrate(old, schema);
+    const practiceOf = (id: number) =>
+      old
+        .prepare(
+          `SELECT p.name, m.role FROM practice_members m JOIN practices p ON p.id = m.practice_id
+           WHERE m.therapist_id = ?`,
+        )
+        .all(id);
+    expect(practiceOf(owner)).toEqual([{ name: 'Bayside Therapy', role: 'owner' }]);
+    expect(practiceOf(solo)).toEqual([]);
+
+    expect(() => seedDemoData(old, practiceSeeders)).not.toThrow();
+    expect(practiceOf(demoOwner)).toEqual([{ name: 'Harborview Counseling Collective', role: 'owner' }]);
   });
 });

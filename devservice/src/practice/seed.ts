@@ -77,11 +77,19 @@ export const seeders: readonly Seeder[] = [
       if (owner === undefined) return;
       const now = Date.now();
       const ago = (days: number, hours = 0) => new Date(now - days * DAY_MS - hours * 3_600_000).toISOString();
-      const practiceId = openPractice(db, owner, 'Harborview Counseling Collective', ago(400));
+      // A database older than the practice records already holds the owner's practice, kept
+      // for them when the records came in: the demo fills that one rather than a second.
+      const kept = db
+        .prepare("SELECT practice_id FROM practice_members WHERE therapist_id = ? AND status <> 'removed'")
+        .pluck()
+        .get(owner) as number | undefined;
+      const practiceId = kept ?? openPractice(db, owner, 'Harborview Counseling Collective', ago(400));
       db.prepare(
         `UPDATE practice_members SET caseload_target = 12, accepting_new_clients = 0 WHERE practice_id = ? AND therapist_id = ?`,
       ).run(practiceId, owner);
-      db.prepare('UPDATE practices SET mission = ?, values_text = ? WHERE id = ?').run(
+      db.prepare(
+        "UPDATE practices SET name = 'Harborview Counseling Collective', mission = ?, values_text = ? WHERE id = ?",
+      ).run(
         'Steady, evidence-based therapy for families and adults across the East Bay.',
         'Warmth, plain language, measurement-based care.',
         practiceId,

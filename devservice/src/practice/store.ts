@@ -143,10 +143,16 @@ interface UtilizationRow {
   accepting_new_clients: number;
 }
 
+/** Appointments that are a session held (or still to be closed out), not a request or one that moved. */
+const SESSION_STATUSES = "('scheduled', 'in_progress', 'completed')";
+/** Waitlist entries whose person is still waiting, including those the practice is calling now. */
+const WAITING_STATUSES = "('open', 'calling')";
+
 /**
  * Today's figures, counted from the caseloads, the schedule, the waitlists and the intake queue
- * of the practice's clinicians. "Sessions this week" are the appointments of the seven days up
- * to `now` that were neither cancelled nor missed.
+ * of the practice's clinicians. "Sessions this week" are the client appointments of the seven days
+ * up to `now`: calendar blocks carry no client, and a cancelled, missed, moved or merely requested
+ * time was no session.
  */
 export function dashboard(db: Db, practiceId: number, now = new Date()): Fields {
   const ids = practiceClinicians(db, practiceId);
@@ -155,8 +161,8 @@ export function dashboard(db: Db, practiceId: number, now = new Date()): Fields 
     `SELECT t.first_name, t.last_name, m.caseload_target, m.accepting_new_clients,
          (SELECT count(*) FROM patients p WHERE p.therapist_id = t.id AND p.status = 'active') AS patient_count,
          (SELECT count(*) FROM appointments a WHERE a.therapist_id = t.id
-            AND a.scheduled_start >= ? AND a.scheduled_start <= ?
-            AND a.status NOT IN ('cancelled', 'no_show')) AS sessions_this_week
+            AND a.patient_id IS NOT NULL AND a.scheduled_start >= ? AND a.scheduled_start <= ?
+            AND a.status IN ${SESSION_STATUSES}) AS sessions_this_week
        FROM practice_members m JOIN therapists t ON t.id = m.therapist_id
        WHERE m.practice_id = ? AND m.therapist_id = ?`,
   );
@@ -175,7 +181,7 @@ export function dashboard(db: Db, practiceId: number, now = new Date()): Fields 
   });
   const inList = ids.map(() => '?').join(', ') || 'NULL';
   const waitlisted = db
-    .prepare(`SELECT count(*) FROM waitlist WHERE status = 'open' AND therapist_id IN (${inList})`)
+    .prepare(`SELECT count(*) FROM waitlist WHERE status IN ${WAITING_STATUSES} AND therapist_id IN (${inList})`)
     .pluck()
     .get(...ids) as number;
   const openIntakes = db
