@@ -3,6 +3,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { expect, test } from '@playwright/test';
 import {
+  closeWindow,
   desktopBuild,
   localModelLoaded,
   type Driver,
@@ -63,13 +64,7 @@ test.afterEach(() => {
   if (info.status !== info.expectedStatus) console.log(`The program's last lines:\n${programLines()}`);
 });
 
-test.afterAll(async () => {
-  await driver?.end();
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  await stop(started?.process);
-  await stop(service);
-  box?.cleanup();
-});
+test.afterAll(() => closeWindow({ driver, driverProcess: started?.process, service, box }));
 
 test('with the service unreachable, the assistant answers from the local model, marked as offline', async () => {
   test.setTimeout(240_000);

@@ -4,13 +4,13 @@ import path from 'node:path';
 import { expect, test } from '@playwright/test';
 import { followUpPdf } from '../documents';
 import {
+  closeWindow,
   desktopBuild,
   sandbox,
   saveScreenshot,
   signInWindow,
   startDriver,
   startService,
-  stop,
   type Sandbox,
   type WebDriver,
 } from './support';
@@ -36,13 +36,7 @@ test.beforeAll(async () => {
   await driver.resize(1280, 800);
 });
 
-test.afterAll(async () => {
-  await driver?.end();
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  await stop(driverProcess);
-  await stop(service);
-  box?.cleanup();
-});
+test.afterAll(() => closeWindow({ driver, driverProcess, service, box }));
 
 /** The page's words and the values of its fields, which the words leave out. */
 const shown = () =>

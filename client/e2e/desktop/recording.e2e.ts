@@ -3,13 +3,13 @@ import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { expect, test } from '@playwright/test';
 import {
+  closeWindow,
   desktopBuild,
   sandbox,
   saveScreenshot,
   signInWindow,
   startDriver,
   startService,
-  stop,
   type Sandbox,
   type WebDriver,
 } from './support';
@@ -70,12 +70,8 @@ test.beforeAll(async () => {
 });
 
 test.afterAll(async () => {
-  await driver?.end();
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  await stop(driverProcess);
-  await stop(service);
+  await closeWindow({ driver, driverProcess, service, box });
   await new Promise((resolve) => speech?.close(resolve));
-  box?.cleanup();
 });
 
 test('a voice log recorded in the desktop window reaches the speech service and opens as a proposed entry', async () => {

@@ -1,6 +1,6 @@
 import type { ChildProcess } from 'node:child_process';
 import { expect, test } from '@playwright/test';
-import { desktopBuild, sandbox, startDriver, startService, stop, type Sandbox, type WebDriver } from './support';
+import { closeWindow, desktopBuild, sandbox, startDriver, startService, type Sandbox, type WebDriver } from './support';
 
 const DEMO_PASSWORD = process.env.NUVO_DEV_DEMO_CLINICIAN_PASSWORD || 'nuvo-demo-clinician';
 
@@ -20,14 +20,7 @@ test.beforeAll(async () => {
   await driver.start(built.binary);
 });
 
-test.afterAll(async () => {
-  await driver?.end();
-  // Closing the session closes the program; give its helper processes a moment to go.
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  await stop(driverProcess);
-  await stop(service);
-  box?.cleanup();
-});
+test.afterAll(() => closeWindow({ driver, driverProcess, service, box }));
 
 test('the desktop window signs a clinician in through the system browser', async ({ page }) => {
   await expect.poll(() => driver.url()).toMatch(/^nuvo:\/\/localhost\/login$/);

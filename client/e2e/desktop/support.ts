@@ -404,3 +404,18 @@ export async function localModelLoaded(): Promise<boolean> {
   const body = (await answer.json().catch(() => ({}))) as { model_loaded?: unknown };
   return body.model_loaded === true;
 }
+
+/** Ends the window's session, which closes the program, then its driver, the service and the sandbox. */
+export async function closeWindow(parts: {
+  driver?: WebDriver;
+  driverProcess?: ChildProcess;
+  service?: ChildProcess;
+  box?: Sandbox;
+}): Promise<void> {
+  await parts.driver?.end();
+  // Give the program's helper processes a moment to go before their driver does.
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  await stop(parts.driverProcess);
+  await stop(parts.service);
+  parts.box?.cleanup();
+}

@@ -1,6 +1,7 @@
 import type { ChildProcess } from 'node:child_process';
 import { expect, test } from '@playwright/test';
 import {
+  closeWindow,
   desktopBuild,
   localModelLoaded,
   portIsFree,
@@ -11,7 +12,6 @@ import {
   sidecarBeside,
   startDriver,
   startService,
-  stop,
   WINDOW_ORIGIN as ORIGIN,
   type Sandbox,
   type WebDriver,
@@ -266,13 +266,7 @@ test.beforeAll(async () => {
   await expect.poll(() => driver.url(), { timeout: 30_000 }).toBe(`${ORIGIN}/login`);
 });
 
-test.afterAll(async () => {
-  await driver?.end();
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  await stop(driverProcess);
-  await stop(service);
-  box?.cleanup();
-});
+test.afterAll(() => closeWindow({ driver, driverProcess, service, box }));
 
 for (const [who, role] of Object.entries(ROLES)) {
   test(`the ${who} clinician's pages render in the desktop window`, async () => {
