@@ -115,7 +115,10 @@ describe('lines the panel adds', () => {
 
   it('describes an approved booking, or says done', () => {
     const appointment = { display_name: 'Maya R.', scheduled_start: '2026-03-03T15:30:00Z', appointment_type: 'individual' };
-    expect(approvalLine({ appointment })).toMatch(/^✅ Scheduled, Maya R\. · Tuesday, March 3(,| at) \d{1,2}:30 (AM|PM) · individual$/);
+    // The time is the device's own; half-hour zones put 15:30Z on the hour.
+    expect(approvalLine({ appointment })).toMatch(
+      /^✅ Scheduled, Maya R\. · \w+day, March [34](,| at) \d{1,2}:\d{2} (AM|PM) · individual$/,
+    );
     expect(approvalLine({ appointment: { client_id: 'C-7' } }, false)).toBe('Scheduled, C-7 · time TBD · ');
     expect(approvalLine({ ok: true })).toBe('Done.');
   });
