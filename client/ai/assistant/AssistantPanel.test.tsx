@@ -89,8 +89,13 @@ describe('the assistant panel', () => {
   it.each([
     // The service sends the schedule's zone with the booking; the card reads it there, as the service's text does.
     [{ scheduledStart: '2026-03-03T18:00:00Z', actionId: 'a1', timeZone: 'America/New_York' }, /^Tuesday, March 3(,| at) 1:00\sPM EST$/],
-    // Without one, the clinician's own zone (here Tokyo) stands in, named since the device reads UTC.
-    [{ scheduledStart: '2026-03-03T18:00:00Z', actionId: 'a1' }, /^Wednesday, March 4(,| at) 3:00\sAM GMT\+9$/],
+    // Without one, the clinician's own zone (here Tokyo) stands in, named unless the device keeps it too.
+    [
+      { scheduledStart: '2026-03-03T18:00:00Z', actionId: 'a1' },
+      Intl.DateTimeFormat().resolvedOptions().timeZone === 'Asia/Tokyo'
+        ? /^Wednesday, March 4(,| at) 3:00\sAM$/
+        : /^Wednesday, March 4(,| at) 3:00\sAM GMT\+9$/,
+    ],
   ])('shows a proposed booking on the schedule’s clock, not the device’s (%#)', async (payload, shown) => {
     signedInAs(
       { ...THERAPISTS.licensed, preferred_timezone: 'Asia/Tokyo' },
