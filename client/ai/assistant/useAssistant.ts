@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useLocation } from 'react-router';
-import { apiFetch, errorMessage, isDesktopHost } from '../../core/api';
+import { apiFetch, errorMessage, failureText, isDesktopHost } from '../../core/api';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { clinicianZone } from '../../core/home/home.logic';
 import { useFeatures } from '../../core/features/registry';
@@ -61,8 +61,6 @@ export const APPOINTMENT_CREATED_EVENT = 'nuvo:appointment_created';
 const ONBOARDING_FLAG = 'nuvo_onboarding_shown';
 /** Once per page load, whichever instance mounts first. */
 let onboardingChecked = false;
-
-const messageText = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
 
 export interface AssistantOptions {
   /** The full-screen phone page: no page context, no offline fallback, mobile hand-off texts. */
@@ -178,7 +176,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
           return;
         }
         keepForRetry(raw, attached);
-        setState((s) => ({ ...s, waiting: false, error: messageText(error, TEXTS.chatFailed) }));
+        setState((s) => ({ ...s, waiting: false, error: failureText(error, TEXTS.chatFailed) }));
         return;
       }
       const offline = response.headers.get(OFFLINE_ANSWER_HEADER) === '1';
@@ -206,7 +204,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
           ids,
         );
       } catch (error) {
-        setState((s) => ({ ...s, waiting: false, finished: true, error: messageText(error, TEXTS.chatFailed) }));
+        setState((s) => ({ ...s, waiting: false, finished: true, error: failureText(error, TEXTS.chatFailed) }));
       }
       if (!openRef.current) setUnread(true);
     },
@@ -234,7 +232,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
       setState((s) => ({ ...s, waiting: false }));
     } catch (error) {
       // The local model's failures are our own sentences, kept in English until shown.
-      setState((s) => ({ ...s, waiting: false, error: translate(messageText(error, TEXTS.offlineNotReady)) }));
+      setState((s) => ({ ...s, waiting: false, error: translate(failureText(error, TEXTS.offlineNotReady)) }));
       say(translate(TEXTS.lostCloud));
     }
   }
@@ -251,7 +249,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
       const saved = await api.saveOnboardingProfile(formatProfile(answers));
       say(saved.message || translate(TEXTS.onboardingSaved));
     } catch (error) {
-      setError(messageText(error, TEXTS.onboardingFailed));
+      setError(failureText(error, TEXTS.onboardingFailed));
       say(translate(TEXTS.onboardingKept));
     }
   }
@@ -322,7 +320,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
       busy(key, 'done');
     } catch (error) {
       busy(key, null);
-      setError(messageText(error, TEXTS.confirmFailed));
+      setError(failureText(error, TEXTS.confirmFailed));
     }
   }
 
@@ -332,7 +330,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
       await api.confirmAction(actionId, false, TEXTS.confirmFailed);
       say(translate(TEXTS.cancelled));
     } catch (error) {
-      setError(messageText(error, TEXTS.confirmFailed));
+      setError(failureText(error, TEXTS.confirmFailed));
     }
   }
 
@@ -351,7 +349,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
       });
       busy(key, 'done');
     } catch (error) {
-      busy(key, `error:${messageText(error, TEXTS.followUpFailed)}`);
+      busy(key, `error:${failureText(error, TEXTS.followUpFailed)}`);
     }
   }
 
@@ -451,7 +449,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
           const image = await readImage(file, setConverting);
           setImages((list) => (list.length < MAX_IMAGES ? [...list, image] : list));
         } catch (error) {
-          setError(messageText(error, 'Could not read that image.'));
+          setError(failureText(error, 'Could not read that image.'));
         }
       }
     },

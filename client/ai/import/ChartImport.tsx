@@ -1,3 +1,4 @@
+import { failureText } from '../../core/api';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import {
   ActionIcon,
@@ -38,8 +39,6 @@ const EXPLANATIONS: Record<ScrubMode | 'documents', string> = {
   ),
   exact: phrase('Identifiers are kept. Only choose this if your placement authorizes client PHI in Nuvo.'),
 };
-
-const errorText = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
 
 /**
  * Bringing a client in from another record system. Pasted text and document text live only in this
@@ -148,7 +147,7 @@ export function ChartImport() {
         }
       } catch (error) {
         failed += 1;
-        mark(index, { status: 'failed', error: errorText(error, 'Nuvo could not read that document.') });
+        mark(index, { status: 'failed', error: failureText(error, 'Nuvo could not read that document.') });
         continue;
       }
       if (mode === 'scrubbed') {
@@ -188,7 +187,7 @@ export function ChartImport() {
       await (inputMode === 'paste' ? buildPaste() : buildDocuments());
     } catch (error) {
       setFailure(
-        errorText(
+        failureText(
           error,
           inputMode === 'paste' ? 'Nuvo could not read that. Try pasting a bit more.' : 'Nuvo could not aggregate the documents.',
         ),

@@ -1,3 +1,4 @@
+import { failureText } from '../../core/api';
 import { useState } from 'react';
 import {
   Alert,
@@ -45,8 +46,6 @@ type Step =
   | { kind: 'failed'; message: string; text: ReadText | null }
   | { kind: 'not-created'; answer: QuickAnswer };
 
-const message = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
-
 /**
  * One file straight to a chart from the phone. PDF, Word and text files are read here, so with
  * scrubbing chosen only the previewed text leaves the device; photos and recordings cannot be
@@ -77,7 +76,7 @@ export function QuickImport() {
       }
       setStep({ kind: 'confirm', text: await asText(read.text) });
     } catch (error) {
-      setStep({ kind: 'failed', message: message(error, 'Nuvo could not read that document.'), text: null });
+      setStep({ kind: 'failed', message: failureText(error, 'Nuvo could not read that document.'), text: null });
     }
   };
 
@@ -117,7 +116,7 @@ export function QuickImport() {
         answer = await quickImport('document', new File([sent], name, { type: 'text/plain' }));
       } else answer = await quickImport('document', await asJpegIfHeic(file));
     } catch (error) {
-      return setStep({ kind: 'failed', message: message(error, 'Import failed'), text });
+      return setStep({ kind: 'failed', message: failureText(error, 'Import failed'), text });
     }
     if (answer && text && mode === 'scrubbed') answer.suggested_initials = text.initials;
     await create(answer ?? {});

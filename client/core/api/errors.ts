@@ -1,3 +1,5 @@
+import { translate } from '../i18n';
+
 /**
  * The sentence to show for a failed answer: the service's "error", else "message", else
  * "reason", else a plain-text body, else the caller's fallback. Reads a copy, so the caller
@@ -72,3 +74,7 @@ export async function jsonObject(response: Response): Promise<Record<string, unk
   const parsed = await readBody(response);
   return parsed !== null && typeof parsed === 'object' && !Array.isArray(parsed) ? (parsed as Record<string, unknown>) : {};
 }
+
+/** A failed call's sentence: the service's own, which the error already carries, else the fallback phrase. */
+export const failureText = (error: unknown, fallback: string): string =>
+  error instanceof Error && error.message ? error.message : translate(fallback);

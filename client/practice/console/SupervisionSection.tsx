@@ -10,7 +10,7 @@ import { DialogFooter } from '../../core/ui/DialogFooter';
 import { LoadFailed } from '../../core/ui/LoadFailed';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { consoleKeys, cosignNote, fetchCosigns, returnNote, type PendingCosign } from './api';
-import { failureText } from './console.logic';
+import { failureText } from '../../core/api';
 
 const sessionOf = (row: PendingCosign) => row.session_id ?? row.id ?? 0;
 

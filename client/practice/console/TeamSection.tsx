@@ -7,7 +7,8 @@ import { phrase, translate } from '../../core/i18n';
 import { LoadFailed } from '../../core/ui/LoadFailed';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { consoleKeys, fetchMembers, recordAcknowledgment, type Member } from './api';
-import { failureText, isStaffSeat, MEMBER_STATUS_LABELS, ROLE_LABELS, seatName, seatReadiness } from './console.logic';
+import { failureText } from '../../core/api';
+import { isStaffSeat, MEMBER_STATUS_LABELS, ROLE_LABELS, seatName, seatReadiness } from './console.logic';
 
 const labelOf = (table: Record<string, string>, value: string | null | undefined) =>
   value ? translate(table[value.toLowerCase()] ?? value) : translate('Unknown');

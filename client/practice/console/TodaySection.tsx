@@ -7,6 +7,8 @@ import { CardSkeleton, Metric, SectionCard } from '../../core/home/HomeParts';
 import { phrase, translate } from '../../core/i18n';
 import { LoadFailed } from '../../core/ui/LoadFailed';
 import { ServiceText } from '../../core/ui/ServiceText';
+import { failureText } from '../../core/api';
+import { personName } from '../../core/home/dayWrap.logic';
 import {
   consoleKeys,
   fetchActions,
@@ -19,17 +21,7 @@ import {
   type OperationDraft,
   type UtilizationRow,
 } from './api';
-import {
-  clientsCell,
-  clinicianName,
-  consolePath,
-  failureText,
-  openIntakes,
-  STATUS_LABELS,
-  TODAY_DRAFTS,
-  TODAY_INTAKES,
-  utilizationStatus,
-} from './console.logic';
+import { clientsCell, consolePath, openIntakes, STATUS_LABELS, TODAY_DRAFTS, TODAY_INTAKES, utilizationStatus } from './console.logic';
 
 /** A figure of a tile: unknown while its call failed, never a reassuring zero. */
 function figure<T>(query: UseQueryResult<T>, pick: (data: T) => unknown): number | null {
@@ -98,7 +90,7 @@ function UtilizationTable({ rows, mobile }: { rows: UtilizationRow[]; mobile: bo
           <Group key={index} justify="space-between" wrap="nowrap" py={4} align="flex-start">
             <Stack gap={0} style={{ minWidth: 0, flex: 1 }}>
               <Text fw={600} truncate>
-                <ServiceText>{clinicianName(row)}</ServiceText>
+                <ServiceText>{personName(row, '')}</ServiceText>
               </Text>
               <Text size="sm" c="dimmed">
                 {translate('{clients} clients · {sessions} sessions in 7 days', {
@@ -128,7 +120,7 @@ function UtilizationTable({ rows, mobile }: { rows: UtilizationRow[]; mobile: bo
           {rows.map((row, index) => (
             <Table.Tr key={index}>
               <Table.Td>
-                <ServiceText>{clinicianName(row)}</ServiceText>
+                <ServiceText>{personName(row, '')}</ServiceText>
               </Table.Td>
               <Table.Td>{unknownOr(clientsCell(row))}</Table.Td>
               <Table.Td>{unknownOr(row.sessions_this_week)}</Table.Td>

@@ -1,5 +1,5 @@
 import { RequestError } from '../../core/api';
-import { phrase, translate } from '../../core/i18n';
+import { phrase } from '../../core/i18n';
 import type { IntakeItem, UtilizationRow } from './api';
 
 /** The console's sections, in navigation order; Today is the console's own address. */
@@ -97,10 +97,6 @@ export function utilizationStatus(row: UtilizationRow): UtilizationStatus {
   return row.accepting_new_clients === true ? 'open' : 'not_accepting';
 }
 
-export function clinicianName(row: { first_name?: string | null; last_name?: string | null }): string {
-  return [row.first_name, row.last_name].filter((part) => typeof part === 'string' && part.trim()).join(' ');
-}
-
 const CLOSED_INTAKE = new Set(['assigned', 'closed', 'declined', 'converted']);
 
 /** Intake items still waiting for someone to place them. */
@@ -142,7 +138,3 @@ export function seatReadiness(member: {
 
 export const isStaffSeat = (member: { account_type?: string | null; role?: string | null }) =>
   String(member.account_type ?? '').toLowerCase() === 'staff' && String(member.role ?? '').toLowerCase() === 'admin';
-
-/** A failed call's sentence: the service's own (already in the error), else the caller's fallback. */
-export const failureText = (error: unknown, fallback: string): string =>
-  error instanceof Error && error.message ? error.message : translate(fallback);
