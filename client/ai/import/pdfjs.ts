@@ -2,10 +2,7 @@ import { getDocument, GlobalWorkerOptions } from 'pdfjs-dist/legacy/build/pdf.mj
 // Bundled with the app, so reading a PDF needs nothing from outside.
 import workerUrl from 'pdfjs-dist/legacy/build/pdf.worker.min.mjs?url';
 
-import { installStreamIteration } from './streamIteration';
-
 GlobalWorkerOptions.workerSrc = workerUrl;
-installStreamIteration();
 
 /** Opens a PDF for its text only: no scripts, no fonts or images fetched, no code built at run time. */
 export function open(data: Uint8Array) {

@@ -1,8 +1,9 @@
 /**
  * `for await (const chunk of stream)` over a ReadableStream, which the desktop window's engine
- * does not offer and the PDF reader relies on to collect a page's text. Installed only where the
- * engine lacks it; with it, iteration behaves as the standard says: leaving the loop early cancels
- * the stream unless asked not to, and the reader's lock is always released.
+ * does not offer and libraries rely on (the PDF reader collects a page's text that way). Installed
+ * once at start, only where the engine lacks it; with it, iteration behaves as the standard says:
+ * leaving the loop early cancels the stream unless asked not to, and the reader's lock is always
+ * released.
  */
 interface StreamLike {
   prototype: { getReader(): ReadableStreamDefaultReader<unknown> };
