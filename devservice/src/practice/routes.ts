@@ -1,7 +1,7 @@
 import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
-import type { Db } from '../db.js';
 import { idParam } from '../http.js';
+import { practiceCosigns } from '../sessions/store.js';
 import {
   acknowledgeConfidentiality,
   brief,
@@ -11,22 +11,9 @@ import {
   members,
   membershipOf,
   pendingActions,
+  practiceClinicians,
   practiceRecord,
 } from './store.js';
-
-/** Co-signs the practice's supervisors still owe, counted without reading any note. */
-function cosignsOwed(db: Db, practiceId: number): number {
-  return db
-    .prepare(
-      `SELECT count(*) FROM patient_sessions s JOIN patients p ON p.id = s.patient_id
-       JOIN practice_members supervisor ON supervisor.therapist_id = s.cosigner_id
-       JOIN practice_members author ON author.therapist_id = p.therapist_id
-       WHERE s.cosign_status = 'pending' AND supervisor.practice_id = ? AND supervisor.status = 'active'
-         AND author.practice_id = supervisor.practice_id AND author.status = 'active'`,
-    )
-    .pluck()
-    .get(practiceId) as number;
-}
 
 /**
  * The practice console's reading calls. The practice record is open to every member; the
@@ -43,7 +30,11 @@ export const practiceConsoleRoutes: FastifyPluginAsync = async (app) => {
 
   app.get('/practice/ai/brief', async (request) => {
     const { practice_id: practiceId } = consoleMembership(db, me(request));
-    return brief(dashboard(db, practiceId), cosignsOwed(db, practiceId), pendingActions(db, practiceId).length);
+    return brief(
+      dashboard(db, practiceId), // The same queue a staff admin sees, so the brief and the list agree.
+      practiceCosigns(db, practiceClinicians(db, practiceId)).length,
+      pendingActions(db, practiceId).length,
+    );
   });
 
   app.get('/practice/intakes', async (request) => ({
