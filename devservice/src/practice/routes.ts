@@ -31,7 +31,8 @@ export const practiceConsoleRoutes: FastifyPluginAsync = async (app) => {
   app.get('/practice/ai/brief', async (request) => {
     const { practice_id: practiceId } = consoleMembership(db, me(request));
     return brief(
-      dashboard(db, practiceId), // The same queue a staff admin sees, so the brief and the list agree.
+      dashboard(db, practiceId),
+      // The same queue a staff admin sees, so the brief and the list agree.
       practiceCosigns(db, practiceClinicians(db, practiceId)).length,
       pendingActions(db, practiceId).length,
     );
