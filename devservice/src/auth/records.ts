@@ -41,6 +41,12 @@ export function findTherapist(db: Db, id: number): TherapistRow | undefined {
   return db.prepare('SELECT * FROM therapists WHERE id = ?').get(id) as TherapistRow | undefined;
 }
 
+/** Administrative staff share the clinician realm but hold no caseload and act on no note. */
+export function isStaffAccount(db: Db, id: number): boolean {
+  const type = db.prepare('SELECT account_type FROM therapists WHERE id = ?').pluck().get(id);
+  return typeof type === 'string' && type.toLowerCase() === 'staff';
+}
+
 export function findTherapistByEmail(db: Db, email: string): TherapistRow | undefined {
   return db.prepare('SELECT * FROM therapists WHERE email = ?').get(email) as TherapistRow | undefined;
 }

@@ -2,6 +2,7 @@ import { randomUUID } from 'node:crypto';
 import type { FastifyInstance, FastifyReply, FastifyRequest } from 'fastify';
 import { forbidden, publicOrigin, unauthorized } from '../http.js';
 import { randomToken, sha256 } from './passwords.js';
+import { isStaffAccount } from './records.js';
 
 export type Realm = 'clinician' | 'admin' | 'client';
 
@@ -114,9 +115,7 @@ export const CLINICIANS_ONLY = 'This is for clinician accounts; staff accounts c
  */
 export function requireClinician(request: FastifyRequest): number {
   const id = requireAccount(request, 'clinician');
-  const row = request.server.db.prepare('SELECT account_type FROM therapists WHERE id = ?').get(id) as
-    { account_type: string } | undefined;
-  if (row?.account_type.toLowerCase() === 'staff') throw forbidden(CLINICIANS_ONLY);
+  if (isStaffAccount(request.server.db, id)) throw forbidden(CLINICIANS_ONLY);
   return id;
 }
 

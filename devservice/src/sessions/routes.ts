@@ -1,7 +1,7 @@
 import fastifyMultipart from '@fastify/multipart';
 import type { FastifyPluginAsync } from 'fastify';
 import { transcribe } from '../scribe/speech.js';
-import { findTherapist } from '../auth/records.js';
+import { findTherapist, isStaffAccount } from '../auth/records.js';
 import { requireAccount } from '../auth/sessions.js';
 import { textEvents } from '../ai/provider.js';
 import {
@@ -178,7 +178,7 @@ export const routes: FastifyPluginAsync = async (app) => {
   app.get('/practice/cosigns', async (request) => {
     const id = me(request);
     // A staff admin co-signs nothing; they oversee what the practice's supervisors still owe.
-    if (findTherapist(app.db, id)?.account_type.toLowerCase() === 'staff') {
+    if (isStaffAccount(app.db, id)) {
       return {
         pending: practiceCosigns(app.db, practiceClinicians(app.db, consoleMembership(app.db, id).practice_id)),
       };
@@ -193,7 +193,7 @@ export const routes: FastifyPluginAsync = async (app) => {
   /** Co-signing is the supervising clinician's act; a staff admin is told so rather than "not found". */
   const cosigner = (request: Parameters<typeof requireAccount>[0]) => {
     const id = me(request);
-    if (findTherapist(app.db, id)?.account_type.toLowerCase() === 'staff') throw forbidden(COSIGN_IS_CLINICAL);
+    if (isStaffAccount(app.db, id)) throw forbidden(COSIGN_IS_CLINICAL);
     return id;
   };
 
