@@ -105,6 +105,9 @@ const WALK: Stop[] = [
   { pages: ['AssociateWelcome'], path: '/a/welcome', as: 'newAssociate' },
   { pages: ['PracticeAdminConsole'], path: '/practice-admin', as: 'owner' },
   { pages: ['PracticeAdminConsole'], path: '/m/practice-admin', as: 'owner' },
+  // The owner's seat, named with payloads, and the co-sign queue: group sections of the same page.
+  { pages: ['PracticeAdminConsole'], path: '/practice-admin/team', as: 'owner' },
+  { pages: ['PracticeAdminConsole'], path: '/practice-admin/supervision', as: 'owner' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
