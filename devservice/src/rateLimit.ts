@@ -73,6 +73,20 @@ export class Throttle {
     return entry.failures;
   }
 
+  /**
+   * Takes back one counted failure: an attempt reserved as a failure that turned out right. The
+   * wait it may have started is lifted only where the remaining failures would not have set one.
+   */
+  release(key: string, rule: Rule): void {
+    const entry = this.entries.get(key);
+    if (!entry) return;
+    entry.failures = Math.max(0, entry.failures - 1);
+    if (entry.failures === 0) this.entries.delete(key);
+    else if (entry.failures <= rule.free && !(rule.lockout && entry.failures >= rule.lockout.failures)) {
+      entry.blockedUntil = 0;
+    }
+  }
+
   clear(key: string): void {
     this.entries.delete(key);
   }
@@ -119,42 +133,43 @@ export class SignInThrottle {
   private addressKey = (address: string) => `address:${address}`;
   private twoStepKey = (accountId: number) => `two-step:${accountId}`;
 
-  /** Throws the 429 when this account or this address must wait. */
-  checkPassword(realm: string, email: string, address: string): void {
-    const ms = Math.max(
-      this.throttle.waitMs(this.accountKey(realm, email)),
-      this.throttle.waitMs(this.addressKey(address)),
-    );
+  private passwordRule = (free: number): Rule => ({ free, maxDelayMs: this.limits.maxDelayMs });
+  private twoStepRule = (): Rule => ({
+    free: this.limits.twoStepFreeFailures,
+    maxDelayMs: this.limits.twoStepLockoutMs,
+    lockout: { failures: this.limits.twoStepLockoutFailures, ms: this.limits.twoStepLockoutMs },
+  });
+
+  /**
+   * Throws the 429 when this account or this address must wait; otherwise counts the attempt as
+   * a failure before the slow hash runs, so guesses that arrive together while one is being
+   * checked meet the wait instead of slipping past it. The caller reports a right password with
+   * `succeeded()`, which takes the count back.
+   */
+  reservePassword(realm: string, email: string, address: string): { succeeded: () => void } {
+    const accountKey = this.accountKey(realm, email);
+    const addressKey = this.addressKey(address);
+    const ms = Math.max(this.throttle.waitMs(accountKey), this.throttle.waitMs(addressKey));
     if (ms > 0) throw tooMany(`Too many sign-in attempts. Try again in ${waitWords(ms)}.`, ms);
+    this.throttle.fail(accountKey, this.passwordRule(this.limits.accountFreeFailures));
+    this.throttle.fail(addressKey, this.passwordRule(this.limits.addressFreeFailures));
+    return {
+      succeeded: () => {
+        this.throttle.clear(accountKey);
+        this.throttle.release(addressKey, this.passwordRule(this.limits.addressFreeFailures));
+      },
+    };
   }
 
-  passwordFailed(realm: string, email: string, address: string): void {
-    const max = this.limits.maxDelayMs;
-    this.throttle.fail(this.accountKey(realm, email), { free: this.limits.accountFreeFailures, maxDelayMs: max });
-    this.throttle.fail(this.addressKey(address), { free: this.limits.addressFreeFailures, maxDelayMs: max });
-  }
-
-  passwordSucceeded(realm: string, email: string): void {
-    this.throttle.clear(this.accountKey(realm, email));
-  }
-
-  checkTwoStep(accountId: number): void {
-    const ms = this.throttle.waitMs(this.twoStepKey(accountId));
+  /** The second step's counterpart of `reservePassword`, per account. */
+  reserveTwoStep(accountId: number): { succeeded: () => void } {
+    const key = this.twoStepKey(accountId);
+    const ms = this.throttle.waitMs(key);
     if (ms > 0) {
       throw tooMany(`Too many wrong codes. Try again in ${waitWords(ms)}, or reset your password to sign in now.`, ms);
     }
-  }
-
-  twoStepFailed(accountId: number): void {
-    this.throttle.fail(this.twoStepKey(accountId), {
-      free: this.limits.twoStepFreeFailures,
-      maxDelayMs: this.limits.twoStepLockoutMs,
-      lockout: { failures: this.limits.twoStepLockoutFailures, ms: this.limits.twoStepLockoutMs },
-    });
-  }
-
-  twoStepSucceeded(accountId: number): void {
-    this.throttle.clear(this.twoStepKey(accountId));
+    this.throttle.fail(key, this.twoStepRule());
+    return { succeeded: () => this.throttle.clear(key) };
   }
 
   /** A password reset proves the mailbox: the owner starts afresh. */

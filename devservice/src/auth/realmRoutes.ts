@@ -37,14 +37,11 @@ function passwordRealm(paths: RealmPaths): FastifyPluginAsync {
       const fields = bodyOf(request);
       const address = email(fields);
       const secret = password(fields, { checkLength: false });
-      app.signInThrottle.checkPassword(paths.realm, address, request.ip);
+      const attempt = app.signInThrottle.reservePassword(paths.realm, address, request.ip);
       const row = byEmail(address);
       const matches = await verifyPassword(secret, row?.password_hash ?? DUMMY_HASH);
-      if (!row || !matches) {
-        app.signInThrottle.passwordFailed(paths.realm, address, request.ip);
-        throw unauthorized(LOGIN_REFUSED);
-      }
-      app.signInThrottle.passwordSucceeded(paths.realm, address);
+      if (!row || !matches) throw unauthorized(LOGIN_REFUSED);
+      attempt.succeeded();
       const pair = issueSession(app, paths.realm, row.id);
       return deliverSession(request, reply, paths.realm, pair, { [paths.recordKey]: simpleRecord(row) });
     });

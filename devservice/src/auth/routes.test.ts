@@ -428,6 +428,20 @@ describe('sign-in throttling', () => {
     },
   );
 
+  it('checks no more wrong passwords than the allowance when many arrive at once', async () => {
+    start();
+    const free = DEFAULT_SIGNIN_LIMITS.accountFreeFailures;
+    const answers = await Promise.all(
+      Array.from({ length: 60 }, () =>
+        post('/auth/login', { email: 'licensed@demo.nuvo.test', password: 'wrong guess' }),
+      ),
+    );
+    const statuses = answers.map((a) => a.statusCode);
+    // The attempt that crosses the allowance is still heard (as one after another would be); none after it.
+    expect(statuses.filter((s) => s === 401)).toHaveLength(free + 1);
+    expect(statuses.filter((s) => s === 429)).toHaveLength(60 - free - 1);
+  });
+
   it('slows an address that guesses across many accounts, in every realm', async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     start({ signInLimits: { ...DEFAULT_SIGNIN_LIMITS, addressFreeFailures: 2 } });

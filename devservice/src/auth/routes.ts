@@ -167,14 +167,11 @@ export const authRoutes: FastifyPluginAsync = async (app) => {
     const fields = bodyOf(request);
     const address = email(fields);
     const secret = password(fields, { checkLength: false });
-    app.signInThrottle.checkPassword('clinician', address, request.ip);
+    const attempt = app.signInThrottle.reservePassword('clinician', address, request.ip);
     const row = findTherapistByEmail(app.db, address);
     const matches = await verifyPassword(secret, row?.password_hash ?? DUMMY_HASH);
-    if (!row || !matches) {
-      app.signInThrottle.passwordFailed('clinician', address, request.ip);
-      throw unauthorized(LOGIN_REFUSED);
-    }
-    app.signInThrottle.passwordSucceeded('clinician', address);
+    if (!row || !matches) throw unauthorized(LOGIN_REFUSED);
+    attempt.succeeded();
     if (row.email_verified_at === null) throw new ApiError(403, EMAIL_UNVERIFIED, { code: 'EMAIL_UNVERIFIED' });
     if (row.totp_secret !== null) {
       return { requires_mfa: true, mfa_token: createOneTimeToken(app.db, 'mfa_login', row.id) };
@@ -190,13 +187,12 @@ export const authRoutes: FastifyPluginAsync = async (app) => {
     const row = id === null ? undefined : findTherapist(app.db, id);
     if (!row || row.totp_secret === null) throw unauthorized(MFA_EXPIRED);
     // Counted per account, not per attempt: a fresh attempt is only a password away.
-    app.signInThrottle.checkTwoStep(row.id);
+    const attempt = app.signInThrottle.reserveTwoStep(row.id);
     if (!checkSecondFactor(app.db, row.id, row.totp_secret, code)) {
       countFailedAttempt(app.db, mfaToken);
-      app.signInThrottle.twoStepFailed(row.id);
       throw badRequest(CODE_REFUSED);
     }
-    app.signInThrottle.twoStepSucceeded(row.id);
+    attempt.succeeded();
     spendOneTimeToken(app.db, mfaToken);
     return signIn(request, reply, row);
   });
