@@ -1,5 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import type { FastifyInstance } from 'fastify';
+import { afterEach, describe, expect, it } from 'vitest';
 import { redactUrl } from './logRedaction.js';
+import { buildServer } from './server.js';
+import { testConfig } from './testing.js';
 
 describe('redactUrl', () => {
   it.each([
@@ -21,6 +24,67 @@ describe('redactUrl', () => {
     ['/api/%70ublic/s3cret/form', '/api/%70ublic/[redacted]/form'],
     ['/assess', '/assess'],
   ])('%s', (url, expected) => {
+    expect(redactUrl(url)).toBe(expected);
+  });
+});
+
+/** Full paths and methods from Fastify's printed route tree, whose lines nest by indentation. */
+function routeList(tree: string): { path: string; methods: string[] }[] {
+  const parents: string[] = [];
+  const routes: { path: string; methods: string[] }[] = [];
+  for (const line of tree.split('\n')) {
+    const at = line.search(/[├└]── /);
+    if (at < 0) continue;
+    const depth = at / 4;
+    const m = /^(\S+)(?: \(([A-Z, ]+)\))?/.exec(line.slice(at + 4));
+    if (!m) continue;
+    const path = (parents[depth - 1] ?? '') + (m[1] as string);
+    parents[depth] = path;
+    parents.length = depth + 1;
+    if (m[2]) routes.push({ path: path.replace(/\/+/g, '/'), methods: m[2].split(', ') });
+  }
+  return routes;
+}
+
+describe('the request log of every route whose address carries a credential', () => {
+  let app: FastifyInstance | undefined;
+  afterEach(() => app?.close());
+
+  it('shows none of it, whatever the route names the parameter or appends after it', async () => {
+    const lines: string[] = [];
+    app = buildServer(testConfig({ logLevel: 'info' }), { logStream: { write: (line) => void lines.push(line) } });
+    await app.ready();
+    const secret = 'S3cretCapabilityValue';
+    const routes = routeList(app.printRoutes({ commonPrefix: false })).filter(({ path }) =>
+      /:(token|file)\b/.test(path),
+    );
+    // The walk is only as good as its list: the known credential routes must be in it.
+    expect(routes.map((r) => r.path)).toEqual(
+      expect.arrayContaining(['/api/public/assess/:token', '/api/public/checkin/:token', '/api/hours-share/:token']),
+    );
+    expect(routes.some((r) => r.path === '/api/calendar-feed/:file')).toBe(true);
+    for (const { path, methods } of routes) {
+      const url = path
+        .replace(/:file\b/, `${secret}.ics`)
+        .replace(/:token\b/, secret)
+        .replace(/:\w+/g, '1');
+      for (const method of methods.filter((m) => m !== 'HEAD')) {
+        await app.inject({ method: method as 'GET', url: `${url}?x=1;code=${secret}` });
+      }
+    }
+    const log = lines.join('');
+    expect(log).toContain('[redacted]');
+    expect(log).not.toContain(secret);
+  }, 60_000);
+
+  it.each([
+    ['/api/public/assess/T1', '/api/public/assess/[redacted]'],
+    ['/api/public/checkin/T1?lang=es', '/api/public/checkin/[redacted]?lang=es'],
+    ['/api/hours-share/T1', '/api/hours-share/[redacted]'],
+    ['/api/calendar-feed/T1.ics', '/api/calendar-feed/[redacted]'],
+    ['/join/R1', '/join/[redacted]'],
+    ['/x?x=1;code=C1', '/x?x=1;code=[redacted]'],
+  ])('%s without its route still loses the credential', (url, expected) => {
     expect(redactUrl(url)).toBe(expected);
   });
 });

@@ -29,6 +29,12 @@ const TOKEN_PATH_PREFIXES = [
   '/portal/',
   '/practice/join/',
   '/treatment-plan-templates/shared/',
+  '/join/',
+  '/api/hours-share/',
+  '/api/calendar-feed/',
+  // The public assessment and check-in calls name their kind before the token.
+  '/api/public/assess/',
+  '/api/public/checkin/',
   '/api/public/',
 ].map((prefix) => prefix.split('/').filter(Boolean));
 
@@ -57,26 +63,64 @@ function redactPath(path: string): string {
   return path;
 }
 
-/** Names are compared decoded ("?co%64e=" is read as "code"), so no spelling slips past. */
+/**
+ * Names are compared decoded ("?co%64e=" is read as "code"), so no spelling slips past; ";"
+ * separates pairs as "&" does, since some parsers read it so.
+ */
 function redactQuery(query: string): string {
   return query
-    .split('&')
+    .split(/(?<=[&;])|(?=[&;])/)
     .map((pair) => {
+      if (pair === '&' || pair === ';') return pair;
       const equals = pair.indexOf('=');
       if (equals < 0) return pair;
       const name = decoded(pair.slice(0, equals)).toLowerCase();
       return SECRET_NAMES.has(name) ? `${pair.slice(0, equals)}=${REDACTED}` : pair;
     })
-    .join('&');
+    .join('');
 }
 
-export function redactUrl(url: string): string {
+/** Path parameters that are the credential themselves, whatever the route calls them. */
+const SECRET_PARAM_NAMES = new Set(['token']);
+
+/**
+ * The matched route of a request: its pattern ("/api/public/assess/:token") and the names of
+ * parameters it declares secret besides those in SECRET_PARAM_NAMES (route config `secretParams`).
+ */
+export interface MatchedRoute {
+  pattern: string;
+  secretParams?: readonly string[];
+}
+
+/** Replaces each segment the route's pattern marks as a secret parameter; null when none is. */
+function redactByRoute(path: string, route: MatchedRoute): string | null {
+  const pattern = route.pattern.split('/');
+  const segments = path.split('/');
+  if (pattern.length !== segments.length) return null;
+  const secret = new Set([...SECRET_PARAM_NAMES, ...(route.secretParams ?? [])]);
+  let changed = false;
+  pattern.forEach((part, i) => {
+    if (part.startsWith(':') && secret.has(part.slice(1))) {
+      segments[i] = REDACTED;
+      changed = true;
+    }
+  });
+  return changed ? segments.join('/') : null;
+}
+
+/**
+ * With the matched route, its secret parameters are taken out wherever they stand; without one
+ * (a page of the client, an unknown path), the known token-bearing prefixes are.
+ */
+export function redactUrl(url: string, route?: MatchedRoute): string {
   const hashAt = url.indexOf('#');
   const fragment = hashAt < 0 ? '' : url.slice(hashAt);
   const rest = hashAt < 0 ? url : url.slice(0, hashAt);
   const queryAt = rest.indexOf('?');
-  if (queryAt < 0) return redactPath(rest) + fragment;
-  return `${redactPath(rest.slice(0, queryAt))}?${redactQuery(rest.slice(queryAt + 1))}${fragment}`;
+  const rawPath = queryAt < 0 ? rest : rest.slice(0, queryAt);
+  const path = (route && redactByRoute(rawPath, route)) ?? redactPath(rawPath);
+  if (queryAt < 0) return path + fragment;
+  return `${path}?${redactQuery(rest.slice(queryAt + 1))}${fragment}`;
 }
 
 /**

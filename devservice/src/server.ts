@@ -7,7 +7,7 @@ import type { Config } from './config.js';
 import { registerCors } from './cors.js';
 import { type Db, migrate, openDatabase, schemaOf } from './db.js';
 import { installHttpConventions, sendError } from './http.js';
-import { isAnonymousPath, redactUrl } from './logRedaction.js';
+import { isAnonymousPath, type MatchedRoute, redactUrl } from './logRedaction.js';
 import { SignInThrottle } from './rateLimit.js';
 import { areas } from './areas.js';
 import { type PhotoReader, photoReader } from './chartimport/ocr.js';
@@ -40,6 +40,14 @@ export const REDACTED_LOG_PATHS = SECRET_HEADERS.flatMap((name) => [`headers["${
  * Opens and migrates the database, seeds demo data when asked, and wires every route. Does
  * not listen: main.ts does, and tests use inject() or listen on port 0.
  */
+/** The route a request matched, so the log can take its secret parameters out of the URL. */
+function matchedRoute(request: FastifyRequest): MatchedRoute | undefined {
+  const pattern = request.routeOptions?.url;
+  if (!pattern) return undefined;
+  const config = request.routeOptions.config as { secretParams?: readonly string[] } | undefined;
+  return { pattern, secretParams: config?.secretParams };
+}
+
 export function buildServer(config: Config, options: ServerOptions = {}): FastifyInstance {
   // A misnumbered migration stops the start before the database file is even opened.
   const schema = schemaOf(areas);
@@ -61,7 +69,7 @@ export function buildServer(config: Config, options: ServerOptions = {}): Fastif
         // As Fastify's own request serializer, with secrets taken out of the URL.
         req: (request: FastifyRequest) => ({
           method: request.method,
-          url: redactUrl(request.url),
+          url: redactUrl(request.url, matchedRoute(request)),
           host: request.host,
           ...(isAnonymousPath(request.url)
             ? {}

@@ -174,7 +174,7 @@ export const scheduleRoutes: FastifyPluginAsync = async (app) => {
   });
 
   // The address itself is the credential: calendar programs subscribe without signing in.
-  app.get('/calendar-feed/:file', async (request, reply) => {
+  app.get('/calendar-feed/:file', { config: { secretParams: ['file'] } }, async (request, reply) => {
     const file = (request.params as { file: string }).file;
     const owner = file.endsWith('.ics') ? feedOwner(app.db, file.slice(0, -4)) : null;
     if (!owner) throw notFound('This calendar address is no longer valid.');
