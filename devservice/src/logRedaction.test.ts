@@ -2,7 +2,7 @@ import type { FastifyInstance } from 'fastify';
 import { afterEach, describe, expect, it } from 'vitest';
 import { redactUrl } from './logRedaction.js';
 import { buildServer } from './server.js';
-import { testConfig } from './testing.js';
+import { routeList, testConfig } from './testing.js';
 
 describe('redactUrl', () => {
   it.each([
@@ -27,24 +27,6 @@ describe('redactUrl', () => {
     expect(redactUrl(url)).toBe(expected);
   });
 });
-
-/** Full paths and methods from Fastify's printed route tree, whose lines nest by indentation. */
-function routeList(tree: string): { path: string; methods: string[] }[] {
-  const parents: string[] = [];
-  const routes: { path: string; methods: string[] }[] = [];
-  for (const line of tree.split('\n')) {
-    const at = line.search(/[├└]── /);
-    if (at < 0) continue;
-    const depth = at / 4;
-    const m = /^(\S+)(?: \(([A-Z, ]+)\))?/.exec(line.slice(at + 4));
-    if (!m) continue;
-    const path = (parents[depth - 1] ?? '') + (m[1] as string);
-    parents[depth] = path;
-    parents.length = depth + 1;
-    if (m[2]) routes.push({ path: path.replace(/\/+/g, '/'), methods: m[2].split(', ') });
-  }
-  return routes;
-}
 
 describe('the request log of every route whose address carries a credential', () => {
   let app: FastifyInstance | undefined;

@@ -83,6 +83,24 @@ export async function cookieFor(app: FastifyInstance, email: string): Promise<st
   return `nuvo_session=${session?.value ?? ''}`;
 }
 
+/** Full paths and methods from Fastify's printed route tree, whose lines nest by indentation. */
+export function routeList(tree: string): { path: string; methods: string[] }[] {
+  const parents: string[] = [];
+  const routes: { path: string; methods: string[] }[] = [];
+  for (const line of tree.split('\n')) {
+    const at = line.search(/[├└]── /);
+    if (at < 0) continue;
+    const depth = at / 4;
+    const m = /^(\S+)(?: \(([A-Z, ]+)\))?/.exec(line.slice(at + 4));
+    if (!m) continue;
+    const path = (parents[depth - 1] ?? '') + (m[1] as string);
+    parents[depth] = path;
+    parents.length = depth + 1;
+    if (m[2]) routes.push({ path: path.replace(/\/+/g, '/'), methods: m[2].split(', ') });
+  }
+  return routes;
+}
+
 // Record factories: tests that make their own records depend on no demo name or id.
 
 let serial = 0;

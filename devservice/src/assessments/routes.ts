@@ -42,10 +42,11 @@ export const assessmentRoutes: FastifyPluginAsync = async (app) => {
   });
 
   app.post('/assessments', async (request) => {
+    const therapistId = me(request);
     const body = bodyOf(request);
     const patientId = Number(body.patient_id);
     if (!Number.isInteger(patientId)) throw badRequest('Choose a client.');
-    const { show_crisis_resources: _crisis, ...record } = administer(app.db, me(request), {
+    const { show_crisis_resources: _crisis, ...record } = administer(app.db, therapistId, {
       patientId,
       templateType: body.template_type,
       responses: body.responses,
@@ -61,10 +62,11 @@ export const assessmentRoutes: FastifyPluginAsync = async (app) => {
   app.get('/assessments/client/:id', async (request) => listAssessments(app.db, me(request), idParam(request)));
 
   app.post('/assessments/import', async (request) => {
+    const therapistId = me(request);
     const body = bodyOf(request);
     const patientId = Number(body.patient_id);
     if (!Number.isInteger(patientId)) throw badRequest('Choose a client.');
-    return importAssessments(app.db, me(request), patientId, body.assessments);
+    return importAssessments(app.db, therapistId, patientId, body.assessments);
   });
 
   app.post('/assessments/links', async (request) => {

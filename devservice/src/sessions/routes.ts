@@ -164,9 +164,10 @@ export const routes: FastifyPluginAsync = async (app) => {
   });
 
   app.post('/patients/:id/sessions/:sessionId/share', async (request) => {
+    const therapistId = me(request);
     const body = bodyOf(request);
     if (typeof body.visible !== 'boolean') throw badRequest('"visible" must be true or false.');
-    return setShared(app.db, me(request), idParam(request), idParam(request, 'sessionId'), body.visible);
+    return setShared(app.db, therapistId, idParam(request), idParam(request, 'sessionId'), body.visible);
   });
 
   app.get('/sessions/unsigned', async (request) => ({ sessions: unsignedSessions(app.db, me(request)) }));
