@@ -2,7 +2,7 @@ import fastifyCookie from '@fastify/cookie';
 import { type AiProvider, createAiProvider } from './ai/provider.js';
 import Fastify, { type FastifyInstance, type FastifyRequest } from 'fastify';
 import { Outbox } from './auth/outbox.js';
-import { refuseCrossSiteCookieWrites } from './auth/sessions.js';
+import { refuseCrossSiteCookieWrites, refuseStaffClinicalWrites } from './auth/sessions.js';
 import type { Config } from './config.js';
 import { registerCors } from './cors.js';
 import { type Db, migrate, openDatabase, schemaOf } from './db.js';
@@ -98,7 +98,10 @@ export function buildServer(config: Config, options: ServerOptions = {}): Fastif
   void app.register(fastifyCookie);
   // preHandler: by then the cookie plugin's own onRequest hook has parsed request.cookies. Every
   // path, not only what reads as /api: the router decodes "/%61pi/…" to an API route.
-  app.addHook('preHandler', async (request) => refuseCrossSiteCookieWrites(request));
+  app.addHook('preHandler', async (request) => {
+    refuseCrossSiteCookieWrites(request);
+    refuseStaffClinicalWrites(request);
+  });
   // Registered on the root so their hooks and reply.sendFile reach every route.
   registerCors(app, config.desktopOrigin);
   for (const area of areas) if (area.routes) void app.register(area.routes, { prefix: '/api' });

@@ -119,6 +119,31 @@ export function requireClinician(request: FastifyRequest): number {
   return id;
 }
 
+/**
+ * Where the clinical record is written: charts, notes, risk and crisis records, assessments,
+ * letters and every AI draft of them, and chart imports. Staff accounts share the clinician realm
+ * for the front desk and the console, which write elsewhere (schedule, waitlist, practice).
+ */
+const CLINICAL_WRITE_PREFIXES = [
+  '/api/patients',
+  '/api/sessions',
+  '/api/session-note-drafts',
+  '/api/assessments',
+  '/api/crisis',
+  '/api/ai',
+  '/api/migration',
+];
+const WRITE_METHODS = new Set(['POST', 'PUT', 'PATCH', 'DELETE']);
+
+/** Refuses a staff account's write to the clinical record, whatever route the area gave it. */
+export function refuseStaffClinicalWrites(request: FastifyRequest): void {
+  if (!WRITE_METHODS.has(request.method)) return;
+  const route = request.routeOptions?.url;
+  if (!route || !CLINICAL_WRITE_PREFIXES.some((p) => route === p || route.startsWith(`${p}/`))) return;
+  const id = currentAccountId(request, 'clinician');
+  if (id !== null && isStaffAccount(request.server.db, id)) throw forbidden(CLINICIANS_ONLY);
+}
+
 function revokeFamily(app: FastifyInstance, family: string): void {
   app.db.prepare('UPDATE auth_tokens SET revoked_at = ? WHERE family = ? AND revoked_at IS NULL').run(now(), family);
 }
