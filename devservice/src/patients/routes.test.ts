@@ -22,6 +22,20 @@ beforeEach(async () => {
 afterEach(() => app.close());
 
 describe('caseload', () => {
+  it.each([
+    [{ client_type: 'individual' }, 400, 'Enter a name or initials.'],
+    [{ first_name: '   ', last_name: '' }, 400, 'Enter a name or initials.'],
+    [{ client_type: 'couple', members: [] }, 400, "Enter this member's name or initials."],
+    [{ client_type: 'family', members: ['Ana', ' '] }, 400, "Enter this member's name or initials."],
+    [{ last_name: 'Okafor' }, 200, undefined],
+    [{ display_name: 'R.T.' }, 200, undefined],
+    [{ client_type: 'couple', members: ['Ana', 'Ben'] }, 200, undefined],
+  ])('refuses a chart nobody can name, as the form does: %j', async (body, status, error) => {
+    const answer = await call(lena, 'POST', '/patients', body);
+    expect(answer.statusCode).toBe(status);
+    if (error) expect(answer.json().error).toBe(error);
+  });
+
   it('seeds the licensed clinician first, so their charts start at id 1', async () => {
     const rows = (await call(lena, 'GET', '/patients')).json() as { id: number }[];
     expect(rows.map((r) => r.id).slice(0, 6)).toEqual([1, 2, 3, 4, 5, 6]);

@@ -24,6 +24,28 @@ import {
 } from './store.js';
 
 /** The caseload and the chart: every call works only on the signed-in clinician's own records. */
+
+const hasText = (value: unknown) => typeof value === 'string' && value.trim() !== '';
+
+/**
+ * The add-client form's rule, held here too so no caller can make a chart nobody can name: an
+ * individual needs a first, last or display name; a couple or family sent with its members needs
+ * each of them named.
+ */
+function requireNames(body: Record<string, unknown>): void {
+  const kind = typeof body.client_type === 'string' && body.client_type ? body.client_type : 'individual';
+  if (Array.isArray(body.members) && kind !== 'individual') {
+    const i = body.members.findIndex((member) => !hasText(member));
+    if (body.members.length === 0 || i >= 0) {
+      throw badRequest("Enter this member's name or initials.", { field: `members.${Math.max(i, 0)}` });
+    }
+    return;
+  }
+  if (!['first_name', 'last_name', 'display_name'].some((key) => hasText(body[key]))) {
+    throw badRequest('Enter a name or initials.', { field: 'first_name' });
+  }
+}
+
 export const patientRoutes: FastifyPluginAsync = async (app) => {
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
 
@@ -39,6 +61,7 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
   app.post('/patients', async (request) => {
     const therapistId = me(request);
     const body = bodyOf(request);
+    requireNames(body);
     return createPatient(app.db, therapistId, {
       ...cleanFields(body),
       client_id: text(body, 'client_id', { max: 40 }),
