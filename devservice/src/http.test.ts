@@ -224,6 +224,26 @@ describe('body and parameter helpers', () => {
   });
 });
 
+describe('stored text', () => {
+  it('loses its bidi controls in every JSON body, except secrets compared as sent', async () => {
+    serverWithProbeRoutes();
+    const sent = {
+      display_name: 'Ann\u202Egnp.exe\u202C',
+      notes: ['\u2066isolated\u2069', { title: 'R\u202Btl\u202A' }],
+      hebrew: 'שָׁלוֹם\u200F',
+      password: 'pa\u202Ess',
+    };
+    const answer = await app.inject({ method: 'POST', url: '/api/probe/echo', headers: json, payload: sent });
+    expect(answer.json().received).toEqual({
+      display_name: 'Anngnp.exe',
+      notes: ['isolated', { title: 'Rtl' }],
+      // Letters, their points and the plain direction marks stay.
+      hebrew: 'שָׁלוֹם\u200F',
+      password: 'pa\u202Ess',
+    });
+  });
+});
+
 describe('sendDataStream', () => {
   async function* failingAfterOne(error: Error) {
     yield { text: 'Hello ' };

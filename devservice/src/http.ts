@@ -73,6 +73,26 @@ const STATUS_SENTENCES: Record<number, string> = {
  * The shared answers every route relies on: JSON error bodies, a JSON parser that accepts an
  * empty body, and no internals (stack, parser messages, body fragments) in answers or logs.
  */
+/** Embedding and isolate controls (U+202A–202E, U+2066–2069): they reorder what a reader sees. */
+const BIDI_CONTROLS = /[\u202A-\u202E\u2066-\u2069]/g;
+/** Secrets are compared as sent: stripping would change what a stored hash was made from. */
+const VERBATIM_KEYS = /password|token|secret|signature/i;
+
+/**
+ * Takes the bidi controls out of every text of a parsed body, so no stored name, title or note
+ * can show one thing and say another, whichever page renders it. Letters and marks are kept.
+ */
+export function withoutBidiControls(value: unknown, key = ''): unknown {
+  if (typeof value === 'string') return VERBATIM_KEYS.test(key) ? value : value.replace(BIDI_CONTROLS, '');
+  if (Array.isArray(value)) return value.map((item) => withoutBidiControls(item, key));
+  if (value && typeof value === 'object') {
+    const out: Record<string, unknown> = {};
+    for (const [k, v] of Object.entries(value)) out[k] = withoutBidiControls(v, k);
+    return out;
+  }
+  return value;
+}
+
 export function installHttpConventions(app: FastifyInstance): void {
   // Clients often send "Content-Type: application/json" on a DELETE or POST with no body;
   // Fastify's stock parser refuses that with a 400, which would break such calls.
@@ -88,7 +108,7 @@ export function installHttpConventions(app: FastifyInstance): void {
     try {
       parseJson(request, text, (error, value) => {
         if (error) done(new ApiError(400, 'The request body is not valid JSON.'), undefined);
-        else done(null, value);
+        else done(null, withoutBidiControls(value));
       });
     } catch {
       done(new ApiError(400, 'The request body is not valid JSON.'), undefined);
