@@ -31,8 +31,7 @@ TEST(ConfiguredPolicy, KeepsTheDirectiveOrderAndBuildValues) {
   EXPECT_EQ(get(p, "connect-src").sources,
             (std::vector<std::string>{"'self'", "http://127.0.0.1:8765", "http://127.0.0.1:8787", "ws://127.0.0.1:8787",
                                       "https://speech.example", "wss://speech.example"}));
-  EXPECT_EQ(get(p, "script-src").sources,
-            (std::vector<std::string>{"'self'", "'unsafe-inline'", "'wasm-unsafe-eval'"}));
+  EXPECT_EQ(get(p, "script-src").sources, (std::vector<std::string>{"'self'", "'wasm-unsafe-eval'"}));
   EXPECT_EQ(get(p, "style-src").sources,
             (std::vector<std::string>{"'self'", "'unsafe-inline'", "https://fonts.example"}));
   EXPECT_EQ(get(p, "font-src").sources, (std::vector<std::string>{"'self'", "data:", "https://files.example"}));
@@ -69,7 +68,7 @@ TEST(ConfiguredPolicy, IsNarrowWhereThePageNeedsNothing) {
   EXPECT_EQ(config::content_security_policy(without_model),
             "default-src 'self'; img-src 'self' data: blob:; media-src 'self' blob:; "
             "connect-src 'self' https://api.nuvo.example wss://api.nuvo.example https://speech.example "
-            "wss://speech.example; script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; "
+            "wss://speech.example; script-src 'self' 'wasm-unsafe-eval'; "
             "style-src 'self' 'unsafe-inline' https://fonts.example; font-src 'self' data: https://files.example; "
             "object-src 'none'; base-uri 'none'; form-action 'self'");
 }

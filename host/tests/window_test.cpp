@@ -203,6 +203,12 @@ TEST(Navigation, TheWindowStaysOnItsOwnOriginAndWebAddressesGoToTheBrowser) {
   ASSERT_TRUE(program.wait_for("[nuvo-test] root-rendered", kStartLimit)) << program.output << program.errors;
   // A mark on this document: a navigation that went ahead would replace it.
   ASSERT_EQ(program.eval("window.stillHere = true; return location.origin;"), "\"nuvo://localhost\"");
+  // An inline script put into the document runs only with one of its nonces: the policy lets no
+  // inline script run on its own.
+  EXPECT_EQ(program.eval("const s = document.createElement('script'); s.textContent = 'window.injected = 1';"
+                         "document.head.append(s); await new Promise(r => setTimeout(r, 200));"
+                         "return typeof window.injected;"),
+            "\"undefined\"");
 
   // Each attempt, then a moment for a navigation to happen if it were going to.
   const std::string settle =

@@ -30,7 +30,9 @@ std::string content_security_policy(const BuildSettings& s) {
   // Plain http, so only where a local model server is actually shipped to answer there.
   if (s.local_model) (p += kLocalModelOrigin) += ' ';
   p += service + " " + service_ws + " https://" + speech + " wss://" + speech + "; ";
-  p += "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; ";
+  // No 'unsafe-inline': each served document carries its scripts' nonces and hashes, and a
+  // document that had none would otherwise run any inline script injected into it.
+  p += "script-src 'self' 'wasm-unsafe-eval'; ";
   p += "style-src 'self' 'unsafe-inline' " + std::string(s.font_stylesheet_origin) + "; ";
   p += "font-src 'self' data: " + std::string(s.font_file_origin) + "; ";
   // Nothing the client does needs plugins, a moved base address or forms posted away.
