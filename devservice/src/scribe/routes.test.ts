@@ -4,6 +4,7 @@ import { buildServer } from '../server.js';
 import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 import { splitSections } from './drafting.js';
 import { NO_SPEECH_SERVICE, testRecording } from './speech.js';
+import { MAX_OPEN_UPLOADS, TOO_MANY_UPLOADS } from './store.js';
 
 let app: FastifyInstance;
 let me: number;
@@ -168,6 +169,23 @@ describe('audio uploads', () => {
       headers: { ...headers, 'content-type': 'application/octet-stream' },
       payload: data,
     });
+
+  it('bounds what one account holds open, by count and by bytes, and frees a place on discard', async () => {
+    const start = (size: number) => call('POST', '/ai/audio-uploads', { size, mime_type: 'audio/webm' });
+    const opened: string[] = [];
+    for (let i = 0; i < MAX_OPEN_UPLOADS; i += 1) opened.push((await start(1000)).json().id as string);
+    const refused = await start(1000);
+    expect([refused.statusCode, refused.json().error]).toEqual([429, TOO_MANY_UPLOADS]);
+    // Another clinician's recordings are their own.
+    const other = bearerOf(app, makeClinician(app.db));
+    expect((await call('POST', '/ai/audio-uploads', { size: 1000, mime_type: 'audio/webm' }, other)).statusCode).toBe(
+      201,
+    );
+    for (const id of opened) await call('DELETE', `/ai/audio-uploads/${id}`);
+    const big = 200 * 1024 * 1024;
+    for (let i = 0; i < 3; i += 1) expect((await start(big)).statusCode).toBe(201);
+    expect((await start(1)).statusCode).toBe(429);
+  });
 
   it('resumes after a lost piece from the count received, then transcribes a recording it knows', async () => {
     const wav = testRecording();

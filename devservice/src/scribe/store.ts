@@ -237,6 +237,15 @@ export function dropExpiredUploads(db: Db, at = new Date()): number {
   return db.prepare('DELETE FROM scribe_audio_uploads WHERE expires_at <= ?').run(at.toISOString()).changes;
 }
 
+/**
+ * What one account may hold open at once: a few kept recordings (a retry after a failed
+ * transcription, a second device) but not a pile of 200 MB reservations that fill the disk.
+ */
+export const MAX_OPEN_UPLOADS = 5;
+export const MAX_OPEN_UPLOAD_BYTES = 3 * MAX_AUDIO_BYTES;
+export const TOO_MANY_UPLOADS =
+  'Too many recordings are waiting to upload. Finish or discard one, or wait an hour, then try again.';
+
 const AUDIO_TYPES = /^audio\/(webm|mp4|ogg|wav|x-wav|mpeg|m4a|x-m4a|aac)(;.*)?$/;
 
 export function startUpload(
@@ -254,6 +263,12 @@ export function startUpload(
   if (duration !== null && duration > MAX_AUDIO_SECONDS)
     throw new ApiError(413, 'This recording is longer than 3 hours. Upload a shorter recording.');
   dropExpiredUploads(db);
+  const open = db
+    .prepare('SELECT COUNT(*) AS n, COALESCE(SUM(size), 0) AS bytes FROM scribe_audio_uploads WHERE therapist_id = ?')
+    .get(therapistId) as { n: number; bytes: number };
+  if (open.n >= MAX_OPEN_UPLOADS || open.bytes + size > MAX_OPEN_UPLOAD_BYTES) {
+    throw new ApiError(429, TOO_MANY_UPLOADS);
+  }
   const id = randomBytes(16).toString('hex');
   const now = new Date();
   db.prepare(
