@@ -66,7 +66,9 @@ devservice-build: $(STAMPS)/devservice
 
 build: client host sidecar devservice-build
 
-test: build host-test
+# No suite runs the release program, so the test run does not build it (the window tests use the
+# test build; the desktop end-to-end suite builds its own against the service it starts).
+test: client host-test sidecar devservice-build
 	@scripts/test
 
 # Formatting and lint rules of every language (make test runs it too).
