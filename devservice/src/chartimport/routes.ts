@@ -241,9 +241,9 @@ export const routes: FastifyPluginAsync = async (app) => {
   };
 
   app.post('/ai/intake-extract', async (request) => {
-    me(request);
+    const owner = me(request);
     const file = await uploaded(request);
-    const decoded = isPicture(file.bytes) ? await photos.read(file.bytes) : textOf(file);
+    const decoded = isPicture(file.bytes) ? await photos.read(file.bytes, { owner }) : textOf(file);
     return { text: decoded, chars: decoded.length };
   });
 
@@ -251,10 +251,10 @@ export const routes: FastifyPluginAsync = async (app) => {
   // checklists and mental-status choices are read by rule even when a model drafts the rest, so a
   // box is ticked only when the page ticks it.
   app.post('/ai/intake-import', async (request) => {
-    me(request);
+    const owner = me(request);
     const file = await uploaded(request);
     const fileName = file.name.slice(0, 255) || 'document';
-    const input = await intakeDocumentText(file, photos);
+    const input = await intakeDocumentText(file, photos.forAccount(owner));
     if (input.length > MAX_TEXT)
       throw new ApiError(413, 'That document is too long to read at once. Split it and import each part.');
     const draft = await draftOf(input, fileName);

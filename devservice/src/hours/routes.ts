@@ -313,7 +313,7 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
       throw badRequest('The upload did not finish. Try again.');
     }
     if (!file) throw badRequest('Choose a file first.');
-    const text = await importText(file, app.photos);
+    const text = await importText(file, app.photos.forAccount(therapistId));
     const categories = listCategories(db, therapistId);
     const today = todayOf(queryOf(request));
     const allTime = totalsOf(categories, listEntries(db, therapistId, 1_000_000), today).all_time.perCategory;
