@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useLocation } from 'react-router';
 import { RequestError } from '../../core/api';
 import { useAuth } from '../../core/auth/AuthProvider';
+import { isAssociate } from '../../core/auth/roles';
 import { translate } from '../../core/i18n';
 import { newOutboxId, OutboxUnavailable, type OutboxItem } from '../../core/lib/outbox';
 import { readStorage, writeStorage } from '../../core/lib/storage';
@@ -247,9 +248,13 @@ export default function TraineeHours() {
             <OfflinePill offline={!online} />
           </Group>
           <Text size="sm" c="dimmed" maw={720}>
-            {translate(
-              "Your personal copy of your supervised-experience hours. Your program's tracker (ELC, Tevera, Time2Track) stays the official record, this is the customizable backup your professors recommend keeping.",
-            )}
+            {isAssociate(therapist)
+              ? translate(
+                  'Your personal copy of your supervised-experience hours. The forms your licensing board asks for stay the official record; this is the customizable backup to keep beside them.',
+                )
+              : translate(
+                  "Your personal copy of your supervised-experience hours. Your program's tracker (ELC, Tevera, Time2Track) stays the official record, this is the customizable backup your professors recommend keeping.",
+                )}
           </Text>
         </Stack>
       </Group>
