@@ -22,7 +22,7 @@ HOST_TEST_BUILD := build/host-test
 SIDECAR_BUILD   := build/sidecar
 CMAKE_FLAGS     := -G Ninja -DNUVO_SERVICE_ORIGIN=$(SERVICE_ORIGIN)
 
-.PHONY: run test build setup client host host-test sidecar devservice-build devservice bench fuzz lint clean
+.PHONY: run test build setup client host host-test sidecar devservice-build devservice bench fuzz lint clean package
 
 setup:
 	@scripts/setup
@@ -70,9 +70,15 @@ devservice-build: $(STAMPS)/devservice
 build: client host sidecar devservice-build
 
 # No suite runs the release program, so the test run does not build it (the window tests use the
-# test build; the desktop end-to-end suite builds its own against the service it starts).
-test: client host-test sidecar devservice-build
+# test build; the desktop end-to-end suite builds its own against the service it starts); the
+# package suite installs the Debian package, which carries a release build of its own.
+test: client host-test sidecar devservice-build package
 	@scripts/test
+
+# The Debian package (build/package/nuvo-desktop_VERSION_ARCH.deb): a release build of the host that
+# leaves its updates to the package manager, with the local model server beside it.
+package: client sidecar
+	@scripts/package build/package
 
 # Formatting and lint rules of every language (make test runs it too).
 lint: setup

@@ -257,6 +257,19 @@ TEST_F(UpdateChannel, SameVersionOffersNothing) {
   EXPECT_TRUE(offer->is_null());
 }
 
+// A packaged install asks nobody and replaces nothing: its files are the package manager's.
+TEST_F(UpdateChannel, APackagedInstallLeavesUpdatesToThePackageManager) {
+  UpdateConfig c = config("/files/latest.json");
+  c.package_managed = true;
+  Updater u(c, target());
+  auto offer = u.check({});
+  ASSERT_FALSE(offer);
+  EXPECT_EQ(offer.error(), std::string(msg::kPackageManaged));
+  Status installed = u.install(1, 2);
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed_version(app), "1.1.1\n");
+}
+
 TEST_F(UpdateChannel, DownloadWithoutALengthCountsAndInstalls) {
   Updater u = updater("/files/nolength.json");
   auto offer = u.check({});

@@ -36,6 +36,7 @@ UpdateConfig compiled_config(std::string_view version) {
   c.current_version = std::string(version);
   c.platform_keys = this_platform_keys();
   c.user_agent = "nuvo-desktop/" + std::string(version);
+  c.package_managed = NUVO_PACKAGE_MANAGED != 0;
   return c;
 }
 

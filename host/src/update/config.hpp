@@ -27,6 +27,8 @@ struct UpdateConfig {
   std::string current_version;
   std::vector<std::string> platform_keys;  // most specific first
   std::string user_agent;
+  // Installed from a package: its files belong to the package manager, which updates them.
+  bool package_managed = false;
   Limits limits;
 };
 

@@ -13,6 +13,8 @@ inline constexpr std::string_view kInvalidManifest = "Could not fetch a valid re
 inline constexpr std::string_view kUrlNotSet = "the `url` field was not set on the updater response";
 inline constexpr std::string_view kSignatureNotSet = "the `signature` field was not set on the updater response";
 inline constexpr std::string_view kMoveFailed = "Failed to move the new app into place";
+inline constexpr std::string_view kPackageManaged =
+    "This copy of Nuvo Desktop was installed by your system's package manager, which also installs its updates.";
 
 std::string platform_not_found(std::string_view key);
 std::string no_fallback_platform(std::string_view keys);  // keys already joined

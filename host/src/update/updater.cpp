@@ -9,6 +9,8 @@ namespace nuvo::update {
 using nlohmann::json;
 
 Result<json> Updater::check(const CheckOptions& options) {
+  // Nothing is fetched: the files of a packaged install are not the program's to replace.
+  if (config_.package_managed) return fail(std::string(msg::kPackageManaged));
   if (!is_https(config_.endpoint)) return fail(std::string(msg::kInsecureEndpoint));
   if (auto key = parse_public_key(config_.public_key); !key) return Failure{key.error()};
 
@@ -104,6 +106,7 @@ Status Updater::download_and_install(Handle offer_handle, const EventSink& event
 }
 
 Status Updater::install_bytes(std::string_view bytes) {
+  if (config_.package_managed) return fail(std::string(msg::kPackageManaged));
   std::unique_lock lock(install_guard_, std::try_to_lock);
   if (!lock) return fail(std::string(msg::kInstallRunning));
   return install_archive(bytes, target_, config_.limits);
