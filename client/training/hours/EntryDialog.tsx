@@ -186,6 +186,8 @@ export function EntryDialog({ opened, editing, initial, categories, sites, onClo
             label={translate('Hours')}
             min={0.25}
             max={24}
+            // Kept as typed, so the check on save can say that 30 hours is not a day's work.
+            clampBehavior="none"
             step={0.25}
             decimalScale={2}
             value={draft.hours}

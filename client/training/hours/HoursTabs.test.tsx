@@ -185,6 +185,31 @@ describe('site on the entry form', () => {
   });
 });
 
+describe('hours on the entry form', () => {
+  it('refuses more than a day holds, as typed, instead of saving 24 without a word', async () => {
+    installFakeService({});
+    const onSave = vi.fn(async () => null);
+    renderInSessions(
+      <EntryDialog
+        opened
+        editing={false}
+        initial={{ ...emptyDraft('2030-05-07', 1), hours: 1 }}
+        categories={categories}
+        sites={sites}
+        onClose={vi.fn()}
+        onSave={onSave}
+      />,
+    );
+    const hours = screen.getByRole('textbox', { name: 'Hours' });
+    fireEvent.change(hours, { target: { value: '30' } });
+    fireEvent.blur(hours);
+    expect(hours).toHaveValue('30');
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    expect(await screen.findByText('Hours must be more than 0 and at most 24.')).toBeInTheDocument();
+    expect(onSave).not.toHaveBeenCalled();
+  });
+});
+
 describe('pace on the progress cards', () => {
   const totals: PeriodTotals = { perBucket: [], perCategory: [{ ...category(1, 'direct', 'Direct client contact', 300), logged: 120 }] };
   it.each<[string, Insight | null, RegExp | null]>([

@@ -32,6 +32,9 @@ export function HoursCell({
     <NumberInput
       min={0}
       max={max}
+      // A number past the limit stays as typed so the save refuses it with a sentence; clamping
+      // on blur would store 24 for a typed 30 without a word.
+      clampBehavior="none"
       step={0.25}
       decimalScale={2}
       w={90}
