@@ -1,25 +1,33 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { isTrainee } from '../../core/auth/roles';
 import { chartKeys, fetchUnitMembers } from '../chart/api';
 import { openCareUnit } from './careUnit.logic';
-import { addAmendment, fetchEditor, sessionKeys } from './api';
+import { mergeDictation, styleCaptures } from './aids.logic';
+import { addAmendment, fetchEditor, sendStyleCapture, sessionKeys } from './api';
+import { appendPlanLine } from './enrich.logic';
 import {
+  buildPayload,
+  countWords,
   emptyNotes,
   isLocked,
   isNoteFormat,
   lockState,
   openRecord,
+  scanText,
   STASH_DEBOUNCE_MS,
+  suggestCpt,
   clinicianToday,
   type AllNotes,
   type NoteFormat,
   type NoteMeta,
+  type Sections,
 } from './note.logic';
 import { clearStash, readStash, stashKey, writeStash, type StashData } from './stash.logic';
 import { checklistFields, ehrNameOf, readChecklist, type Checklist, type StepKey } from './trainee.logic';
 import type { SessionRecord } from './types';
+import { useGhostText, useRiskScan } from './useLiveAids';
 
 const str = (value: unknown) => (typeof value === 'string' ? value : '');
 
@@ -253,6 +261,73 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     flush();
   }, [flush]);
 
+  // The aids both editors run on the shown format. A keystroke redraws only its own field: the
+  // word count and the risk scan read a deferred copy, so a long note is not re-joined and
+  // re-counted ahead of the next key.
+  const settled = useDeferredValue(notes[activeFormat]);
+  const text = useMemo(() => scanText(settled), [settled]);
+  const words = useMemo(() => countWords(settled), [settled]);
+  const { risks, scanning, dismiss } = useRiskScan(text, patientId, ready && !locked && !str(record?.signed_at));
+  const risk = useMemo(() => ({ risks, scanning, dismiss }), [risks, scanning, dismiss]);
+  const {
+    ghost: ghostShown,
+    changed: ghostChanged,
+    cancel: ghostCancel,
+  } = useGhostText(therapist?.ai_autocomplete_enabled !== false && !locked);
+  const ghost = useMemo(() => ({ ghost: ghostShown, changed: ghostChanged, cancel: ghostCancel }), [ghostShown, ghostChanged, ghostCancel]);
+  const name = str(patient?.display_name) || str(patient?.client_id);
+  const suggested = suggestCpt({ intake, caseType, duration: meta.duration_minutes });
+
+  // Actions read the note through this ref when they run, which is always the text of the last
+  // keystroke, without being rebuilt on every one.
+  const current = useRef({ notes, activeFormat, meta, intake });
+  current.current = { notes, activeFormat, meta, intake };
+
+  const [dictating, setDictating] = useState(false);
+  // The dictated sections, kept until the next save or sign sends their style capture (once).
+  const dictated = useRef<Record<NoteFormat, Sections> | null>(null);
+  const applyDictation = useCallback(
+    (sections: Record<string, unknown>) => {
+      const merged = mergeDictation(current.current.notes, sections);
+      dictated.current = merged.added;
+      editNotes(() => merged.notes);
+    },
+    [editNotes],
+  );
+  /** After a save: what dictation added to the saved format, against what was kept, teaches the style. */
+  const captureStyle = useCallback((savedId: number, format: NoteFormat, sections: Sections) => {
+    if (!dictated.current) return;
+    for (const capture of styleCaptures(dictated.current[format], sections, savedId)) sendStyleCapture(capture);
+    dictated.current = null;
+  }, []);
+  const addToPlan = useCallback(
+    (line: string) => {
+      const { notes: now, activeFormat: format } = current.current;
+      const next = appendPlanLine(now[format], format, line);
+      setSection(format, next.key, next.text);
+    },
+    [setSection],
+  );
+  /** The record a save sends, built from the note as it is now. */
+  const payload = useCallback(
+    (sign: boolean, generated: { aiFeedback?: string; treatmentPlan?: string } = {}) => {
+      const now = current.current;
+      const stamp = new Date().toISOString();
+      return buildPayload({
+        notes: now.notes,
+        activeFormat: now.activeFormat,
+        intake: now.intake,
+        workspace,
+        meta: now.meta,
+        relational,
+        ...generated,
+        sign: sign ? stamp : null,
+        trainee: traineePart(stamp),
+      });
+    },
+    [workspace, relational, traineePart],
+  );
+
   return useMemo(
     () => ({
       therapist,
@@ -290,6 +365,17 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       reflection,
       setReflection,
       traineePart,
+      words,
+      risk,
+      ghost,
+      name,
+      suggested,
+      dictating,
+      setDictating,
+      applyDictation,
+      captureStyle,
+      addToPlan,
+      payload,
     }),
     [
       therapist,
@@ -325,6 +411,16 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       reflection,
       setReflection,
       traineePart,
+      words,
+      risk,
+      ghost,
+      name,
+      suggested,
+      dictating,
+      applyDictation,
+      captureStyle,
+      addToPlan,
+      payload,
     ],
   );
 }
