@@ -2,22 +2,11 @@ import { Alert, Button, Group, Stack, Text, Title } from '@mantine/core';
 import { useNavigate } from 'react-router';
 import { translate } from '../../core/i18n';
 import { plainDirection } from '../../core/lib/bidi';
-import { type ChartDraft, type ReviewScore, type ReviewValues } from './draft.logic';
-import type { ScrubMode } from './preview.logic';
 import { ReviewChanges, ReviewChat, ReviewExtras, ReviewFacts, ReviewTarget } from './ReviewSections';
 import { ReviewScores } from './ReviewScores';
-import { useReview } from './useReview';
+import { useReview, type ReviewInput } from './useReview';
 
-export interface ReviewInput {
-  draft: ChartDraft;
-  values: ReviewValues;
-  scores: ReviewScore[];
-  facts: string;
-  documents: { name: string; doc_type: string }[];
-  mode: ScrubMode;
-  /** Documents with pages that had no text (scans), so the clinician knows what the draft lacks. */
-  scanned?: { name: string; pages: number[] }[];
-}
+export type { ReviewInput } from './useReview';
 
 /** The draft as the clinician checks and corrects it, then a new chart or facts added to one. */
 export function Review({ input, onBack }: { input: ReviewInput; onBack: () => void }) {

@@ -5,8 +5,29 @@ import { useNavigate } from 'react-router';
 import { translate } from '../../core/i18n';
 import { fetchPatients, patientKeys } from '../../clinical/patients/api';
 import { askReview, createChart, fetchChart, importKeys, importScores, updateChart } from './api';
-import { applyUpdates, chartRecordFrom, EXTRA_SECTIONS, mergeBody, proposedChanges, scoresToImport, type ReviewScore } from './draft.logic';
-import type { ReviewInput } from './Review';
+import {
+  applyUpdates,
+  chartRecordFrom,
+  EXTRA_SECTIONS,
+  mergeBody,
+  proposedChanges,
+  scoresToImport,
+  type ChartDraft,
+  type ReviewScore,
+  type ReviewValues,
+} from './draft.logic';
+import type { ScrubMode } from './preview.logic';
+
+export interface ReviewInput {
+  draft: ChartDraft;
+  values: ReviewValues;
+  scores: ReviewScore[];
+  facts: string;
+  documents: { name: string; doc_type: string }[];
+  mode: ScrubMode;
+  /** Documents with pages that had no text (scans), so the clinician knows what the draft lacks. */
+  scanned?: { name: string; pages: number[] }[];
+}
 
 interface ChatMessage {
   role: 'user' | 'assistant';
