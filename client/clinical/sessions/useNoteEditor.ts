@@ -16,7 +16,6 @@ import {
   lockState,
   openRecord,
   scanText,
-  STASH_DEBOUNCE_MS,
   suggestCpt,
   clinicianToday,
   type AllNotes,
@@ -24,7 +23,8 @@ import {
   type NoteMeta,
   type Sections,
 } from './note.logic';
-import { clearStash, readStash, stashKey, writeStash, type StashData } from './stash.logic';
+import { readStash, stashKey } from './stash.logic';
+import { useNoteStash } from './useNoteStash';
 import { checklistFields, ehrNameOf, readChecklist, type Checklist, type StepKey } from './trainee.logic';
 import type { SessionRecord } from './types';
 import { useGhostText, useRiskScan } from './useLiveAids';
@@ -69,8 +69,10 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
   }));
   const [ready, setReady] = useState(false);
   const [edited, setEdited] = useState(false);
-  const [stashOffer, setStashOffer] = useState<{ ts: number; data: StashData } | null>(null);
   const key = stashKey(surface, therapist?.id, patientId, sessionId);
+  const state = lockState(record);
+  const locked = isLocked(state);
+  const { stashOffer, setStashOffer, discard, forget, stashNow } = useNoteStash(key, { notes, activeFormat, meta }, edited, locked);
 
   const patient = load.data?.patient ?? null;
   const caseType = str(patient?.case_type) || str(patient?.client_type) || 'individual';
@@ -124,7 +126,7 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     const locked = session ? lockState(session) : 'editable';
     if (locked === 'editable' || locked === 'returned') setStashOffer(readStash(key));
     setReady(true);
-  }, [load.data, ready, key, formats, relational, caseType, therapist]);
+  }, [load.data, ready, key, formats, relational, caseType, therapist, setStashOffer]);
 
   // A new couple or family note starts with everyone present; a saved one keeps what it recorded.
   useEffect(() => {
@@ -132,41 +134,6 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     defaulted.current = true;
     setMetaState((current) => (current.present_member_ids.length ? current : { ...current, present_member_ids: members.map((m) => m.id) }));
   }, [ready, record, sessionId, members]);
-
-  const state = lockState(record);
-  const locked = isLocked(state);
-
-  const snapshot = useRef<StashData | null>(null);
-  snapshot.current = { notes, activeFormat, meta };
-  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const dirty = useRef(false);
-
-  const flush = useCallback(() => {
-    if (timer.current) clearTimeout(timer.current);
-    timer.current = null;
-    if (dirty.current && snapshot.current) writeStash(key, snapshot.current);
-    dirty.current = false;
-  }, [key]);
-
-  useEffect(() => {
-    if (!edited || locked) return;
-    dirty.current = true;
-    if (timer.current) clearTimeout(timer.current);
-    timer.current = setTimeout(flush, STASH_DEBOUNCE_MS);
-  }, [notes, activeFormat, meta, edited, locked, flush]);
-
-  useEffect(() => {
-    window.addEventListener('pagehide', flush);
-    window.addEventListener('beforeunload', flush);
-    const hidden = () => document.visibilityState === 'hidden' && flush();
-    document.addEventListener('visibilitychange', hidden);
-    return () => {
-      window.removeEventListener('pagehide', flush);
-      window.removeEventListener('beforeunload', flush);
-      document.removeEventListener('visibilitychange', hidden);
-      flush();
-    };
-  }, [flush]);
 
   const setSection = useCallback((format: NoteFormat, sectionKey: string, text: string) => {
     setEdited(true);
@@ -206,26 +173,18 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     setMetaState((current) => ({ ...current, ...data.meta }));
     setEdited(true);
     setStashOffer(null);
-  }, [stashOffer, formats]);
-
-  const discard = useCallback(() => {
-    clearStash(key);
-    setStashOffer(null);
-  }, [key]);
+  }, [stashOffer, formats, setStashOffer]);
 
   /** After the service confirmed a save: take its record, and only then drop the stash. */
   const confirmed = useCallback(
     (saved: SessionRecord) => {
-      if (timer.current) clearTimeout(timer.current);
-      dirty.current = false;
-      clearStash(key);
+      forget();
       setEdited(false);
       setRecord(saved);
-      setStashOffer(null);
       void queryClient.invalidateQueries({ queryKey: chartKeys.chart(patientId) });
       void queryClient.invalidateQueries({ queryKey: sessionKeys.unsigned });
     },
-    [key, patientId, queryClient],
+    [forget, patientId, queryClient],
   );
 
   /** Adds an amendment to the signed note; a refusal throws the service's sentence to the dialog. */
@@ -254,12 +213,6 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
         : null,
     [trainee, checklist, record, therapist, reflection],
   );
-
-  /** Writes the stash now (an offline save keeps the words even if the tab closes at once). */
-  const stashNow = useCallback(() => {
-    dirty.current = true;
-    flush();
-  }, [flush]);
 
   // The aids both editors run on the shown format. A keystroke redraws only its own field: the
   // word count and the risk scan read a deferred copy, so a long note is not re-joined and
