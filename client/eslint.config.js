@@ -20,6 +20,13 @@ export default tseslint.config(
     },
   },
   {
+    // Past 500 lines a file stops fitting in one reader's head; a warning so the split happens
+    // while the file is being touched, not a failure that blocks an unrelated change.
+    files: ['**/*.{ts,tsx}'],
+    ignores: ['**/*.test.{ts,tsx}', 'e2e/**', 'bench/**'],
+    rules: { 'max-lines': ['warn', { max: 500 }] },
+  },
+  {
     files: ['**/*.{js,mjs,cjs}'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },

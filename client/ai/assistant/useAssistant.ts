@@ -5,59 +5,24 @@ import { apiFetch, errorMessage, failureText, isDesktopHost } from '../../core/a
 import { useAuth } from '../../core/auth/AuthProvider';
 import { clinicianZone } from '../../core/home/home.logic';
 import { useFeatures } from '../../core/features/registry';
-import { phrase, translate } from '../../core/i18n';
-import { downloadAuthenticated, serviceDownloadPath } from '../../core/lib/download';
+import { translate } from '../../core/i18n';
 import { readStorage, writeStorage } from '../../core/lib/storage';
 import { isNetworkFailure, OFFLINE_ANSWER_HEADER, offlineChat, offlineStreamFetch } from '../offline/sidecar';
-import {
-  approvalLine,
-  artifactFileName,
-  BACKGROUND_REPLY,
-  backgroundMessage,
-  batchBackgroundLine,
-  batchCount,
-  batchQueuedLine,
-  IMAGE_ONLY_PROMPT,
-  isLongWork,
-  memoryUndoCall,
-  MOBILE_BACKGROUND_REPLY,
-  supervisionItem,
-  userLine,
-} from './actions.logic';
+import { BACKGROUND_REPLY, backgroundMessage, IMAGE_ONLY_PROMPT, isLongWork, MOBILE_BACKGROUND_REPLY, userLine } from './actions.logic';
 import { admitImages, attachmentsOf, MAX_IMAGES, messageText as chatText, type ComposerImage } from './attachments.logic';
 import { readImage } from './imageFiles';
 import * as api from './api';
 import { chartIdOf, pageContext } from './context.logic';
 import { formatProfile, nextStage, stageAfter, STAGES } from './onboarding.logic';
 import { defaultIds, emptyReply, readReply } from './stream.logic';
-import type { AssistantAction, PanelMessage, ReplyState } from './types';
+import { approvalAsScheduleCard, markOffline } from './reply.logic';
+import { useAssistantCards } from './useAssistantCards';
+import { CHAT_PROMPT_EVENT, TEXTS } from './assistantTexts';
+import type { PanelMessage, ReplyState } from './types';
 
-export const TEXTS = {
-  chatFailed: phrase('Chat failed'),
-  confirmFailed: phrase('Could not confirm action'),
-  cancelled: phrase('Cancelled that action.'),
-  downloadFailed: phrase('Could not download report'),
-  undoFailed: phrase('Could not undo that memory.'),
-  batchFailed: phrase('Batch send failed'),
-  batchBackgroundFailed: phrase('Could not queue background send'),
-  followUpFailed: phrase('Could not create follow-up'),
-  supervisionRefused: phrase('That is a system status message, so it was not added to supervision.'),
-  supervisionFailed: phrase('Could not add this to supervision'),
-  supervisionAdded: phrase('Added to your supervision queue.'),
-  onboardingFailed: phrase('Could not save onboarding profile'),
-  onboardingKept: phrase(
-    "I couldn't save your profile just now, but no worries, I'll remember what you said for this conversation. You can update it later in Settings.",
-  ),
-  onboardingSaved: phrase('Saved. Ready when you are.'),
-  offlineNotReady: phrase('Offline AI is not ready yet.'),
-  lostCloud: phrase(
-    'I lost the cloud connection, and offline AI is not ready yet. Keep Nuvo open while online until the local setup finishes, then try again.',
-  ),
-  offlineEmpty: phrase('Offline mode is running, but I could not produce a response yet.'),
-};
+// The texts and event names live apart so the card actions can use them without a cycle.
+export { APPOINTMENT_CREATED_EVENT, CHAT_PROMPT_EVENT, TEXTS } from './assistantTexts';
 
-export const CHAT_PROMPT_EVENT = 'nuvo-chat-prompt';
-export const APPOINTMENT_CREATED_EVENT = 'nuvo:appointment_created';
 const ONBOARDING_FLAG = 'nuvo_onboarding_shown';
 /** Once per page load, whichever instance mounts first. */
 let onboardingChecked = false;
@@ -84,7 +49,6 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
   const imagesRef = useRef(images);
   imagesRef.current = images;
   const [unread, setUnread] = useState(false);
-  const [cardBusy, setCardBusy] = useState<Record<string, 'loading' | 'done' | string>>({});
   const ids = useRef(defaultIds()).current;
   const stateRef = useRef(state);
   stateRef.current = state;
@@ -299,146 +263,6 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
     if (open) setUnread(false);
   }, [open]);
 
-  const busy = (key: string, value: 'loading' | 'done' | string | null) =>
-    setCardBusy((b) => {
-      const next = { ...b };
-      if (value === null) delete next[key];
-      else next[key] = value;
-      return next;
-    });
-
-  async function approve(actionId: string, checkMark = true, closeCard = true) {
-    const key = `approve:${actionId}`;
-    if (cardBusy[key] === 'loading') return;
-    busy(key, 'loading');
-    setError(null);
-    try {
-      const answer = await api.confirmAction(actionId, true, TEXTS.confirmFailed);
-      say(approvalLine(answer, checkMark, zone));
-      if (answer.appointment) window.dispatchEvent(new CustomEvent(APPOINTMENT_CREATED_EVENT, { detail: answer.appointment }));
-      if (closeCard) setState((s) => (s.approval?.actionId === actionId ? { ...s, approval: null } : s));
-      busy(key, 'done');
-    } catch (error) {
-      busy(key, null);
-      setError(failureText(error, TEXTS.confirmFailed));
-    }
-  }
-
-  async function cancel(actionId: string) {
-    setState((s) => ({ ...s, approval: null }));
-    try {
-      await api.confirmAction(actionId, false, TEXTS.confirmFailed);
-      say(translate(TEXTS.cancelled));
-    } catch (error) {
-      setError(failureText(error, TEXTS.confirmFailed));
-    }
-  }
-
-  async function addFollowUp(action: AssistantAction) {
-    const key = `follow:${action.id}`;
-    if (cardBusy[key] === 'loading' || cardBusy[key] === 'done') return;
-    busy(key, 'loading');
-    const p = action.payload;
-    const description = (typeof p.description === 'string' && p.description) || action.summary || action.title;
-    try {
-      await api.addFollowUp(action.id, {
-        description,
-        scheduledFor: p.scheduledFor ?? null,
-        clientId: p.clientId ?? null,
-        taskType: (typeof p.taskType === 'string' && p.taskType) || 'follow_up',
-      });
-      busy(key, 'done');
-    } catch (error) {
-      busy(key, `error:${failureText(error, TEXTS.followUpFailed)}`);
-    }
-  }
-
-  async function download() {
-    const artifact = stateRef.current.artifact;
-    if (!artifact) return;
-    const path = serviceDownloadPath(artifact.downloadUrl);
-    const failed =
-      path === null ||
-      (await downloadAuthenticated(path, artifactFileName(artifact.title, artifact.format), TEXTS.downloadFailed)) !== null;
-    if (failed) setError(translate(TEXTS.downloadFailed));
-  }
-
-  async function undo(messageId: string) {
-    const message = stateRef.current.messages.find((m) => m.id === messageId);
-    if (!message || message.role !== 'memory_chip' || message.status === 'undone') return;
-    try {
-      await api.undoMemory(memoryUndoCall(message));
-      setState((s) => ({
-        ...s,
-        messages: s.messages.map((m) => (m.id === messageId && m.role === 'memory_chip' ? { ...m, status: 'undone' } : m)),
-      }));
-    } catch {
-      setError(translate(TEXTS.undoFailed));
-    }
-  }
-
-  async function sendBatch(background: boolean) {
-    const batch = stateRef.current.batch;
-    if (!batch || batch.selected.length === 0) return;
-    const selected = batch.selected;
-    try {
-      if (background) {
-        await api.createTask({
-          directAction: {
-            type: 'batch_assessments',
-            params: { selectedPatientIds: selected, assessmentType: batch.assessmentType, spreadOption: batch.spreadOption },
-          },
-          context,
-        });
-        say(batchBackgroundLine(selected.length, batch.assessmentType));
-      } else {
-        const answer = await api.confirmBatch({
-          selectedPatientIds: selected,
-          assessmentType: batch.assessmentType,
-          spreadOption: batch.spreadOption,
-          actionId: batch.actionId,
-        });
-        say(batchQueuedLine(batchCount(answer, selected.length), batch.assessmentType, batch.spreadOption === 'spread'));
-      }
-      setState((s) => ({ ...s, batch: null }));
-    } catch {
-      setError(translate(background ? TEXTS.batchBackgroundFailed : TEXTS.batchFailed));
-    }
-  }
-
-  const toggleBatch = (id: number) =>
-    setState((s) =>
-      s.batch
-        ? {
-            ...s,
-            batch: {
-              ...s.batch,
-              selected: s.batch.selected.includes(id) ? s.batch.selected.filter((x) => x !== id) : [...s.batch.selected, id],
-            },
-          }
-        : s,
-    );
-
-  function pick(id: number) {
-    const chooser = stateRef.current.disambiguation;
-    setState((s) => ({ ...s, disambiguation: null }));
-    if (chooser) void send(chooser.originalMessage, { type: 'patient', id });
-  }
-
-  async function saveForSupervision(message: PanelMessage) {
-    const item = supervisionItem(message, chartId);
-    if (item.refused) {
-      setError(translate(TEXTS.supervisionRefused));
-      return;
-    }
-    try {
-      await api.saveSupervisionItem(item.body);
-      add({ id: ids.next(), role: 'system_action', content: translate(TEXTS.supervisionAdded), actionType: 'supervision_item_added' });
-    } catch {
-      setError(translate(TEXTS.supervisionFailed));
-    }
-  }
-
   /** Picked, pasted or dropped files: the ones that fit join the composer, the rest get a sentence. */
   const attach = useCallback(
     async (files: readonly File[]) => {
@@ -456,7 +280,10 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
     [setError],
   );
 
+  const cards = useAssistantCards({ stateRef, setState, add, say, setError, send, ids, context, chartId, zone });
+
   return {
+    ...cards,
     state,
     draft,
     setDraft,
@@ -469,17 +296,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
     context,
     zone,
     isTrainee,
-    cardBusy,
     send,
-    approve,
-    cancel,
-    addFollowUp,
-    download,
-    undo,
-    sendBatch,
-    toggleBatch,
-    pick,
-    saveForSupervision,
     clients: clients.data ?? [],
     dismissError: () => setError(null),
     closeBatch: () => setState((s) => ({ ...s, batch: null })),
@@ -488,40 +305,3 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
 }
 
 export type Assistant = ReturnType<typeof useAssistant>;
-
-/** On the phone an approval is shown as a booking card in the conversation. */
-function approvalAsScheduleCard(state: ReplyState): ReplyState {
-  const approval = state.approval;
-  if (!approval) return state;
-  const message: PanelMessage = {
-    id: `schedule-${approval.actionId}`,
-    role: 'assistant_action',
-    action: {
-      id: `schedule-${approval.actionId}`,
-      kind: 'schedule_picker',
-      status: 'ready',
-      title: approval.title === translate('Confirm action') ? translate('Confirm appointment') : approval.title,
-      summary: approval.preview,
-      payload: {
-        ...(approval.appointment ?? {}),
-        actionId: approval.actionId,
-        patientId: approval.patientId,
-        clientId: approval.patientCode,
-        clientName: approval.patientCode,
-      },
-      actions: [],
-      meta: { actionId: approval.actionId },
-    },
-  };
-  return { ...state, approval: null, messages: [...state.messages, message] };
-}
-
-/** Answers of the local model are marked: general knowledge, never the clinician's records. */
-function markOffline(state: ReplyState, from: number): ReplyState {
-  return {
-    ...state,
-    messages: state.messages.map((m, i) =>
-      i >= from && m.role === 'assistant' && !m.offline ? { ...m, offline: true, sources: { items: [], fromGeneralKnowledge: true } } : m,
-    ),
-  };
-}

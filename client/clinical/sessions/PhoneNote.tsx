@@ -1,33 +1,17 @@
 import { Alert, Anchor, Badge, Button, Card, Group, Loader, SegmentedControl, Select, Stack, Text, TextInput, Title } from '@mantine/core';
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { newOutboxId } from '../../core/lib/outbox';
 import { APP_RESUMED_EVENT } from '../../core/lib/useOutbox';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { mergeDictation, styleCaptures } from './aids.logic';
-import { saveSession, sendStyleCapture, useSmartPhrases } from './api';
+import { saveSession, useSmartPhrases } from './api';
 import { DictateModal } from './DictateModal';
-import { appendPlanLine } from './enrich.logic';
 import { EnrichPanel } from './EnrichPanel';
 import { NoteSection, WordCount } from './NoteSection';
 import { RiskPanel } from './RiskPanel';
-import { useGhostText, useRiskScan } from './useLiveAids';
-import {
-  buildPayload,
-  canAmend,
-  countWords,
-  DURATIONS,
-  formatLabel,
-  patientContext,
-  PHONE_FORMATS,
-  scanText,
-  SECTIONS,
-  suggestCpt,
-  type NoteFormat,
-  type Sections,
-} from './note.logic';
+import { canAmend, DURATIONS, formatLabel, patientContext, PHONE_FORMATS, SECTIONS, type NoteFormat } from './note.logic';
 import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
 import { NOTE_DELIVERED_EVENT, openNoteOutbox, OUTBOX_KIND, savePhoneDraft, type DeliveredDetail } from './phoneSave';
 import { useNoteEditor } from './useNoteEditor';
@@ -59,35 +43,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
 
   // The same aids as the desktop editor's sections: completion, the risk scan, dictation and,
   // once the note is saved, enrichment.
-  const settled = useDeferredValue(notes[activeFormat]);
-  const text = useMemo(() => scanText(settled), [settled]);
-  const words = useMemo(() => countWords(settled), [settled]);
-  const risk = useRiskScan(text, patientId, editor.ready && !locked && !str(record?.signed_at));
-  const ghost = useGhostText(therapist?.ai_autocomplete_enabled !== false && !locked);
-  const [dictating, setDictating] = useState(false);
-  // The dictated sections, kept until the next save or sign sends their style capture (once).
-  const dictated = useRef<Record<NoteFormat, Sections> | null>(null);
-  const { editNotes, setSection } = editor;
-  const applyDictation = useCallback(
-    (sections: Record<string, unknown>) => {
-      const merged = mergeDictation(notes, sections);
-      dictated.current = merged.added;
-      editNotes(() => merged.notes);
-    },
-    [notes, editNotes],
-  );
-  const captureStyle = (savedId: number) => {
-    if (!dictated.current) return;
-    for (const capture of styleCaptures(dictated.current[activeFormat], notes[activeFormat], savedId)) sendStyleCapture(capture);
-    dictated.current = null;
-  };
-  const addToPlan = useCallback(
-    (line: string) => {
-      const next = appendPlanLine(notes[activeFormat], activeFormat, line);
-      setSection(activeFormat, next.key, next.text);
-    },
-    [notes, activeFormat, setSection],
-  );
+  const { words, risk, ghost, setSection, dictating, setDictating, applyDictation, captureStyle, addToPlan } = editor;
 
   const replay = useCallback(async () => {
     await outbox.replay();
@@ -111,20 +67,6 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
     };
   }, [replay, editor.stashKey, sessionId]);
 
-  const payload = (sign: boolean) => {
-    const stamp = new Date().toISOString();
-    return buildPayload({
-      notes,
-      activeFormat,
-      intake: editor.intake,
-      workspace: editor.workspace,
-      meta,
-      relational: editor.relational,
-      sign: sign ? stamp : null,
-      trainee: editor.traineePart(stamp),
-    });
-  };
-
   const saveDraft = async () => {
     setBusy('save');
     setMessage(null);
@@ -133,12 +75,12 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
       key,
       patientId,
       sessionId,
-      payload: payload(false),
+      payload: editor.payload(false),
       stashKey: editor.stashKey,
     });
     setBusy(null);
     if (result.kind === 'saved') {
-      captureStyle(result.record.id);
+      captureStyle(result.record.id, activeFormat, notes[activeFormat]);
       editor.confirmed(result.record);
       setSessionId(result.record.id);
       setMessage({ tone: 'ok', text: translate('Draft saved.') });
@@ -153,9 +95,9 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
     setBusy('sign');
     setMessage(null);
     try {
-      const saved = await saveSession(patientId, sessionId, payload(true), true);
+      const saved = await saveSession(patientId, sessionId, editor.payload(true), true);
       outbox.discard(key);
-      captureStyle(saved.id);
+      captureStyle(saved.id, activeFormat, notes[activeFormat]);
       editor.confirmed(saved);
       setSessionId(saved.id);
       if (routeSessionId === null) void navigate(`/m/clients/${patientId}/session/${saved.id}`, { replace: true });
@@ -175,8 +117,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
     );
   }
   const loadError = editor.load.data?.error ?? null;
-  const name = str(patient?.display_name) || str(patient?.client_id);
-  const suggested = suggestCpt({ intake: editor.intake, caseType: editor.caseType, duration: meta.duration_minutes });
+  const { name, suggested } = editor;
 
   return (
     <Stack gap="sm" p="md" pb={120} maw={640} mx="auto">

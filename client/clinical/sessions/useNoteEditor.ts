@@ -1,25 +1,33 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { isTrainee } from '../../core/auth/roles';
 import { chartKeys, fetchUnitMembers } from '../chart/api';
 import { openCareUnit } from './careUnit.logic';
-import { addAmendment, fetchEditor, sessionKeys } from './api';
+import { mergeDictation, styleCaptures } from './aids.logic';
+import { addAmendment, fetchEditor, sendStyleCapture, sessionKeys } from './api';
+import { appendPlanLine } from './enrich.logic';
 import {
+  buildPayload,
+  countWords,
   emptyNotes,
   isLocked,
   isNoteFormat,
   lockState,
   openRecord,
-  STASH_DEBOUNCE_MS,
+  scanText,
+  suggestCpt,
   clinicianToday,
   type AllNotes,
   type NoteFormat,
   type NoteMeta,
+  type Sections,
 } from './note.logic';
-import { clearStash, readStash, stashKey, writeStash, type StashData } from './stash.logic';
+import { readStash, stashKey } from './stash.logic';
+import { useNoteStash } from './useNoteStash';
 import { checklistFields, ehrNameOf, readChecklist, type Checklist, type StepKey } from './trainee.logic';
 import type { SessionRecord } from './types';
+import { useGhostText, useRiskScan } from './useLiveAids';
 
 const str = (value: unknown) => (typeof value === 'string' ? value : '');
 
@@ -61,8 +69,10 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
   }));
   const [ready, setReady] = useState(false);
   const [edited, setEdited] = useState(false);
-  const [stashOffer, setStashOffer] = useState<{ ts: number; data: StashData } | null>(null);
   const key = stashKey(surface, therapist?.id, patientId, sessionId);
+  const state = lockState(record);
+  const locked = isLocked(state);
+  const { stashOffer, setStashOffer, discard, forget, stashNow } = useNoteStash(key, { notes, activeFormat, meta }, edited, locked);
 
   const patient = load.data?.patient ?? null;
   const caseType = str(patient?.case_type) || str(patient?.client_type) || 'individual';
@@ -116,7 +126,7 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     const locked = session ? lockState(session) : 'editable';
     if (locked === 'editable' || locked === 'returned') setStashOffer(readStash(key));
     setReady(true);
-  }, [load.data, ready, key, formats, relational, caseType, therapist]);
+  }, [load.data, ready, key, formats, relational, caseType, therapist, setStashOffer]);
 
   // A new couple or family note starts with everyone present; a saved one keeps what it recorded.
   useEffect(() => {
@@ -124,41 +134,6 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     defaulted.current = true;
     setMetaState((current) => (current.present_member_ids.length ? current : { ...current, present_member_ids: members.map((m) => m.id) }));
   }, [ready, record, sessionId, members]);
-
-  const state = lockState(record);
-  const locked = isLocked(state);
-
-  const snapshot = useRef<StashData | null>(null);
-  snapshot.current = { notes, activeFormat, meta };
-  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const dirty = useRef(false);
-
-  const flush = useCallback(() => {
-    if (timer.current) clearTimeout(timer.current);
-    timer.current = null;
-    if (dirty.current && snapshot.current) writeStash(key, snapshot.current);
-    dirty.current = false;
-  }, [key]);
-
-  useEffect(() => {
-    if (!edited || locked) return;
-    dirty.current = true;
-    if (timer.current) clearTimeout(timer.current);
-    timer.current = setTimeout(flush, STASH_DEBOUNCE_MS);
-  }, [notes, activeFormat, meta, edited, locked, flush]);
-
-  useEffect(() => {
-    window.addEventListener('pagehide', flush);
-    window.addEventListener('beforeunload', flush);
-    const hidden = () => document.visibilityState === 'hidden' && flush();
-    document.addEventListener('visibilitychange', hidden);
-    return () => {
-      window.removeEventListener('pagehide', flush);
-      window.removeEventListener('beforeunload', flush);
-      document.removeEventListener('visibilitychange', hidden);
-      flush();
-    };
-  }, [flush]);
 
   const setSection = useCallback((format: NoteFormat, sectionKey: string, text: string) => {
     setEdited(true);
@@ -198,26 +173,18 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     setMetaState((current) => ({ ...current, ...data.meta }));
     setEdited(true);
     setStashOffer(null);
-  }, [stashOffer, formats]);
-
-  const discard = useCallback(() => {
-    clearStash(key);
-    setStashOffer(null);
-  }, [key]);
+  }, [stashOffer, formats, setStashOffer]);
 
   /** After the service confirmed a save: take its record, and only then drop the stash. */
   const confirmed = useCallback(
     (saved: SessionRecord) => {
-      if (timer.current) clearTimeout(timer.current);
-      dirty.current = false;
-      clearStash(key);
+      forget();
       setEdited(false);
       setRecord(saved);
-      setStashOffer(null);
       void queryClient.invalidateQueries({ queryKey: chartKeys.chart(patientId) });
       void queryClient.invalidateQueries({ queryKey: sessionKeys.unsigned });
     },
-    [key, patientId, queryClient],
+    [forget, patientId, queryClient],
   );
 
   /** Adds an amendment to the signed note; a refusal throws the service's sentence to the dialog. */
@@ -247,11 +214,72 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     [trainee, checklist, record, therapist, reflection],
   );
 
-  /** Writes the stash now (an offline save keeps the words even if the tab closes at once). */
-  const stashNow = useCallback(() => {
-    dirty.current = true;
-    flush();
-  }, [flush]);
+  // The aids both editors run on the shown format. A keystroke redraws only its own field: the
+  // word count and the risk scan read a deferred copy, so a long note is not re-joined and
+  // re-counted ahead of the next key.
+  const settled = useDeferredValue(notes[activeFormat]);
+  const text = useMemo(() => scanText(settled), [settled]);
+  const words = useMemo(() => countWords(settled), [settled]);
+  const { risks, scanning, dismiss } = useRiskScan(text, patientId, ready && !locked && !str(record?.signed_at));
+  const risk = useMemo(() => ({ risks, scanning, dismiss }), [risks, scanning, dismiss]);
+  const {
+    ghost: ghostShown,
+    changed: ghostChanged,
+    cancel: ghostCancel,
+  } = useGhostText(therapist?.ai_autocomplete_enabled !== false && !locked);
+  const ghost = useMemo(() => ({ ghost: ghostShown, changed: ghostChanged, cancel: ghostCancel }), [ghostShown, ghostChanged, ghostCancel]);
+  const name = str(patient?.display_name) || str(patient?.client_id);
+  const suggested = suggestCpt({ intake, caseType, duration: meta.duration_minutes });
+
+  // Actions read the note through this ref when they run, which is always the text of the last
+  // keystroke, without being rebuilt on every one.
+  const current = useRef({ notes, activeFormat, meta, intake });
+  current.current = { notes, activeFormat, meta, intake };
+
+  const [dictating, setDictating] = useState(false);
+  // The dictated sections, kept until the next save or sign sends their style capture (once).
+  const dictated = useRef<Record<NoteFormat, Sections> | null>(null);
+  const applyDictation = useCallback(
+    (sections: Record<string, unknown>) => {
+      const merged = mergeDictation(current.current.notes, sections);
+      dictated.current = merged.added;
+      editNotes(() => merged.notes);
+    },
+    [editNotes],
+  );
+  /** After a save: what dictation added to the saved format, against what was kept, teaches the style. */
+  const captureStyle = useCallback((savedId: number, format: NoteFormat, sections: Sections) => {
+    if (!dictated.current) return;
+    for (const capture of styleCaptures(dictated.current[format], sections, savedId)) sendStyleCapture(capture);
+    dictated.current = null;
+  }, []);
+  const addToPlan = useCallback(
+    (line: string) => {
+      const { notes: now, activeFormat: format } = current.current;
+      const next = appendPlanLine(now[format], format, line);
+      setSection(format, next.key, next.text);
+    },
+    [setSection],
+  );
+  /** The record a save sends, built from the note as it is now. */
+  const payload = useCallback(
+    (sign: boolean, generated: { aiFeedback?: string; treatmentPlan?: string } = {}) => {
+      const now = current.current;
+      const stamp = new Date().toISOString();
+      return buildPayload({
+        notes: now.notes,
+        activeFormat: now.activeFormat,
+        intake: now.intake,
+        workspace,
+        meta: now.meta,
+        relational,
+        ...generated,
+        sign: sign ? stamp : null,
+        trainee: traineePart(stamp),
+      });
+    },
+    [workspace, relational, traineePart],
+  );
 
   return useMemo(
     () => ({
@@ -290,6 +318,17 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       reflection,
       setReflection,
       traineePart,
+      words,
+      risk,
+      ghost,
+      name,
+      suggested,
+      dictating,
+      setDictating,
+      applyDictation,
+      captureStyle,
+      addToPlan,
+      payload,
     }),
     [
       therapist,
@@ -325,6 +364,16 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       reflection,
       setReflection,
       traineePart,
+      words,
+      risk,
+      ghost,
+      name,
+      suggested,
+      dictating,
+      applyDictation,
+      captureStyle,
+      addToPlan,
+      payload,
     ],
   );
 }

@@ -1,9 +1,7 @@
 import {
   ActionIcon,
   Alert,
-  Badge,
   Button,
-  Card,
   Drawer,
   Group,
   Loader,
@@ -16,33 +14,20 @@ import {
   UnstyledButton,
 } from '@mantine/core';
 import { IconChevronLeft, IconChevronRight, IconPlus } from '@tabler/icons-react';
-import { useQuery } from '@tanstack/react-query';
 import { DateTime } from 'luxon';
 import { useMemo, useState } from 'react';
-import { useAuth } from '../../core/auth/AuthProvider';
 import { translate } from '../../core/i18n';
 import { useDialogs } from '../../core/lib/dialogs';
-import { announceAppointment, createAppointment, fetchUnconfirmed, scheduleKeys, sendReminder } from './api';
-import { AppointmentEditor, saveWithChecks, type EditorTarget } from './AppointmentEditor';
+import { announceAppointment, createAppointment, scheduleKeys } from './api';
+import { AppointmentEditor, saveWithChecks } from './AppointmentEditor';
 import { AppointmentFields, trimmedOrNull, useAppointmentDraft } from './AppointmentFields';
-import {
-  canRecordAttendance,
-  dayKey,
-  durationOf,
-  endOf,
-  isHiddenStatus,
-  isHourMinute,
-  itemsByDay,
-  localToInstant,
-  startOf,
-  weekDays,
-} from './calendar.logic';
-import { ConfirmOutcomes, useOutcomeConfirmation } from './ConfirmOutcomes';
+import { dayKey, isHiddenStatus, isHourMinute, itemsByDay, localToInstant, startOf, weekDays } from './calendar.logic';
+import { ConfirmOutcomes } from './ConfirmOutcomes';
 import { MiniMonth } from './MonthGrid';
 import { followsUpNoShows, NoShowFollowUp } from './NoShowFollowUp';
-import { STATUS_LABELS, typeOf } from './present.logic';
-import { useAppointmentLink, useRequestDecision, useScheduleData } from './Schedule';
-import type { Appointment, CalendarItem, ClientOption, ScheduleProfile } from './types';
+import { useSchedule } from './useSchedule';
+import type { Appointment, ClientOption, ScheduleProfile } from './types';
+import { DayList, type CardActions } from './MobileDayList';
 
 type View = 'day' | 'week' | 'month';
 
@@ -50,113 +35,6 @@ type View = 'day' | 'week' | 'month';
 export function dayStrip(today: DateTime): DateTime[] {
   const first = today.startOf('day').minus({ days: 1 });
   return Array.from({ length: 7 }, (_, index) => first.plus({ days: index }));
-}
-
-interface CardActions {
-  onOpen: (item: Appointment) => void;
-  onReminder: (item: Appointment) => void;
-  onDecide: (item: Appointment, confirm: boolean) => Promise<void>;
-}
-
-function ItemCard({ item, now, onOpen, onReminder, onDecide }: { item: CalendarItem; now: DateTime } & CardActions) {
-  const [deciding, setDeciding] = useState<'confirm' | 'decline' | null>(null);
-  const start = startOf(item)!;
-  const end = endOf(item)!;
-  const type = typeOf(item);
-  const appointment = item.external ? null : (item as Appointment);
-  const future = start > now;
-  const status = (appointment?.status ?? '').toLowerCase();
-  const body = (
-    <Group justify="space-between" wrap="nowrap" align="flex-start" gap="xs">
-      <div style={{ minWidth: 0 }}>
-        <Text size="xs" c="dimmed">
-          {start.toFormat('h:mm a')} – {end.toFormat('h:mm a')}
-        </Text>
-        <Text fw={600} size="sm" style={{ overflowWrap: 'anywhere' }}>
-          {item.display_name || translate('Google Calendar event')}
-          {appointment?.is_sample && (
-            <Text span size="xs" c="dimmed">
-              {' '}
-              {translate('· sample')}
-            </Text>
-          )}
-        </Text>
-        <Text size="xs" c="dimmed" style={{ overflowWrap: 'anywhere' }}>
-          {translate(type.label)} · {translate('{minutes} min', { minutes: durationOf(item) })}
-          {item.external ? '' : appointment?.location ? ` · ${appointment.location}` : ''}
-        </Text>
-      </div>
-      {status && status !== 'scheduled' && (
-        <Badge size="sm" variant="light" color={status === 'no_show' ? 'red' : status === 'requested' ? 'orange' : 'gray'}>
-          {translate(STATUS_LABELS[status] ?? status)}
-        </Badge>
-      )}
-    </Group>
-  );
-  return (
-    <Card
-      withBorder
-      radius="md"
-      p="sm"
-      data-testid="m-appointment"
-      style={{ borderLeft: `4px solid ${type.accent}`, opacity: end < now ? 0.6 : 1 }}
-    >
-      {appointment ? (
-        <UnstyledButton onClick={() => onOpen(appointment)} aria-label={translate('Open')} w="100%">
-          {body}
-        </UnstyledButton>
-      ) : (
-        body
-      )}
-      {appointment && status === 'requested' && (
-        <Stack gap={6} mt={6}>
-          <Text size="xs" c="orange">
-            {translate('Client requested this time from the portal.')}
-          </Text>
-          <Group gap="xs">
-            {(['confirm', 'decline'] as const).map((choice) => (
-              <Button
-                key={choice}
-                size="compact-xs"
-                variant={choice === 'confirm' ? 'filled' : 'default'}
-                loading={deciding === choice}
-                disabled={deciding !== null && deciding !== choice}
-                onClick={() => {
-                  setDeciding(choice);
-                  void onDecide(appointment, choice === 'confirm').finally(() => setDeciding(null));
-                }}
-              >
-                {choice === 'confirm' ? translate('✓ Confirm') : translate('Decline')}
-              </Button>
-            ))}
-          </Group>
-        </Stack>
-      )}
-      {appointment && future && canRecordAttendance(appointment) && appointment.patient_id !== null && (
-        <Group mt={6}>
-          <Button size="compact-xs" variant="light" onClick={() => onReminder(appointment)}>
-            {translate('Send reminder text')}
-          </Button>
-        </Group>
-      )}
-    </Card>
-  );
-}
-
-function DayList({ items, now, actions }: { items: CalendarItem[]; now: DateTime; actions: CardActions }) {
-  if (items.length === 0)
-    return (
-      <Text size="sm" c="dimmed" ta="center" py="md">
-        {translate('Nothing scheduled this day.')}
-      </Text>
-    );
-  return (
-    <Stack gap="xs">
-      {items.map((item) => (
-        <ItemCard key={`${item.external ? 'e' : 'a'}${String(item.id ?? item.google_event_id)}`} item={item} now={now} {...actions} />
-      ))}
-    </Stack>
-  );
 }
 
 interface SheetProps {
@@ -240,24 +118,12 @@ export function NewAppointmentSheet({ date: initialDate, clients, profile, dialo
 
 /** The schedule on a phone: a day at a time, with its own week and month lists. */
 export default function MobileSchedule() {
-  const { therapist } = useAuth();
   const dialogs = useDialogs();
-  const { items, clients, profile, refresh, setItems, queryClient } = useScheduleData();
-  const preLicensed = therapist?.credential_type === 'trainee' || therapist?.credential_type === 'associate';
-  const unconfirmed = useQuery({ queryKey: scheduleKeys.unconfirmed, queryFn: fetchUnconfirmed, enabled: preLicensed });
+  const schedule = useSchedule<View>('day');
+  const { therapist, items, clients, profile, refresh, queryClient, preLicensed, unconfirmed, view, setView } = schedule;
+  const { selected, setSelected, shift, editor, setEditor, message, setMessage, say, confirmed, confirm, mergeSaved } = schedule;
   const now = DateTime.local();
-  const [view, setView] = useState<View>('day');
-  const [selected, setSelected] = useState<DateTime>(() => DateTime.local().startOf('day'));
   const [sheet, setSheet] = useState(false);
-  const [editor, setEditor] = useState<EditorTarget | null>(null);
-  const [message, setMessage] = useState<{ text: string; color: string } | null>(null);
-  const say = (text: string, color = 'teal') => setMessage({ text, color });
-  const { confirmed, confirm } = useOutcomeConfirmation({
-    onRescheduled: (appointment) => setEditor({ patientId: appointment.patient_id, date: DateTime.local().toISODate()! }),
-    say,
-  });
-
-  useAppointmentLink(items.data, { select: setSelected, edit: setEditor, say: setMessage });
 
   const shown = useMemo(() => (items.data ?? []).filter((item) => !isHiddenStatus(item.status)), [items.data]);
   const byDay = useMemo(() => itemsByDay(shown), [shown]);
@@ -265,10 +131,7 @@ export default function MobileSchedule() {
   const dayItems = (day: DateTime) => byDay.get(dayKey(day)) ?? [];
 
   const onSaved = (saved: Appointment[]) => {
-    setItems((current) => {
-      const ids = new Set(saved.map((item) => item.id));
-      return [...current.filter((item) => item.external || !ids.has(item.id)), ...saved];
-    });
+    mergeSaved(saved);
     setSheet(false);
     setEditor(null);
     const first = saved[0];
@@ -278,23 +141,12 @@ export default function MobileSchedule() {
     say(translate('Appointment saved.'));
   };
 
-  const onReminder = async (appointment: Appointment) => {
-    try {
-      await sendReminder(appointment.id);
-      say(translate('Reminder text sent.'));
-    } catch (error) {
-      say(error instanceof Error && error.message ? error.message : translate('Could not send reminder.'), 'red');
-    }
-  };
-
-  const onDecide = useRequestDecision(refresh, say);
+  const { onReminder, onDecide } = schedule;
   const actions: CardActions = {
     onOpen: (appointment) => setEditor({ appointment }),
     onReminder: (appointment) => void onReminder(appointment),
     onDecide,
   };
-  const shift = (direction: number) =>
-    setSelected((current) => (view === 'month' ? current.plus({ months: direction }) : current.plus({ days: 7 * direction })));
 
   let content;
   if (items.isPending) {

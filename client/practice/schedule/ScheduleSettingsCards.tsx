@@ -3,7 +3,9 @@ import type { ReactNode } from 'react';
 import { Link } from 'react-router';
 import { translate } from '../../core/i18n';
 import { SettingsCard } from '../../core/settings/cards';
-import { RemindersSection, SectionFrameContext, WorkingHoursSection } from './ScheduleSettings';
+import { RemindersSection } from './RemindersSettings';
+import { SectionFrameContext } from './settingsSection';
+import { WorkingHoursSection } from './WorkingHoursSettings';
 
 function SettingsFrame({ title, children }: { title: string; children: ReactNode }) {
   return <SettingsCard title={title}>{children}</SettingsCard>;
