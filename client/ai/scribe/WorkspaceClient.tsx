@@ -2,6 +2,7 @@ import { useMemo } from 'react';
 import { Button, Group, Select, TextInput } from '@mantine/core';
 import { useQueryClient } from '@tanstack/react-query';
 import { phrase, translate } from '../../core/i18n';
+import { useDialogs } from '../../core/lib/dialogs';
 import { displayName } from '../../core/lib/displayName';
 import { removeTemplate, scribeKeys } from './api';
 import { ORIENTATIONS } from './form';
@@ -18,6 +19,7 @@ const CASE_TYPES: { value: CaseType; label: string }[] = [
 
 /** Who the note is for and how it is written: the client, case type, format, speakers, orientation, template. */
 export function WorkspaceClient({ ws }: { ws: WorkspaceState }) {
+  const { confirm, dialogs } = useDialogs();
   const {
     form,
     setForm,
@@ -47,6 +49,7 @@ export function WorkspaceClient({ ws }: { ws: WorkspaceState }) {
   ];
   return (
     <>
+      {dialogs}
       <Select
         label={translate('Client')}
         placeholder={translate('New client (created on save)')}
@@ -131,7 +134,13 @@ export function WorkspaceClient({ ws }: { ws: WorkspaceState }) {
               color="red"
               size="xs"
               onClick={async () => {
-                if (!window.confirm(translate('Remove this custom note template?'))) return;
+                const sure = await confirm({
+                  title: translate('Remove template'),
+                  message: translate('Remove this custom note template?'),
+                  confirmLabel: translate('Remove template'),
+                  danger: true,
+                });
+                if (!sure) return;
                 try {
                   await removeTemplate(template.id);
                   set('customTemplateId', '');
