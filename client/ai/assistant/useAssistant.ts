@@ -8,7 +8,7 @@ import { useFeatures } from '../../core/features/registry';
 import { phrase, translate } from '../../core/i18n';
 import { downloadAuthenticated, serviceDownloadPath } from '../../core/lib/download';
 import { readStorage, writeStorage } from '../../core/lib/storage';
-import { isNetworkFailure, OFFLINE_ANSWER_HEADER, offlineChat, offlineStreamFetch } from '../offline/sidecar';
+import { isNetworkFailure, OFFLINE_ANSWER_HEADER, offlineChat, offlineStreamFetch } from '../offline';
 import {
   approvalLine,
   artifactFileName,

@@ -26,7 +26,7 @@ import { DateField } from '../../core/ui/CalendarFields';
 import { displayName } from '../../core/lib/displayName';
 import { plainDirection } from '../../core/lib/bidi';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { fetchPatients, patientKeys } from '../../clinical/patients/api';
+import { fetchPatients, patientKeys } from '../../clinical/patients';
 import { askReview, createChart, fetchChart, importKeys, importScores, updateChart } from './api';
 import {
   applyUpdates,

@@ -109,10 +109,10 @@ import {
   type SpeakerPicks,
   type SpeakerTurn,
 } from './import.logic';
-import { chartKeys, fetchUnitMembers } from '../../clinical/chart/api';
-import { memberName, SPEAKERS } from '../../clinical/sessions/careUnit.logic';
+import { chartKeys, fetchUnitMembers } from '../../clinical/chart';
+import { memberName, SPEAKERS } from '../../clinical/sessions';
 import { formatLabel, NOTE_FORMATS, sessionDate, type NoteFormat, type Sections } from './note.logic';
-import { callAudioMessage, formatElapsed, useRecording, type Recording } from './recorder';
+import { callAudioMessage, formatElapsed, useRecording, type Recording } from '../../core/lib/audio';
 import {
   RETENTION_CHOICES,
   retentionProblem,
@@ -124,7 +124,7 @@ import {
   type Retention,
   type SourceVerdict,
 } from './review.logic';
-import { useSpeechInput } from './speech';
+import { useSpeechInput } from '../../core/lib/audio';
 
 const AUTOSAVE_MS = 5000;
 

@@ -22,7 +22,6 @@ import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { downloadAuthenticated, downloadBytes } from '../../core/lib/download';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { LogSessionToHours } from '../../training/hours/LogSessionToHours';
 import { mergeDictation, styleCaptures } from './aids.logic';
 import { saveSession, sendStyleCapture, setSharing, suggestCodes, useSmartPhrases } from './api';
 import { DictateModal } from './DictateModal';
@@ -51,7 +50,7 @@ import { NoteInstruments } from './NoteInstruments';
 import { NoteSection, WordCount } from './NoteSection';
 import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
 import { CareUnitPanel } from './CareUnitPanel';
-import { CloseoutSlot } from './CloseoutSlot';
+import { AfterSignSlot, CloseoutSlot } from './CloseoutSlot';
 import { SourceTranscripts } from './SourceTranscripts';
 import { TraineeChecklist } from './TraineeChecklist';
 import { ehrNameOf, supervisionItem } from './trainee.logic';
@@ -422,7 +421,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
 
         <LockBanner state={state} record={record} onAmend={openAmend} />
         {signedNow && traineeLike && (
-          <LogSessionToHours
+          <AfterSignSlot
             session={{
               clientId: patientId,
               sessionId: signedNow.id,
