@@ -13,7 +13,7 @@ const UPLOAD_CAP = 200 * 1024 * 1024;
 const RATE = 16_000;
 const BLOCK = 4096;
 
-const [{ toPcm16, wavEncoder }, { mp3Encoder }] = await loadModules('/ai/scribe/sampleRecorder.ts', '/ai/scribe/mp3Encoder.ts');
+const [{ toPcm16, wavEncoder }, { mp3Encoder }] = await loadModules('/core/lib/audio/sampleRecorder.ts', '/core/lib/audio/mp3Encoder.ts');
 
 // A voice-like signal: a pitch that wanders, syllable-rate swells, pauses and a noise floor.
 const blocks = [];

@@ -90,7 +90,7 @@ test('on the phone, one file goes straight to a new chart: scrubbed text, and a 
   await pick({
     name: 'IMG_0412.HEIC',
     mimeType: 'image/heic',
-    buffer: readFileSync(new URL('../ai/import/fixtures/photo.heic', import.meta.url)),
+    buffer: readFileSync(new URL('../core/lib/heic/fixtures/photo.heic', import.meta.url)),
   });
   await expect(page.getByText(/^Photos go to Nuvo as they are/)).toBeVisible();
   await page.getByRole('button', { name: 'Import and create chart' }).click();

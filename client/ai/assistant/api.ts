@@ -1,6 +1,6 @@
 import { apiUpload, getJson, readBody, refusal, request, sendJson } from '../../core/api';
 import { phrase } from '../../core/i18n';
-import { extensionOf } from '../scribe/recorder';
+import { extensionOf } from '../../core/lib/audio';
 import type { UndoCall } from './actions.logic';
 import type { PageContext } from './types';
 

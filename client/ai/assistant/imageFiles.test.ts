@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ConvertOptions } from '../import/heic';
+import type { ConvertOptions } from '../../core/lib/heic';
 import { readImage } from './imageFiles';
 
 // A plain function rather than a spy, so a refused conversion is seen only by the reader under test.
@@ -7,7 +7,7 @@ const converter = vi.hoisted(() => ({
   asked: [] as (ConvertOptions | undefined)[],
   answer: (): Promise<File> => Promise.reject(new Error('not set')),
 }));
-vi.mock('../import/heic', () => ({
+vi.mock('../../core/lib/heic', () => ({
   asJpegIfHeic: (_file: File, options?: ConvertOptions) => {
     converter.asked.push(options);
     return converter.answer();

@@ -1,5 +1,5 @@
 import { translate } from '../../core/i18n';
-import { asJpegIfHeic } from '../import/heic';
+import { asJpegIfHeic } from '../../core/lib/heic';
 import { IMAGE_TEXTS, isHeicName, MAX_IMAGE_BYTES, PHOTO_JPEG_QUALITY, type ComposerImage } from './attachments.logic';
 
 function dataUrlOf(file: Blob): Promise<string> {

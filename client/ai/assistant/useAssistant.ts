@@ -7,7 +7,7 @@ import { clinicianZone } from '../../core/home/home.logic';
 import { useFeatures } from '../../core/features/registry';
 import { translate } from '../../core/i18n';
 import { readStorage, writeStorage } from '../../core/lib/storage';
-import { isNetworkFailure, OFFLINE_ANSWER_HEADER, offlineChat, offlineStreamFetch } from '../offline/sidecar';
+import { isNetworkFailure, OFFLINE_ANSWER_HEADER, offlineChat, offlineStreamFetch } from '../offline';
 import { BACKGROUND_REPLY, backgroundMessage, IMAGE_ONLY_PROMPT, isLongWork, MOBILE_BACKGROUND_REPLY, userLine } from './actions.logic';
 import { admitImages, attachmentsOf, MAX_IMAGES, messageText as chatText, type ComposerImage } from './attachments.logic';
 import { readImage } from './imageFiles';

@@ -1,7 +1,6 @@
 import { useState } from 'react';
 import { phrase, translate } from '../../core/i18n';
-import { canRecord, useRecording } from '../scribe/recorder';
-import { useSpeechInput } from '../scribe/speech';
+import { canRecord, useRecording, useSpeechInput } from '../../core/lib/audio';
 import { transcribe, TRANSCRIBE_FAILED } from './api';
 
 const STOPPED = phrase('Speech input stopped. Type the rest of your message.');

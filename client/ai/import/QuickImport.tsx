@@ -21,7 +21,7 @@ import { phrase, translate } from '../../core/i18n';
 import { countIdentifiers, suggestInitials } from '../deidentify';
 import { createChart, quickImport } from './api';
 import { ACCEPTED, kindOf } from './documents.logic';
-import { asJpegIfHeic } from './heic';
+import { asJpegIfHeic } from '../../core/lib/heic';
 import { canBuild, type ScrubMode } from './preview.logic';
 import { isAudio, quickOutcome, type QuickAnswer } from './quick.logic';
 import { readDocument } from './readDocument';

@@ -1,6 +1,6 @@
 import { apiUpload, getJson, readBody, refusal, sendJson } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
-import type { PatientRecord } from '../../clinical/patients/types';
+import type { PatientRecord } from '../../clinical/patients';
 import type { ChartDraft, FoundScore, ReviewUpdates } from './draft.logic';
 import type { QuickAnswer } from './quick.logic';
 

@@ -1,5 +1,5 @@
 import { phrase } from '../../core/i18n';
-import type { PatientRecord } from '../../clinical/patients/types';
+import type { PatientRecord } from '../../clinical/patients';
 import type { ScrubMode } from './preview.logic';
 
 /** One score the service found in the record, checked against the instrument library. */

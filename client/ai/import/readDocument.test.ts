@@ -2,8 +2,9 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { GlobalWorkerOptions } from 'pdfjs-dist/legacy/build/pdf.mjs';
-import { beforeAll, expect, it } from 'vitest';
-import { readDocument } from './readDocument';
+import { beforeAll, expect, it, vi } from 'vitest';
+import { NOT_CONVERTED } from '../../core/lib/heic';
+import { readDocument, UnreadableDocument } from './readDocument';
 
 beforeAll(async () => {
   await import('./pdfjs');
@@ -46,4 +47,19 @@ it.each([
   ['notes.pages', 'x', 'This kind of file cannot be read. Use PDF, Word (.docx), text or a photo.'],
 ])('says plainly when %s cannot be read', async (name, content, sentence) => {
   await expect(readDocument(new File([content], name))).rejects.toThrow(sentence);
+});
+
+it("refuses a damaged HEIC photo with the converter's sentence and uploads nothing", async () => {
+  const fetch = vi.fn();
+  vi.stubGlobal('fetch', fetch);
+  try {
+    const photo = readFileSync(path.resolve(__dirname, '../../core/lib/heic/fixtures/photo.heic'));
+    // The page's own converter has no worker to run in here, so this is the reader's refusal.
+    const read = readDocument(new File([photo.subarray(0, 200)], 'IMG_0413.heic'));
+    await expect(read).rejects.toBeInstanceOf(UnreadableDocument);
+    await expect(read).rejects.toThrow(NOT_CONVERTED);
+    expect(fetch).not.toHaveBeenCalled();
+  } finally {
+    vi.unstubAllGlobals();
+  }
 });

@@ -1,7 +1,7 @@
 import { apiUpload, readBody, refusal } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
 import { kindOf } from './documents.logic';
-import { asJpegIfHeic } from './heic';
+import { asJpegIfHeic } from '../../core/lib/heic';
 
 export interface ReadResult {
   text: string;

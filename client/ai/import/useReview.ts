@@ -3,7 +3,7 @@ import { useMediaQuery } from '@mantine/hooks';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router';
 import { translate } from '../../core/i18n';
-import { fetchPatients, patientKeys } from '../../clinical/patients/api';
+import { fetchPatients, patientKeys } from '../../clinical/patients';
 import { askReview, createChart, fetchChart, importKeys, importScores, updateChart } from './api';
 import {
   applyUpdates,

@@ -1,6 +1,6 @@
 import { fireEvent, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import type { PatientRecord } from '../../clinical/patients/types';
+import type { PatientRecord } from '../../clinical/patients';
 import { empty, json, withCleanPlatform } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
 import { signedInAs } from '../../core/testing/session';

@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { Link } from 'react-router';
 import { translate } from '../../core/i18n';
 import { LoadFailed } from '../../core/ui/LoadFailed';
-import type { ChartPanelProps } from '../../clinical/chart/slots';
+import type { ChartPanelProps } from '../../clinical/chart';
 import { fetchPatientMemory, memoryKeys, refreshPatientMemory, savePatientMemory } from './api';
 import { MemoryText } from './MemoryText';
 

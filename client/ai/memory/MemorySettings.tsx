@@ -3,6 +3,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState, type ReactNode } from 'react';
 import { Link } from 'react-router';
 import { useAuth } from '../../core/auth/AuthProvider';
+import { failureText } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
@@ -21,8 +22,6 @@ import {
 } from './api';
 import { memoryOn, type MemoryOverview } from './memory.logic';
 import { MemoryText } from './MemoryText';
-
-const failure = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 function Part({ title, children }: { title: string; children: ReactNode }) {
   return (
@@ -89,7 +88,7 @@ export default function MemorySettings() {
       await setMemoryEnabled(next);
     } catch (problem) {
       setPendingSwitch(null);
-      setSwitchError(failure(problem));
+      setSwitchError(failureText(problem, phrase('Something went wrong.')));
       return;
     }
     queryClient.setQueryData<MemoryOverview>(memoryKeys.overview, (old) => (old ? { ...old, enabled: next } : old));
@@ -108,7 +107,7 @@ export default function MemorySettings() {
     try {
       await action();
     } catch (problem) {
-      setListError(failure(problem));
+      setListError(failureText(problem, phrase('Something went wrong.')));
     } finally {
       setForgetting(null);
       await reload();

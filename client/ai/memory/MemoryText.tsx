@@ -1,7 +1,8 @@
 import { Button, Group, Paper, Stack, Text, Textarea } from '@mantine/core';
 import { IconPencil, IconRefresh } from '@tabler/icons-react';
 import { useState, type ReactNode } from 'react';
-import { translate } from '../../core/i18n';
+import { failureText } from '../../core/api';
+import { phrase, translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { Markdown } from '../../core/lib/Markdown';
 import { hasMemory, type MemoryRow } from './memory.logic';
@@ -18,8 +19,6 @@ interface MemoryTextProps {
   emptyAction?: ReactNode;
 }
 
-const failure = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
 /** One remembered text: read it, correct it by hand, or have Nuvo rebuild it. */
 export function MemoryText({ label, row, save, refresh, empty, emptyAction }: MemoryTextProps) {
   const [draft, setDraft] = useState<string | null>(null);
@@ -34,7 +33,7 @@ export function MemoryText({ label, row, save, refresh, empty, emptyAction }: Me
       await action();
       after?.();
     } catch (problem) {
-      setError(failure(problem));
+      setError(failureText(problem, phrase('Something went wrong.')));
     } finally {
       setBusy(null);
     }

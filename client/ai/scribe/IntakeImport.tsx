@@ -3,8 +3,8 @@ import { Button, FileButton, Group, Modal, Paper, ScrollArea, Spoiler, Stack, Ta
 import { IconFileImport } from '@tabler/icons-react';
 import { phrase, translate } from '../../core/i18n';
 import { DialogFooter } from '../../core/ui/DialogFooter';
-import { ACCEPTED } from '../import/documents.logic';
-import { asJpegIfHeic } from '../import/heic';
+import { ACCEPTED } from '../import';
+import { asJpegIfHeic } from '../../core/lib/heic';
 import { importIntakeDocument } from './api';
 import type { WorkspaceForm } from './form';
 import {

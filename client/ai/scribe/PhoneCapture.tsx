@@ -6,7 +6,7 @@ import { holdRecording, saveProcessNote, type HeldRecording } from './api';
 import { KeptRecording, SessionKindControl, UploadStatus, useClientOptions, useHeldRecording, type SessionKind } from './capture';
 import { sessionDate } from './note.logic';
 import { draftFromTranscript, savePhoneNote, type phoneNote } from './phone';
-import { formatElapsed, useRecording, type Recording } from './recorder';
+import { formatElapsed, useRecording, type Recording } from '../../core/lib/audio';
 import { summaryOf } from './review.logic';
 
 type Note = ReturnType<typeof phoneNote>;

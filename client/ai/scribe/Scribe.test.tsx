@@ -8,8 +8,8 @@ import Scribe from './Scribe';
 vi.setConfig({ testTimeout: 20_000 });
 
 // The recording itself is the recorder's own test; here stopping hands over a finished one.
-vi.mock('./recorder', async (actual) => ({
-  ...(await actual<typeof import('./recorder')>()),
+vi.mock('../../core/lib/audio/recorder', async (actual) => ({
+  ...(await actual<typeof import('../../core/lib/audio/recorder')>()),
   useRecording: ({ onRecording }: { onRecording: (recording: unknown) => void }) => ({
     start: async () => true,
     stop: async () => onRecording({ blob: new Blob(['opus']), type: 'audio/webm', seconds: 4 }),

@@ -36,7 +36,7 @@ import { draftKey, writeLocalDraft, type WorkspaceDraft } from './draft.logic';
 import { EMPTY_FORM, ONGOING_FIELDS } from './form';
 import { separatedTurns, speakerTranscript } from './import.logic';
 import { membersFor, wantsDiarization, type CaseType } from './intake.logic';
-import { callAudioMessage, formatElapsed, useRecording, type Recording } from './recorder';
+import { callAudioMessage, formatElapsed, useRecording, type Recording } from '../../core/lib/audio';
 
 type Stage = 'setup' | 'recording' | 'processing' | 'review';
 

@@ -1,7 +1,7 @@
 import { Alert, Button, FileButton, Group, Progress, SegmentedControl, Stack, Text } from '@mantine/core';
 import { phrase, translate } from '../../core/i18n';
 import { KeptRecording } from './capture';
-import { callAudioMessage, formatElapsed } from './recorder';
+import { callAudioMessage, formatElapsed } from '../../core/lib/audio';
 import { type CaptureMode } from './review.logic';
 import { type WorkspaceState } from './useWorkspace';
 

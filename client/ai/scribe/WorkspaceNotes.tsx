@@ -3,7 +3,7 @@ import { phrase, translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { ONGOING_FIELDS } from './form';
 import { speakerLabels } from './import.logic';
-import { memberName, SPEAKERS } from '../../clinical/sessions/careUnit.logic';
+import { memberName, SPEAKERS } from '../../clinical/sessions';
 import { mergeTelehealthNotes } from './telehealth.logic';
 import { TelehealthNotesOffer } from './TelehealthNotesOffer';
 import { fieldMakers } from './workspaceFields';

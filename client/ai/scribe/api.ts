@@ -6,7 +6,7 @@ import type { WorkspaceDraft } from './draft.logic';
 import { sectionsFromRaw, type Sections } from './note.logic';
 import type { IntakeImport } from './import.logic';
 import type { SourceCheckAnswer } from './review.logic';
-import { extensionOf, type Recording } from './recorder';
+import { extensionOf, type Recording } from '../../core/lib/audio';
 import {
   newerNotes,
   parseLocalNotes,

@@ -1,7 +1,8 @@
 import { phrase } from '../../core/i18n';
 import type { CaseType, IntakeAddon, IntakeLevel, MseDomain } from './intake.logic';
 import { LEVEL_ADDONS } from './intake.logic';
-import { cleanSection, icd10Codes, noteFields, splitDocumentation, type NoteFormat, type Sections } from './note.logic';
+import { flatColumns } from '../../clinical/sessions';
+import { cleanSection, icd10Codes, splitDocumentation, type NoteFormat, type Sections } from './note.logic';
 
 export type SessionType = 'ongoing' | 'intake' | 'process';
 
@@ -258,7 +259,7 @@ export function sessionNoteBody(args: {
   return {
     ...common,
     note_format: args.form.noteFormat,
-    ...noteFields(args.form.noteFormat, parsed),
+    ...flatColumns(args.form.noteFormat, parsed),
     notes_json: JSON.stringify({ [args.form.noteFormat]: parsed, WORKSPACE: workspace }),
   };
 }

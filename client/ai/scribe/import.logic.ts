@@ -1,4 +1,4 @@
-import { SPEAKERS, type MemberChart, type SpeakerMap } from '../../clinical/sessions/careUnit.logic';
+import { SPEAKERS, type MemberChart, type SpeakerMap } from '../../clinical/sessions';
 import { phrase } from '../../core/i18n';
 import { COPING_SKILLS, PROBLEM_TYPES, REASONS_FOR_THERAPY, RISK_FLAGS, SYMPTOMS, type WorkspaceForm } from './form';
 import { INTAKE_ADDONS, membersFor, MSE_DOMAINS, type CaseType, type IntakeAddon, type MseDomain } from './intake.logic';

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { cleanSection, icd10Codes, noteFields, sectionsFromRaw, sessionDate, splitDocumentation } from './note.logic';
+import { flatColumns } from '../../clinical/sessions';
+import { cleanSection, icd10Codes, sectionsFromRaw, sessionDate, splitDocumentation } from './note.logic';
 
 describe('generated text into a chart note', () => {
   it.each([
@@ -98,7 +99,7 @@ describe('generated text into a chart note', () => {
       },
     ],
   ] as const)('%s', (_name, format, documentation, fields) => {
-    expect(noteFields(format, splitDocumentation(format, documentation))).toEqual(fields);
+    expect(flatColumns(format, splitDocumentation(format, documentation))).toEqual(fields);
   });
 
   it('takes sections from raw markers when none were sent', () => {

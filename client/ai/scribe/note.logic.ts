@@ -1,8 +1,10 @@
 /** Turning a generated draft into the chart's session note: cleaning, codes, sections, fields. */
+import { FORMATS, type NoteFormat } from '../../clinical/sessions';
 
-export type NoteFormat = 'SOAP' | 'BIRP' | 'DAP' | 'GIRP' | 'DMH_SIR';
-export const NOTE_FORMATS: readonly NoteFormat[] = ['SOAP', 'BIRP', 'DAP', 'GIRP', 'DMH_SIR'];
-export const formatLabel = (format: string) => (format === 'DMH_SIR' ? 'DMH SIR' : format);
+// The formats, and how each fills the note's stored columns, are the note editor's: a draft
+// lands in the same columns the editor writes.
+export { formatLabel, type NoteFormat } from '../../clinical/sessions';
+export const NOTE_FORMATS: readonly NoteFormat[] = FORMATS;
 
 export const SECTION_MARKERS = {
   documentation: '===DOCUMENTATION===',
@@ -128,40 +130,6 @@ export function splitDocumentation(format: NoteFormat, documentation: string): R
   const found = documentation.split('\n').some((line) => headingOf(format, line));
   if (!found) return Object.fromEntries(keys.map((key, i) => [key, i === 0 ? documentation.trim() : '']));
   return Object.fromEntries(keys.map((key) => [key, parts[key]!.join('\n').trim()]));
-}
-
-export interface NoteFields {
-  subjective: string;
-  objective: string;
-  assessment: string;
-  plan: string;
-}
-
-/** A format's sections in the note's four stored fields. */
-export function noteFields(format: NoteFormat, sections: Record<string, string>): NoteFields {
-  const get = (key: string) => sections[key] ?? '';
-  switch (format) {
-    // BIRP and DAP keep their sections under the SOAP keys, as the chart stores them.
-    case 'SOAP':
-    case 'BIRP':
-    case 'DAP':
-      return { subjective: get('subjective'), objective: get('objective'), assessment: get('assessment'), plan: get('plan') };
-    case 'GIRP':
-      return { subjective: get('goals'), objective: get('intervention'), assessment: get('response'), plan: get('plan') };
-    case 'DMH_SIR':
-      return {
-        subjective: get('situation'),
-        objective: get('interventions'),
-        assessment: [
-          get('response') && `Client Response: ${get('response')}`,
-          get('risk_safety') && `Risk/Safety: ${get('risk_safety')}`,
-          get('functioning_medical_necessity') && `Functioning/Medical Necessity: ${get('functioning_medical_necessity')}`,
-        ]
-          .filter(Boolean)
-          .join('\n\n'),
-        plan: get('plan_homework'),
-      };
-  }
 }
 
 /**

@@ -28,11 +28,10 @@ import {
   sortImport,
   speakerTranscript,
 } from './import.logic';
-import { chartKeys, fetchUnitMembers } from '../../clinical/chart/api';
+import { chartKeys, fetchUnitMembers } from '../../clinical/chart';
 import { type Sections } from './note.logic';
-import { useRecording, type Recording } from './recorder';
+import { useRecording, useSpeechInput, type Recording } from '../../core/lib/audio';
 import { sourceFor, verdictOf } from './review.logic';
-import { useSpeechInput } from './speech';
 import { useWorkspaceDraft } from './useWorkspaceDraft';
 import { useWorkspaceSave } from './useWorkspaceSave';
 

@@ -10,10 +10,7 @@ import {
   INSTRUMENTS,
   maxScore,
   noteAlert,
-  percentChange,
   scoreAnswers,
-  scoreChange,
-  trendOf,
   type InstrumentDefinition,
 } from './scoring';
 
@@ -117,24 +114,6 @@ describe('change and trend', () => {
     expect(formatSigned(-3)).toBe('\u22123');
     expect(formatSigned(0, '', false)).toBe('0');
   });
-
-  it('computes change from the previous score and percent from baseline', () => {
-    expect(scoreChange(12, 7)).toBe(-5);
-    expect(scoreChange(null, 7)).toBeNull();
-    expect(percentChange(20, 15)).toBe(-25);
-    expect(percentChange(0, 5)).toBeNull();
-  });
-
-  it.each([
-    ['phq-9', [18, 12], 'IMPROVING'],
-    ['phq-9', [18, 14], 'STABLE'],
-    ['phq-9', [8, null, 13], 'WORSENING'],
-    ['pcl-5', [50, 41], 'STABLE'],
-    ['pcl-5', [50, 40], 'IMPROVING'],
-    ['ras', [20, 28], 'IMPROVING'],
-  ] as const)('%s %j is %s', (id, scores, trend) => expect(trendOf(definition(id), scores)).toBe(trend));
-
-  it('has no trend from a single score', () => expect(trendOf(definition('gad-7'), [9, null])).toBeNull());
 });
 
 describe('library', () => {

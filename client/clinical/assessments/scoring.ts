@@ -309,17 +309,6 @@ export function clusterScores(definition: InstrumentDefinition, rawAnswers: Answ
   return clusters;
 }
 
-/** Difference from the previous administration, or null without one. */
-export function scoreChange(previous: number | null | undefined, current: number | null | undefined): number | null {
-  return typeof previous === 'number' && typeof current === 'number' ? current - previous : null;
-}
-
-/** Change from baseline in percent, rounded; null when the baseline is 0 or missing. */
-export function percentChange(baseline: number | null | undefined, latest: number | null | undefined): number | null {
-  if (typeof baseline !== 'number' || typeof latest !== 'number' || baseline === 0) return null;
-  return Math.round(((latest - baseline) / baseline) * 100);
-}
-
 /** A signed figure as read aloud: "+8", "−8" (minus sign, never "+-8"), "+0" (or "0" with zeroSign false). */
 export function formatSigned(value: number, suffix = '', zeroSign = true): string {
   const rounded = Math.round(value * 10) / 10;
@@ -331,23 +320,6 @@ export function formatSigned(value: number, suffix = '', zeroSign = true): strin
 /** "+8%" / "−8%". */
 export function formatPercentChange(value: number): string {
   return formatSigned(value, '%');
-}
-
-/**
- * Direction of a series of totals (oldest first; gaps skipped) from its first to its last score:
- * a change of at least the instrument's meaningful change (else a tenth of its range) counts.
- * Null with fewer than two scores.
- */
-export function trendOf(definition: InstrumentDefinition | undefined, scores: readonly (number | null | undefined)[]): Trend | null {
-  const known = scores.filter((score): score is number => typeof score === 'number' && Number.isFinite(score));
-  if (known.length < 2) return null;
-  const first = known[0] as number;
-  const last = known[known.length - 1] as number;
-  const step = definition?.scoring.meaningfulChange ?? Math.max(1, Math.ceil((definition ? maxScore(definition) : 10) / 10));
-  const delta = definition?.higherIsBetter ? first - last : last - first;
-  if (delta <= -step) return 'IMPROVING';
-  if (delta >= step) return 'WORSENING';
-  return 'STABLE';
 }
 
 export type NoteAlert = 'active-ideation' | 'passive-ideation' | 'ptsd-threshold' | 'risk-flag';

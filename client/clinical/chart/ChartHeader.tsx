@@ -3,8 +3,8 @@ import { translate } from '../../core/i18n';
 import { isolate, plainDirection } from '../../core/lib/bidi';
 import { displayName, initials } from '../../core/lib/displayName';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { measureLabel, trendMark } from '../patients/patients.logic';
-import type { PatientRecord } from '../patients/types';
+import { measureLabel, trendMark } from '../patients';
+import type { PatientRecord } from '../patients';
 import { headerSubLine, nextSessionLabel, primaryDiagnosis, riskChip } from './chart.logic';
 import type { CaseIntelligence, ChartHeaderData } from './types';
 

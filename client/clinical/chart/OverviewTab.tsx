@@ -5,11 +5,10 @@ import { plainDirection } from '../../core/lib/bidi';
 import { formatDay } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { useAuth } from '../../core/auth/AuthProvider';
-import type { PatientRecord } from '../patients/types';
-import { sessionFormatLabel } from '../sessions/sessions.logic';
+import type { PatientRecord } from '../patients';
+import { sessionFormatLabel, type SessionRecord } from '../sessions';
 import { overviewCardText } from './chart.logic';
 import { ChartSlot } from './slots';
-import type { SessionRecord } from '../sessions/types';
 import { useClientOverview } from './useClientOverview';
 
 function ClientOverviewCard({ record, sessions }: { record: PatientRecord; sessions: SessionRecord[] }) {

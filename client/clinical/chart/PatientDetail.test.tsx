@@ -189,6 +189,32 @@ describe('chart', () => {
   });
 });
 
+describe('video on the chart', () => {
+  it("shows telehealth's strip where video is on: it texts the client a link and opens the chart's call", async () => {
+    const service = installFakeService({
+      ...SIGNED_IN,
+      'GET /telehealth/config': json({ enabled: true }),
+      'GET /patients/1': json(RECORD),
+      'GET /patients/1/sessions': json([]),
+      'POST /telehealth/guest-invite': json({ join_url: 'https://video.example.org/j/1', sms: { status: 'sent' } }),
+    });
+    renderChart('/patients/1');
+    fireEvent.click(await screen.findByRole('button', { name: 'Text video link' }));
+    expect(await screen.findByText('Video link texted to the client.')).toBeInTheDocument();
+    expect(service.callsTo('POST', '/telehealth/guest-invite').map((call) => call.body)).toEqual([{ patient_id: 1 }]);
+    fireEvent.click(screen.getByRole('button', { name: 'Start video' }));
+    expect(await screen.findByRole('heading', { name: 'Video call' })).toBeInTheDocument();
+  });
+
+  it('shows no strip where video is off', async () => {
+    const service = installFakeService({ ...SIGNED_IN, 'GET /patients/1': json(RECORD), 'GET /patients/1/sessions': json([]) });
+    renderChart('/patients/1');
+    expect(await screen.findByText('Maya Brooks')).toBeInTheDocument();
+    await waitFor(() => expect(service.callsTo('GET', '/telehealth/config')).toHaveLength(1));
+    expect(screen.queryByRole('button', { name: 'Text video link' })).toBeNull();
+  });
+});
+
 describe('hostile service text in the chart header', () => {
   it('shows names, codes and labels as isolates without direction controls, so the age keeps its order', async () => {
     installFakeService({

@@ -5,7 +5,7 @@ import { Link, useParams, useSearchParams } from 'react-router';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { phrase, translate } from '../../core/i18n';
 import { displayName } from '../../core/lib/displayName';
-import { isSample } from '../patients/patients.logic';
+import { isSample } from '../patients';
 import { chartKeys, fetchCaseIntelligence, fetchChart, fetchChartHeader, promoteSample, type ChartData } from './api';
 import { initialTab, linkedTab, TAB_LABELS, visibleTabs, type ChartTab } from './chart.logic';
 import { ChartHeader } from './ChartHeader';
@@ -13,7 +13,6 @@ import { LettersTab } from './LettersTab';
 import { OverviewTab } from './OverviewTab';
 import { ProfileEditor } from './ProfileEditor';
 import { ChartSlot } from './slots';
-import { TelehealthStrip } from './TelehealthStrip';
 import { UnitMembers } from './UnitMembers';
 
 export const FOCUS_SCROLL_DELAY_MS = 150;
@@ -167,7 +166,7 @@ function Chart({ id }: { id: number }) {
 
       <ChartHeader record={record} header={header.data} intelligence={intelligence.data} />
       <UnitMembers record={record} />
-      <TelehealthStrip record={record} onStartVideo={() => setVideoOpen(true)} />
+      <ChartSlot name="telehealth" {...panel} onStartVideo={() => setVideoOpen(true)} />
       {videoOpen && <ChartSlot name="video-call" unbuiltTitle={phrase('Video call')} {...panel} />}
 
       <Tabs value={activeTab} onChange={chooseTab} keepMounted={false}>

@@ -2,8 +2,7 @@ import { Alert, Button, Group, Modal, Select, SimpleGrid, Stack, TextInput } fro
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
 import { phrase, translate } from '../../core/i18n';
-import { ContactPreferences, EmailPhoneFields, GenderSelect, NameFields } from '../patients/ClientFields';
-import type { PatientRecord } from '../patients/types';
+import { ContactPreferences, EmailPhoneFields, GenderSelect, NameFields, type PatientRecord } from '../patients';
 import { chartKeys, saveProfile, type ChartData } from './api';
 import {
   CASE_TYPES,

@@ -3,8 +3,7 @@ import { useQuery } from '@tanstack/react-query';
 import { Link } from 'react-router';
 import { translate } from '../../core/i18n';
 import { ageOn } from '../../core/lib/dates';
-import { parseMembers } from '../patients/patientForm.logic';
-import type { PatientRecord } from '../patients/types';
+import { parseMembers, type PatientRecord } from '../patients';
 import { chartKeys, fetchUnitMembers } from './api';
 
 const isUnit = (record: PatientRecord) => ['couple', 'family', 'group'].includes(String(record.client_type ?? record.case_type ?? ''));

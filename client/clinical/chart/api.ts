@@ -1,8 +1,8 @@
 import { apiFetch, getJson, readBody, refusal, sendJson } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
 import { readDataStream } from '../../core/lib/dataStream';
-import type { PatientRecord } from '../patients/types';
-import type { SessionRecord } from '../sessions/types';
+import type { PatientRecord } from '../patients';
+import type { SessionRecord } from '../sessions';
 import type { CaseIntelligence, ChartHeaderData, Letter, LetterTemplate } from './types';
 
 export const chartKeys = {

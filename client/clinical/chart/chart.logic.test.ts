@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { changeLanguage, type LanguageCode } from '../../core/i18n';
-import type { PatientRecord } from '../patients/types';
+import type { PatientRecord } from '../patients';
 import {
   headerSubLine,
   initialTab,
@@ -14,7 +14,7 @@ import {
   shouldGenerateOverview,
   visibleTabs,
 } from './chart.logic';
-import type { SessionRecord } from '../sessions/types';
+import type { SessionRecord } from '../sessions';
 
 describe('initial tab', () => {
   it.each([

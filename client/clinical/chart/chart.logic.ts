@@ -3,8 +3,8 @@ import { isolate } from '../../core/lib/bidi';
 import { ageOn, formatCalendarDate, parseInstant } from '../../core/lib/dates';
 import { safeFileName } from '../../core/lib/download';
 import { formatDate } from '../../core/lib/format';
-import type { PatientRecord } from '../patients/types';
-import type { SessionRecord } from '../sessions/types';
+import type { PatientRecord } from '../patients';
+import type { SessionRecord } from '../sessions';
 import type { CaseIntelligence, ChartHeaderData, LetterTemplateOption } from './types';
 
 export const CHART_TABS = ['overview', 'timeline', 'sessions', 'plan', 'safety', 'tasks', 'supervision', 'documents', 'letters'] as const;

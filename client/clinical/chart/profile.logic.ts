@@ -1,6 +1,5 @@
 import { translate } from '../../core/i18n';
-import { contactMethodToSend, looksLikeEmail, smsConsentToSend } from '../patients/patientForm.logic';
-import type { PatientRecord } from '../patients/types';
+import { contactMethodToSend, looksLikeEmail, smsConsentToSend, type PatientRecord } from '../patients';
 
 export const PROFILE_GENDERS = ['Female', 'Male', 'Non-binary', 'Transgender', 'Other', 'Prefer not to say'];
 export const CASE_TYPES = ['individual', 'couple', 'family', 'child', 'group'];

@@ -2,8 +2,8 @@ import { Loader } from '@mantine/core';
 import { Suspense, type ComponentType } from 'react';
 import { useSlot } from '../../core/features/registry';
 import { NotAvailableYet } from '../../core/ui/NotAvailableYet';
-import type { PatientRecord } from '../patients/types';
-import type { SessionRecord } from '../sessions/types';
+import type { PatientRecord } from '../patients';
+import type { SessionRecord } from '../sessions';
 import type { CaseIntelligence } from './types';
 
 /**
@@ -39,12 +39,15 @@ export type ChartSlotName =
   | 'linked-charts'
   | 'checklists'
   | 'record-export'
-  | 'video-call';
+  | 'video-call'
+  | 'telehealth';
 
 export interface ChartPanelProps {
   patient: PatientRecord;
   sessions: SessionRecord[];
   intelligence?: CaseIntelligence | null;
+  /** Opens the chart's own video call (the "video-call" place), where the chart offers one. */
+  onStartVideo?: () => void;
 }
 
 /**

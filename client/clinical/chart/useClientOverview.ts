@@ -1,10 +1,10 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { translate } from '../../core/i18n';
-import type { PatientRecord } from '../patients/types';
+import type { PatientRecord } from '../patients';
 import { chartKeys, saveOverview, streamOverview, type ChartData } from './api';
 import { overviewSignature, shouldGenerateOverview } from './chart.logic';
-import type { SessionRecord } from '../sessions/types';
+import type { SessionRecord } from '../sessions';
 
 /**
  * Keeps the chart's AI overview fresh: generates and stores one when the chart content changed

@@ -1,7 +1,7 @@
 import { Badge, Button, Card, Chip, Group, SimpleGrid, Stack, Text } from '@mantine/core';
 import { useState } from 'react';
 import { translate } from '../../core/i18n';
-import { INSTRUMENTS, instrumentById, instrumentLabel, maxScore } from '../assessments/scoring';
+import { INSTRUMENTS, instrumentById, instrumentLabel, maxScore } from '../assessments';
 import { memberChartRows, memberInstruments, memberTrendWord, toggleChip, type MemberProgress } from './outcomes.logic';
 import type { MeasureProgress } from './types';
 import { ScoreChart } from './ScoreChart';

@@ -26,9 +26,9 @@ import { formatDay, formatInstant } from '../../core/lib/dates';
 import { downloadBytes, safeFileName } from '../../core/lib/download';
 import { readStorage, writeStorage } from '../../core/lib/storage';
 import { buildTextPdf } from '../../core/lib/textPdf';
-import { AdministerDialog } from '../assessments/AdministerDialog';
-import { BUILTIN_IDS } from '../assessments/scoring';
-import { fetchPatients, patientKeys } from '../patients/api';
+import { AdministerDialog } from '../assessments';
+import { BUILTIN_IDS } from '../assessments';
+import { fetchPatients, patientKeys } from '../patients';
 import {
   deleteAlert,
   fetchAdherence,

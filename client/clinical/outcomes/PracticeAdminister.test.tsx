@@ -1,10 +1,10 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { Link } from 'react-router';
 import { describe, expect, it } from 'vitest';
+import { INSTRUMENTS } from '../assessments';
 import { withCleanPlatform, json } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
 import { signedInAs } from '../../core/testing/session';
-import instruments from '../assessments/instruments.json';
 import Outcomes from './Outcomes';
 
 withCleanPlatform();
@@ -36,7 +36,7 @@ function openPractice(patients: unknown[]) {
     'GET /assessments/practice': json(practice),
     'GET /assessments/mbc-adherence': json({ adherence_rate: null, sessions_with_mbc: 0, total_sessions: 0 }),
     'GET /assessments/practice-trend': json({ points: [] }),
-    'GET /assessments/templates': json(instruments),
+    'GET /assessments/templates': json(INSTRUMENTS),
     'GET /assessments/progress/41': json({ phq9: null, gad7: null, timeline: [] }),
   });
   renderInSessions(<Outcomes />, '/outcomes?tab=practice');

@@ -1,5 +1,5 @@
 import { phrase, translate } from '../../core/i18n';
-import { formatPercentChange } from '../assessments/scoring';
+import { formatPercentChange } from '../assessments';
 import type {
   CaseloadRow,
   ClientLabelFields,

@@ -1,4 +1,4 @@
-import type { Trend } from '../assessments/scoring';
+import type { Trend } from '../assessments';
 
 export interface MeasureProgress {
   count: number;

@@ -3,8 +3,8 @@ import { useDebouncedValue } from '@mantine/hooks';
 import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
-import { RequestError } from '../../core/api';
-import { translate } from '../../core/i18n';
+import { failureText, RequestError } from '../../core/api';
+import { phrase, translate } from '../../core/i18n';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
 import { isolate } from '../../core/lib/bidi';
@@ -38,8 +38,6 @@ import type { PatientRecord, PatientRow } from './types';
 export const SEARCH_DELAY_MS = 300;
 
 type Notice = { tone: 'red' | 'teal'; text: string } | null;
-
-const errorText = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
 
 /** The caseload: find, add, import, archive and delete clients. */
 export function Patients() {
@@ -106,7 +104,7 @@ export function Patients() {
         const done = await work();
         if (done) setNotice({ tone: 'teal', text: done });
       } catch (error) {
-        setNotice({ tone: 'red', text: errorText(error, 'Something went wrong.') });
+        setNotice({ tone: 'red', text: failureText(error, phrase('Something went wrong.')) });
       } finally {
         setBusy(false);
         await reload();
@@ -363,7 +361,7 @@ export function Patients() {
       ) : list.isError ? (
         <Alert color="red" variant="light" role="alert" title={translate('Clients could not be loaded')}>
           <Stack gap="xs" align="flex-start">
-            <Text size="sm">{errorText(list.error, 'Unable to load clients')}</Text>
+            <Text size="sm">{failureText(list.error, phrase('Unable to load clients'))}</Text>
             <Button size="xs" variant="light" color="red" onClick={() => list.refetch()}>
               {translate('Try again')}
             </Button>

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { instrumentById } from '../assessments/scoring';
+import { instrumentById } from '../assessments';
 import { fetchSafeT, riskKeys, saveSafeT } from './api';
 import {
   ACTIVATING_EVENTS,

@@ -3,7 +3,7 @@ import { useQuery } from '@tanstack/react-query';
 import { Link, useParams } from 'react-router';
 import { translate } from '../../core/i18n';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { chartKeys, fetchChart } from '../chart/api';
+import { chartKeys, fetchChart } from '../chart';
 import { chartAge } from './SafetyTab';
 import { SafetyPlanPanel } from './SafetyPlanPanel';
 import { LoadError, Loading } from './shared';

@@ -2,7 +2,7 @@ import { Button, Group, Stack, Text } from '@mantine/core';
 import { useState } from 'react';
 import { translate } from '../../core/i18n';
 import { ageOn } from '../../core/lib/dates';
-import type { ChartPanelProps } from '../chart/slots';
+import type { ChartPanelProps } from '../chart';
 import { CrisisWorkflowPanel } from './CrisisWorkflowPanel';
 import { NssiPanel } from './NssiPanel';
 import { ResourcesPanel } from './ResourcesPanel';

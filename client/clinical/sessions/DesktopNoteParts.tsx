@@ -1,9 +1,9 @@
+import { AfterSignSlot } from './CloseoutSlot';
 import { Alert, Anchor, Button, Group, SegmentedControl, Select, Text, TextInput, Title } from '@mantine/core';
 import { Link } from 'react-router';
 import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { LogSessionToHours } from '../../training/hours/LogSessionToHours';
 import { setSharing } from './api';
 import { DURATIONS, FORMATS, formatLabel, type LockState, type NoteFormat, type NoteMeta } from './note.logic';
 import { AmendmentList, LockBanner } from './NoteStates';
@@ -104,7 +104,7 @@ export function NoteHeader({
 
       <LockBanner state={state} record={record} onAmend={openAmend} />
       {signedNow && traineeLike && (
-        <LogSessionToHours
+        <AfterSignSlot
           session={{
             clientId: patientId,
             sessionId: signedNow.id,

@@ -2,7 +2,7 @@ import { Alert, Badge, Button, Group, Modal, Paper, Progress, ScrollArea, Stack,
 import { useState } from 'react';
 import { translate } from '../../core/i18n';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { extensionOf, formatElapsed, useRecording, type Recording } from '../../ai/scribe/recorder';
+import { extensionOf, formatElapsed, useRecording, type Recording } from '../../core/lib/audio';
 import { dictate, type DictationAnswer } from './api';
 
 interface Props {

@@ -1,5 +1,6 @@
 import { Alert, Badge, Button, Group, Loader, Menu, Paper, Stack, Text } from '@mantine/core';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { failureText } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
 import { Markdown } from '../../core/lib/Markdown';
 import { ServiceText } from '../../core/ui/ServiceText';
@@ -20,7 +21,6 @@ import { flatColumns, formatLabel, fullNote, patientContext, type NoteFormat, ty
 import type { SessionRecord } from './types';
 
 const str = (value: unknown): string => (typeof value === 'string' ? value : '');
-const messageOf = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
 
 interface Streamed {
   text: string;
@@ -113,7 +113,7 @@ export function useNoteAids({ patientId, patient, record, ready, workspace, now,
       setAnalysis(idle(text));
       await store('ai_feedback', text, 'Analysis failed');
     } catch (error) {
-      setAnalysis((current) => ({ ...current, busy: false, error: messageOf(error, 'Analysis failed') }));
+      setAnalysis((current) => ({ ...current, busy: false, error: failureText(error, phrase('Analysis failed')) }));
     }
   }, [now, context, patientId, store]);
 
@@ -134,7 +134,7 @@ export function useNoteAids({ patientId, patient, record, ready, workspace, now,
       setPlan(idle(text));
       await store('treatment_plan', text, 'Plan generation failed');
     } catch (error) {
-      setPlan((current) => ({ ...current, busy: false, error: messageOf(error, 'Plan generation failed') }));
+      setPlan((current) => ({ ...current, busy: false, error: failureText(error, phrase('Plan generation failed')) }));
     }
   }, [now, context, patient, store]);
 
@@ -170,7 +170,7 @@ export function useNoteAids({ patientId, patient, record, ready, workspace, now,
       });
       setCheck({ busy: false, error: null, answer, source: source.type });
     } catch (error) {
-      setCheck({ busy: false, error: messageOf(error, 'Compliance check failed'), answer: null, source: '' });
+      setCheck({ busy: false, error: failureText(error, phrase('Compliance check failed')), answer: null, source: '' });
     }
   }, [now, patientId, workspace, patient]);
 
@@ -191,7 +191,7 @@ export function useNoteAids({ patientId, patient, record, ready, workspace, now,
         if (!sections) throw new Error(translate('The conversion came back empty.'));
         replaceFormat(target, sections);
       } catch (error) {
-        onError(translate('Conversion failed: {message}', { message: messageOf(error, 'Unknown error') }));
+        onError(translate('Conversion failed: {message}', { message: failureText(error, phrase('Unknown error')) }));
       } finally {
         setConverting(false);
       }

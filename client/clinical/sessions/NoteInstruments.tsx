@@ -3,9 +3,12 @@ import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
-import { administer, assessmentKeys, fetchAssessments, type AdministerBody } from '../assessments/api';
-import { InstrumentForm } from '../assessments/InstrumentForm';
 import {
+  administer,
+  assessmentKeys,
+  fetchAssessments,
+  type AdministerBody,
+  InstrumentForm,
   BUILTIN_IDS,
   builtinInstrument,
   instrumentName,
@@ -13,8 +16,8 @@ import {
   noteAlert,
   scoreAnswers,
   type BuiltinId,
-} from '../assessments/scoring';
-import type { Response } from '../assessments/types';
+  type Response,
+} from '../assessments';
 
 interface Outcome {
   id: BuiltinId;

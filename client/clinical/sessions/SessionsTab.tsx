@@ -21,8 +21,7 @@ import { phrase, translate } from '../../core/i18n';
 import { copyText } from '../../core/lib/clipboard';
 import { formatDay } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
-import { chartKeys } from '../chart/api';
-import type { ChartPanelProps } from '../chart/slots';
+import { chartKeys, type ChartPanelProps, type CaseIntelligence, riskLevelLabel } from '../chart';
 import { deleteSession } from './api';
 import { CosignBadge } from './TraineeChecklist';
 import {
@@ -35,8 +34,6 @@ import {
   type SessionFilter,
   type SessionView,
 } from './sessions.logic';
-import type { CaseIntelligence } from '../chart/types';
-import { riskLevelLabel } from '../chart/chart.logic';
 import type { SessionRecord } from './types';
 import { plainDirection } from '../../core/lib/bidi';
 import { ServiceText } from '../../core/ui/ServiceText';

@@ -2,7 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { apiFetch, apiUpload, getJson, readBody, refusal, RequestError, sendJson } from '../../core/api';
 import { readDataStream } from '../../core/lib/dataStream';
 import { phrase, translate } from '../../core/i18n';
-import type { PatientRecord } from '../patients/types';
+import type { PatientRecord } from '../patients';
 import type { NoteCheckAnswer, TranscriptRow } from './aids.logic';
 import type { Enrichment } from './enrich.logic';
 import { readPhrases } from './smartPhrases.logic';

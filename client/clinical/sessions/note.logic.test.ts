@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { builtinInstrument, noteAlert, scoreAnswers } from '../assessments/scoring';
+import { builtinInstrument, noteAlert, scoreAnswers } from '../assessments';
 import {
   addCode,
   buildPayload,

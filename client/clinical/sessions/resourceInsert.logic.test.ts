@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { RESOURCE_CATALOGUE, type ResourceCategory } from '../../training/learning/resources';
+import { RESOURCE_CATALOGUE, type ResourceCategory } from '../../core/lib/resources';
 import { matchResources, MAX_RESOURCE_PICKS, resourceText, resourceTrigger } from './resourceInsert.logic';
 
 describe('resource trigger', () => {

@@ -1,5 +1,5 @@
 import { translate } from '../../core/i18n';
-import { RESOURCE_CATALOGUE, type Resource, type ResourceCategory } from '../../training/learning/resources';
+import { RESOURCE_CATALOGUE, type Resource, type ResourceCategory } from '../../core/lib/resources';
 import type { PhraseTrigger, PickerItem } from './smartPhrases.logic';
 
 export const MAX_RESOURCE_PICKS = 30;

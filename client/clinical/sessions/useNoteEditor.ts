@@ -2,7 +2,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { isTrainee } from '../../core/auth/roles';
-import { chartKeys, fetchUnitMembers } from '../chart/api';
+import { chartKeys, fetchUnitMembers } from '../chart';
 import { openCareUnit } from './careUnit.logic';
 import { mergeDictation, styleCaptures } from './aids.logic';
 import { addAmendment, fetchEditor, sendStyleCapture, sessionKeys } from './api';

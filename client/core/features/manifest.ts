@@ -12,7 +12,7 @@ export type Wrap = (children: ReactNode) => ReactNode;
 /** Where a route mounts: outside any frame, inside the clinician or phone frame, or the admin layout. */
 export type RouteGroup = 'public' | 'portal' | 'entry' | 'clinician' | 'mobile' | 'admin';
 
-export interface RouteSpec {
+export interface RouteEntry {
   path: string;
   /** The page shown, loaded on demand. */
   page?: string;
@@ -29,7 +29,7 @@ export interface RouteSpec {
  * The desktop side mounts in `group` (the clinician frame unless said otherwise), the phone side
  * in the phone frame.
  */
-export interface RouteDef extends Omit<RouteSpec, 'path'> {
+export interface RouteDef extends Omit<RouteEntry, 'path'> {
   group?: RouteGroup;
   path?: string | string[];
   phone?: string | string[];

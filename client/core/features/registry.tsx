@@ -1,10 +1,10 @@
 import type { Icon } from '@tabler/icons-react';
 import { createContext, lazy, useContext, type LazyExoticComponent, type ReactNode } from 'react';
-import type { AssistantSurface, FeatureManifest, PageEntry, RouteGroup, RouteSpec, SlotComponent, SlotModule } from './manifest';
+import type { AssistantSurface, FeatureManifest, PageEntry, RouteGroup, RouteEntry, SlotComponent, SlotModule } from './manifest';
 
 /** What the app is built from: every route by where it mounts, every page, nav item and title. */
 export interface Registry {
-  routes: Record<RouteGroup, RouteSpec[]>;
+  routes: Record<RouteGroup, RouteEntry[]>;
   pages: ReadonlyMap<string, PageEntry>;
   /** Where a sidebar label leads. */
   navPaths: ReadonlyMap<string, string>;
@@ -19,7 +19,7 @@ const list = (value: string | string[] | undefined): string[] => (value === unde
 
 /** Merges the manifests; a page, nav label or title claimed twice is a mistake caught at start. */
 export function composeFeatures(manifests: readonly FeatureManifest[]): Registry {
-  const routes: Record<RouteGroup, RouteSpec[]> = { public: [], portal: [], entry: [], clinician: [], mobile: [], admin: [] };
+  const routes: Record<RouteGroup, RouteEntry[]> = { public: [], portal: [], entry: [], clinician: [], mobile: [], admin: [] };
   const pages = new Map<string, PageEntry>();
   const navPaths = new Map<string, string>();
   const icons = new Map<string, Icon>();

@@ -112,7 +112,7 @@ describe('sidebar by role', () => {
       'no credential type',
       { id: 1, email: 'x' },
       false,
-      'Zeredarud Oderura',
+      'Workspace',
       [
         'More: Dashboard, Workspace, Scribe, Front Desk, Schedule, Clients, Apps, Outcomes, Consult, Inbox, Resources, Contacts, Billing, Finances, Settings',
       ],

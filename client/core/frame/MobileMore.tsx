@@ -2,7 +2,7 @@ import { NavLink, Paper, Stack, Text, Title } from '@mantine/core';
 import { Link, matchPath } from 'react-router';
 import { useAuth } from '../auth/AuthProvider';
 import { useFeatures } from '../features/registry';
-import type { RouteSpec } from '../features/manifest';
+import type { RouteEntry } from '../features/manifest';
 import { t, translate } from '../i18n';
 import { useWorkspace } from '../routes/useWorkspace';
 import { NavIcon } from './icons';
@@ -18,7 +18,7 @@ function phonePath(path: string): string {
   return '/m' + path;
 }
 
-const hasPhonePage = (routes: RouteSpec[], path: string) => routes.some((route) => matchPath(route.path, path) !== null);
+const hasPhonePage = (routes: RouteEntry[], path: string) => routes.some((route) => matchPath(route.path, path) !== null);
 
 /** "/m/more": everything the tab bar has no room for, grouped as the desktop sidebar is. */
 export function MobileMore() {

@@ -144,7 +144,7 @@ export function clinicianNav(therapist: Therapist | null, consoleActive: boolean
     };
   } else {
     config = {
-      header: phrase('Zeredarud Oderura'),
+      header: phrase('Workspace'),
       sections: [
         section(phrase('More'), [
           'Dashboard',

@@ -2,16 +2,16 @@ import type { ReactNode } from 'react';
 import { Navigate, Route, Routes } from 'react-router';
 import { PracticeAdminLock, RequireAdmin, RequireClinician } from './guards';
 import { Page, PageSuspense } from './Page';
-import type { RouteSpec } from '../features/manifest';
+import type { RouteEntry } from '../features/manifest';
 import { useFeatures } from '../features/registry';
 
-function content(spec: RouteSpec): ReactNode {
+function content(spec: RouteEntry): ReactNode {
   const shown = spec.page ? <Page name={spec.page} /> : spec.element;
   return (spec.guards ?? []).reduceRight<ReactNode>((inner, wrap) => wrap(inner), shown);
 }
 
 /** Routes of a layout; the one at the layout's own path is its index. */
-function routes(specs: RouteSpec[], layoutPath?: string) {
+function routes(specs: RouteEntry[], layoutPath?: string) {
   return specs.map((spec) =>
     spec.path === layoutPath ? (
       <Route key={spec.path} index element={content(spec)} />

@@ -3,10 +3,14 @@ import { Sparkline } from '@mantine/charts';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { Link, useSearchParams } from 'react-router';
-import { CrisisResources } from '../../clinical/assessments/CrisisResources';
-import { InstrumentForm } from '../../clinical/assessments/InstrumentForm';
-import type { PublicResult } from '../../clinical/assessments/publicApi';
-import { instrumentById, isPercentage, type InstrumentDefinition } from '../../clinical/assessments/scoring';
+import {
+  CrisisResources,
+  InstrumentForm,
+  type PublicResult,
+  instrumentById,
+  isPercentage,
+  type InstrumentDefinition,
+} from '../../clinical/assessments';
 import { translate } from '../../core/i18n';
 import { formatDay } from '../../core/lib/dates';
 import { LoadFailed } from '../../core/ui/LoadFailed';

@@ -1,7 +1,6 @@
 import { getJson, sendJson } from '../../core/api';
 import { phrase } from '../../core/i18n';
-import type { PublicLink, PublicResult } from '../../clinical/assessments/publicApi';
-import type { Response } from '../../clinical/assessments/types';
+import type { PublicLink, PublicResult, Response } from '../../clinical/assessments';
 
 /** A check-in the clinician sent: open until answered or past its expiry. */
 export interface PortalCheckin {

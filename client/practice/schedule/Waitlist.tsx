@@ -21,7 +21,7 @@ import { Link } from 'react-router';
 import { translate } from '../../core/i18n';
 import { plainDirection } from '../../core/lib/bidi';
 import { useDialogs } from '../../core/lib/dialogs';
-import type { ChartPanelProps } from '../../clinical/chart/slots';
+import type { ChartPanelProps } from '../../clinical/chart';
 import { addToWaitlist, announceAppointment, fetchClients, fetchProfile, fetchWaitlist, removeFromWaitlist, scheduleKeys } from './api';
 import { AppointmentEditor, type EditorTarget } from './AppointmentEditor';
 import { isHourMinute, startOf } from './calendar.logic';

@@ -1,7 +1,7 @@
 import { apiFetch, apiUpload, getJson, readBody, refusal, RequestError, sendJson } from '../../core/api';
 import { plainDirection } from '../../core/lib/bidi';
 import { phrase, translate } from '../../core/i18n';
-import { fetchPatients } from '../../clinical/patients/api';
+import { fetchPatients } from '../../clinical/patients';
 import type { Appointment, ClientOption, ExternalEvent, OverlapMember, ScheduleProfile, WaitlistEntry } from './types';
 
 export const scheduleKeys = {

@@ -2,7 +2,7 @@ import { Alert, Button, Checkbox, FileButton, Group, Modal, Select, Stack, Table
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { phrase, translate } from '../../core/i18n';
 import { isolate, plainDirection } from '../../core/lib/bidi';
-import { asJpegIfHeic } from '../../ai/import/heic';
+import { asJpegIfHeic } from '../../core/lib/heic';
 import { newOutboxId } from '../../core/lib/outbox';
 import { formatCalendarDate } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';

@@ -6,26 +6,11 @@ import { addEntry, fetchProfile, hoursKeys } from './api';
 import { localToday, sessionEntry, type SignedSession } from './hours.logic';
 import type { HoursEntry } from './types';
 
-export type { SignedSession };
-
-/**
- * Logs a signed session to the hours log in one call. The service recognises the session's
- * source reference, so logging the same session again answers the entry already stored.
- * Resolves to the entry, or throws the service's sentence.
- */
-export async function logSignedSession(session: SignedSession): Promise<HoursEntry | null> {
-  const today = localToday();
-  const profile = await fetchProfile(today);
-  const fields = sessionEntry(profile.categories, session, today);
-  if (!fields) return null;
-  return (await addEntry(fields)).entry;
-}
-
 /**
  * "Log this session to your Hours?" offered after a note is signed; shows nothing when the
  * clinician's log has no categories. For the note page of trainees and associates.
  */
-export function LogSessionToHours({ session, onLogged }: { session: SignedSession; onLogged?: (entry: HoursEntry) => void }) {
+export default function LogSessionToHours({ session, onLogged }: { session: SignedSession; onLogged?: (entry: HoursEntry) => void }) {
   const today = localToday();
   const profile = useQuery({ queryKey: hoursKeys.profile(today), queryFn: ({ signal }) => fetchProfile(today, signal), retry: false });
   const [state, setState] = useState<{ kind: 'idle' | 'saving' | 'done' } | { kind: 'error'; text: string }>({ kind: 'idle' });

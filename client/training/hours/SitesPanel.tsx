@@ -1,6 +1,7 @@
 import { Alert, Badge, Button, Group, Paper, Select, Stack, Text, TextInput, Title } from '@mantine/core';
 import { useState } from 'react';
 import { ArchiveButton } from './ArchiveButton';
+import { failureText } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
 import { useDialogs } from '../../core/lib/dialogs';
 import { DateField } from '../../core/ui/CalendarFields';
@@ -19,8 +20,6 @@ const COLOR_LABELS: Record<SiteColor, string> = {
   orange: phrase('Orange'),
 };
 
-const errorText = (failure: unknown, fallback: string) => (failure instanceof Error && failure.message ? failure.message : fallback);
-
 function SiteRow({ site, onChanged, onError }: { site: HoursSite; onChanged(): void; onError(text: string): void }) {
   const [name, setName] = useState(site.name);
   const [color, setColor] = useState<SiteColor>(site.color);
@@ -32,7 +31,7 @@ function SiteRow({ site, onChanged, onError }: { site: HoursSite; onChanged(): v
       await updateSite(site.id, { name: name.trim(), color, start_date: start || null });
       onChanged();
     } catch (failure) {
-      onError(errorText(failure, translate('Could not save this site.')));
+      onError(failureText(failure, phrase('Could not save this site.')));
     }
   };
 
@@ -89,7 +88,7 @@ export function SitesPanel({ sites, onChanged }: { sites: HoursSite[]; onChanged
       setError(null);
       onChanged();
     } catch (failure) {
-      setError(errorText(failure, translate('Could not save this site.')));
+      setError(failureText(failure, phrase('Could not save this site.')));
     }
   };
 
@@ -133,7 +132,7 @@ export function TargetDatePanel({ value, onChanged }: { value: string | null; on
       setDate(next);
       onChanged();
     } catch (failure) {
-      setError(errorText(failure, translate('Could not save the target date.')));
+      setError(failureText(failure, phrase('Could not save the target date.')));
     } finally {
       setBusy(false);
     }

@@ -1,7 +1,7 @@
 import { Alert, Button, Group, Loader, Modal, Progress, Stack, Text } from '@mantine/core';
 import { IconMicrophone, IconPlayerStop } from '@tabler/icons-react';
 import { useEffect, useRef, useState } from 'react';
-import { canRecord, formatElapsed, useRecording } from '../../ai/scribe/recorder';
+import { canRecord, formatElapsed, useRecording } from '../../core/lib/audio';
 import { phrase, translate } from '../../core/i18n';
 import { DialogFooter } from '../../core/ui/DialogFooter';
 import { VOICE_LOG_FAILED, voiceLog } from './api';

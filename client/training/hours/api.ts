@@ -1,7 +1,7 @@
 import { apiBase, apiUpload, getJson, readBody, refusal, request, RequestError, sendJson } from '../../core/api';
 import { IDEMPOTENCY_HEADER } from '../../core/lib/outbox';
 import { phrase, translate } from '../../core/i18n';
-import { extensionOf } from '../../ai/scribe/recorder';
+import { extensionOf } from '../../core/lib/audio';
 import type {
   CallsAnswer,
   DeletedEntry,

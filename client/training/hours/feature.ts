@@ -17,4 +17,6 @@ export const hoursFeature: FeatureManifest = {
   ],
   nav: [{ label: 'Hours', icon: IconClipboardList }],
   titles: { hours: phrase('Hours') },
+  // A trainee's or associate's signed note offers to log the session here.
+  slots: { 'note.after-sign': () => import('./LogSessionToHours') },
 };

@@ -15,6 +15,7 @@ import {
   type TrackedFields,
 } from './types';
 import { formatHours } from '../../core/lib/format';
+import type { SignedNote } from '../../clinical/sessions';
 
 export const BUCKET_LABELS: Record<Bucket, { label: string; short: string }> = {
   direct: { label: phrase('Direct service'), short: phrase('Direct service') },
@@ -119,15 +120,8 @@ export function reconcileRows(rows: (ImportSummaryRow & { category_id: number | 
     .map((row) => ({ category_id: row.category_id as number, hours: row.hours }));
 }
 
-export interface SignedSession {
-  clientId: number | null;
-  sessionId: number | null;
-  /** "YYYY-MM-DD" */
-  date: string | null;
-  minutes: number | null;
-  /** Couples and families log to the relational bucket. */
-  relational: boolean;
-}
+/** A note just signed, as the note page hands it to the hours log. */
+export type SignedSession = SignedNote;
 
 /**
  * The entry logged in one click after a note is signed: the relational category for couples and

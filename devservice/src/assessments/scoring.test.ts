@@ -50,4 +50,15 @@ describe('trendOf', () => {
     expect(trendOf(phq, [14, 16])).toBe('STABLE');
     expect(trendOf(phq, [9, 14])).toBe('WORSENING');
   });
+
+  // Gaps are skipped, and an instrument where higher is better improves upward.
+  it.each([
+    ['phq-9', [18, 12], 'IMPROVING'],
+    ['phq-9', [18, 14], 'STABLE'],
+    ['phq-9', [8, null, 13], 'WORSENING'],
+    ['pcl-5', [50, 41], 'STABLE'],
+    ['pcl-5', [50, 40], 'IMPROVING'],
+    ['ras', [20, 28], 'IMPROVING'],
+    ['gad-7', [9, null], null],
+  ] as const)('%s %j is %s', (id, scores, trend) => expect(trendOf(instrumentById(id), scores)).toBe(trend));
 });

@@ -6,6 +6,7 @@ import {
   isNonResponder,
   lastSixMonths,
   overdue,
+  percentChange,
   type Point,
   remissionRate,
   sessionsToRemission,
@@ -47,6 +48,13 @@ describe('non-response', () => {
     [[20, 20, 20, 20], true],
     [[20, 22, 21], false], // too few administrations
   ] as const)('%j: %s', (scores, state) => expect(isNonResponder(series(...scores))).toBe(state));
+});
+
+describe('percent change from baseline', () => {
+  it.each([
+    [[20, 15], -25],
+    [[0, 5], null], // no change can be measured from a baseline of 0
+  ] as const)('%j: %s', (scores, change) => expect(percentChange(series(...scores))).toBe(change));
 });
 
 describe('adherence', () => {

@@ -502,13 +502,6 @@ function queueReminders(db: Db, therapistId: number, appointmentId: number, star
   }
 }
 
-export function queuedReminders(db: Db, appointmentId: number): string[] {
-  return db
-    .prepare('SELECT send_at FROM appointment_reminders WHERE appointment_id = ? AND sent_at IS NULL ORDER BY send_at')
-    .pluck()
-    .all(appointmentId) as string[];
-}
-
 function seriesRoot(r: AppointmentRow): number | null {
   if (r.recurrence_parent_id) return r.recurrence_parent_id;
   if (r.recurrence_rule) return r.id;

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { phrase, translate } from '../../core/i18n';
+import { phrase, translate } from '../../i18n';
 
 interface RecognitionEvent {
   resultIndex: number;

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { phrase, translate } from '../../core/i18n';
+import { phrase, translate } from '../../i18n';
 import { loadMp3Encoder, sampleEncoder } from './mp3Encoder';
 import { SampleRecorder, speechAudioContext } from './sampleRecorder';
 

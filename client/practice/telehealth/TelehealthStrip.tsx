@@ -1,15 +1,18 @@
 import { Alert, Button, Code, Group, Paper, Stack, Text } from '@mantine/core';
 import { useMutation, useQuery } from '@tanstack/react-query';
 import { translate } from '../../core/i18n';
-import { fetchTelehealthEnabled, sendGuestInvite, telehealthKeys } from '../../practice/telehealth/api';
-import type { PatientRecord } from '../patients/types';
+import type { ChartPanelProps } from '../../clinical/chart';
+import { fetchTelehealthEnabled, sendGuestInvite, telehealthKeys } from './api';
 import { inviteMessage } from './telehealth.logic';
 import { ServiceText } from '../../core/ui/ServiceText';
 
-/** Video for this client: start the in-chart call, or text the client a join link. */
-export function TelehealthStrip({ record, onStartVideo }: { record: PatientRecord; onStartVideo(): void }) {
+/**
+ * Video for this client, shown on the chart as its "telehealth" place: start the in-chart call,
+ * or text the client a join link. "Start video" shows only where the chart can open a call.
+ */
+export default function TelehealthStrip({ patient, onStartVideo }: ChartPanelProps) {
   const config = useQuery({ queryKey: telehealthKeys.config, queryFn: fetchTelehealthEnabled, retry: false, staleTime: 5 * 60_000 });
-  const invite = useMutation({ mutationFn: () => sendGuestInvite(record.id) });
+  const invite = useMutation({ mutationFn: () => sendGuestInvite(patient.id) });
   if (config.data !== true) return null;
   const link = invite.data?.join_url ?? invite.data?.url ?? '';
   return (
@@ -23,9 +26,11 @@ export function TelehealthStrip({ record, onStartVideo }: { record: PatientRecor
             <Button size="xs" variant="light" onClick={() => invite.mutate()} loading={invite.isPending}>
               {translate('Text video link')}
             </Button>
-            <Button size="xs" onClick={onStartVideo}>
-              {translate('Start video')}
-            </Button>
+            {onStartVideo && (
+              <Button size="xs" onClick={onStartVideo}>
+                {translate('Start video')}
+              </Button>
+            )}
           </Group>
         </Group>
         {invite.error && (

@@ -1,4 +1,4 @@
-import { phrase, translate } from '../../core/i18n';
+import { phrase, translate } from '../../i18n';
 import type { Pixels } from './heicDecode';
 
 export type Decoder = (bytes: Uint8Array) => Promise<Pixels>;

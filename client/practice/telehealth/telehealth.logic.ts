@@ -1,5 +1,5 @@
 import { translate } from '../../core/i18n';
-import type { GuestInvite } from '../../practice/telehealth/api';
+import type { GuestInvite } from './api';
 
 export function inviteMessage(invite: GuestInvite): string {
   const status = invite.sms?.status;

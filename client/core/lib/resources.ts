@@ -1,4 +1,4 @@
-import { phrase } from '../../core/i18n';
+import { phrase } from '../i18n';
 
 /** One outside resource a clinician may point a client or a colleague to. */
 export interface Resource {

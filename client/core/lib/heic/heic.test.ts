@@ -3,7 +3,6 @@ import path from 'node:path';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { asJpegIfHeic, isHeic, NOT_CONVERTED } from './heic';
 import { decodeHeic } from './heicDecode';
-import { readDocument, UnreadableDocument } from './readDocument';
 
 /** A 48 × 32 gradient from a phone-style encoder: red = 5·x, green = 8·y, blue = 120. */
 const fixture = readFileSync(path.resolve(__dirname, 'fixtures/photo.heic'));
@@ -70,9 +69,5 @@ it('refuses a damaged HEIC with a sentence and uploads nothing', async () => {
   vi.stubGlobal('fetch', fetch);
   const damaged = new File([fixture.subarray(0, 200)], 'IMG_0413.heic');
   await expect(asJpegIfHeic(damaged, { decode: decodeHeic, encode: vi.fn() })).rejects.toThrow(NOT_CONVERTED);
-  // Through the document reader too, where the page's own converter has no worker to run in here.
-  const read = readDocument(damaged);
-  await expect(read).rejects.toBeInstanceOf(UnreadableDocument);
-  await expect(read).rejects.toThrow(NOT_CONVERTED);
   expect(fetch).not.toHaveBeenCalled();
 });

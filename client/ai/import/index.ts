@@ -1,0 +1,2 @@
+// What other features may use of document import: which files it can read.
+export { ACCEPTED } from './documents.logic';
