@@ -3,6 +3,7 @@ import type { Fields } from '../http.js';
 import { type AssessmentRow, listAlerts, recordsOf, rowsOfPatient } from '../assessments/store.js';
 import { instrumentById, severityFor, trendOf } from '../assessments/scoring.js';
 import { getPatient, parseFields } from '../patients/store.js';
+import { currentRisk } from '../risk/current.js';
 import {
   adherence,
   daysBetween,
@@ -289,6 +290,8 @@ export function caseload(db: Db, therapistId: number, on = today()): Fields[] {
       days_since_assessment: lastDate ? daysBetween(lastDate, on) : null,
       has_critical_alert: critical.has(entry.client.id),
       never_assessed: entry.rows.length === 0,
+      // The client's one current risk: no measures on file is "Not assessed", never "OK".
+      current_risk: currentRisk(db, entry.client.id),
       trend: (trends.find((t) => t.instrument === 'phq-9') ?? trends[0])?.direction ?? null,
       risk_flags: records.filter((row) => (row.risk_flags as string[]).length > 0).length,
       overdue_count: late?.template_types_overdue.length ?? 0,
