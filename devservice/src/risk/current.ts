@@ -51,7 +51,8 @@ const timeOf = (at: string) => {
  * The highest standing signal. A documented level is a review: it replaces every signal older
  * than itself, so a clinician can lower a level only by documenting it after the signal. Anything
  * at the same moment or later stands beside it, and the gravest wins; on equal levels the newest
- * is the source, and at the same moment the clinician's own word.
+ * is the source, and at the same moment the assessment a level was recorded from (a SAFE-T
+ * records its level as it is saved).
  */
 export function deriveCurrentRisk(signals: readonly Signal[]): CurrentRisk {
   const review = signals
@@ -65,7 +66,7 @@ export function deriveCurrentRisk(signals: readonly Signal[]): CurrentRisk {
       (signal) =>
         signal === review || (signal.kind !== 'documented' && (!review || timeOf(signal.at) >= timeOf(review.at))),
     )
-    .sort((a, b) => timeOf(b.at) - timeOf(a.at) || Number(b.kind === 'documented') - Number(a.kind === 'documented'));
+    .sort((a, b) => timeOf(b.at) - timeOf(a.at) || Number(a.kind === 'documented') - Number(b.kind === 'documented'));
   const source = standing.reduce<Signal | null>(
     (best, signal) => (!best || LEVEL_RANK[signal.level] > LEVEL_RANK[best.level] ? signal : best),
     null,

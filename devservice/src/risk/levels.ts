@@ -3,7 +3,7 @@ import { badRequest, type Fields } from '../http.js';
 import { answersFromResponses, instrumentById } from '../assessments/scoring.js';
 import { getPatient } from '../patients/store.js';
 import { isLevel, type Level, suggestedLevel } from './rules.js';
-import { allNewestFirst, authorName, newestOf, noteOf, now, parse } from './records.js';
+import { allNewestFirst, authorName, noteOf, now, parse } from './records.js';
 
 // ---- risk levels ----------------------------------------------------------------------------
 

@@ -82,7 +82,3 @@ function newestSql(table: RecordTable, columns: string): string {
 export function allNewestFirst<Row>(db: Db, table: RecordTable, patientId: number): Row[] {
   return db.prepare(newestSql(table, '*')).all(patientId) as Row[];
 }
-
-export function newestOf<Row>(db: Db, table: RecordTable, patientId: number, columns = '*'): Row | undefined {
-  return db.prepare(`${newestSql(table, columns)} LIMIT 1`).get(patientId) as Row | undefined;
-}
