@@ -18,8 +18,10 @@ export function riskWordOf(screening: unknown): 'not_assessed' | 'none' | 'watch
   // "Denies suicidal ideation; no history of self-harm" is a negative screen, not an elevated one.
   const text = said.replace(NEGATED, ' ');
   if (/\b(acute|imminent|plan and intent)\b/.test(text)) return 'acute';
-  if (/\b(elevated|high|suicid\w*|homicid\w*|self[- ]?harm)\b/.test(text)) return 'elevated';
+  if (/\b(elevated|high)\b/.test(text)) return 'elevated';
+  // Passive ideation without a plan is watched, not elevated, even when the word "suicidal" is there.
   if (/\b(moderate|passive|watch|history of)\b/.test(text)) return 'watch';
+  if (/\b(suicid\w*|homicid\w*|self[- ]?harm)\b/.test(text)) return 'elevated';
   return 'none';
 }
 

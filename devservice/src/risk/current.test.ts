@@ -118,11 +118,18 @@ describe('the one current risk of a client', () => {
   it.each<[string, string | null, string | null]>([
     ['Denies suicidal ideation; no history of self-harm.', 'low', 'intake_screening'],
     ['Elevated risk: recent self-harm (cutting), lives alone.', 'high', 'intake_screening'],
+    ['Passive suicidal ideation last month, no plan.', 'moderate', 'intake_screening'],
     ['not assessed', null, null],
   ])('reads the intake screening %j', (screening, level, kind) => {
     const { id } = makePatient(db, therapistId, { risk_screening: screening });
     const risk = currentRisk(db, id);
     expect([risk.level, risk.source?.kind ?? null]).toEqual([level, kind]);
+  });
+
+  it('lets a documented level, whenever dated, stand over the intake screening', () => {
+    const { id } = makePatient(db, therapistId, { risk_screening: 'Elevated risk: recent self-harm.' });
+    documented('low', 1)(db, therapistId, id);
+    expect(currentRisk(db, id)).toMatchObject({ level: 'low', source: { kind: 'documented' } });
   });
 });
 

@@ -52,7 +52,8 @@ const timeOf = (at: string) => {
  * than itself, so a clinician can lower a level only by documenting it after the signal. Anything
  * at the same moment or later stands beside it, and the gravest wins; on equal levels the newest
  * is the source, and at the same moment the assessment a level was recorded from (a SAFE-T
- * records its level as it is saved).
+ * records its level as it is saved). The intake screening is a free-text field with no date of
+ * its own: it stands only until the clinician first documents a level.
  */
 export function deriveCurrentRisk(signals: readonly Signal[]): CurrentRisk {
   const review = signals
@@ -62,9 +63,10 @@ export function deriveCurrentRisk(signals: readonly Signal[]): CurrentRisk {
       null,
     );
   const standing = signals
-    .filter(
-      (signal) =>
-        signal === review || (signal.kind !== 'documented' && (!review || timeOf(signal.at) >= timeOf(review.at))),
+    .filter((signal) =>
+      signal.kind === 'intake_screening'
+        ? !review
+        : signal === review || (signal.kind !== 'documented' && (!review || timeOf(signal.at) >= timeOf(review.at))),
     )
     .sort((a, b) => timeOf(b.at) - timeOf(a.at) || Number(a.kind === 'documented') - Number(b.kind === 'documented'));
   const source = standing.reduce<Signal | null>(
