@@ -1,3 +1,5 @@
+import type { CurrentRisk } from '../../core/ui/currentRisk';
+
 import type { Trend } from '../assessments/scoring';
 
 export interface MeasureProgress {
@@ -88,6 +90,8 @@ export interface CaseloadRow {
   trend: string | null;
   risk_flags: number;
   overdue_count: number;
+  /** The service's one current risk; null is "Not assessed". */
+  current_risk?: CurrentRisk | null;
 }
 
 export interface Adherence {

@@ -15,6 +15,7 @@ import {
   type BuiltinId,
 } from '../assessments/scoring';
 import type { Response } from '../assessments/types';
+import { refreshCurrentRisk } from '../risk';
 
 interface Outcome {
   id: BuiltinId;
@@ -52,6 +53,7 @@ export function NoteInstruments({ patientId, sessionId }: { patientId: number; s
     onSuccess: (result) => {
       setOutcome(result);
       void queryClient.invalidateQueries({ queryKey: assessmentKeys.client(patientId) });
+      void refreshCurrentRisk(queryClient);
     },
   });
   const close = () => {

@@ -20,6 +20,7 @@ import {
 import { clearStash, readStash, stashKey, writeStash, type StashData } from './stash.logic';
 import { checklistFields, ehrNameOf, readChecklist, type Checklist, type StepKey } from './trainee.logic';
 import type { SessionRecord } from './types';
+import { refreshCurrentRisk } from '../risk';
 
 const str = (value: unknown) => (typeof value === 'string' ? value : '');
 
@@ -216,6 +217,8 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       setStashOffer(null);
       void queryClient.invalidateQueries({ queryKey: chartKeys.chart(patientId) });
       void queryClient.invalidateQueries({ queryKey: sessionKeys.unsigned });
+      // A signed note's risk scan is one of the current-risk signals.
+      if (saved.signed_at) void refreshCurrentRisk(queryClient);
     },
     [key, patientId, queryClient],
   );

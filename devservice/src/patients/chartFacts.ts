@@ -41,7 +41,13 @@ export function chartHeaderOf(record: Fields, sessions: Fields[], measure: Field
     primary_dx: str(record.diagnoses).slice(0, 120) || null,
     risk_level: risk === 'not_assessed' ? null : { level: LEVEL[risk] },
     latest_measure: measure
-      ? { name: String(measure.type ?? '').toUpperCase(), score: measure.score, trend: measure.trend }
+      ? {
+          name: String(measure.type ?? '').toUpperCase(),
+          score: measure.score,
+          trend: measure.trend,
+          severity: measure.severity_level ?? null,
+          color: measure.severity_color ?? null,
+        }
       : null,
     next_appointment: null,
     record_mode: str(record.record_mode) || 'standard',
