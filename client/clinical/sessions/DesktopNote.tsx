@@ -59,6 +59,7 @@ import { RiskPanel } from './RiskPanel';
 import type { CodeSuggestion, SessionRecord } from './types';
 import { useNoteEditor } from './useNoteEditor';
 import { useGhostText, useRiskScan } from './useLiveAids';
+import { useSignConfirm } from './signConfirm';
 
 const str = (value: unknown) => (typeof value === 'string' ? value : '');
 
@@ -204,6 +205,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
   const text = useMemo(() => scanText(settled), [settled]);
   const words = useMemo(() => countWords(settled), [settled]);
   const risk = useRiskScan(text, patientId, editor.ready && !locked && !str(record?.signed_at));
+  const { confirmSign, dialogs: signDialog } = useSignConfirm(patientId);
   const completionOn = therapist?.ai_autocomplete_enabled !== false;
   const ghost = useGhostText(completionOn && !locked);
   const name = str(patient?.display_name) || str(patient?.client_id);
@@ -539,7 +541,13 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
                 <Button variant="default" onClick={() => void save(false)} loading={busy === 'save'} disabled={busy !== null}>
                   {translate('Save Draft')}
                 </Button>
-                <Button onClick={() => void save(true)} loading={busy === 'sign'} disabled={busy !== null}>
+                <Button
+                  onClick={async () => {
+                    if (await confirmSign(text, risk.risks)) void save(true);
+                  }}
+                  loading={busy === 'sign'}
+                  disabled={busy !== null}
+                >
                   {translate('Sign & Lock')}
                 </Button>
               </>
@@ -697,6 +705,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
 
   return (
     <Container size="xl" py="lg">
+      {signDialog}
       <Stack gap="md">
         {top}
         <Grid gap="md">

@@ -36,6 +36,7 @@ import { CloseoutSlot } from './CloseoutSlot';
 import { SourceTranscripts } from './SourceTranscripts';
 import { TraineeChecklist } from './TraineeChecklist';
 import { ehrNameOf, supervisionItem } from './trainee.logic';
+import { useSignConfirm } from './signConfirm';
 
 const str = (value: unknown) => (typeof value === 'string' ? value : '');
 
@@ -63,6 +64,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
   const text = useMemo(() => scanText(settled), [settled]);
   const words = useMemo(() => countWords(settled), [settled]);
   const risk = useRiskScan(text, patientId, editor.ready && !locked && !str(record?.signed_at));
+  const { confirmSign, dialogs: signDialog } = useSignConfirm(patientId);
   const ghost = useGhostText(therapist?.ai_autocomplete_enabled !== false && !locked);
   const [dictating, setDictating] = useState(false);
   // The dictated sections, kept until the next save or sign sends their style capture (once).
@@ -150,6 +152,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
   };
 
   const sign = async () => {
+    if (!(await confirmSign(text, risk.risks))) return;
     setBusy('sign');
     setMessage(null);
     try {
@@ -180,6 +183,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
 
   return (
     <Stack gap="sm" p="md" pb={120} maw={640} mx="auto">
+      {signDialog}
       <Anchor component={Link} to={`/m/clients/${patientId}`} size="sm">
         ← {translate('Back')}
       </Anchor>

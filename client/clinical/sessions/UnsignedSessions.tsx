@@ -31,6 +31,7 @@ import { ChecklistDots, CosignBadge } from './TraineeChecklist';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { isTrainee } from '../../core/auth/roles';
 import type { SessionRecord, UnsignedRow } from './types';
+import { signConfirmOptions } from './signConfirm';
 
 const when = (row: UnsignedRow) =>
   row.session_date
@@ -186,16 +187,7 @@ export default function UnsignedSessions() {
   const signSelected = async () => {
     const ids = rows.filter((row) => selected.has(row.id)).map((row) => row.id);
     if (!ids.length) return;
-    const ok = await confirm({
-      title: translate('Sign selected ({n})', { n: ids.length }),
-      message: translate(
-        'Sign and lock {n} note(s)? Signed notes become part of the permanent record. Later corrections are added as dated amendments.',
-        {
-          n: ids.length,
-        },
-      ),
-      confirmLabel: translate('Sign & Lock'),
-    });
+    const ok = await confirm(signConfirmOptions(ids.length, [], translate('Sign selected ({n})', { n: ids.length })));
     if (!ok) return;
     setError(null);
     setReport(null);
