@@ -4,7 +4,7 @@ import { badRequest, bodyOf, idField, idList, idParam, queryOf, sendDataStream, 
 import { listSessions } from '../sessions/store.js';
 import { chartOverviewTask } from '../ai/prompts.js';
 import { textEvents } from '../ai/provider.js';
-import { currentRisk, currentRisks } from '../risk/current.js';
+import { currentRisk, currentRisks, riskLine } from '../risk/current.js';
 import { latestMeasures } from '../assessments/store.js';
 import { hasPortalAccount } from '../portal/charts.js';
 import { nextAppointmentOf } from '../schedule/store.js';
@@ -177,7 +177,11 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     const patientId = idField(bodyOf(request), 'patientId');
     // Built from the stored chart, never from what the caller claims the chart holds.
     const record = getPatient(app.db, therapistId, patientId);
-    const task = chartOverviewTask(record, listSessions(app.db, therapistId, patientId));
+    const task = chartOverviewTask(
+      record,
+      listSessions(app.db, therapistId, patientId),
+      riskLine(app.db, therapistId, currentRisk(app.db, patientId)),
+    );
     return sendDataStream(reply, textEvents(app.ai.stream(task.messages, { compose: task.compose })));
   });
 };

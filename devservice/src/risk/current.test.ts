@@ -4,7 +4,7 @@ import { administer } from '../assessments/store.js';
 import type { Db } from '../db.js';
 import { buildServer } from '../server.js';
 import { bearerOf, emptyDb, makeClinician, makePatient, makeSession, testConfig } from '../testing.js';
-import { currentRisk } from './current.js';
+import { currentRisk, riskLine } from './current.js';
 import { recordLevel } from './levels.js';
 import { saveNssi, saveSafeT } from './assessments.js';
 import { startWorkflow } from './workflow.js';
@@ -124,6 +124,13 @@ describe('the one current risk of a client', () => {
     const { id } = makePatient(db, therapistId, { risk_screening: screening });
     const risk = currentRisk(db, id);
     expect([risk.level, risk.source?.kind ?? null]).toEqual([level, kind]);
+  });
+
+  it('says the current risk in one line for the assistant, unknown as not assessed', () => {
+    const { id } = makePatient(db, therapistId);
+    expect(riskLine(db, therapistId, currentRisk(db, id))).toBe('Current risk: Not assessed');
+    phq9(3)(db, therapistId, id);
+    expect(riskLine(db, therapistId, currentRisk(db, id))).toBe('Current risk: High (PHQ-9 item 9, 2026-03-01)');
   });
 
   it('lets a documented level, whenever dated, stand over the intake screening', () => {

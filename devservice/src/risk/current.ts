@@ -1,6 +1,8 @@
+import { DateTime } from 'luxon';
 import type { Db } from '../db.js';
 import type { Fields } from '../http.js';
 import { riskWordOf } from '../patients/chartFacts.js';
+import { validZone } from '../schedule/time.js';
 import { sectionsOf } from '../sessions/notes.js';
 import { riskScan } from '../sessions/aids.js';
 import { answersOf } from './levels.js';
@@ -243,4 +245,28 @@ export function riskCounts(db: Db, therapistId: number): Record<Level | 'not_ass
   const counts = { high: 0, moderate: 0, low: 0, not_assessed: 0 };
   for (const id of ids) counts[currentRisk(db, id).level ?? 'not_assessed'] += 1;
   return counts;
+}
+
+const LEVEL_WORD: Record<Level, string> = { high: 'High', moderate: 'Moderate', low: 'Low' };
+const SOURCE_WORD: Record<SignalKind, string> = {
+  documented: 'documented risk level',
+  safe_t: 'SAFE-T',
+  cssrs: 'C-SSRS',
+  asq: 'ASQ',
+  phq9_item9: 'PHQ-9 item 9',
+  nssi: 'self-injury assessment',
+  note_scan: 'signed note',
+  crisis_workflow: 'open crisis workflow',
+  intake_screening: 'intake risk screening',
+};
+
+/**
+ * The current risk as one line for the assistant and exports, with its source and the
+ * clinician's own calendar day: "Current risk: High (PHQ-9 item 9, 2026-03-03)".
+ */
+export function riskLine(db: Db, therapistId: number, risk: CurrentRisk): string {
+  if (!risk.level || !risk.source) return 'Current risk: Not assessed';
+  const zone = db.prepare('SELECT preferred_timezone FROM therapists WHERE id = ?').pluck().get(therapistId);
+  const day = DateTime.fromISO(risk.source.at).setZone(validZone(zone)).toISODate();
+  return `Current risk: ${LEVEL_WORD[risk.level]} (${SOURCE_WORD[risk.source.kind]}${day ? `, ${day}` : ''})`;
 }
