@@ -194,4 +194,3 @@ function progressReportPdf(name: string, timeline: TimelineEntry[]) {
     ],
   });
 }
-

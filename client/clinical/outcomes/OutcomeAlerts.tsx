@@ -149,4 +149,3 @@ export function OutcomeAlerts({ filter, setFilter }: { filter: AlertFilter; setF
     </Stack>
   );
 }
-

@@ -110,4 +110,3 @@ export function OutcomesOverview({ openClient }: { openClient: (id: number) => v
     </Stack>
   );
 }
-

@@ -170,4 +170,3 @@ export function PracticeOverview({ showCritical, administer }: { showCritical: (
     </Stack>
   );
 }
-

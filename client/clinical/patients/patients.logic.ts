@@ -86,7 +86,9 @@ export function applyListFilter(rows: readonly PatientRow[], filter: ListFilter 
     case 'risk':
       // The service's current risk when it sends one; the screening text only for an older answer.
       return rows.filter((row) =>
-        row.current_risk !== undefined ? row.current_risk?.level === 'high' || row.current_risk?.level === 'moderate' : signalsRisk(row.risk_screening),
+        row.current_risk !== undefined
+          ? row.current_risk?.level === 'high' || row.current_risk?.level === 'moderate'
+          : signalsRisk(row.risk_screening),
       );
     default:
       return [...rows];

@@ -206,6 +206,9 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
   const words = useMemo(() => countWords(settled), [settled]);
   const risk = useRiskScan(text, patientId, editor.ready && !locked && !str(record?.signed_at));
   const { confirmSign, dialogs: signDialog } = useSignConfirm(patientId);
+  // Read when signing, so the memoized footer does not redraw on every keystroke.
+  const signText = useRef(text);
+  signText.current = text;
   const completionOn = therapist?.ai_autocomplete_enabled !== false;
   const ghost = useGhostText(completionOn && !locked);
   const name = str(patient?.display_name) || str(patient?.client_id);
@@ -543,7 +546,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
                 </Button>
                 <Button
                   onClick={async () => {
-                    if (await confirmSign(text, risk.risks)) void save(true);
+                    if (await confirmSign(signText.current, risk.risks)) void save(true);
                   }}
                   loading={busy === 'sign'}
                   disabled={busy !== null}
@@ -587,6 +590,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
     ),
     [
       locked,
+      confirmSign,
       risk.risks,
       risk.scanning,
       risk.dismiss,

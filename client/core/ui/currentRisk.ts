@@ -9,15 +9,7 @@ import { formatInstant } from '../lib/dates';
 export type CurrentRiskLevel = 'high' | 'moderate' | 'low';
 
 export type RiskSignalKind =
-  | 'documented'
-  | 'safe_t'
-  | 'cssrs'
-  | 'asq'
-  | 'phq9_item9'
-  | 'nssi'
-  | 'note_scan'
-  | 'crisis_workflow'
-  | 'intake_screening';
+  'documented' | 'safe_t' | 'cssrs' | 'asq' | 'phq9_item9' | 'nssi' | 'note_scan' | 'crisis_workflow' | 'intake_screening';
 
 export interface RiskSignal {
   kind: RiskSignalKind | string;
@@ -86,7 +78,5 @@ export function riskProvenance(risk: CurrentRisk | null | undefined): string {
 export const RISK_BEARING_KEYS = [['patients'], ['outcomes'], ['risk'], ['home']] as const;
 
 export function refreshCurrentRisk(queryClient: QueryClient): Promise<void> {
-  return Promise.all(RISK_BEARING_KEYS.map((queryKey) => queryClient.invalidateQueries({ queryKey: [...queryKey] }))).then(
-    () => undefined,
-  );
+  return Promise.all(RISK_BEARING_KEYS.map((queryKey) => queryClient.invalidateQueries({ queryKey: [...queryKey] }))).then(() => undefined);
 }
