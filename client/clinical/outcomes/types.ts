@@ -11,6 +11,8 @@ export interface MeasureProgress {
   trend: Trend;
   provisionalPtsd?: boolean;
   clusters?: Record<string, number> | null;
+  /** PHQ-9 only: item 9 of the latest administration, 0 to 3. */
+  item9?: number | null;
 }
 
 export interface TimelineEntry {

@@ -4,6 +4,7 @@ import { type AssessmentRow, listAlerts, recordsOf, rowsOfPatient } from '../ass
 import { instrumentById, severityFor, trendOf } from '../assessments/scoring.js';
 import { getPatient, parseFields } from '../patients/store.js';
 import { currentRisk } from '../risk/current.js';
+import { answersOf } from '../risk/levels.js';
 import {
   adherence,
   daysBetween,
@@ -86,17 +87,24 @@ export function progress(db: Db, therapistId: number, patientId: number): Fields
   const lastPcl = pcl[pcl.length - 1];
   (result.pcl5 as Fields).provisionalPtsd = typeof lastPcl?.total_score === 'number' && lastPcl.total_score >= 33;
   (result.pcl5 as Fields).clusters = lastPcl?.clusters ? (JSON.parse(lastPcl.clusters) as Fields) : null;
+  // Every administration is a point: measures of one day share an entry, and a second one of
+  // the same measure that day opens the day's next entry rather than replacing the first.
   const byDate = new Map<string, Fields>();
   for (const row of rows) {
     if (row.member_label !== null || typeof row.total_score !== 'number') continue;
     const key = Object.entries(KEYS).find(([, type]) => type === row.template_type)?.[0];
     if (!key) continue;
-    const entry = byDate.get(dateOf(row)) ?? { date: dateOf(row) };
+    let slot = 0;
+    while (byDate.get(`${dateOf(row)}#${slot}`)?.[key] !== undefined) slot += 1;
+    const entry = byDate.get(`${dateOf(row)}#${slot}`) ?? { date: dateOf(row) };
     entry[key] = row.total_score;
     if (key !== 'pcl5') entry[`${key}_severity`] = row.severity_level;
-    byDate.set(dateOf(row), entry);
+    byDate.set(`${dateOf(row)}#${slot}`, entry);
   }
   result.timeline = [...byDate.values()];
+  // Item 9 of the latest PHQ-9 (0 to 3), so a falling total never hides thoughts of death.
+  const lastPhq = rows.filter((row) => row.template_type === 'phq-9' && row.member_label === null).at(-1);
+  (result.phq9 as Fields).item9 = lastPhq ? (answersOf('phq-9', lastPhq.responses)?.[8] ?? null) : null;
   const members = new Map<string, Map<string, AssessmentRow[]>>();
   for (const row of rows) {
     if (row.member_label === null) continue;
