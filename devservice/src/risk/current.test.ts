@@ -144,6 +144,29 @@ describe('every view carries the same current risk', () => {
   let app: FastifyInstance;
   afterEach(() => app.close());
 
+  it('grades item 9 on the acuity board by how often: nearly every day is high, several days moderate', async () => {
+    app = buildServer(testConfig({ demo: false }));
+    const therapistId = makeClinician(app.db, { credential_type: 'licensed' });
+    const headers = bearerOf(app, therapistId);
+    const ids: number[] = [];
+    for (const item9 of [1, 3, 0]) {
+      const { id } = makePatient(app.db, therapistId);
+      ids.push(id);
+      phq9(item9)(app.db, therapistId, id);
+    }
+    const board = (await app.inject({ method: 'GET', url: '/api/patients/acuity-board', headers })).json() as {
+      items: { patient_id: number; highest: string; reasons: { reason: string; detail: string }[] }[];
+    };
+    expect(board.items.map((item) => [item.patient_id, item.highest])).toEqual([
+      [ids[1], 'high'],
+      [ids[0], 'medium'],
+    ]);
+    expect(board.items[0]?.reasons).toEqual([
+      expect.objectContaining({ reason: 'PHQ-9 item 9 endorsed', detail: 'PHQ-9 item 9: nearly every day.' }),
+      expect.objectContaining({ reason: 'No safety plan' }),
+    ]);
+  });
+
   it('the chart, caseload list, outcomes caseload and acuity board agree, and unknown stays unknown', async () => {
     app = buildServer(testConfig({ demo: false }));
     const therapistId = makeClinician(app.db, { credential_type: 'licensed' });
