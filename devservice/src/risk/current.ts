@@ -61,7 +61,8 @@ export function deriveCurrentRisk(signals: readonly Signal[]): CurrentRisk {
   const review = signals
     .filter((signal) => signal.kind === 'documented')
     .reduce<Signal | null>(
-      (latest, signal) => (!latest || timeOf(signal.at) > timeOf(latest.at) ? signal : latest),
+      // Levels recorded in the same moment: the one entered last (signals come in entry order).
+      (latest, signal) => (!latest || timeOf(signal.at) >= timeOf(latest.at) ? signal : latest),
       null,
     );
   const standing = signals
@@ -168,7 +169,7 @@ function noteSignals(db: Db, patientId: number): Signal[] {
 export function riskSignals(db: Db, patientId: number): Signal[] {
   const signals: Signal[] = [];
   const levels = db
-    .prepare('SELECT id, level, rationale, set_at FROM risk_levels WHERE patient_id = ?')
+    .prepare('SELECT id, level, rationale, set_at FROM risk_levels WHERE patient_id = ? ORDER BY id')
     .all(patientId) as { id: number; level: Level; rationale: string; set_at: string }[];
   for (const row of levels)
     signals.push({ kind: 'documented', level: row.level, at: row.set_at, detail: row.rationale, source_id: row.id });
