@@ -32,6 +32,7 @@ import { useAuth } from '../../core/auth/AuthProvider';
 import { isTrainee } from '../../core/auth/roles';
 import type { SessionRecord, UnsignedRow } from './types';
 import { signConfirmOptions } from './signConfirm';
+import { refreshCurrentRisk } from '../risk';
 
 const when = (row: UnsignedRow) =>
   row.session_date
@@ -171,6 +172,8 @@ export default function UnsignedSessions() {
       setSelected(new Set(outcome.failed.map((f) => f.id)));
       queryClient.setQueryData(sessionKeys.unsigned, { sessions: outcome.remaining });
       void queryClient.invalidateQueries({ queryKey: sessionKeys.unsigned });
+      // Signed notes are scanned for risk: every page's current risk may change.
+      void refreshCurrentRisk(queryClient);
     },
     onError: (e) => setError(e.message),
   });
