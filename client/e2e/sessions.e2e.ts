@@ -28,6 +28,10 @@ test('a SOAP note survives a reload mid-typing, is signed and locked, amended an
   await expect(section(page, 'SOAP', 'plan')).toHaveValue('Sleep diary; review on Friday.');
 
   await page.getByRole('button', { name: 'Sign & Lock' }).click();
+
+  // Single-note signing asks first, as batch signing does.
+
+  await page.getByRole('dialog').getByRole('button', { name: 'Sign & Lock' }).click();
   await expect(page.getByTestId('lock-banner')).toContainText('Note signed & locked');
   await expect(page).toHaveURL(new RegExp(`/patients/${chart}/sessions/\\d+$`));
   await expect(section(page, 'SOAP', 'subjective')).toHaveAttribute('readonly', '');
@@ -77,6 +81,8 @@ test('the last keystrokes reach the service and the stash with no pause after ty
       'signed',
       async () => {
         await page.getByRole('button', { name: 'Sign & Lock' }).click();
+        // Single-note signing asks first, as batch signing does.
+        await page.getByRole('dialog').getByRole('button', { name: 'Sign & Lock' }).click();
         await expect(page.getByTestId('lock-banner')).toContainText('Note signed & locked');
       },
     ],
@@ -142,6 +148,8 @@ test('a trainee’s signed note waits for co-signature, is returned, corrected a
   await page.goto(`/patients/${chart}/sessions/new`);
   await section(page, 'SOAP', 'subjective').fill('Client reports fewer arguments at home; used the time-out plan twice.');
   await page.getByRole('button', { name: 'Sign & Lock' }).click();
+  // Single-note signing asks first, as batch signing does.
+  await page.getByRole('dialog').getByRole('button', { name: 'Sign & Lock' }).click();
   await expect(page.getByTestId('lock-banner')).toContainText('Awaiting co-sign from Lena Ortiz');
   await expect(page.getByRole('button', { name: 'Add amendment' })).toHaveCount(0);
   const noteUrl = page.url();
@@ -165,6 +173,8 @@ test('a trainee’s signed note waits for co-signature, is returned, corrected a
   await expect(page.getByTestId('lock-banner')).toContainText('Name the intervention you used.');
   await section(page, 'SOAP', 'objective').fill('Intervention: rehearsed the time-out plan with role play.');
   await page.getByRole('button', { name: 'Sign & Lock' }).click();
+  // Single-note signing asks first, as batch signing does.
+  await page.getByRole('dialog').getByRole('button', { name: 'Sign & Lock' }).click();
   await expect(page.getByTestId('lock-banner')).toContainText('Awaiting co-sign');
 
   await supervisor.reload();

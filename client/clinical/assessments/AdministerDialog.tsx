@@ -7,6 +7,7 @@ import { instrumentChoices, membersOf, notesWithWorstEvent, PCL5_WORST_EVENT_MAX
 import { InstrumentForm } from './InstrumentForm';
 import { DEFAULT_TIME_ESTIMATE, type InstrumentDefinition } from './scoring';
 import type { AssessmentRecord } from './types';
+import { refreshCurrentRisk } from '../risk';
 
 interface Props {
   opened: boolean;
@@ -51,7 +52,8 @@ export function AdministerDialog({ opened, onClose, patient, only, itemMark, onD
       }),
     onSuccess: (record) => {
       setResult(record);
-      void queryClient.invalidateQueries({ queryKey: ['outcomes'] });
+      // A PHQ-9 item 9 or a C-SSRS can change the client's current risk on every page.
+      void refreshCurrentRisk(queryClient);
       void queryClient.invalidateQueries({ queryKey: assessmentKeys.client(patient.id) });
       onDone?.(record);
     },

@@ -3,12 +3,17 @@ import { translate } from '../../core/i18n';
 import { isolate, plainDirection } from '../../core/lib/bidi';
 import { displayName, initials } from '../../core/lib/displayName';
 import { ServiceText } from '../../core/ui/ServiceText';
+import { RISK_LOOK, RiskChip } from '../risk';
 import { measureLabel, trendMark } from '../patients';
 import type { PatientRecord } from '../patients';
 import { headerSubLine, nextSessionLabel, primaryDiagnosis, riskChip } from './chart.logic';
 import type { CaseIntelligence, ChartHeaderData } from './types';
 
-const RISK_COLOR = { high: 'red', moderate: 'orange', low: 'teal' } as const;
+/** A score's own severity colour from the service; without one, neutral grey, never a calm blue. */
+function severityColor(color: unknown): string {
+  return typeof color === 'string' && /^#[0-9a-f]{6}$/i.test(color) ? color : 'gray';
+}
+
 const TONE_COLOR: Record<string, string> = { danger: 'red', warning: 'orange', info: 'blue', success: 'teal' };
 
 function Chip({ label, value, color = 'gray' }: { label: string; value: string; color?: string }) {
@@ -33,13 +38,13 @@ export function ChartHeader({
 }) {
   const name = displayName(record, translate('Unnamed client'));
   const risk = riskChip(header, intelligence);
+  const current = header?.current_risk ?? intelligence?.status?.current_risk;
   const measure = header?.latest_measure;
   const measureText =
     measure && (measure.name || measure.score !== undefined)
-      ? `${measure.name ? measureLabel(String(measure.name)) : ''} ${measure.score ?? ''} ${trendMark(measure.trend)}`
-          .replace(/\s+/g, ' ')
-          .trim()
+      ? `${measure.name ? measureLabel(String(measure.name)) : ''} ${measure.score ?? ''}`.replace(/\s+/g, ' ').trim()
       : null;
+  const arrow = trendMark(measure?.trend);
   const dx = primaryDiagnosis(record.diagnoses) || (header?.primary_dx ?? '');
   const subLine = headerSubLine(record, header?.record_mode);
   const missing = (header?.missing ?? []).filter((m) => typeof m === 'string' && m.trim());
@@ -61,8 +66,21 @@ export function ChartHeader({
           </div>
         </Group>
         <Group gap="xs" data-testid="chart-chips">
-          <Chip label={translate('Risk')} value={risk.label} color={risk.level ? RISK_COLOR[risk.level] : 'gray'} />
-          {measureText && <Chip label={translate('Latest')} value={measureText} color="blue" />}
+          {current !== undefined ? (
+            <RiskChip risk={current} withLabel size="lg" />
+          ) : (
+            <Chip label={translate('Risk')} value={risk.label} color={risk.level ? RISK_LOOK[risk.level].color : 'gray'} />
+          )}
+          {measureText && (
+            <Group gap={4} wrap="nowrap" data-testid="latest-measure">
+              <Chip label={translate('Latest')} value={measureText} color={severityColor(measure?.color)} />
+              {arrow && (
+                <Text span size="sm" c="dimmed" aria-label={translate(measure?.trend === 'up' ? 'Score went up' : 'Score went down')}>
+                  {arrow}
+                </Text>
+              )}
+            </Group>
+          )}
           {dx && (
             <Tooltip label={<ServiceText>{dx}</ServiceText>} multiline maw={360}>
               <Badge variant="light" color="grape" size="lg" radius="sm" tt="none" fw={500} maw={360}>

@@ -6,6 +6,7 @@ import { formatDate } from '../../core/lib/format';
 import type { PatientRecord } from '../patients';
 import type { SessionRecord } from '../sessions';
 import type { CaseIntelligence, ChartHeaderData, LetterTemplateOption } from './types';
+import { RISK_LOOK, riskLook } from '../../core/ui/currentRisk';
 
 export const CHART_TABS = ['overview', 'timeline', 'sessions', 'plan', 'safety', 'tasks', 'supervision', 'documents', 'letters'] as const;
 export type ChartTab = (typeof CHART_TABS)[number];
@@ -112,6 +113,9 @@ const HEADER_LABEL = { high: phrase('High'), moderate: phrase('Moderate'), low: 
 const NOT_ASSESSED = phrase('Not assessed');
 const CASE_RISK: Record<string, RiskChip> = {
   not_assessed: { level: null, label: NOT_ASSESSED },
+  high: { level: 'high', label: RISK_LOOK.high.label },
+  moderate: { level: 'moderate', label: RISK_LOOK.moderate.label },
+  low: { level: 'low', label: RISK_LOOK.low.label },
   none: { level: 'low', label: phrase('Low') },
   watch: { level: 'moderate', label: phrase('Watch') },
   elevated: { level: 'high', label: phrase('Elevated') },
@@ -123,6 +127,12 @@ const CASE_RISK: Record<string, RiskChip> = {
  * higher, so a stale or milder source can never hide a higher risk. On a tie the page's word wins.
  */
 export function riskChip(header: ChartHeaderData | null | undefined, intelligence: CaseIntelligence | null | undefined): RiskChip {
+  // The service's one current risk, when it sends it, is the only reading.
+  const current = header?.current_risk ?? intelligence?.status?.current_risk;
+  if (current !== undefined) {
+    const look = riskLook(current);
+    return { level: look.level, label: look.label };
+  }
   const fromPage = CASE_RISK[str(intelligence?.status?.risk_level)] ?? null;
   const headerLevel = str(header?.risk_level?.level) as keyof typeof RANK;
   const fromHeader: RiskChip | null = headerLevel in RANK ? { level: headerLevel, label: HEADER_LABEL[headerLevel] } : null;

@@ -1,9 +1,18 @@
+import type { CurrentRisk } from '../../core/ui/currentRisk';
+
 export type HeaderRisk = 'high' | 'moderate' | 'low';
 
 export interface ChartHeaderData {
   primary_dx?: string | null;
   risk_level?: { level?: HeaderRisk | string | null } | null;
-  latest_measure?: { name?: string | null; score?: number | string | null; trend?: string | null } | null;
+  current_risk?: CurrentRisk | null;
+  latest_measure?: {
+    name?: string | null;
+    score?: number | string | null;
+    trend?: string | null;
+    severity?: string | null;
+    color?: string | null;
+  } | null;
   next_appointment?: { when?: string | null } | null;
   record_mode?: string | null;
   open_alerts?: number | null;
@@ -16,6 +25,7 @@ export interface ChartHeaderData {
 export interface CaseIntelligence {
   status?: {
     risk_level?: 'not_assessed' | 'none' | 'watch' | 'elevated' | 'acute' | string | null;
+    current_risk?: CurrentRisk | null;
     documentation_readiness?: string | null;
     treatment_plan_status?: string | null;
     next_session_focus?: string[] | null;

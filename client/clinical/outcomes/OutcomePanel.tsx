@@ -46,6 +46,8 @@ function Sparkline({ progress, measure }: { progress: ClientProgress; measure: M
   );
 }
 
+const ITEM9_WORDS = [phrase('Several days'), phrase('More than half the days'), phrase('Nearly every day')] as const;
+
 function ScoreCard({ measure, progress }: { measure: MeasureKey; progress: ClientProgress }) {
   const summary = progress[measure];
   if (summary.current === null) return null;
@@ -85,6 +87,13 @@ function ScoreCard({ measure, progress }: { measure: MeasureKey; progress: Clien
           ` · ${plural(summary.count, translate('{n} assessment', { n: summary.count }), translate('{n} assessments', { n: summary.count }))}`}
         {summary.provisionalPtsd && ' · ≥33 PTSD'}
       </Text>
+      {typeof summary.item9 === 'number' && summary.item9 > 0 && (
+        <Badge color="red" variant="light" mt={4} tt="none" data-testid="item9-flag">
+          {translate('Item 9 (thoughts of death or self-harm): {answer}', {
+            answer: translate(ITEM9_WORDS[Math.min(summary.item9, 3) - 1] ?? ITEM9_WORDS[2]),
+          })}
+        </Badge>
+      )}
     </Card>
   );
 }

@@ -7,6 +7,7 @@ import { isolate } from '../../core/lib/bidi';
 import { fetchCaseload, outcomeKeys } from './api';
 import { urgencyRank, urgentCaseload, type CaseloadFilter } from './outcomes.logic';
 import type { CaseloadRow } from './types';
+import { RiskChip } from '../risk';
 
 const EMPTY: Record<CaseloadFilter, string> = {
   all: phrase('No caseload yet.'),
@@ -62,6 +63,7 @@ function Row({ row }: { row: CaseloadRow }) {
           <Score name="GAD-7" value={row.gad7_latest} severity={row.gad7_severity} color={row.gad7_color} />
         </Group>
         <Group gap={6}>
+          {row.current_risk !== undefined && <RiskChip risk={row.current_risk} size="xs" />}
           {trend && (
             <Badge size="xs" color={trend.color} variant="dot">
               {translate(trend.label)}

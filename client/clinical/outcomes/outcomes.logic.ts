@@ -131,9 +131,14 @@ export function snooze(snoozes: Record<string, number>, patientId: number, now: 
   return { ...snoozes, [String(patientId)]: now + SNOOZE_MINUTES * 60_000 };
 }
 
-/** The caseload table's alert word. */
-export function caseloadAlert(row: { has_critical_alert: boolean; days_since_assessment: number | null }): 'CRITICAL' | 'Overdue' | 'OK' {
+/** The caseload table's alert word; a client never measured is not "OK", only unmeasured. */
+export function caseloadAlert(row: {
+  has_critical_alert: boolean;
+  days_since_assessment: number | null;
+  never_assessed?: boolean;
+}): 'CRITICAL' | 'Overdue' | 'Never assessed' | 'OK' {
   if (row.has_critical_alert) return 'CRITICAL';
+  if (row.never_assessed) return 'Never assessed';
   if ((row.days_since_assessment ?? 0) > 30) return 'Overdue';
   return 'OK';
 }

@@ -1,3 +1,4 @@
+import type { CurrentRisk } from '../../core/ui/currentRisk';
 import type { Trend } from '../assessments';
 
 export interface MeasureProgress {
@@ -9,6 +10,8 @@ export interface MeasureProgress {
   trend: Trend;
   provisionalPtsd?: boolean;
   clusters?: Record<string, number> | null;
+  /** PHQ-9 only: item 9 of the latest administration, 0 to 3. */
+  item9?: number | null;
 }
 
 export interface TimelineEntry {
@@ -88,6 +91,8 @@ export interface CaseloadRow {
   trend: string | null;
   risk_flags: number;
   overdue_count: number;
+  /** The service's one current risk; null is "Not assessed". */
+  current_risk?: CurrentRisk | null;
 }
 
 export interface Adherence {

@@ -7,8 +7,9 @@ import { formatDay } from '../../core/lib/dates';
 import { plainDirection } from '../../core/lib/bidi';
 import { displayName, initials } from '../../core/lib/displayName';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { canDeletePermanently, isSample, measureChip, rowStatus } from './patients.logic';
+import { canDeletePermanently, isSample, measureChip, measureColor, rowStatus } from './patients.logic';
 import type { PatientRow } from './types';
+import { RiskChip } from '../risk';
 
 export type RowAction = 'session' | 'edit' | 'archive' | 'restore' | 'delete';
 
@@ -90,13 +91,16 @@ const PatientRowView = memo(function PatientRowView({
         </Group>
       </div>
       <div role="cell">
-        <Badge variant="light" color={STATUS_COLOR[status]}>
-          {translate(STATUS_LABEL[status])}
-        </Badge>
+        <Group gap={4} wrap="wrap">
+          <Badge variant="light" color={STATUS_COLOR[status]}>
+            {translate(STATUS_LABEL[status])}
+          </Badge>
+          {row.current_risk !== undefined && <RiskChip risk={row.current_risk} size="sm" />}
+        </Group>
       </div>
       <div role="cell">
         {measure ? (
-          <Badge variant="outline" color={row.latest_measure?.trend === 'up' ? 'orange' : 'blue'} tt="none">
+          <Badge variant="outline" color={measureColor(row.latest_measure)} tt="none">
             <ServiceText>{measure}</ServiceText>
           </Badge>
         ) : (

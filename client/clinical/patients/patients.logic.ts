@@ -84,7 +84,12 @@ export function applyListFilter(rows: readonly PatientRow[], filter: ListFilter 
     case 'forms':
       return rows.filter((row) => (row.open_forms_count ?? 0) > 0);
     case 'risk':
-      return rows.filter((row) => signalsRisk(row.risk_screening));
+      // The service's current risk when it sends one; the screening text only for an older answer.
+      return rows.filter((row) =>
+        row.current_risk !== undefined
+          ? row.current_risk?.level === 'high' || row.current_risk?.level === 'moderate'
+          : signalsRisk(row.risk_screening),
+      );
     default:
       return [...rows];
   }
@@ -132,6 +137,12 @@ export function trendMark(trend: unknown): string {
   if (trend === 'down') return '▼';
   if (trend === 'up') return '▲';
   return '';
+}
+
+/** A score's severity colour as the service grades it; neutral grey without one. */
+export function measureColor(measure: LatestMeasure | null | undefined): string {
+  const color = measure?.severity_color;
+  return typeof color === 'string' && /^#[0-9a-f]{6}$/i.test(color) ? color : 'gray';
 }
 
 /** "PHQ-9 14 ▼", or null when there is no measure to show. */

@@ -1,3 +1,5 @@
+import type { CurrentRisk } from '../../core/ui/currentRisk';
+
 /** The client (patient) record, as the service sends it. Every field but "id" may be absent. */
 export interface PatientRecord {
   id: number;
@@ -46,6 +48,8 @@ export interface LatestMeasure {
   type?: string | null;
   score?: number | string | null;
   trend?: 'down' | 'up' | string | null;
+  severity_level?: string | null;
+  severity_color?: string | null;
 }
 
 /** One row of the caseload list: the record plus what the list shows about its activity. */
@@ -54,6 +58,8 @@ export interface PatientRow extends PatientRecord {
   last_session_date?: string | null;
   open_forms_count?: number | null;
   latest_measure?: LatestMeasure | null;
+  /** The service's one current risk of the client; null is "Not assessed". */
+  current_risk?: CurrentRisk | null;
 }
 
 export interface ImportResult {

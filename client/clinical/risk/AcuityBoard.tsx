@@ -5,12 +5,15 @@ import { useNavigate } from 'react-router';
 import { phrase, translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
+import { RISK_LOOK } from '../../core/ui/currentRisk';
+import { RiskChip } from '../../core/ui/RiskChip';
 import { fetchBoard, riskKeys } from './api';
 import { boardCounts, signalLine } from './board.logic';
 import { LoadError, Loading, RiskNotice } from './shared';
 
-const SEVERITY_COLOR: Record<string, string> = { high: 'red', medium: 'orange', watch: 'yellow' };
-const SEVERITY_LABEL: Record<string, string> = { high: phrase('High'), medium: phrase('Medium'), watch: phrase('Watch') };
+// A reason's grade in the same words and colours as the current risk; "Watch" is a duty, not a level.
+const SEVERITY_COLOR: Record<string, string> = { high: RISK_LOOK.high.color, medium: RISK_LOOK.moderate.color, watch: 'yellow' };
+const SEVERITY_LABEL: Record<string, string> = { high: RISK_LOOK.high.label, medium: RISK_LOOK.moderate.label, watch: phrase('Watch') };
 
 function Stat({ label, value, color }: { label: string; value: number; color?: string }) {
   return (
@@ -71,9 +74,13 @@ export default function AcuityBoard() {
                           )}
                         </Text>
                       </Stack>
-                      <Badge color={SEVERITY_COLOR[item.highest] ?? 'gray'} variant="filled">
-                        {translate(SEVERITY_LABEL[item.highest] ?? 'Not assessed')}
-                      </Badge>
+                      {item.current_risk !== undefined ? (
+                        <RiskChip risk={item.current_risk} />
+                      ) : (
+                        <Badge color={SEVERITY_COLOR[item.highest] ?? 'gray'} variant="filled">
+                          {translate(SEVERITY_LABEL[item.highest] ?? 'Not assessed')}
+                        </Badge>
+                      )}
                     </Group>
                     <Stack gap={2} mt="xs">
                       {item.reasons.map((reason, index) => (

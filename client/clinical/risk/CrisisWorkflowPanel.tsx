@@ -12,6 +12,7 @@ import { SafeTPanel } from './SafeTPanel';
 import { SafetyPlanPanel } from './SafetyPlanPanel';
 import { CrisisLines, LoadError, Loading, RiskNotice } from './shared';
 import type { WorkflowAnswer } from './types';
+import { refreshCurrentRisk } from '../../core/ui/currentRisk';
 
 const ADVANCE_LABEL: Partial<Record<Stage, (preLicensed: boolean) => string>> = {
   screen: () => translate('SAFE-T done → confirm risk level'),
@@ -33,7 +34,7 @@ export function CrisisWorkflowPanel({ patientId }: { patientId: number }) {
   // Only the service's answer moves the stage: a failed call leaves the workflow where it was.
   const apply = (answer: WorkflowAnswer) => {
     queryClient.setQueryData(riskKeys.workflow(patientId), answer);
-    return queryClient.invalidateQueries({ queryKey: ['risk'] });
+    return refreshCurrentRisk(queryClient);
   };
   const start = useMutation({ mutationFn: () => startWorkflow(patientId), onSuccess: apply });
   const advance = useMutation({

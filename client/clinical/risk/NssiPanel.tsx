@@ -38,6 +38,7 @@ import {
 import { LEVEL_INFO, levelInfo, nssiSeverity, suicidalIntentWarning, suicideFunctionEndorsed } from './risk.logic';
 import { LevelBadge, LoadError, Loading, RiskNotice, SaveFooter, FlagChecks } from './shared';
 import type { NssiContent, NssiRecord } from './types';
+import { refreshCurrentRisk } from '../../core/ui/currentRisk';
 
 const emptyContent = (): NssiContent => ({
   forms: {},
@@ -90,7 +91,7 @@ function NssiForm({ patientId, onSaved, onCancel }: { patientId: number; onSaved
   const save = useMutation({
     mutationFn: () => saveNssi({ patient_id: patientId, content, clinical_note: note }),
     onSuccess: async () => {
-      await queryClient.invalidateQueries({ queryKey: ['risk'] });
+      await refreshCurrentRisk(queryClient);
       onSaved();
     },
   });

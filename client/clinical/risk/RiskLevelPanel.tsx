@@ -8,6 +8,7 @@ import { fetchLevels, recordLevel, riskKeys } from './api';
 import { isRiskLevel, LEVEL_INFO, levelInfo, RISK_LEVELS, type RiskLevel } from './risk.logic';
 import { LevelBadge, LoadError, Loading, RiskNotice, SaveFooter } from './shared';
 import type { Suggestion } from './types';
+import { refreshCurrentRisk } from '../../core/ui/currentRisk';
 
 const sourceName = (suggestion: Pick<Suggestion, 'source_type'>) => (suggestion.source_type === 'asq' ? 'ASQ' : 'C-SSRS');
 
@@ -57,7 +58,7 @@ function LevelForm({ patientId, draft, onDone }: { patientId: number; draft: Dra
     mutationFn: () =>
       recordLevel({ patient_id: patientId, level: form.level as RiskLevel, rationale: form.rationale, source_assessment_id: form.source }),
     onSuccess: async () => {
-      await queryClient.invalidateQueries({ queryKey: ['risk'] });
+      await refreshCurrentRisk(queryClient);
       onDone();
     },
   });

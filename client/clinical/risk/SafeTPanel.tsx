@@ -29,6 +29,7 @@ import {
 } from './risk.logic';
 import { LevelBadge, LoadError, Loading, RiskNotice, SaveFooter, YesNo, FlagChecks } from './shared';
 import type { Flags, SafeTContent, SafeTRecord } from './types';
+import { refreshCurrentRisk } from '../../core/ui/currentRisk';
 
 const emptyContent = (): SafeTContent => ({
   ideation: {},
@@ -75,7 +76,7 @@ function SafeTForm({ patientId, onSaved, onCancel }: { patientId: number; onSave
   const save = useMutation({
     mutationFn: () => saveSafeT({ patient_id: patientId, content, risk_level: savedSafeTLevel(choice, computed), clinical_note: note }),
     onSuccess: async (reply) => {
-      await queryClient.invalidateQueries({ queryKey: ['risk'] });
+      await refreshCurrentRisk(queryClient);
       const recorded = typeof reply.risk_level === 'object' && reply.risk_level ? reply.risk_level.level : null;
       onSaved(
         isRiskLevel(recorded)

@@ -85,6 +85,8 @@ function PlanForm({
     mutationFn: () => savePlan(patientId, plan?.id ?? null, { language, is_minor: isMinor, content }),
     onSuccess: async () => {
       await queryClient.invalidateQueries({ queryKey: riskKeys.plan(patientId) });
+      // The board's safety-plan reasons follow the plan.
+      void queryClient.invalidateQueries({ queryKey: riskKeys.board });
       onSaved();
     },
   });
@@ -334,7 +336,11 @@ export function SafetyPlanPanel({
   const [printing, setPrinting] = useState(false);
   const review = useMutation({
     mutationFn: (planId: number) => reviewPlan(planId),
-    onSuccess: () => queryClient.invalidateQueries({ queryKey: riskKeys.plan(patientId) }),
+    onSuccess: () =>
+      Promise.all([
+        queryClient.invalidateQueries({ queryKey: riskKeys.plan(patientId) }),
+        queryClient.invalidateQueries({ queryKey: riskKeys.board }),
+      ]),
   });
   if (query.isPending) return <Loading />;
   if (query.isError) return <LoadError error={query.error} />;

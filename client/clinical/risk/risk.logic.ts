@@ -1,4 +1,5 @@
 import { phrase } from '../../core/i18n';
+import { RISK_LOOK } from '../../core/ui/currentRisk';
 import cueTable from './riskCues.json';
 
 export type RiskLevel = 'high' | 'moderate' | 'low';
@@ -16,7 +17,7 @@ export interface LevelInfo {
 export const LEVEL_INFO: Record<RiskLevel, LevelInfo> = {
   high: {
     label: phrase('High'),
-    color: '#EF4444',
+    color: RISK_LOOK.high.color,
     when: phrase(
       'Suicidal ideation with intent, or intent with plan, in the past month (C-SSRS #4 or #5) - OR any suicidal behavior within the past 3 months.',
     ),
@@ -31,7 +32,7 @@ export const LEVEL_INFO: Record<RiskLevel, LevelInfo> = {
   },
   moderate: {
     label: phrase('Moderate'),
-    color: '#F97316',
+    color: RISK_LOOK.moderate.color,
     when: phrase(
       'Suicidal ideation with a method but WITHOUT plan, intent, or behavior in the past month (C-SSRS #3) - OR suicidal behavior more than 3 months ago - OR multiple risk factors and few protective factors.',
     ),
@@ -45,7 +46,7 @@ export const LEVEL_INFO: Record<RiskLevel, LevelInfo> = {
   },
   low: {
     label: phrase('Low'),
-    color: '#F59E0B',
+    color: RISK_LOOK.low.color,
     when: phrase(
       'Wish to die or ideation WITHOUT method, intent, plan, or behavior (C-SSRS #1 or #2) - OR modifiable risk factors with strong protective factors - OR no reported history of ideation/behavior.',
     ),

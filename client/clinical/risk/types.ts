@@ -1,4 +1,5 @@
 import type { RiskLevel, Stage } from './risk.logic';
+import type { CurrentRisk } from '../../core/ui/currentRisk';
 
 export interface LevelEntry {
   id: number;
@@ -148,6 +149,8 @@ export interface BoardItem {
   patient_id: number;
   client: string;
   highest: 'high' | 'medium' | 'watch' | string;
+  /** The client's one current risk, the same value the chart and caseload show. */
+  current_risk?: CurrentRisk | null;
   reason_count: number;
   last_signal_at: string | null;
   reasons: { reason: string; detail: string; severity: string; at: string | null }[];

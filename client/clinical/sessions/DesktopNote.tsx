@@ -27,6 +27,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
   const { therapist, patient, record, notes, activeFormat, meta, locked, state, intake, workspace, relational, caseType } = editor;
   const { setSection, setMeta, setRecord, chooseFormat, replaceFormat, confirmed, restore, discard, stashOffer, amend } = editor;
   const { words, risk, ghost, name, suggested, dictating, setDictating, applyDictation, captureStyle, addToPlan } = editor;
+  const { confirmSigning, signDialog } = editor;
   const navigate = useNavigate();
   const [busy, setBusy] = useState<'save' | 'sign' | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -198,9 +199,10 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
     () => (
       <NoteActions
         {...{ locked, risk, patientId, record, error, setError, notice, save, busy, sharingOn, setRecord, exportPdf, exportText }}
+        confirmSign={confirmSigning}
       />
     ),
-    [locked, risk, patientId, record, error, notice, save, busy, sharingOn, setRecord, exportPdf, exportText],
+    [locked, risk, patientId, record, error, notice, save, busy, sharingOn, setRecord, exportPdf, exportText, confirmSigning],
   );
 
   const side = useMemo(
@@ -305,6 +307,7 @@ export function DesktopNote({ patientId, sessionId }: { patientId: number; sessi
 
   return (
     <Container size="xl" py="lg">
+      {signDialog}
       <Stack gap="md">
         {top}
         <Grid gap="md">

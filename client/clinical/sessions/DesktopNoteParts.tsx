@@ -191,6 +191,8 @@ interface ActionsProps {
   setRecord: (record: SessionRecord) => void;
   exportPdf: () => Promise<void>;
   exportText: () => Promise<void>;
+  /** Asks before signing, showing any suicidal or homicidal finding of the scan; true to sign. */
+  confirmSign: () => Promise<boolean>;
 }
 
 /** The risk scan, errors, save and sign, sharing, exports and the amendments below the note. */
@@ -208,6 +210,7 @@ export function NoteActions({
   setRecord,
   exportPdf,
   exportText,
+  confirmSign,
 }: ActionsProps) {
   return (
     <>
@@ -231,7 +234,13 @@ export function NoteActions({
               <Button variant="default" onClick={() => void save(false)} loading={busy === 'save'} disabled={busy !== null}>
                 {translate('Save Draft')}
               </Button>
-              <Button onClick={() => void save(true)} loading={busy === 'sign'} disabled={busy !== null}>
+              <Button
+                onClick={async () => {
+                  if (await confirmSign()) void save(true);
+                }}
+                loading={busy === 'sign'}
+                disabled={busy !== null}
+              >
                 {translate('Sign & Lock')}
               </Button>
             </>

@@ -18,6 +18,7 @@ import {
   type BuiltinId,
   type Response,
 } from '../assessments';
+import { refreshCurrentRisk } from '../risk';
 
 interface Outcome {
   id: BuiltinId;
@@ -55,6 +56,7 @@ export function NoteInstruments({ patientId, sessionId }: { patientId: number; s
     onSuccess: (result) => {
       setOutcome(result);
       void queryClient.invalidateQueries({ queryKey: assessmentKeys.client(patientId) });
+      void refreshCurrentRisk(queryClient);
     },
   });
   const close = () => {

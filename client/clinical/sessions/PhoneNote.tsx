@@ -44,6 +44,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
   // The same aids as the desktop editor's sections: completion, the risk scan, dictation and,
   // once the note is saved, enrichment.
   const { words, risk, ghost, setSection, dictating, setDictating, applyDictation, captureStyle, addToPlan } = editor;
+  const { confirmSigning, signDialog } = editor;
 
   const replay = useCallback(async () => {
     await outbox.replay();
@@ -92,6 +93,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
   };
 
   const sign = async () => {
+    if (!(await confirmSigning())) return;
     setBusy('sign');
     setMessage(null);
     try {
@@ -121,6 +123,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
 
   return (
     <Stack gap="sm" p="md" pb={120} maw={640} mx="auto">
+      {signDialog}
       <Anchor component={Link} to={`/m/clients/${patientId}`} size="sm">
         ← {translate('Back')}
       </Anchor>

@@ -31,6 +31,8 @@ import { ChecklistDots, CosignBadge } from './TraineeChecklist';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { isTrainee } from '../../core/auth/roles';
 import type { SessionRecord, UnsignedRow } from './types';
+import { signConfirmOptions } from './signConfirm';
+import { refreshCurrentRisk } from '../risk';
 
 const when = (row: UnsignedRow) =>
   row.session_date
@@ -170,6 +172,8 @@ export default function UnsignedSessions() {
       setSelected(new Set(outcome.failed.map((f) => f.id)));
       queryClient.setQueryData(sessionKeys.unsigned, { sessions: outcome.remaining });
       void queryClient.invalidateQueries({ queryKey: sessionKeys.unsigned });
+      // Signed notes are scanned for risk: every page's current risk may change.
+      void refreshCurrentRisk(queryClient);
     },
     onError: (e) => setError(e.message),
   });
@@ -186,16 +190,7 @@ export default function UnsignedSessions() {
   const signSelected = async () => {
     const ids = rows.filter((row) => selected.has(row.id)).map((row) => row.id);
     if (!ids.length) return;
-    const ok = await confirm({
-      title: translate('Sign selected ({n})', { n: ids.length }),
-      message: translate(
-        'Sign and lock {n} note(s)? Signed notes become part of the permanent record. Later corrections are added as dated amendments.',
-        {
-          n: ids.length,
-        },
-      ),
-      confirmLabel: translate('Sign & Lock'),
-    });
+    const ok = await confirm(signConfirmOptions(ids.length, [], translate('Sign selected ({n})', { n: ids.length })));
     if (!ok) return;
     setError(null);
     setReport(null);

@@ -27,6 +27,8 @@ import { readStash, stashKey } from './stash.logic';
 import { useNoteStash } from './useNoteStash';
 import { checklistFields, ehrNameOf, readChecklist, type Checklist, type StepKey } from './trainee.logic';
 import type { SessionRecord } from './types';
+import { useSignConfirm } from './signConfirm';
+import { refreshCurrentRisk } from '../risk';
 import { useGhostText, useRiskScan } from './useLiveAids';
 
 const str = (value: unknown) => (typeof value === 'string' ? value : '');
@@ -183,6 +185,8 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       setRecord(saved);
       void queryClient.invalidateQueries({ queryKey: chartKeys.chart(patientId) });
       void queryClient.invalidateQueries({ queryKey: sessionKeys.unsigned });
+      // A signed note's risk scan is one of the current-risk signals.
+      if (saved.signed_at) void refreshCurrentRisk(queryClient);
     },
     [forget, patientId, queryClient],
   );
@@ -222,6 +226,12 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
   const words = useMemo(() => countWords(settled), [settled]);
   const { risks, scanning, dismiss } = useRiskScan(text, patientId, ready && !locked && !str(record?.signed_at));
   const risk = useMemo(() => ({ risks, scanning, dismiss }), [risks, scanning, dismiss]);
+  // Signing asks first, with what the scan found; read when signing, so the memoized parts do
+  // not redraw on every keystroke.
+  const { confirmSign, dialogs: signDialog } = useSignConfirm(patientId);
+  const signing = useRef({ text, risks });
+  signing.current = { text, risks };
+  const confirmSigning = useCallback(() => confirmSign(signing.current.text, signing.current.risks), [confirmSign]);
   const {
     ghost: ghostShown,
     changed: ghostChanged,
@@ -320,6 +330,8 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       traineePart,
       words,
       risk,
+      confirmSigning,
+      signDialog,
       ghost,
       name,
       suggested,
@@ -366,6 +378,8 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       traineePart,
       words,
       risk,
+      confirmSigning,
+      signDialog,
       ghost,
       name,
       suggested,

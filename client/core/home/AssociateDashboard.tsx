@@ -17,6 +17,7 @@ import { alertLabel, clinicianZone, countOrNull, firstNameOf, type HomeAlert } f
 import { HoursAtAGlance } from './HoursAtAGlance';
 import { AppointmentRow, CardSkeleton, HomeHeader, Metric, PartFailed, ReadinessCard, SectionCard } from './HomeParts';
 import { focusChips, hoursGlance, noteCounters, riskAlerts } from './roles.logic';
+import { RiskCounts } from '../ui/RiskCounts';
 
 const APPS: { slug: string; name: string; why: string }[] = [
   { slug: 'genogram', name: phrase('Genogram'), why: phrase('Map family patterns before case consultation.') },
@@ -209,6 +210,7 @@ export function AssociateDashboard() {
                 </UnstyledButton>
               ))
             )}
+            <RiskCounts counts={risk?.current_risk_counts} />
             <Count label={translate('No-shows')} value={countOrNull(risk?.no_shows)} />
             <Count label={translate('Follow-ups')} value={countOrNull(risk?.overdue_followups)} />
             <Count label={translate('Plan reviews')} value={countOrNull(risk?.treatment_plan_reviews)} />

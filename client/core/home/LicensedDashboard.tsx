@@ -25,6 +25,7 @@ import {
 } from './home.logic';
 import { AppointmentRow, CardSkeleton, HomeHeader, localDateTime, Metric, ReadinessCard, SectionCard } from './HomeParts';
 import { PracticeSetupCard } from './PracticeSetupCard';
+import { RiskCounts } from '../ui/RiskCounts';
 
 const chartPath = (a: HomeAppointment) => (a.patient_id ? `/patients/${a.patient_id}` : '/schedule');
 
@@ -263,6 +264,7 @@ export function LicensedDashboard() {
                     {worsening > 0 && ` · ${translate('{n} worsening', { n: worsening })}`}
                   </Text>
                 )}
+                {!failed && <RiskCounts counts={caseload?.current_risk_counts} />}
               </Stack>
               {improving + worsening > 0 && (
                 <DonutChart

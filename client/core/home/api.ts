@@ -3,6 +3,7 @@ import { translate } from '../i18n';
 import type { AlertRow } from '../frame/alerts.logic';
 import type { HoursProfile, UnsignedSession } from './roles.logic';
 import type { BriefingRecord, HomeAlert, NeedsAttention, ReadinessRecord, StatsRecord, SummaryNotesLike } from './types';
+import type { RiskCountsRecord } from '../ui/RiskCounts';
 
 export const homeKeys = {
   all: ['home'] as const,
@@ -57,6 +58,7 @@ export interface LicensedSummary {
     active_clients?: number | null;
     sessions_this_week?: number | null;
     assessment_trends?: { this_month?: number | null; improving?: number | null; worsening?: number | null };
+    current_risk_counts?: RiskCountsRecord;
   };
   readiness?: ReadinessRecord;
   profile_completeness?: ReadinessRecord;
@@ -73,6 +75,7 @@ export interface AssociateSummary {
     treatment_plan_reviews?: number | null;
     appointment_requests?: number | null;
     worsening?: number | null;
+    current_risk_counts?: RiskCountsRecord;
   };
   portal?: Record<string, number | null | undefined>;
   outcomes?: {

@@ -5,6 +5,7 @@ import { STAND_IN_NOTE } from '../ai/provider.js';
 import { instrumentById } from '../assessments/scoring.js';
 import type { Fields } from '../http.js';
 import { getPatient, listPatients } from '../patients/store.js';
+import { currentRisk, riskLine } from '../risk/current.js';
 import { listAppointments, scheduleProfile } from '../schedule/store.js';
 import { addArtifact, memoryEnabled, propose, readMemory, remember } from './store.js';
 import { assistantSettings, assistantStyle } from '../settings/assistant.js';
@@ -229,6 +230,7 @@ function artifactBody(
     ? [
         `Presenting concerns: ${str(record.presenting_concerns) || 'Not recorded'}`,
         `Working diagnosis: ${str(record.diagnoses) || 'Not recorded'}`,
+        riskLine(app.db, therapistId, currentRisk(app.db, client.id)),
       ]
     : ['Chart details left out: the assistant may not read patient context (Settings, Nuvo Assistant).'];
   const lines = [

@@ -20,13 +20,15 @@ const OVERVIEW_SYSTEM = [
  * The model gets the same facts the composer uses, so every number in either answer is one of
  * the chart's own.
  */
-export function chartOverviewTask(record: Fields, sessions: Fields[]): AiTask {
+export function chartOverviewTask(record: Fields, sessions: Fields[], risk?: string): AiTask {
   const latest = sessions[0];
   const facts = [
     `Client: ${str(record.display_name) || str(record.client_id) || 'not recorded'}`,
     `Presenting concerns: ${str(record.presenting_concerns) || 'not recorded'}`,
     `Working diagnosis: ${str(record.diagnoses) || 'not recorded'}`,
     `Sessions on file: ${sessions.length}`,
+    // The service's one current risk, so the overview never states a risk of its own.
+    ...(risk ? [risk] : []),
   ];
   if (latest) {
     facts.push(`Most recent session date: ${String(latest.session_date)}`);

@@ -117,6 +117,9 @@ export function latestMeasures(db: Db, therapistId: number, patientId?: number):
     latest.set(id, {
       type: newest.template_type,
       score: newest.total_score,
+      // The chips colour the score by its severity, not by one calm colour for every score.
+      severity_level: newest.severity_level ?? null,
+      severity_color: newest.severity_color ?? null,
       ...(change > 0 ? { trend: 'up' } : change < 0 ? { trend: 'down' } : {}),
       administered_at: newest.administered_at,
     });

@@ -5,6 +5,7 @@ import type { Fields } from '../http.js';
 import { listCategories, listEntries, totalsOf } from '../hours/store.js';
 import { mbcAdherence, overdueList, practice } from '../outcomes/store.js';
 import { parseFields } from '../patients/store.js';
+import { currentRisk, riskCounts } from '../risk/current.js';
 import { listAppointments } from '../schedule/store.js';
 import { validZone } from '../schedule/time.js';
 
@@ -365,6 +366,7 @@ export function licensedSummary(db: Db, therapistId: number, now = DateTime.utc(
       active_clients: clientsOf(db, therapistId).filter((c) => c.is_sample === 0 && c.status === 'active').length,
       sessions_this_week: sessions.filter((s) => s.session_date >= week && s.session_date <= day).length,
       assessment_trends: trendCounts(db, therapistId, today),
+      current_risk_counts: riskCounts(db, therapistId),
     },
     readiness: readinessOf(practiceItems(db, therapistId, 'licensed')),
     profile_completeness: readinessOf(profileItems(db, therapistId)),
@@ -477,7 +479,9 @@ export function associateSummary(db: Db, therapistId: number, now = DateTime.utc
         alert_type: a.alert_type,
         title: a.title,
         description: a.description,
+        current_risk: typeof a.patient_id === 'number' ? currentRisk(db, a.patient_id) : null,
       })),
+      current_risk_counts: riskCounts(db, therapistId),
       active_alerts: alerts.length,
       no_shows: noShows.n,
       overdue_followups: overdue.length,

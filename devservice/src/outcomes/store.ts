@@ -3,6 +3,8 @@ import type { Fields } from '../http.js';
 import { type AssessmentRow, listAlerts, recordsOf, rowsOfPatient } from '../assessments/store.js';
 import { instrumentById, severityFor, trendOf } from '../assessments/scoring.js';
 import { getPatient, parseFields } from '../patients/store.js';
+import { currentRisk } from '../risk/current.js';
+import { answersOf } from '../risk/levels.js';
 import {
   adherence,
   daysBetween,
@@ -85,17 +87,24 @@ export function progress(db: Db, therapistId: number, patientId: number): Fields
   const lastPcl = pcl[pcl.length - 1];
   (result.pcl5 as Fields).provisionalPtsd = typeof lastPcl?.total_score === 'number' && lastPcl.total_score >= 33;
   (result.pcl5 as Fields).clusters = lastPcl?.clusters ? (JSON.parse(lastPcl.clusters) as Fields) : null;
+  // Every administration is a point: measures of one day share an entry, and a second one of
+  // the same measure that day opens the day's next entry rather than replacing the first.
   const byDate = new Map<string, Fields>();
   for (const row of rows) {
     if (row.member_label !== null || typeof row.total_score !== 'number') continue;
     const key = Object.entries(KEYS).find(([, type]) => type === row.template_type)?.[0];
     if (!key) continue;
-    const entry = byDate.get(dateOf(row)) ?? { date: dateOf(row) };
+    let slot = 0;
+    while (byDate.get(`${dateOf(row)}#${slot}`)?.[key] !== undefined) slot += 1;
+    const entry = byDate.get(`${dateOf(row)}#${slot}`) ?? { date: dateOf(row) };
     entry[key] = row.total_score;
     if (key !== 'pcl5') entry[`${key}_severity`] = row.severity_level;
-    byDate.set(dateOf(row), entry);
+    byDate.set(`${dateOf(row)}#${slot}`, entry);
   }
   result.timeline = [...byDate.values()];
+  // Item 9 of the latest PHQ-9 (0 to 3), so a falling total never hides thoughts of death.
+  const lastPhq = rows.filter((row) => row.template_type === 'phq-9' && row.member_label === null).at(-1);
+  (result.phq9 as Fields).item9 = lastPhq ? (answersOf('phq-9', lastPhq.responses)?.[8] ?? null) : null;
   const members = new Map<string, Map<string, AssessmentRow[]>>();
   for (const row of rows) {
     if (row.member_label === null) continue;
@@ -289,6 +298,8 @@ export function caseload(db: Db, therapistId: number, on = today()): Fields[] {
       days_since_assessment: lastDate ? daysBetween(lastDate, on) : null,
       has_critical_alert: critical.has(entry.client.id),
       never_assessed: entry.rows.length === 0,
+      // The client's one current risk: no measures on file is "Not assessed", never "OK".
+      current_risk: currentRisk(db, entry.client.id),
       trend: (trends.find((t) => t.instrument === 'phq-9') ?? trends[0])?.direction ?? null,
       risk_flags: records.filter((row) => (row.risk_flags as string[]).length > 0).length,
       overdue_count: late?.template_types_overdue.length ?? 0,

@@ -5,16 +5,23 @@ const str = (value: unknown): string => (typeof value === 'string' ? value.trim(
 /** Screening texts that say no screening took place: unknown, never a safe reading. */
 const UNSCREENED = /^(not assessed|not screened|unknown|n\/?a|pending|tbd|-+)\.?$/;
 
+const NEGATED =
+  /\b(denies|denied|deny|no|not|without|never)\s+(\w+\s+){0,3}?(suicid\w*|homicid\w*|self[- ]?harm\w*|passive)\b/g;
+
 /**
  * The stand-in's own reading of a risk screening text; the real service has its own model.
  * Without a screening the level is unknown ('not_assessed'): only a documented screening reads 'none'.
  */
 export function riskWordOf(screening: unknown): 'not_assessed' | 'none' | 'watch' | 'elevated' | 'acute' {
-  const text = str(screening).toLowerCase();
-  if (!text || UNSCREENED.test(text)) return 'not_assessed';
+  const said = str(screening).toLowerCase();
+  if (!said || UNSCREENED.test(said)) return 'not_assessed';
+  // "Denies suicidal ideation; no history of self-harm" is a negative screen, not an elevated one.
+  const text = said.replace(NEGATED, ' ');
   if (/\b(acute|imminent|plan and intent)\b/.test(text)) return 'acute';
-  if (/\b(elevated|high|suicid\w*|homicid\w*|self[- ]?harm)\b/.test(text)) return 'elevated';
+  if (/\b(elevated|high)\b/.test(text)) return 'elevated';
+  // Passive ideation without a plan is watched, not elevated, even when the word "suicidal" is there.
   if (/\b(moderate|passive|watch|history of)\b/.test(text)) return 'watch';
+  if (/\b(suicid\w*|homicid\w*|self[- ]?harm)\b/.test(text)) return 'elevated';
   return 'none';
 }
 
@@ -34,7 +41,13 @@ export function chartHeaderOf(record: Fields, sessions: Fields[], measure: Field
     primary_dx: str(record.diagnoses).slice(0, 120) || null,
     risk_level: risk === 'not_assessed' ? null : { level: LEVEL[risk] },
     latest_measure: measure
-      ? { name: String(measure.type ?? '').toUpperCase(), score: measure.score, trend: measure.trend }
+      ? {
+          name: String(measure.type ?? '').toUpperCase(),
+          score: measure.score,
+          trend: measure.trend,
+          severity: measure.severity_level ?? null,
+          color: measure.severity_color ?? null,
+        }
       : null,
     next_appointment: null,
     record_mode: str(record.record_mode) || 'standard',

@@ -4,7 +4,7 @@ import { badRequest, bodyOf, idField, idList, idParam, queryOf, sendDataStream, 
 import { listSessions } from '../sessions/store.js';
 import { chartOverviewTask } from '../ai/prompts.js';
 import { textEvents } from '../ai/provider.js';
-import { currentLevel } from '../risk/store.js';
+import { currentRisk, currentRisks, riskLine } from '../risk/current.js';
 import { latestMeasures } from '../assessments/store.js';
 import { hasPortalAccount } from '../portal/charts.js';
 import { nextAppointmentOf } from '../schedule/store.js';
@@ -55,7 +55,12 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     const status = q.status === 'archived' ? 'archived' : q.include_archived === 'true' ? 'all' : 'active';
     const rows = listPatients(app.db, therapistId, { search: String(q.search ?? '').slice(0, 200), status });
     const measures = latestMeasures(app.db, therapistId);
-    return rows.map((row) => ({ ...row, latest_measure: measures.get(Number(row.id)) ?? null }));
+    const risks = currentRisks(app.db, therapistId);
+    return rows.map((row) => ({
+      ...row,
+      latest_measure: measures.get(Number(row.id)) ?? null,
+      current_risk: risks.get(Number(row.id)) ?? null,
+    }));
   });
 
   app.post('/patients', async (request) => {
@@ -163,15 +168,20 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
       next_appointment: next ? { when: next } : null,
       portal_linked: hasPortalAccount(app.db, id),
     };
-    // The clinician's documented level is the chart's risk; the intake screening only stands in without one.
-    const documented = currentLevel(app.db, id);
-    return documented ? { ...header, risk_level: { level: documented } } : header;
+    // The one current risk, derived from every signal in the chart; the screening text is one of them.
+    const risk = currentRisk(app.db, id);
+    return { ...header, risk_level: risk.level ? { level: risk.level } : null, current_risk: risk };
   });
 
   app.get('/patients/:id/case-intelligence', async (request) => {
     const therapistId = me(request);
     const id = idParam(request);
-    return caseIntelligenceOf(getPatient(app.db, therapistId, id), listSessions(app.db, therapistId, id));
+    const facts = caseIntelligenceOf(getPatient(app.db, therapistId, id), listSessions(app.db, therapistId, id));
+    const risk = currentRisk(app.db, id);
+    return {
+      ...facts,
+      status: { ...(facts.status as object), risk_level: risk.level ?? 'not_assessed', current_risk: risk },
+    };
   });
 
   app.post('/patients/:id/promote-sample', async (request) => {
@@ -190,7 +200,11 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     const patientId = idField(bodyOf(request), 'patientId');
     // Built from the stored chart, never from what the caller claims the chart holds.
     const record = getPatient(app.db, therapistId, patientId);
-    const task = chartOverviewTask(record, listSessions(app.db, therapistId, patientId));
+    const task = chartOverviewTask(
+      record,
+      listSessions(app.db, therapistId, patientId),
+      riskLine(app.db, therapistId, currentRisk(app.db, patientId)),
+    );
     return sendDataStream(reply, textEvents(app.ai.stream(task.messages, { compose: task.compose })));
   });
 };

@@ -2,7 +2,7 @@ import type { AiProvider, ChatMessage } from '../ai/provider.js';
 import type { Db } from '../db.js';
 import { conflict, type Fields, notFound } from '../http.js';
 import { getPatient } from '../patients/store.js';
-import { currentLevel } from '../risk/store.js';
+import { currentRisk } from '../risk/current.js';
 import { sectionsOf } from '../sessions/notes.js';
 import { getSession } from '../sessions/store.js';
 import { createProposal, currentFor, getProposal, type NewProposal, registerKind, setAside } from './store.js';
@@ -54,7 +54,7 @@ export function closeoutOf(db: Db, therapistId: number, sessionId: number): Fiel
   const response = str(sections.assessment) || str(sections.response);
   const goals = str(sections.goals) || str(patient.treatment_plan);
   const homework = homeworkOf(plan);
-  const level = currentLevel(db, patientId);
+  const level = currentRisk(db, patientId).level;
   const supervisor = db.prepare('SELECT 1 FROM supervision_links WHERE supervisee_id = ?').pluck().get(therapistId);
   const cosign = str(session.cosign_status);
   const codes = str(session.icd10_codes)

@@ -1,6 +1,8 @@
 import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import { bodyOf, idParam } from '../http.js';
+import { getPatient } from '../patients/store.js';
+import { currentRisk } from './current.js';
 import { lethalityScreen } from './lethality.js';
 import {
   acuityBoard,
@@ -27,6 +29,11 @@ export const riskRoutes: FastifyPluginAsync = async (app) => {
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
   const patient = (request: FastifyRequest) => idParam(request, 'patientId');
 
+  app.get('/crisis/current-risk/:patientId', async (request) => {
+    const patientId = patient(request);
+    getPatient(app.db, me(request), patientId);
+    return currentRisk(app.db, patientId);
+  });
   app.get('/crisis/risk-levels/:patientId', async (request) => riskLevels(app.db, me(request), patient(request)));
   app.post('/crisis/risk-levels', async (request) => {
     const body = bodyOf(request);
