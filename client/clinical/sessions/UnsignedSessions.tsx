@@ -8,119 +8,31 @@ import {
   Container,
   Group,
   Loader,
-  Modal,
   Paper,
   Stack,
   Text,
-  Textarea,
   Title,
 } from '@mantine/core';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { Link } from 'react-router';
-import { getJson } from '../../core/api';
-import { phrase, translate } from '../../core/i18n';
+import { translate } from '../../core/i18n';
 import { initials } from '../../core/frame/UserMenu';
-import { formatCalendarDate, formatInstant } from '../../core/lib/dates';
+import { formatCalendarDate } from '../../core/lib/dates';
 import { useDialogs } from '../../core/lib/dialogs';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { bulkSign, decideCosign, fetchCosigns, fetchUnsigned, sessionKeys } from './api';
-import { formatLabel, openRecord, SECTIONS, isNoteFormat } from './note.logic';
+import { bulkSign, fetchCosigns, fetchUnsigned, sessionKeys } from './api';
+import { formatLabel, isNoteFormat } from './note.logic';
 import { bulkOutcome } from './unsigned.logic';
 import { ChecklistDots, CosignBadge } from './TraineeChecklist';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { isTrainee } from '../../core/auth/roles';
-import type { SessionRecord, UnsignedRow } from './types';
+import type { UnsignedRow } from './types';
+import { CosignReview, reviewDate } from './CosignReview';
 import { signConfirmOptions } from './signConfirm';
 import { refreshCurrentRisk } from '../risk';
 
-const when = (row: UnsignedRow) =>
-  row.session_date
-    ? formatCalendarDate(row.session_date, { weekday: 'short', year: 'numeric', month: 'short', day: 'numeric' })
-    : formatInstant(row.created_at, { weekday: 'short', year: 'numeric', month: 'short', day: 'numeric' });
-
-function CosignReview({ row, onClose }: { row: UnsignedRow; onClose: () => void }) {
-  const queryClient = useQueryClient();
-  const note = useQuery({
-    queryKey: ['sessions', 'cosign', row.id],
-    queryFn: ({ signal }) =>
-      getJson<SessionRecord>(`/practice/cosigns/${row.id}`, { fallback: phrase('Could not load the note.'), signal }),
-  });
-  const [returning, setReturning] = useState(false);
-  const [returnNote, setReturnNote] = useState('');
-  const [error, setError] = useState<string | null>(null);
-  const decide = useMutation({
-    mutationFn: (approve: boolean) => decideCosign(row.id, approve, approve ? '' : returnNote),
-    onSuccess: () => {
-      void queryClient.invalidateQueries({ queryKey: sessionKeys.cosigns });
-      onClose();
-    },
-    onError: (e) => setError(e.message),
-  });
-  const opened = note.data ? openRecord(note.data) : null;
-  return (
-    <Modal opened onClose={onClose} size="xl" title={translate('Review for co-signature')}>
-      <Stack>
-        <Text fw={600}>
-          <ServiceText>{row.display_name}</ServiceText> · {when(row)} · <ServiceText>{row.clinician_name}</ServiceText>
-        </Text>
-        {note.isPending && <Loader size="sm" />}
-        {note.error && <Alert color="red">{note.error.message}</Alert>}
-        {opened &&
-          SECTIONS[opened.activeFormat].map((section) => (
-            <div key={section.key}>
-              <Text size="sm" fw={600}>
-                {translate(section.label)}
-              </Text>
-              <Text
-                size="sm"
-                style={{ whiteSpace: 'pre-wrap', unicodeBidi: 'plaintext' }}
-                c={opened.notes[opened.activeFormat][section.key] ? undefined : 'dimmed'}
-              >
-                {opened.notes[opened.activeFormat][section.key] || '—'}
-              </Text>
-            </div>
-          ))}
-        {returning && (
-          <Textarea
-            label={translate('What should be changed?')}
-            autosize
-            minRows={3}
-            value={returnNote}
-            onChange={(e) => setReturnNote(e.currentTarget.value)}
-            data-testid="return-note"
-          />
-        )}
-        {error && (
-          <Alert color="red" variant="light" role="alert">
-            {error}
-          </Alert>
-        )}
-        <Group justify="flex-end">
-          {returning ? (
-            <Button
-              color="orange"
-              loading={decide.isPending}
-              onClick={() => {
-                if (!returnNote.trim()) setError(translate('A return note is required.'));
-                else decide.mutate(false);
-              }}
-            >
-              {translate('Return for changes')}
-            </Button>
-          ) : (
-            <Button variant="default" onClick={() => setReturning(true)}>
-              {translate('Return for changes')}
-            </Button>
-          )}
-          <Button onClick={() => decide.mutate(true)} loading={decide.isPending} disabled={!note.data}>
-            {translate('Co-sign')}
-          </Button>
-        </Group>
-      </Stack>
-    </Modal>
-  );
-}
+const when = (row: UnsignedRow) => reviewDate(row);
 
 function CosignQueue() {
   const cosigns = useQuery({ queryKey: sessionKeys.cosigns, queryFn: ({ signal }) => fetchCosigns(signal) });

@@ -6,3 +6,4 @@ export { AfterSignSlot, type SignedNote } from './CloseoutSlot';
 export { flatColumns, formatLabel, FORMATS, isNoteFormat, type Flat, type NoteFormat } from './note.logic';
 export { sessionFormatLabel } from './sessions.logic';
 export type { SessionRecord } from './types';
+export { CosignReview, type CosignReviewRow } from './CosignReview';

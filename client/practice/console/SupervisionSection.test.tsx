@@ -30,11 +30,34 @@ const PENDING = [
   },
 ];
 
+const NOTE = {
+  id: 41,
+  patient_id: 7,
+  session_date: '2026-05-04',
+  note_format: 'SOAP',
+  subjective: 'Client reports fewer panic attacks this week.',
+  objective: 'Calm, engaged.',
+  assessment: 'Improving with exposure work.',
+  plan: 'Continue weekly exposure tasks.',
+  signed_at: '2026-05-04T18:00:00Z',
+  cosign_status: 'pending',
+};
+
+/** The row's Co-sign opens the note itself; the dialog's own Co-sign records it. */
+async function cosignFirst() {
+  fireEvent.click(within((await rows())[0]!).getByRole('button', { name: 'Co-sign' }));
+  const dialog = await screen.findByRole('dialog', { name: 'Review for co-signature' });
+  expect(await within(dialog).findByText('Client reports fewer panic attacks this week.')).toBeInTheDocument();
+  fireEvent.click(within(dialog).getByRole('button', { name: 'Co-sign' }));
+  return dialog;
+}
+
 function open(account: Therapist, answers: Record<string, Response | Response[]> = {}) {
   const service = installFakeService({
     ...sessionScript(account),
     'GET /practice': json({ name: 'Harborview', member_count: 3 }),
     'GET /practice/cosigns': json({ pending: PENDING }),
+    'GET /practice/cosigns/41': json(NOTE),
     ...answers,
   });
   renderInSessions(<PracticeAdminConsole />, '/practice-admin/supervision');
@@ -54,7 +77,7 @@ describe('co-sign oversight', () => {
     expect(first).toHaveTextContent('Amir Haddad');
     expect(second).toHaveTextContent('C-0042');
     expect(second).toHaveTextContent('No date');
-    fireEvent.click(within(first!).getByRole('button', { name: 'Co-sign' }));
+    await cosignFirst();
     expect(await screen.findByText('Note co-signed.')).toBeInTheDocument();
     expect(service.callsTo('POST', '/practice/cosigns/41/cosign')[0]?.body).toEqual({ note: '' });
     await waitFor(async () => expect(await rows()).toHaveLength(1));
@@ -75,10 +98,18 @@ describe('co-sign oversight', () => {
     expect(service.callsTo('POST', '/practice/cosigns/41/reject')[0]?.body).toEqual({ note: 'Add the interventions you used.' });
   });
 
+  it('co-signs nothing until the note has been opened and the co-sign confirmed', async () => {
+    const service = open(OWNER);
+    fireEvent.click(within((await rows())[0]!).getByRole('button', { name: 'Co-sign' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Review for co-signature' });
+    expect(await within(dialog).findByText('Continue weekly exposure tasks.')).toBeInTheDocument();
+    expect(service.callsTo('POST', '/practice/cosigns/41/cosign')).toHaveLength(0);
+  });
+
   it("shows the service's reason when a co-sign is refused, and keeps the row", async () => {
     open(OWNER, { 'POST /practice/cosigns/41/cosign': json({ error: 'This note is not waiting for your co-signature.' }, 409) });
-    fireEvent.click(within((await rows())[0]!).getByRole('button', { name: 'Co-sign' }));
-    expect(await screen.findByRole('alert')).toHaveTextContent('This note is not waiting for your co-signature.');
+    const dialog = await cosignFirst();
+    expect(await within(dialog).findByRole('alert')).toHaveTextContent('This note is not waiting for your co-signature.');
     expect(await rows()).toHaveLength(2);
   });
 

@@ -9,7 +9,8 @@ import { formatCalendarDate, isCalendarDate } from '../../core/lib/dates';
 import { DialogFooter } from '../../core/ui/DialogFooter';
 import { LoadFailed } from '../../core/ui/LoadFailed';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { consoleKeys, cosignNote, fetchCosigns, returnNote, type PendingCosign } from './api';
+import { CosignReview } from '../../clinical/sessions';
+import { consoleKeys, fetchCosigns, returnNote, type PendingCosign } from './api';
 import { failureText } from '../../core/api';
 
 const sessionOf = (row: PendingCosign) => row.session_id ?? row.id ?? 0;
@@ -67,15 +68,9 @@ export function SupervisionSection({ mobile }: { mobile: boolean }) {
   const cosigns = useQuery({ queryKey: consoleKeys.cosigns, queryFn: fetchCosigns, retry: false });
   const [status, setStatus] = useState<{ ok: boolean; text: string } | null>(null);
   const [returning, setReturning] = useState<PendingCosign | null>(null);
+  // Co-signing opens the note itself first: nobody co-signs what they have not read.
+  const [reviewing, setReviewing] = useState<PendingCosign | null>(null);
   const reload = () => void queryClient.invalidateQueries({ queryKey: consoleKeys.cosigns });
-  const cosign = useMutation({
-    mutationFn: (row: PendingCosign) => cosignNote(sessionOf(row)),
-    onSuccess: () => {
-      setStatus({ ok: true, text: translate('Note co-signed.') });
-      reload();
-    },
-    onError: (failure) => setStatus({ ok: false, text: failureText(failure, phrase('Could not co-sign note.')) }),
-  });
   const rows = cosigns.data ?? [];
 
   return (
@@ -135,7 +130,7 @@ export function SupervisionSection({ mobile }: { mobile: boolean }) {
                   </Text>
                 ) : (
                   <Group gap="xs" wrap="nowrap">
-                    <Button size="xs" onClick={() => cosign.mutate(row)} loading={cosign.isPending && cosign.variables === row}>
+                    <Button size="xs" onClick={() => setReviewing(row)}>
                       {translate('Co-sign')}
                     </Button>
                     <Button size="xs" variant="default" onClick={() => setReturning(row)}>
@@ -148,6 +143,21 @@ export function SupervisionSection({ mobile }: { mobile: boolean }) {
           </Stack>
         )}
       </Stack>
+      {reviewing && (
+        <CosignReview
+          row={{
+            id: sessionOf(reviewing),
+            display_name: reviewing.display_name || reviewing.client_id || translate('Client'),
+            session_date: isCalendarDate(reviewing.session_date) ? reviewing.session_date : null,
+            clinician_name: reviewing.clinician_name ?? null,
+          }}
+          onClose={() => setReviewing(null)}
+          onDecided={(approved) => {
+            setStatus({ ok: true, text: approved ? translate('Note co-signed.') : translate('Returned for changes.') });
+            reload();
+          }}
+        />
+      )}
       {returning && (
         <ReturnDialog
           row={returning}

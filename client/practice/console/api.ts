@@ -114,8 +114,6 @@ export const fetchNewInquiryCount = async (): Promise<number> => {
 
 const cosignPath = (session: number, action: 'cosign' | 'reject') => `/practice/cosigns/${encodeURIComponent(String(session))}/${action}`;
 
-export const cosignNote = (session: number) =>
-  sendJson('POST', cosignPath(session, 'cosign'), { note: '' }, { fallback: phrase('Could not co-sign note.') });
 export const returnNote = (session: number, note: string) =>
   sendJson('POST', cosignPath(session, 'reject'), { note }, { fallback: phrase('Could not request changes.') });
 
