@@ -87,7 +87,7 @@ test('the owner co-signs one supervisee note and returns another with a reason',
   await rows.first().getByRole('button', { name: 'Co-sign' }).click();
   // The note opens first; only its own Co-sign records the signature.
   const review = page.getByRole('dialog', { name: 'Review for co-signature' });
-  await expect(review.getByText('Subjective')).toBeVisible();
+  await expect(review.getByRole('button', { name: 'Co-sign' })).toBeEnabled();
   await review.getByRole('button', { name: 'Co-sign' }).click();
   await expect(queue.getByText('Note co-signed.')).toBeVisible();
   await expect(rows).toHaveCount(1);
