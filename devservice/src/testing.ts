@@ -12,6 +12,7 @@ import { DEFAULT_SIGNIN_LIMITS } from './rateLimit.js';
 import { areas } from './areas.js';
 import { type CreateOptions, createPatient, type PatientRecord } from './patients/store.js';
 import { addSession } from './sessions/store.js';
+import { clinicianToday } from './shared/clinicianDay.js';
 
 export function testConfig(overrides: Partial<Config> = {}): Config {
   return {
@@ -129,14 +130,18 @@ export function makePatient(
   return createPatient(db, therapistId, { display_name: `Client ${next()}`, ...fields }, options);
 }
 
-/** A session on a chart, by default unsigned and dated today. */
+function therapistOf(db: Db, patientId: number): number {
+  return db.prepare('SELECT therapist_id FROM patients WHERE id = ?').pluck().get(patientId) as number;
+}
+
+/** A session on a chart, by default unsigned and dated the clinician's today. */
 export function makeSession(
   db: Db,
   patientId: number,
   session: { date?: string; signed?: boolean; fields?: Fields } = {},
 ): number {
   return addSession(db, patientId, {
-    date: session.date ?? new Date().toISOString().slice(0, 10),
+    date: session.date ?? clinicianToday(db, therapistOf(db, patientId)),
     format: 'SOAP',
     fields: session.fields ?? {},
     signed: session.signed ?? false,

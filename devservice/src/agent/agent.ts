@@ -5,6 +5,7 @@ import { STAND_IN_NOTE } from '../ai/provider.js';
 import { instrumentById } from '../assessments/scoring.js';
 import type { Fields } from '../http.js';
 import { getPatient, listPatients } from '../patients/store.js';
+import { addDays, clinicianToday } from '../shared/clinicianDay.js';
 import { listAppointments, scheduleProfile } from '../schedule/store.js';
 import { addArtifact, memoryEnabled, propose, readMemory, remember } from './store.js';
 import { assistantSettings, assistantStyle } from '../settings/assistant.js';
@@ -368,7 +369,7 @@ export async function* agentReply(app: FastifyInstance, therapistId: number, inp
   }
 
   if (wantsFollowUp) {
-    const scheduledFor = DateTime.now().plus({ days: 7 }).toISODate();
+    const scheduledFor = addDays(clinicianToday(app.db, therapistId), 7);
     const description = client ? `Follow up with ${client.name}` : message.replace(/\s+/g, ' ').trim().slice(0, 200);
     yield { text: 'Here is a follow-up task you can add.' };
     yield {

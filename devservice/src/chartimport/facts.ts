@@ -1,4 +1,5 @@
 import { instrumentById, INSTRUMENTS, maxScore, severityFor } from '../assessments/scoring.js';
+import { writtenDay } from '../shared/clinicianDay.js';
 
 /**
  * Reading a chart out of outside records without a model: only the record's own words are used,
@@ -564,7 +565,7 @@ export function scoresOf(value: unknown): FoundScore[] {
         instrument,
         template_type: typeof row.template_type === 'string' ? row.template_type : null,
         total_score: total,
-        administered_at: typeof row.administered_at === 'string' ? row.administered_at.slice(0, 10) : null,
+        administered_at: typeof row.administered_at === 'string' ? writtenDay(row.administered_at) : null,
         notes: typeof row.notes === 'string' ? row.notes : '',
       }),
     ];

@@ -6,7 +6,7 @@ import { listCategories, listEntries, totalsOf } from '../hours/store.js';
 import { mbcAdherence, overdueList, practice } from '../outcomes/store.js';
 import { parseFields } from '../patients/store.js';
 import { listAppointments } from '../schedule/store.js';
-import { validZone } from '../schedule/time.js';
+import { clinicianZone, dayOf, startOfDay, todayIn } from '../shared/clinicianDay.js';
 
 /**
  * The homes' summaries. Everything is read from the areas that own the records (charts, notes,
@@ -21,8 +21,8 @@ export function clinicianOf(db: Db, therapistId: number): TherapistRow {
 
 /** The clinician's calendar day, in their own zone: "today" on every home. */
 export function localToday(db: Db, therapistId: number, now: DateTime): DateTime {
-  const zone = validZone(clinicianOf(db, therapistId)?.preferred_timezone, 'America/Los_Angeles');
-  return now.setZone(zone).startOf('day');
+  const zone = clinicianZone(db, therapistId);
+  return startOfDay(todayIn(zone, now), zone);
 }
 
 interface ClientRow {
@@ -106,10 +106,6 @@ const CLOSED = new Set(['cancelled', 'rescheduled']);
 
 function appointmentsOf(db: Db, therapistId: number): Appointment[] {
   return (listAppointments(db, therapistId) as Appointment[]).filter((a) => !CLOSED.has(a.status));
-}
-
-function dayOf(instant: string, zone: string): string {
-  return DateTime.fromISO(instant).setZone(zone).toISODate() ?? '';
 }
 
 function appointmentRow(a: Appointment): Fields {

@@ -1,5 +1,6 @@
 import { createHash, randomBytes } from 'node:crypto';
 import type { Db } from '../db.js';
+import { monthStart, weekStart as clinicianWeekStart } from '../shared/clinicianDay.js';
 import { ApiError, badRequest, conflict, type Fields, isCalendarDate, notFound, text } from '../http.js';
 
 export const BUCKETS = [
@@ -144,11 +145,7 @@ export function listEntries(db: Db, therapistId: number, limit = 2000): ListedEn
 
 /** Monday of the week holding a calendar date, as a calendar date. */
 export function weekStart(day: string): string {
-  const [y, m, d] = day.split('-').map(Number) as [number, number, number];
-  const date = new Date(Date.UTC(y, m - 1, d));
-  const back = (date.getUTCDay() + 6) % 7;
-  date.setUTCDate(date.getUTCDate() - back);
-  return date.toISOString().slice(0, 10);
+  return clinicianWeekStart(day);
 }
 
 /** The first day each period covers, up to and including today. */
@@ -156,7 +153,7 @@ export function periodStarts(today: string): Record<Period, string> {
   return {
     this_day: today,
     this_week: weekStart(today),
-    this_month: `${today.slice(0, 7)}-01`,
+    this_month: monthStart(today),
     this_year: `${today.slice(0, 4)}-01-01`,
     all_time: '0000-01-01',
   };

@@ -4,6 +4,7 @@ import type { Fields } from '../http.js';
 import type { Seeder } from '../seed.js';
 import { addSession } from '../sessions/store.js';
 import { createPatient, getPatient, type PatientRecord } from './store.js';
+import { addDays, DEFAULT_ZONE, todayIn } from '../shared/clinicianDay.js';
 
 // Each demo clinician draws their own clients from these pools with a generator seeded by their
 // account, so caseloads differ from one another yet stay the same from one start to the next.
@@ -327,12 +328,9 @@ export type Random = () => number;
 export const between = (random: Random, low: number, high: number) => low + Math.floor(random() * (high - low + 1));
 const pick = <T>(random: Random, list: readonly T[]): T => list[Math.floor(random() * list.length)] as T;
 
-/** A calendar date in the local calendar, `days` before today (negative: after). */
+/** A calendar date on the demo practice's calendar, `days` before today (negative: after). */
 function daysAgo(days: number): string {
-  const date = new Date();
-  date.setHours(12, 0, 0, 0);
-  date.setDate(date.getDate() - days);
-  return `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
+  return addDays(todayIn(DEFAULT_ZONE), -days);
 }
 
 /** Whole years from a calendar birth date to today, by the local calendar. */

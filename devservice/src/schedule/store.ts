@@ -3,6 +3,7 @@ import { DateTime } from 'luxon';
 import type { Db } from '../db.js';
 import { ApiError, badRequest, conflict, type Fields, notFound } from '../http.js';
 import { createPatient, getPatient, parseFields } from '../patients/store.js';
+import { clinicianToday, daysBetween, now, writtenDay } from '../shared/clinicianDay.js';
 import {
   type Authorization,
   isHourMinute,
@@ -818,10 +819,12 @@ function listAuthorizationRows(
   });
 }
 
-export function listAuthorizations(db: Db, therapistId: number, today = DateTime.utc()): Fields[] {
-  const day = today.toISODate()!;
+export function listAuthorizations(db: Db, therapistId: number, at: DateTime = now()): Fields[] {
+  // A licence lapses at the end of its last day on the clinician's calendar, not UTC's.
+  const day = clinicianToday(db, therapistId, at);
   return listAuthorizationRows(db, therapistId).map(({ row: r, fields, status, expires_at }) => {
-    const days = expires_at ? Math.floor(DateTime.fromISO(expires_at).diff(DateTime.fromISO(day), 'days').days) : null;
+    const expiry = expires_at ? writtenDay(expires_at) : null;
+    const days = expiry ? daysBetween(day, expiry) : null;
     return {
       ...fields,
       id: r.id,
@@ -899,7 +902,10 @@ export function patchAuthorization(db: Db, therapistId: number, id: number, body
 
 export function verifyAuthorization(db: Db, therapistId: number, id: number): void {
   authorizationRow(db, therapistId, id);
-  db.prepare('UPDATE jurisdiction_authorizations SET verified_on = ? WHERE id = ?').run(DateTime.utc().toISODate(), id);
+  db.prepare('UPDATE jurisdiction_authorizations SET verified_on = ? WHERE id = ?').run(
+    clinicianToday(db, therapistId),
+    id,
+  );
 }
 
 export function saveAuthorizationRules(db: Db, therapistId: number, id: number, rules: unknown): void {

@@ -1,5 +1,5 @@
-import { DateTime } from 'luxon';
 import type { Db } from '../db.js';
+import { clinicianToday } from '../shared/clinicianDay.js';
 import { ApiError, badRequest, dateField, type Fields, integerField, notFound } from '../http.js';
 import { getPatient, parseFields } from '../patients/store.js';
 import { checkNotesJson, hasContent, MAX_SECTION, RECORD_FORMATS, sectionsOf } from './notes.js';
@@ -108,14 +108,6 @@ export function listSessions(db: Db, therapistId: number, patientId: number): Fi
 export function getSession(db: Db, therapistId: number, patientId: number, sessionId: number): Fields {
   getPatient(db, therapistId, patientId);
   return recordOf(db, rowOf(db, patientId, sessionId));
-}
-
-/** Today as the clinician's own calendar shows it (their time zone, else the service's). */
-export function clinicianToday(db: Db, therapistId: number, now: Date = new Date()): string {
-  const row = db.prepare('SELECT preferred_timezone FROM therapists WHERE id = ?').get(therapistId) as
-    { preferred_timezone: string | null } | undefined;
-  const zoned = DateTime.fromJSDate(now).setZone(row?.preferred_timezone || 'system');
-  return (zoned.isValid ? zoned : DateTime.fromJSDate(now)).toISODate()!;
 }
 
 const TEXTS: Record<string, number> = {
