@@ -8,7 +8,7 @@ import { getPatient, listPatients } from '../patients/store.js';
 import { addDays, clinicianToday } from '../shared/clinicianDay.js';
 import { listAppointments, scheduleProfile } from '../schedule/store.js';
 import { addArtifact, memoryEnabled, propose, readMemory, remember } from './store.js';
-import { assistantSettings, assistantStyle } from '../settings/assistant.js';
+import { assistantSettings, assistantStyle } from '../preferences/assistant.js';
 import { type ChatImage, imagesReceived } from './images.js';
 
 export interface ChatInput {

@@ -1,6 +1,6 @@
 import fastifyMultipart from '@fastify/multipart';
 import type { FastifyPluginAsync } from 'fastify';
-import { transcribe } from '../scribe/speech.js';
+import { transcribe } from '../shared/speech.js';
 import { createLink } from '../assessments/store.js';
 import { requireAccount, requireClinician } from '../auth/sessions.js';
 import {

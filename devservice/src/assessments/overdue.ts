@@ -2,7 +2,7 @@ import type { FastifyInstance } from 'fastify';
 import type { Db } from '../db.js';
 import { publicOrigin } from '../http.js';
 import { parseFields, type PatientRecord } from '../patients/store.js';
-import { assistantSettings } from '../settings/assistant.js';
+import { assistantSettings } from '../preferences/assistant.js';
 import { addDays, clinicianZone, dayBounds, todayIn } from '../shared/clinicianDay.js';
 import { channelOf, deliver } from './delivery.js';
 import { createLink, revokeLink } from './store.js';

@@ -4,7 +4,8 @@ import { responses } from '../assessments/seed.js';
 import { administer, raiseAlert } from '../assessments/store.js';
 import type { Db } from '../db.js';
 import { ApiError, type Fields } from '../http.js';
-import { addHistory, between, drawIndividual, generator, type Random } from '../patients/seed.js';
+import { addHistory } from '../caseload/seed.js';
+import { between, drawIndividual, generator, type Random } from '../patients/seed.js';
 import { createPatient, getPatient, type PatientRecord } from '../patients/store.js';
 import { createAppointments, scheduleProfile } from '../schedule/store.js';
 

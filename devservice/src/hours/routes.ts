@@ -15,10 +15,10 @@ import {
   submissionsOf,
   updateCall,
 } from './calls.js';
-import { importText, type UploadedFile } from './importDocument.js';
+import { importText, type UploadedFile } from '../shared/documents.js';
 import { parseImport } from './importParse.js';
 import { paceInsights } from './pace.js';
-import { transcribe } from '../scribe/speech.js';
+import { transcribe } from '../shared/speech.js';
 import { parseVoiceEntry } from './voiceParse.js';
 import {
   activeShareLinks,

@@ -1,40 +1,24 @@
 import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
-import { badRequest, bodyOf, idField, idList, idParam, queryOf, sendDataStream, text } from '../http.js';
-import { listSessions } from '../sessions/store.js';
-import { chartOverviewTask } from '../ai/prompts.js';
-import { textEvents } from '../ai/provider.js';
-import { currentLevel } from '../risk/store.js';
-import { latestMeasures } from '../assessments/store.js';
-import { hasPortalAccount } from '../portal/charts.js';
-import { nextAppointmentOf } from '../schedule/store.js';
-import { caseIntelligenceOf, chartHeaderOf } from './chartFacts.js';
-import { createSampleCase } from './seed.js';
+import { badRequest, bodyOf, idList, idParam, queryOf, text } from '../http.js';
 import {
   archivePatients,
   cleanFields,
   createPatient,
   deletePermanently,
   getPatient,
-  listPatients,
   promoteSample,
   restorePatient,
   unitMembers,
   updatePatient,
 } from './store.js';
 
-/** The caseload and the chart: every call works only on the signed-in clinician's own records. */
+/**
+ * The chart records: every call works only on the signed-in clinician's own records. The caseload
+ * list and the chart's header, which gather from other areas, are the caseload area's.
+ */
 export const patientRoutes: FastifyPluginAsync = async (app) => {
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
-
-  app.get('/patients', async (request) => {
-    const therapistId = me(request);
-    const q = queryOf(request);
-    const status = q.status === 'archived' ? 'archived' : q.include_archived === 'true' ? 'all' : 'active';
-    const rows = listPatients(app.db, therapistId, { search: String(q.search ?? '').slice(0, 200), status });
-    const measures = latestMeasures(app.db, therapistId);
-    return rows.map((row) => ({ ...row, latest_measure: measures.get(Number(row.id)) ?? null }));
-  });
 
   app.post('/patients', async (request) => {
     const therapistId = me(request);
@@ -127,47 +111,7 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     members: unitMembers(app.db, me(request), idParam(request)),
   }));
 
-  app.get('/patients/:id/chart-header', async (request) => {
-    const therapistId = me(request);
-    const id = idParam(request);
-    const next = nextAppointmentOf(app.db, therapistId, id);
-    const header = {
-      ...chartHeaderOf(
-        getPatient(app.db, therapistId, id),
-        listSessions(app.db, therapistId, id),
-        latestMeasures(app.db, therapistId, id).get(id) ?? null,
-      ),
-      next_appointment: next ? { when: next } : null,
-      portal_linked: hasPortalAccount(app.db, id),
-    };
-    // The clinician's documented level is the chart's risk; the intake screening only stands in without one.
-    const documented = currentLevel(app.db, id);
-    return documented ? { ...header, risk_level: { level: documented } } : header;
-  });
-
-  app.get('/patients/:id/case-intelligence', async (request) => {
-    const therapistId = me(request);
-    const id = idParam(request);
-    return caseIntelligenceOf(getPatient(app.db, therapistId, id), listSessions(app.db, therapistId, id));
-  });
-
   app.post('/patients/:id/promote-sample', async (request) => {
     return { patient: promoteSample(app.db, me(request), idParam(request)) };
-  });
-
-  app.post('/onboarding/sample-case', async (request) => {
-    // One sample per clinician: asking again opens the same one, unless "another" is asked for.
-    const another = bodyOf(request).another === true;
-    const patient = createSampleCase(app.db, me(request), another);
-    return { patient: { id: patient.id } };
-  });
-
-  app.post('/ai/client-summary', async (request, reply) => {
-    const therapistId = me(request);
-    const patientId = idField(bodyOf(request), 'patientId');
-    // Built from the stored chart, never from what the caller claims the chart holds.
-    const record = getPatient(app.db, therapistId, patientId);
-    const task = chartOverviewTask(record, listSessions(app.db, therapistId, patientId));
-    return sendDataStream(reply, textEvents(app.ai.stream(task.messages, { compose: task.compose })));
   });
 };
