@@ -18,7 +18,8 @@ import {
 } from '../http.js';
 import { idempotent } from '../idempotency.js';
 import { getPatient } from '../patients/store.js';
-import { createAppointments, scheduleProfile } from '../schedule/store.js';
+import { createAppointments } from '../schedule/store.js';
+import { scheduleProfile } from '../schedule/settings.js';
 import { agentReply } from './agent.js';
 import { chatImages } from './images.js';
 import { textPdf } from './pdf.js';

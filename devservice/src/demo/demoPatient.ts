@@ -7,7 +7,8 @@ import { ApiError, type Fields } from '../http.js';
 import { addHistory } from '../caseload/seed.js';
 import { between, drawIndividual, generator, type Random } from '../patients/seed.js';
 import { createPatient, getPatient, type PatientRecord } from '../patients/store.js';
-import { createAppointments, scheduleProfile } from '../schedule/store.js';
+import { createAppointments } from '../schedule/store.js';
+import { scheduleProfile } from '../schedule/settings.js';
 
 const INSTRUMENTS: Record<string, [string, string, number]> = {
   phq9: ['phq-9', 'PHQ-9', 27],

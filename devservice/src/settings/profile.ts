@@ -12,7 +12,7 @@ import {
 } from '../auth/sessions.js';
 import { DISCIPLINES } from '../auth/routes.js';
 import { badRequest, bodyOf, type Fields, text, unauthorized } from '../http.js';
-import { updateScheduleProfile } from '../schedule/store.js';
+import { updateScheduleProfile } from '../schedule/settings.js';
 import { assistantChanges, storeSettings } from '../preferences/assistant.js';
 import { isJpeg, isPng, isWebp } from '../shared/fileTypes.js';
 
