@@ -1,5 +1,6 @@
 import { DateTime } from 'luxon';
-import type { Category, Site } from './store.js';
+import type { Category } from './store.js';
+import type { Site } from './sites.js';
 
 export interface ParsedRow {
   entry_date: string;

@@ -20,33 +20,21 @@ import { parseImport } from './importParse.js';
 import { paceInsights } from './pace.js';
 import { transcribe } from '../shared/speech.js';
 import { parseVoiceEntry } from './voiceParse.js';
+import { activeShareLinks, createShareLink, revokeShareLink, shareOwner } from './share.js';
 import {
-  activeShareLinks,
   addEntry,
-  addSite,
-  archiveSite,
-  clearSummaryImports,
-  entryHistory,
-  listSites,
-  updateSite,
   applySummary,
   BUCKETS,
-  createShareLink,
-  deletedEntries,
-  deleteEntry,
-  entriesCsv,
   listCategories,
   listEntries,
   monthDays,
   readEntry,
-  revokeShareLink,
   SHARE_DAYS,
-  shareOwner,
-  siteBreakdown,
-  summaryHtml,
   totalsOf,
-  updateEntry,
 } from './store.js';
+import { addSite, archiveSite, listSites, updateSite, siteBreakdown } from './sites.js';
+import { clearSummaryImports, entryHistory, deletedEntries, deleteEntry, updateEntry } from './history.js';
+import { entriesCsv, summaryHtml } from './reports.js';
 
 /** The day the clinician calls today: the day their device sends, else their own calendar day. */
 function todayOf(db: Db, query: Record<string, string>, therapistId: number): string {

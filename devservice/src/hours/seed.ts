@@ -2,7 +2,8 @@ import { DEMO_DOMAIN } from '../auth/seed.js';
 import type { Db } from '../db.js';
 import type { Seeder } from '../seed.js';
 import { addCall, addSubmission } from './calls.js';
-import { addEntry, addSite, listCategories, type Bucket } from './store.js';
+import { addEntry, listCategories, type Bucket } from './store.js';
+import { addSite } from './sites.js';
 import { DEFAULT_ZONE, dayOf } from '../shared/clinicianDay.js';
 
 /** What a week of fieldwork holds, by bucket: typical titles and hour amounts. */

@@ -1,6 +1,7 @@
 import { DateTime } from 'luxon';
 import { isCalendarDate } from '../http.js';
-import type { Bucket, Category, Site } from './store.js';
+import type { Bucket, Category } from './store.js';
+import type { Site } from './sites.js';
 
 const NUMBER_WORDS: Record<string, number> = {
   a: 1,
