@@ -1,7 +1,7 @@
 import fastifyMultipart from '@fastify/multipart';
 import type { FastifyPluginAsync } from 'fastify';
 import { transcribe } from '../shared/speech.js';
-import { createLink } from '../assessments/store.js';
+import { createLink } from '../assessments/links.js';
 import { requireAccount, requireClinician } from '../auth/sessions.js';
 import {
   ApiError,

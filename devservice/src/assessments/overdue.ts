@@ -5,7 +5,7 @@ import { parseFields, type PatientRecord } from '../patients/store.js';
 import { assistantSettings } from '../preferences/assistant.js';
 import { addDays, clinicianZone, dayBounds, todayIn } from '../shared/clinicianDay.js';
 import { channelOf, deliver } from './delivery.js';
-import { createLink, revokeLink } from './store.js';
+import { createLink, revokeLink } from './links.js';
 
 export const OVERDUE_DAYS = 30;
 /** Often enough that a client crosses the line within the hour, rarely enough to cost nothing. */

@@ -4,24 +4,10 @@ import { badRequest, bodyOf, type Fields, idParam, publicOrigin, queryOf } from 
 import { type Delivery, deliver } from './delivery.js';
 import { scheduleOverdueSweep } from './overdue.js';
 import { INSTRUMENTS } from './scoring.js';
-import {
-  administer,
-  createCheckin,
-  createLink,
-  deleteAlert,
-  dismissCheckin,
-  importAssessments,
-  listAlerts,
-  listAssessments,
-  listCheckins,
-  listLinks,
-  markAlertRead,
-  publicCheckinView,
-  publicLinkView,
-  revokeLink,
-  submitCheckin,
-  submitPublicLink,
-} from './store.js';
+import { administer, importAssessments, listAssessments } from './store.js';
+import { createCheckin, dismissCheckin, listCheckins, publicCheckinView, submitCheckin } from './checkins.js';
+import { createLink, listLinks, publicLinkView, revokeLink, submitPublicLink } from './links.js';
+import { deleteAlert, listAlerts, markAlertRead } from './alerts.js';
 
 function patientIdQuery(request: FastifyRequest): number {
   const id = Number(queryOf(request).patient_id);

@@ -2,7 +2,9 @@ import { DEMO_DOMAIN } from '../auth/seed.js';
 import type { Db } from '../db.js';
 import type { Seeder } from '../seed.js';
 import { answersForTotal, instrumentById } from './scoring.js';
-import { administer, createCheckin, raiseAlert } from './store.js';
+import { administer } from './store.js';
+import { createCheckin } from './checkins.js';
+import { raiseAlert } from './alerts.js';
 import { addDays, DEFAULT_ZONE, todayIn } from '../shared/clinicianDay.js';
 
 /** One client's course: PHQ-9, GAD-7 and PCL-5 from first to last score (null: not given). */

@@ -1,6 +1,7 @@
 import { ApiError, badRequest } from '../http.js';
 import { docxText, pdfText } from '../shared/documents.js';
-import { ageRangeOf, firstDate } from './facts.js';
+import { ageRangeOf } from './facts.js';
+import { firstDate } from './scores.js';
 import type { PhotoReader } from '../shared/ocr.js';
 import { isHeif, isPdf, isPicture, isZip } from '../shared/fileTypes.js';
 

@@ -3,18 +3,9 @@ import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { AI_SENTENCES, type ChatMessage } from '../ai/provider.js';
 import { requireAccount } from '../auth/sessions.js';
 import { ApiError, badRequest, bodyOf, type Fields, objectField, text } from '../http.js';
-import {
-  aggregate,
-  type Analysis,
-  analyzeDocument,
-  type ChartDraft,
-  draftFromText,
-  factsText,
-  fieldsOf,
-  scoresOf,
-  sectionsFrom,
-  sectionsOf,
-} from './facts.js';
+import { aggregate, analyzeDocument, draftFromText, factsText, sectionsOf } from './facts.js';
+import { type Analysis, type ChartDraft } from './shapes.js';
+import { fieldsOf, scoresOf, sectionsFrom } from './scores.js';
 import { diarize, transcribeTurns } from '../shared/speech.js';
 import { intakeDocumentText, readIntakeExtras } from './intake.js';
 import { reviewReply, type ReviewAnswer } from './review.js';

@@ -1,7 +1,8 @@
 import { randomUUID } from 'node:crypto';
 import { DateTime } from 'luxon';
 import { responses } from '../assessments/seed.js';
-import { administer, raiseAlert } from '../assessments/store.js';
+import { administer } from '../assessments/store.js';
+import { raiseAlert } from '../assessments/alerts.js';
 import type { Db } from '../db.js';
 import { ApiError, type Fields } from '../http.js';
 import { addHistory } from '../caseload/seed.js';

@@ -1,6 +1,8 @@
 import type { Db } from '../db.js';
 import type { Fields } from '../http.js';
-import { type AssessmentRow, listAlerts, recordsOf, rowsOfPatient } from '../assessments/store.js';
+import { type AssessmentRow } from '../assessments/rows.js';
+import { listAlerts } from '../assessments/alerts.js';
+import { recordsOf, rowsOfPatient } from '../assessments/store.js';
 import { instrumentById, severityFor, trendOf } from '../assessments/scoring.js';
 import { getPatient, parseFields } from '../patients/store.js';
 import { addDays, clinicianToday, clinicianZone, dayOf, todayIn } from '../shared/clinicianDay.js';

@@ -2,7 +2,7 @@ import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import { idParam } from '../http.js';
 import { isStaffAccount } from '../auth/records.js';
-import { pendingCosigns, practiceCosigns } from '../sessions/store.js';
+import { pendingCosigns, practiceCosigns } from '../sessions/queues.js';
 import {
   acknowledgeConfidentiality,
   brief,

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
 import { bearerOf, makeClinician, makePatient, makeSession, testConfig } from '../testing.js';
 import { clinicianToday } from '../shared/clinicianDay.js';
-import { setSupervisor } from './store.js';
+import { setSupervisor } from './queues.js';
 
 let app: FastifyInstance;
 let me: number;

@@ -37,18 +37,15 @@ import { listPhrases } from './phrases.js';
 import { decideSuggestion, enrichSession } from './enrich.js';
 import {
   addAmendment,
-  bulkSign,
-  cosignSession,
   createSession,
-  decideCosign,
   deleteSession,
   getSession,
   listSessions,
   sessionsForExport,
   setShared,
-  unsignedSessions,
   updateSession,
 } from './store.js';
+import { bulkSign, cosignSession, decideCosign, unsignedSessions } from './queues.js';
 
 const MAX_SCAN = 200_000;
 const MAX_SECTION_TEXT = 60_000;
