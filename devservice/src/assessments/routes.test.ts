@@ -11,7 +11,7 @@ const anonymous = (method: Method, url: string, payload?: object) =>
 
 const phq = (...values: number[]) => values.map((value, i) => ({ questionId: `phq9_${i + 1}`, value }));
 
-const server = testServer({ demo: true, publicOrigin: 'https://server.app.nuvo.example' });
+const server = testServer({ demo: true, publicOrigin: 'https://app.nuvo.example' });
 const { call } = server;
 
 beforeEach(async () => {
@@ -117,7 +117,7 @@ describe('links answered without signing in', () => {
 
   it('are built on the public web origin, work once, and show crisis resources on a risk answer', async () => {
     const { url, token } = await link();
-    expect(url).toBe(`https://server.app.nuvo.example/assess/${token}`);
+    expect(url).toBe(`https://app.nuvo.example/assess/${token}`);
     const view = (await anonymous('GET', `/public/assess/${token}`)).json();
     expect(view).toMatchObject({ name: 'PHQ-9' });
     const submit = await anonymous('POST', `/public/assess/${token}`, { responses: phq(2, 2, 2, 2, 2, 2, 2, 2, 2) });
