@@ -53,17 +53,17 @@ const uses = declaredUses();
 const loop = loopIn(uses);
 if (loop) throw new Error(`The areas' declared uses loop: ${loop.join(' -> ')}. Move the shared part to src/shared/.`);
 
-const escape = (name) => name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+const escapeRegExp = (name) => name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 const TESTS = '\\.test\\.ts$';
 
 const areaRules = [...uses].map(([area, names]) => ({
   name: `${area}-imports-only-declared-areas`,
   severity: 'error',
   comment: `src/${area}/ imports an area its area.ts does not list in "uses": declare it, or move the shared part to src/shared/.`,
-  from: { path: `^src/${escape(area)}/`, pathNot: TESTS },
+  from: { path: `^src/${escapeRegExp(area)}/`, pathNot: TESTS },
   to: {
     path: '^src/[^/]+/',
-    pathNot: `^src/(${[...GROUND, area, ...names].map(escape).join('|')})/`,
+    pathNot: `^src/(${[...GROUND, area, ...names].map(escapeRegExp).join('|')})/`,
   },
 }));
 
