@@ -10,6 +10,13 @@ import type { Seeder } from './seed.js';
 export interface Area {
   /** The folder's name; error messages about its migrations use it. */
   name: string;
+  /**
+   * The other areas whose modules this one imports, by folder name. `npm run lint` holds the imports
+   * to this list (.dependency-cruiser.cjs reads it) and refuses a list that loops back on itself.
+   * Everything else an area may import is the ground under all of them: src/shared/, the top-level
+   * modules (db, http, config, idempotency, the registry) and the AI provider in src/ai/.
+   */
+  uses?: readonly string[];
   routes?: FastifyPluginAsync;
   migrations?: readonly Migration[];
   seeders?: readonly Seeder[];

@@ -13,6 +13,7 @@ export const areas: readonly Area[] = (
     import('./settings/area.js'),
     import('./legal/area.js'),
     import('./patients/area.js'),
+    import('./caseload/area.js'),
     import('./sessions/area.js'),
     import('./letters/area.js'),
     import('./imports/area.js'),

@@ -10,7 +10,7 @@ import { installHttpConventions, sendError } from './http.js';
 import { isAnonymousPath, type MatchedRoute, redactUrl } from './logRedaction.js';
 import { SignInThrottle } from './rateLimit.js';
 import { areas } from './areas.js';
-import { type PhotoReader, photoReader } from './chartimport/ocr.js';
+import { type PhotoReader, photoReader } from './shared/ocr.js';
 import { clientFallback, isClientRouteRequest, registerClient } from './static/routes.js';
 import { seedDemoData, seedersOf } from './seed.js';
 

@@ -2,16 +2,18 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import type { FastifyInstance } from 'fastify';
-import { expect } from 'vitest';
+import type { FastifyInstance, InjectOptions } from 'fastify';
+import { afterEach, beforeEach, expect } from 'vitest';
 import { issueSession } from './auth/sessions.js';
 import { type Config, DEFAULT_DEMO_ACCOUNTS, DEFAULT_DESKTOP_ORIGIN, MEMORY_DB } from './config.js';
 import { type Db, migrate, openDatabase, schemaOf } from './db.js';
 import type { Fields } from './http.js';
 import { DEFAULT_SIGNIN_LIMITS } from './rateLimit.js';
 import { areas } from './areas.js';
+import { buildServer } from './server.js';
 import { type CreateOptions, createPatient, type PatientRecord } from './patients/store.js';
 import { addSession } from './sessions/store.js';
+import { clinicianToday } from './shared/clinicianDay.js';
 
 export function testConfig(overrides: Partial<Config> = {}): Config {
   return {
@@ -147,14 +149,18 @@ export function makePatient(
   return createPatient(db, therapistId, { display_name: `Client ${next()}`, ...fields }, options);
 }
 
-/** A session on a chart, by default unsigned and dated today. */
+function therapistOf(db: Db, patientId: number): number {
+  return db.prepare('SELECT therapist_id FROM patients WHERE id = ?').pluck().get(patientId) as number;
+}
+
+/** A session on a chart, by default unsigned and dated the clinician's today. */
 export function makeSession(
   db: Db,
   patientId: number,
   session: { date?: string; signed?: boolean; fields?: Fields } = {},
 ): number {
   return addSession(db, patientId, {
-    date: session.date ?? new Date().toISOString().slice(0, 10),
+    date: session.date ?? clinicianToday(db, therapistOf(db, patientId)),
     format: 'SOAP',
     fields: session.fields ?? {},
     signed: session.signed ?? false,
@@ -176,4 +182,47 @@ export function pngClaiming(width: number, height: number): Buffer {
   header.writeUInt8(8, 24);
   header.writeUInt8(2, 25);
   return header;
+}
+
+export type CallMethod = NonNullable<InjectOptions['method']>;
+
+/** One API call as the account the headers sign in: the path is under /api, a body only when given. */
+export function call(
+  app: FastifyInstance,
+  headers: Record<string, string>,
+  method: CallMethod,
+  url: string,
+  payload?: object,
+) {
+  return app.inject({ method, url: `/api${url}`, headers, ...(payload ? { payload } : {}) });
+}
+
+export interface TestServer {
+  /** The service of the running test; a new one, with a new in-memory database, for each test. */
+  readonly app: FastifyInstance;
+  /** `call` on this test's service. */
+  call(headers: Record<string, string>, method: CallMethod, url: string, payload?: object): ReturnType<typeof call>;
+}
+
+/**
+ * Builds the service before each test of the file (or describe block) it is called in, and closes
+ * it after. Call it before any beforeEach that signs in, so the service is there first.
+ */
+export function testServer(overrides: Partial<Config> = {}): TestServer {
+  let current: FastifyInstance | null = null;
+  beforeEach(() => {
+    current = buildServer(testConfig(overrides));
+  });
+  afterEach(async () => {
+    await current?.close();
+    current = null;
+  });
+  const server: TestServer = {
+    get app() {
+      if (!current) throw new Error('testServer: the service exists only while a test runs.');
+      return current;
+    },
+    call: (headers, method, url, payload) => call(server.app, headers, method, url, payload),
+  };
+  return server;
 }

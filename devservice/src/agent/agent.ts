@@ -6,9 +6,11 @@ import { instrumentById } from '../assessments/scoring.js';
 import type { Fields } from '../http.js';
 import { getPatient, listPatients } from '../patients/store.js';
 import { currentRisk, riskLine } from '../risk/current.js';
-import { listAppointments, scheduleProfile } from '../schedule/store.js';
+import { addDays, clinicianToday } from '../shared/clinicianDay.js';
+import { listAppointments } from '../schedule/store.js';
+import { scheduleProfile } from '../schedule/settings.js';
 import { addArtifact, memoryEnabled, propose, readMemory, remember } from './store.js';
-import { assistantSettings, assistantStyle } from '../settings/assistant.js';
+import { assistantSettings, assistantStyle } from '../preferences/assistant.js';
 import { type ChatImage, imagesReceived } from './images.js';
 
 export interface ChatInput {
@@ -370,7 +372,7 @@ export async function* agentReply(app: FastifyInstance, therapistId: number, inp
   }
 
   if (wantsFollowUp) {
-    const scheduledFor = DateTime.now().plus({ days: 7 }).toISODate();
+    const scheduledFor = addDays(clinicianToday(app.db, therapistId), 7);
     const description = client ? `Follow up with ${client.name}` : message.replace(/\s+/g, ' ').trim().slice(0, 200);
     yield { text: 'Here is a follow-up task you can add.' };
     yield {

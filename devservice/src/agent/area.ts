@@ -3,4 +3,10 @@ import { migrations } from './migrations.js';
 import { agentRoutes } from './routes.js';
 import { seeders } from './seed.js';
 
-export const area: Area = { name: 'agent', routes: agentRoutes, migrations, seeders };
+export const area: Area = {
+  name: 'agent',
+  uses: ['assessments', 'auth', 'patients', 'preferences', 'risk', 'schedule'],
+  routes: agentRoutes,
+  migrations,
+  seeders,
+};

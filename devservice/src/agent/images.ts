@@ -1,4 +1,5 @@
 import { badRequest, type Fields } from '../http.js';
+import { isGif, isHeif, isJpeg, isPng, isWebp } from '../shared/fileTypes.js';
 
 export const MAX_IMAGES = 3;
 export const MAX_IMAGE_BYTES = 8 * 1024 * 1024;
@@ -10,13 +11,12 @@ export interface ChatImage {
 
 /** The types the chat takes, each told by the first bytes of the file as well as by its label. */
 const SIGNATURES: Record<string, (head: Buffer) => boolean> = {
-  'image/png': (h) => h.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])),
-  'image/jpeg': (h) => h[0] === 0xff && h[1] === 0xd8 && h[2] === 0xff,
-  'image/gif': (h) => /^GIF8[79]a/.test(h.subarray(0, 6).toString('latin1')),
-  'image/webp': (h) =>
-    h.subarray(0, 4).toString('latin1') === 'RIFF' && h.subarray(8, 12).toString('latin1') === 'WEBP',
-  'image/heic': (h) => h.subarray(4, 8).toString('latin1') === 'ftyp',
-  'image/heif': (h) => h.subarray(4, 8).toString('latin1') === 'ftyp',
+  'image/png': isPng,
+  'image/jpeg': isJpeg,
+  'image/gif': isGif,
+  'image/webp': isWebp,
+  'image/heic': isHeif,
+  'image/heif': isHeif,
 };
 
 const LABELS: Record<string, string> = {

@@ -1,10 +1,10 @@
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { startFakeModelServer, type FakeModelServer } from '../ai/testing.js';
-import { testRecording } from '../scribe/speech.js';
-import { updateScheduleProfile } from '../schedule/store.js';
+import { testRecording } from '../shared/speech.js';
+import { updateScheduleProfile } from '../schedule/settings.js';
 import { buildServer } from '../server.js';
-import { storeSettings } from '../settings/assistant.js';
+import { storeSettings } from '../preferences/assistant.js';
 import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 
 let app: FastifyInstance;

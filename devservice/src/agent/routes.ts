@@ -1,7 +1,7 @@
 import fastifyMultipart from '@fastify/multipart';
 import type { FastifyPluginAsync } from 'fastify';
-import { transcribe } from '../scribe/speech.js';
-import { createLink } from '../assessments/store.js';
+import { transcribe } from '../shared/speech.js';
+import { createLink } from '../assessments/links.js';
 import { requireAccount, requireClinician } from '../auth/sessions.js';
 import {
   ApiError,
@@ -18,7 +18,8 @@ import {
 } from '../http.js';
 import { idempotent } from '../idempotency.js';
 import { getPatient } from '../patients/store.js';
-import { createAppointments, scheduleProfile } from '../schedule/store.js';
+import { createAppointments } from '../schedule/store.js';
+import { scheduleProfile } from '../schedule/settings.js';
 import { agentReply } from './agent.js';
 import { chatImages } from './images.js';
 import { textPdf } from './pdf.js';

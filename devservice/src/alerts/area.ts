@@ -4,4 +4,4 @@ import { alertRoutes } from './routes.js';
 import { alertsSeeder } from './seed.js';
 
 /** The header bell's alerts. */
-export const area: Area = { name: 'alerts', routes: alertRoutes, migrations, seeders: [alertsSeeder] };
+export const area: Area = { name: 'alerts', uses: ['auth'], routes: alertRoutes, migrations, seeders: [alertsSeeder] };

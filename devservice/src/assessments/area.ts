@@ -6,6 +6,7 @@ import { assessmentHistorySeeder } from './seed.js';
 /** Measures: the instrument library, administrations, client links, check-ins and their alerts. */
 export const area: Area = {
   name: 'assessments',
+  uses: ['auth', 'patients', 'preferences'],
   routes: assessmentRoutes,
   migrations,
   seeders: [assessmentHistorySeeder],

@@ -2,7 +2,7 @@ import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Fields } from '../http.js';
 import { buildServer } from '../server.js';
-import { storeSettings } from '../settings/assistant.js';
+import { storeSettings } from '../preferences/assistant.js';
 import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 import { sweepClinician, sweepOverdueAssessments } from './overdue.js';
 import { instrumentById } from './scoring.js';

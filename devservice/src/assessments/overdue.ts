@@ -2,9 +2,10 @@ import type { FastifyInstance } from 'fastify';
 import type { Db } from '../db.js';
 import { publicOrigin } from '../http.js';
 import { parseFields, type PatientRecord } from '../patients/store.js';
-import { assistantSettings } from '../settings/assistant.js';
+import { assistantSettings } from '../preferences/assistant.js';
+import { addDays, clinicianZone, dayBounds, todayIn } from '../shared/clinicianDay.js';
 import { channelOf, deliver } from './delivery.js';
-import { createLink, revokeLink } from './store.js';
+import { createLink, revokeLink } from './links.js';
 
 export const OVERDUE_DAYS = 30;
 /** Often enough that a client crosses the line within the hour, rarely enough to cost nothing. */
@@ -48,7 +49,10 @@ interface OverdueRow {
  * has no period to be overdue in, and one only ever screened has no routine measure to repeat.
  */
 function overdueClients(app: FastifyInstance, therapistId: number, at: Date): OverdueRow[] {
-  const cutoff = new Date(at.getTime() - OVERDUE_DAYS * 86_400_000).toISOString();
+  // Counted in the clinician's calendar days, as the outcomes figures count them: a measure given
+  // any time on the day 30 days back is not overdue yet.
+  const zone = clinicianZone(app.db, therapistId);
+  const cutoff = dayBounds(addDays(todayIn(zone, at), -OVERDUE_DAYS), zone).start;
   const held = NEVER_UNATTENDED.map(() => '?').join(', ');
   // Overdue counts from the newest answer of any measure; what is sent is the newest routine one.
   return app.db

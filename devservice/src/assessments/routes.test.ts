@@ -1,26 +1,23 @@
-import type { FastifyInstance } from 'fastify';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
-import { bearerFor, testConfig } from '../testing.js';
+import { bearerFor, testConfig, testServer } from '../testing.js';
 
-let app: FastifyInstance;
 let lena: Record<string, string>;
 let amir: Record<string, string>;
 
 type Method = 'GET' | 'POST' | 'PATCH' | 'DELETE';
-const call = (headers: Record<string, string>, method: Method, url: string, payload?: object) =>
-  app.inject({ method, url: `/api${url}`, headers, ...(payload ? { payload } : {}) });
 const anonymous = (method: Method, url: string, payload?: object) =>
-  app.inject({ method, url: `/api${url}`, ...(payload ? { payload } : {}) });
+  server.app.inject({ method, url: `/api${url}`, ...(payload ? { payload } : {}) });
 
 const phq = (...values: number[]) => values.map((value, i) => ({ questionId: `phq9_${i + 1}`, value }));
 
+const server = testServer({ demo: true, publicOrigin: 'https://app.nuvo.example' });
+const { call } = server;
+
 beforeEach(async () => {
-  app = buildServer(testConfig({ demo: true, publicOrigin: 'https://app.nuvo.example' }));
-  lena = await bearerFor(app, 'licensed@demo.nuvo.test');
-  amir = await bearerFor(app, 'associate@demo.nuvo.test');
+  lena = await bearerFor(server.app, 'licensed@demo.nuvo.test');
+  amir = await bearerFor(server.app, 'associate@demo.nuvo.test');
 });
-afterEach(() => app.close());
 
 describe('library and administrations', () => {
   it('serves every instrument with items and options', async () => {
@@ -156,7 +153,7 @@ describe('links answered without signing in', () => {
 
   it('are refused after expiry', async () => {
     const { token } = await link();
-    app.db.prepare("UPDATE assessment_links SET expires_at = '2020-01-01T00:00:00.000Z'").run();
+    server.app.db.prepare("UPDATE assessment_links SET expires_at = '2020-01-01T00:00:00.000Z'").run();
     expect((await anonymous('GET', `/public/assess/${token}`)).json().error).toMatch(/expired/);
     const links = (await call(lena, 'GET', '/assessments/links?patient_id=1')).json() as { status: string }[];
     expect(links[0]?.status).toBe('expired');
@@ -167,8 +164,8 @@ describe('links answered without signing in', () => {
     const { url } = (await call(lena, 'POST', '/assessments/checkin', { patient_id: 1 })).json() as { url: string };
     const checkinToken = url.split('/checkin/')[1] ?? '';
     const stored = JSON.stringify([
-      app.db.prepare('SELECT * FROM assessment_links').all(),
-      app.db.prepare('SELECT * FROM assessment_checkins').all(),
+      server.app.db.prepare('SELECT * FROM assessment_links').all(),
+      server.app.db.prepare('SELECT * FROM assessment_checkins').all(),
     ]);
     const listed = JSON.stringify([
       (await call(lena, 'GET', '/assessments/links?patient_id=1')).json(),

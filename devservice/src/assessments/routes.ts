@@ -1,29 +1,13 @@
 import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import { badRequest, bodyOf, type Fields, idParam, publicOrigin, queryOf } from '../http.js';
-import { activeChart } from '../portal/charts.js';
 import { type Delivery, deliver } from './delivery.js';
-import { portalCheckinView, portalCheckins, submitPortalCheckin } from './portal.js';
 import { scheduleOverdueSweep } from './overdue.js';
 import { INSTRUMENTS } from './scoring.js';
-import {
-  administer,
-  createCheckin,
-  createLink,
-  deleteAlert,
-  dismissCheckin,
-  importAssessments,
-  listAlerts,
-  listAssessments,
-  listCheckins,
-  listLinks,
-  markAlertRead,
-  publicCheckinView,
-  publicLinkView,
-  revokeLink,
-  submitCheckin,
-  submitPublicLink,
-} from './store.js';
+import { administer, importAssessments, listAssessments } from './store.js';
+import { createCheckin, dismissCheckin, listCheckins, publicCheckinView, submitCheckin } from './checkins.js';
+import { createLink, listLinks, publicLinkView, revokeLink, submitPublicLink } from './links.js';
+import { deleteAlert, listAlerts, markAlertRead } from './alerts.js';
 
 function patientIdQuery(request: FastifyRequest): number {
   const id = Number(queryOf(request).patient_id);
@@ -142,14 +126,7 @@ export const assessmentRoutes: FastifyPluginAsync = async (app) => {
   app.post('/public/assess/:token', async (request) =>
     submitPublicLink(app.db, token(request), (bodyOf(request) as Fields).responses),
   );
-  // The signed-in client's own check-ins, for the chart the portal is acting for.
-  app.get('/client-portal/assessments', async (request) => portalCheckins(app.db, activeChart(app.db, request)));
-  app.get('/client-portal/assessments/:token', async (request) =>
-    portalCheckinView(app.db, activeChart(app.db, request), token(request)),
-  );
-  app.post('/client-portal/assessments/:token', async (request) =>
-    submitPortalCheckin(app.db, activeChart(app.db, request), token(request), (bodyOf(request) as Fields).responses),
-  );
+  // The signed-in client's own check-ins are the portal area's ("/client-portal/assessments").
   app.get('/public/checkin/:token', async (request) => publicCheckinView(app.db, token(request)));
   app.post('/public/checkin/:token', async (request) => submitCheckin(app.db, token(request), bodyOf(request)));
 };

@@ -2,7 +2,10 @@ import { DEMO_DOMAIN } from '../auth/seed.js';
 import type { Db } from '../db.js';
 import type { Seeder } from '../seed.js';
 import { answersForTotal, instrumentById } from './scoring.js';
-import { administer, createCheckin, raiseAlert } from './store.js';
+import { administer } from './store.js';
+import { createCheckin } from './checkins.js';
+import { raiseAlert } from './alerts.js';
+import { addDays, DEFAULT_ZONE, todayIn } from '../shared/clinicianDay.js';
 
 /** One client's course: PHQ-9, GAD-7 and PCL-5 from first to last score (null: not given). */
 interface Course {
@@ -35,10 +38,14 @@ const COURSES: readonly Course[] = [
   { phq: [16, 13], gad: [13, 11], pcl: null, lastDaysAgo: 7, points: 10, relapse: true },
 ];
 
-/** A calendar date some days back, as the service stores administration times (noon UTC). */
+/** A day some days back on the demo practice's calendar. */
+function dayAgo(daysAgo: number): string {
+  return addDays(todayIn(DEFAULT_ZONE), -daysAgo);
+}
+
+/** A morning some days back, as the service stores administration times (an instant). */
 function at(daysAgo: number): string {
-  const date = new Date(Date.now() - daysAgo * 86_400_000);
-  return `${date.toISOString().slice(0, 10)}T15:00:00.000Z`;
+  return `${dayAgo(daysAgo)}T15:00:00.000Z`;
 }
 
 function scoreAt(
@@ -86,8 +93,8 @@ export function seedHistories(db: Db, therapistId: number): void {
     const course = COURSES[index] as Course;
     for (let step = 0; step < course.points; step += 1) {
       const daysAgo = course.lastDaysAgo + (course.points - 1 - step) * 14;
-      const planned = at(daysAgo).slice(0, 10);
-      const near = sessionNear.get(patientId, at(daysAgo + 3).slice(0, 10), at(daysAgo - 3).slice(0, 10), planned) as
+      const planned = dayAgo(daysAgo);
+      const near = sessionNear.get(patientId, dayAgo(daysAgo + 3), dayAgo(daysAgo - 3), planned) as
         { id: number; session_date: string } | undefined;
       const when = near ? `${near.session_date}T15:00:00.000Z` : `${planned}T15:00:00.000Z`;
       const sessionId = near?.id ?? null;

@@ -7,6 +7,7 @@ import { accountsSeeder } from './seed.js';
 /** Sign-in for clinicians, administrators and portal clients; the demo accounts. */
 export const area: Area = {
   name: 'auth',
+  uses: [],
   routes: async (app) => {
     await app.register(authRoutes);
     await app.register(adminAuthRoutes);

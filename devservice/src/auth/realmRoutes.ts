@@ -1,7 +1,7 @@
 import type { FastifyPluginAsync } from 'fastify';
 import { email, password } from './input.js';
-import { DUMMY_HASH, verifyPassword } from '../auth/passwords.js';
-import { type SimpleAccountRow, simpleRecord } from '../auth/records.js';
+import { DUMMY_HASH, verifyPassword } from './passwords.js';
+import { type SimpleAccountRow, simpleRecord } from './records.js';
 import {
   deliverSession,
   endSession,
@@ -10,7 +10,7 @@ import {
   requireAccount,
   rotateSession,
   SESSION_ENDED,
-} from '../auth/sessions.js';
+} from './sessions.js';
 import { bodyOf, unauthorized } from '../http.js';
 import { LOGIN_REFUSED } from './routes.js';
 

@@ -1,5 +1,4 @@
 import type { Db } from '../db.js';
-import { scheduleProfile } from '../schedule/store.js';
 
 export interface TherapistRow {
   id: number;
@@ -65,13 +64,31 @@ function recordSwitches(db: Db, therapistId: number): Record<string, boolean> {
 }
 
 /**
+ * The video link kept in the schedule's profile. Read from its table here, as the switches above
+ * are, so the account record (which every area reads) depends on no area above it.
+ */
+function telehealthUrl(db: Db, therapistId: number): string | null {
+  const value = db
+    .prepare("SELECT value FROM schedule_settings WHERE therapist_id = ? AND key = 'profile'")
+    .pluck()
+    .get(therapistId) as string | undefined;
+  if (value === undefined) return null;
+  try {
+    const url = (JSON.parse(value) as { telehealth_url?: unknown }).telehealth_url;
+    return typeof url === 'string' ? url : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
  * The clinician record as "/auth/me" answers it: never a hash or a secret. With the database it
  * also carries the switches the client reads from the record and the account's video link, so every answer that hands the
  * client a record (sign-in, profile changes) agrees with "/auth/me".
  */
 export function therapistRecord(row: TherapistRow, db?: Db): Record<string, unknown> {
   return {
-    ...(db ? { ...recordSwitches(db, row.id), telehealth_url: scheduleProfile(db, row.id).telehealth_url } : {}),
+    ...(db ? { ...recordSwitches(db, row.id), telehealth_url: telehealthUrl(db, row.id) } : {}),
     id: row.id,
     email: row.email,
     full_name: `${row.first_name} ${row.last_name}`.trim(),

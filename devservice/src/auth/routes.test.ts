@@ -6,7 +6,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_DEMO_ACCOUNTS, type Config } from '../config.js';
 import { buildServer } from '../server.js';
 import { bearerFor, cookieFor, testConfig } from '../testing.js';
-import { REFRESH_REUSE_GRACE_MS } from '../auth/sessions.js';
+import { REFRESH_REUSE_GRACE_MS } from './sessions.js';
 import { DEFAULT_SIGNIN_LIMITS } from '../rateLimit.js';
 
 let app: FastifyInstance;

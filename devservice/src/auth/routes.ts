@@ -1,15 +1,9 @@
 import type { FastifyInstance, FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
 import { ApiError, badRequest, bodyOf, conflict, text, unauthorized, publicOrigin } from '../http.js';
 import { email, password } from './input.js';
-import {
-  countFailedAttempt,
-  createOneTimeToken,
-  peekOneTimeToken,
-  spendAllOf,
-  spendOneTimeToken,
-} from '../auth/oneTime.js';
-import { DUMMY_HASH, hashPassword, verifyPassword } from '../auth/passwords.js';
-import { findTherapist, findTherapistByEmail, type TherapistRow, therapistRecord } from '../auth/records.js';
+import { countFailedAttempt, createOneTimeToken, peekOneTimeToken, spendAllOf, spendOneTimeToken } from './oneTime.js';
+import { DUMMY_HASH, hashPassword, verifyPassword } from './passwords.js';
+import { findTherapist, findTherapistByEmail, type TherapistRow, therapistRecord } from './records.js';
 import {
   deliverSession,
   endSession,
@@ -18,8 +12,8 @@ import {
   revokeAccountSessions,
   rotateSession,
   SESSION_ENDED,
-} from '../auth/sessions.js';
-import { checkSecondFactor } from '../auth/twoStep.js';
+} from './sessions.js';
+import { checkSecondFactor } from './twoStep.js';
 
 export const CREDENTIAL_TYPES = ['trainee', 'associate', 'licensed'] as const;
 export const DISCIPLINES = ['mft', 'msw', 'counseling', 'psychology', 'other'] as const;

@@ -2,4 +2,4 @@ import type { Area } from '../area.js';
 import { routes } from './routes.js';
 
 /** Bringing a client in from another record system: extraction, aggregation and the review chat. */
-export const area: Area = { name: 'chartimport', routes };
+export const area: Area = { name: 'chartimport', uses: ['assessments', 'auth'], routes };

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { findScores, readFields } from './facts.js';
+import { findScores } from './scores.js';
+import { readFields } from './facts.js';
 
 describe('reading a record without a model', () => {
   it.each([

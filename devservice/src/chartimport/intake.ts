@@ -1,19 +1,15 @@
 import { ApiError, badRequest } from '../http.js';
-import { docxText, isPdf, isZip, pdfText } from '../hours/importDocument.js';
-import { ageRangeOf, firstDate } from './facts.js';
-import type { PhotoReader } from './ocr.js';
+import { docxText, pdfText } from '../shared/documents.js';
+import { ageRangeOf } from './facts.js';
+import { firstDate } from './scores.js';
+import type { PhotoReader } from '../shared/ocr.js';
+import { isHeif, isPdf, isPicture, isZip } from '../shared/fileTypes.js';
 
 export interface IntakeUpload {
   name: string;
   type: string;
   bytes: Buffer;
 }
-
-const isPicture = (bytes: Buffer) =>
-  (bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff) ||
-  bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])) ||
-  (bytes.toString('latin1', 0, 4) === 'RIFF' && bytes.toString('latin1', 8, 12) === 'WEBP');
-const isHeif = (bytes: Buffer) => bytes.toString('latin1', 4, 8) === 'ftyp';
 
 /**
  * The text of one intake document, judged by its bytes rather than its name: PDF and Word are

@@ -1,13 +1,7 @@
 import { STAND_IN_NOTE } from '../ai/provider.js';
-import {
-  type DraftFields,
-  type DraftSections,
-  FIELD_KEYS,
-  type FoundScore,
-  findScores,
-  readFields,
-  sectionsOf,
-} from './facts.js';
+import { type DraftFields, type DraftSections, FIELD_KEYS, type FoundScore } from './shapes.js';
+import { findScores } from './scores.js';
+import { readFields, sectionsOf } from './facts.js';
 
 export interface ReviewInput {
   question: string;

@@ -4,9 +4,9 @@ import type { AddressInfo } from 'node:net';
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
-import { testRecording } from '../scribe/speech.js';
+import { testRecording } from '../shared/speech.js';
 import { bearerFor, pngClaiming, testConfig } from '../testing.js';
-import { PHOTO_NO_TEXT, PHOTO_TOO_LARGE, PHOTO_UNREADABLE } from './ocr.js';
+import { PHOTO_NO_TEXT, PHOTO_TOO_LARGE, PHOTO_UNREADABLE } from '../shared/ocr.js';
 
 let app: FastifyInstance;
 let lena: Record<string, string>;

@@ -3,21 +3,13 @@ import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { AI_SENTENCES, type ChatMessage } from '../ai/provider.js';
 import { requireAccount } from '../auth/sessions.js';
 import { ApiError, badRequest, bodyOf, type Fields, objectField, text } from '../http.js';
-import {
-  aggregate,
-  type Analysis,
-  analyzeDocument,
-  type ChartDraft,
-  draftFromText,
-  factsText,
-  fieldsOf,
-  scoresOf,
-  sectionsFrom,
-  sectionsOf,
-} from './facts.js';
-import { diarize, transcribeTurns } from '../scribe/speech.js';
+import { aggregate, analyzeDocument, draftFromText, factsText, sectionsOf } from './facts.js';
+import { type Analysis, type ChartDraft } from './shapes.js';
+import { fieldsOf, scoresOf, sectionsFrom } from './scores.js';
+import { diarize, transcribeTurns } from '../shared/speech.js';
 import { intakeDocumentText, readIntakeExtras } from './intake.js';
 import { reviewReply, type ReviewAnswer } from './review.js';
+import { isPicture } from '../shared/fileTypes.js';
 
 /** Longest text of one pasted record or document; a whole intake packet is far shorter. */
 const MAX_TEXT = 200_000;
@@ -316,12 +308,4 @@ function checkedReview(answer: string): ReviewAnswer {
   if (raw.draftSections) updates.draftSections = sectionsFrom(raw.draftSections);
   if (Array.isArray(raw.assessments)) updates.assessments = scoresOf(raw.assessments);
   return { answer: typeof value.answer === 'string' ? value.answer.slice(0, 4000) : '', updates };
-}
-
-/** JPEG, PNG and WebP by their first bytes: what a reader of photos takes, whatever the name says. */
-function isPicture(bytes: Buffer): boolean {
-  const jpeg = bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff;
-  const png = bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
-  const webp = bytes.toString('latin1', 0, 4) === 'RIFF' && bytes.toString('latin1', 8, 12) === 'WEBP';
-  return jpeg || png || webp;
 }

@@ -4,4 +4,10 @@ import { dashboardRoutes } from './routes.js';
 import { seeders } from './seed.js';
 
 /** The homes' summaries and the onboarding wizards. */
-export const area: Area = { name: 'dashboard', routes: dashboardRoutes, migrations, seeders };
+export const area: Area = {
+  name: 'dashboard',
+  uses: ['auth', 'hours', 'outcomes', 'patients', 'risk', 'schedule'],
+  routes: dashboardRoutes,
+  migrations,
+  seeders,
+};

@@ -3,7 +3,7 @@ import { DateTime } from 'luxon';
 import type { Db } from '../db.js';
 import { badRequest, dateField, type Fields, integerField, notFound, text } from '../http.js';
 import { getPatient } from '../patients/store.js';
-import { FOCUS_PAGES, wizardRow } from './store.js';
+import { FOCUS_PAGES, wizardRow } from './homes.js';
 
 /**
  * The two setup wizards. Their answers live here; the only clinician-record columns touched are

@@ -13,7 +13,8 @@ import {
   stepNumber,
   traineeState,
 } from './onboarding.js';
-import { associateSummary, birthdays, clinicianOf, licensedSummary, readiness, stats, traineeBrief } from './store.js';
+import { associateSummary, traineeBrief } from './homes.js';
+import { birthdays, clinicianOf, licensedSummary, readiness, stats } from './store.js';
 
 const stepOf = (request: FastifyRequest) => stepNumber((request.params as { n?: string }).n);
 

@@ -2,8 +2,10 @@ import { DateTime } from 'luxon';
 import { describe, expect, it } from 'vitest';
 import { emptyDb, makeClinician, makePatient, makeSession } from '../testing.js';
 import { responses } from '../assessments/seed.js';
-import { administer, createLink } from '../assessments/store.js';
-import { associateSummary, birthdays, licensedSummary, nextBirthday, readinessOf, stats } from './store.js';
+import { administer } from '../assessments/store.js';
+import { createLink } from '../assessments/links.js';
+import { associateSummary } from './homes.js';
+import { birthdays, licensedSummary, nextBirthday, readinessOf, stats } from './store.js';
 
 function appointment(
   db: ReturnType<typeof emptyDb>,

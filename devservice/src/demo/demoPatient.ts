@@ -1,12 +1,15 @@
 import { randomUUID } from 'node:crypto';
 import { DateTime } from 'luxon';
 import { responses } from '../assessments/seed.js';
-import { administer, raiseAlert } from '../assessments/store.js';
+import { administer } from '../assessments/store.js';
+import { raiseAlert } from '../assessments/alerts.js';
 import type { Db } from '../db.js';
 import { ApiError, type Fields } from '../http.js';
-import { addHistory, between, drawIndividual, generator, type Random } from '../patients/seed.js';
+import { addHistory } from '../caseload/seed.js';
+import { between, drawIndividual, generator, type Random } from '../patients/seed.js';
 import { createPatient, getPatient, type PatientRecord } from '../patients/store.js';
-import { createAppointments, scheduleProfile } from '../schedule/store.js';
+import { createAppointments } from '../schedule/store.js';
+import { scheduleProfile } from '../schedule/settings.js';
 
 const INSTRUMENTS: Record<string, [string, string, number]> = {
   phq9: ['phq-9', 'PHQ-9', 27],

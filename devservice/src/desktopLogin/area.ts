@@ -3,4 +3,4 @@ import { migrations } from './migrations.js';
 import { desktopLoginRoutes } from './routes.js';
 
 /** The desktop program's sign-in through the browser. */
-export const area: Area = { name: 'desktopLogin', routes: desktopLoginRoutes, migrations };
+export const area: Area = { name: 'desktopLogin', uses: ['auth'], routes: desktopLoginRoutes, migrations };

@@ -4,4 +4,10 @@ import { frontDeskRoutes } from './routes.js';
 import { seeders } from './seed.js';
 
 /** The front desk's inquiries: booking requests waiting for someone to answer them. */
-export const area: Area = { name: 'frontdesk', routes: frontDeskRoutes, migrations, seeders };
+export const area: Area = {
+  name: 'frontdesk',
+  uses: ['auth', 'practice'],
+  routes: frontDeskRoutes,
+  migrations,
+  seeders,
+};

@@ -2,4 +2,4 @@ import type { Area } from '../area.js';
 import { healthRoutes } from './routes.js';
 
 /** Whether the service is up. */
-export const area: Area = { name: 'health', routes: healthRoutes };
+export const area: Area = { name: 'health', uses: [], routes: healthRoutes };

@@ -4,4 +4,4 @@ import { hoursRoutes } from './routes.js';
 import { hoursSeeder } from './seed.js';
 
 /** Hours toward licensure: categories per program, entries, totals, imports and share links. */
-export const area: Area = { name: 'hours', routes: hoursRoutes, migrations, seeders: [hoursSeeder] };
+export const area: Area = { name: 'hours', uses: ['auth'], routes: hoursRoutes, migrations, seeders: [hoursSeeder] };

@@ -1,4 +1,4 @@
-import dayjs from 'dayjs';
+import { addDays, daysBetween, monthEnd } from '../shared/clinicianDay.js';
 import type { Db } from '../db.js';
 import { badRequest, type Fields, isCalendarDate, notFound, text } from '../http.js';
 import { addEntry, listCategories } from './store.js';
@@ -149,7 +149,7 @@ export function submissionsOf(db: Db, therapistId: number, today: string) {
     last_submitted_at: string | null;
   }[];
   return rows.map((row) => {
-    const days = dayjs(row.next_due).diff(dayjs(today), 'day');
+    const days = daysBetween(today, row.next_due);
     return {
       ...row,
       cadence_label: row.cadence_type === 'monthly_end' ? 'Monthly (end of month)' : `Every ${row.interval_days} days`,
@@ -160,9 +160,7 @@ export function submissionsOf(db: Db, therapistId: number, today: string) {
 }
 
 export function nextDue(cadence: string, intervalDays: number, from: string): string {
-  return cadence === 'monthly_end'
-    ? dayjs(from).add(1, 'day').endOf('month').format('YYYY-MM-DD')
-    : dayjs(from).add(intervalDays, 'day').format('YYYY-MM-DD');
+  return cadence === 'monthly_end' ? monthEnd(addDays(from, 1)) : addDays(from, intervalDays);
 }
 
 export function addSubmission(db: Db, therapistId: number, fields: Fields, today: string): number {
@@ -184,11 +182,7 @@ export function addSubmission(db: Db, therapistId: number, fields: Fields, today
       cadence,
       interval,
       Number.isInteger(lead) && lead >= 0 ? lead : 3,
-      nextDue(
-        cadence,
-        interval,
-        cadence === 'monthly_end' ? dayjs(today).subtract(1, 'day').format('YYYY-MM-DD') : today,
-      ),
+      nextDue(cadence, interval, cadence === 'monthly_end' ? addDays(today, -1) : today),
     );
   return Number(result.lastInsertRowid);
 }

@@ -3,8 +3,8 @@ import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
 import { bearerOf, makeClinician, pngClaiming, testConfig } from '../testing.js';
-import { columnText, PHOTO_NO_TEXT, PHOTO_TOO_LARGE, PHOTO_UNREADABLE } from '../chartimport/ocr.js';
-import { docxLines, MAX_DOCX_XML_BYTES } from './importDocument.js';
+import { columnText, PHOTO_NO_TEXT, PHOTO_TOO_LARGE, PHOTO_UNREADABLE } from '../shared/ocr.js';
+import { docxLines, MAX_DOCX_XML_BYTES } from '../shared/documents.js';
 
 let app: FastifyInstance;
 let headers: Record<string, string>;

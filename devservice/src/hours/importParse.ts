@@ -1,4 +1,6 @@
-import type { Category, Site } from './store.js';
+import { DateTime } from 'luxon';
+import type { Category } from './store.js';
+import type { Site } from './sites.js';
 
 export interface ParsedRow {
   entry_date: string;
@@ -46,9 +48,8 @@ export function readDay(value: string): string | null {
   const us = /^(\d{1,2})\/(\d{1,2})\/(\d{4})$/.exec(value.trim());
   const [y, m, d] = iso ? [iso[1], iso[2], iso[3]] : us ? [us[3], us[1], us[2]] : [];
   if (!y || !m || !d) return null;
-  const date = new Date(Date.UTC(Number(y), Number(m) - 1, Number(d)));
-  if (date.getUTCMonth() !== Number(m) - 1 || date.getUTCDate() !== Number(d)) return null;
-  return date.toISOString().slice(0, 10);
+  const date = DateTime.fromObject({ year: Number(y), month: Number(m), day: Number(d) }, { zone: 'utc' });
+  return date.isValid ? date.toISODate() : null;
 }
 
 function splitLine(line: string, delimiter: string): string[] {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { paceInsights } from './pace.js';
-import { siteTotals, type Category, type Site } from './store.js';
+import { siteTotals, type Site } from './sites.js';
+import { type Category } from './store.js';
 
 const goal = (id: number, goal_hours: number | null, goal_type: Category['goal_type'], rollup = false): Category => ({
   id,

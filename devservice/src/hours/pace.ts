@@ -1,3 +1,4 @@
+import { addDays, daysBetween } from '../shared/clinicianDay.js';
 import type { Category, Entry } from './store.js';
 
 /** How far back the recent pace looks, and how much history a pace needs before it means anything. */
@@ -19,10 +20,9 @@ export interface Insight {
   per_day: number | null;
 }
 
-const DAY_MS = 86_400_000;
-/** Calendar days are counted as UTC dates so a daylight-saving change never shifts a day. */
-const dayNumber = (day: string) => Math.round(Date.parse(`${day}T00:00:00Z`) / DAY_MS);
-const dayOf = (n: number) => new Date(n * DAY_MS).toISOString().slice(0, 10);
+/** Calendar days are counted on the calendar so a daylight-saving change never shifts a day. */
+const dayNumber = (day: string) => daysBetween('1970-01-01', day);
+const dayOf = (n: number) => addDays('1970-01-01', n);
 const round2 = (value: number) => Math.round(value * 100) / 100;
 
 /**

@@ -4,6 +4,7 @@ import { requireAccount } from '../auth/sessions.js';
 import type { Db } from '../db.js';
 import { ApiError, badRequest, bodyOf, dateField, idParam, isCalendarDate, queryOf, text } from '../http.js';
 import { idempotent } from '../idempotency.js';
+import { clinicianToday } from '../shared/clinicianDay.js';
 import {
   addCall,
   addSubmission,
@@ -14,46 +15,32 @@ import {
   submissionsOf,
   updateCall,
 } from './calls.js';
-import { importText, type UploadedFile } from './importDocument.js';
+import { importText, type UploadedFile } from '../shared/documents.js';
 import { parseImport } from './importParse.js';
 import { paceInsights } from './pace.js';
-import { transcribe } from '../scribe/speech.js';
+import { transcribe } from '../shared/speech.js';
 import { parseVoiceEntry } from './voiceParse.js';
+import { activeShareLinks, createShareLink, revokeShareLink, shareOwner } from './share.js';
 import {
-  activeShareLinks,
   addEntry,
-  addSite,
-  archiveSite,
-  clearSummaryImports,
-  entryHistory,
-  listSites,
-  updateSite,
   applySummary,
   BUCKETS,
-  createShareLink,
-  deletedEntries,
-  deleteEntry,
-  entriesCsv,
   listCategories,
   listEntries,
   monthDays,
   readEntry,
-  revokeShareLink,
   SHARE_DAYS,
-  shareOwner,
-  siteBreakdown,
-  summaryHtml,
   totalsOf,
-  updateEntry,
 } from './store.js';
+import { addSite, archiveSite, listSites, updateSite, siteBreakdown } from './sites.js';
+import { clearSummaryImports, entryHistory, deletedEntries, deleteEntry, updateEntry } from './history.js';
+import { entriesCsv, summaryHtml } from './reports.js';
 
-/** The day the clinician calls today: their own calendar day when they send it, else the service's. */
-function todayOf(query: Record<string, string>): string {
+/** The day the clinician calls today: the day their device sends, else their own calendar day. */
+function todayOf(db: Db, query: Record<string, string>, therapistId: number): string {
   const sent = query.today ?? '';
   if (isCalendarDate(sent)) return sent;
-  const now = new Date();
-  const pad = (n: number) => String(n).padStart(2, '0');
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+  return clinicianToday(db, therapistId);
 }
 
 const MAX_BULK = 500;
@@ -74,7 +61,7 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
 
   app.get('/hours/profile', async (request) => {
     const therapistId = requireAccount(request, 'clinician');
-    const today = todayOf(queryOf(request));
+    const today = todayOf(db, queryOf(request), therapistId);
     const categories = listCategories(db, therapistId);
     const entries = listEntries(db, therapistId, 1_000_000);
     const sites = listSites(db, therapistId);
@@ -213,7 +200,7 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
   app.post('/hours/submissions', async (request, reply) => {
     const therapistId = requireAccount(request, 'clinician');
     reply.code(201);
-    return { id: addSubmission(db, therapistId, bodyOf(request), todayOf(queryOf(request))) };
+    return { id: addSubmission(db, therapistId, bodyOf(request), todayOf(db, queryOf(request), therapistId)) };
   });
 
   app.delete('/hours/submissions/:id', async (request) => {
@@ -224,7 +211,7 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
 
   app.post('/hours/submissions/:id/mark-submitted', async (request) => {
     const therapistId = requireAccount(request, 'clinician');
-    markSubmitted(db, therapistId, idParam(request), todayOf(queryOf(request)));
+    markSubmitted(db, therapistId, idParam(request), todayOf(db, queryOf(request), therapistId));
     return { ok: true };
   });
 
@@ -285,7 +272,7 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
     const pasted = text(bodyOf(request), 'text', { max: 500_000, trim: false });
     if (pasted.trim() === '') throw badRequest('Paste the table from your tracker first.');
     const categories = listCategories(db, therapistId);
-    const today = todayOf(queryOf(request));
+    const today = todayOf(db, queryOf(request), therapistId);
     const allTime = totalsOf(categories, listEntries(db, therapistId, 1_000_000), today).all_time.perCategory;
     return parseImport(
       pasted,
@@ -315,7 +302,7 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
     if (!file) throw badRequest('Choose a file first.');
     const text = await importText(file, app.photos.forAccount(therapistId));
     const categories = listCategories(db, therapistId);
-    const today = todayOf(queryOf(request));
+    const today = todayOf(db, queryOf(request), therapistId);
     const allTime = totalsOf(categories, listEntries(db, therapistId, 1_000_000), today).all_time.perCategory;
     return {
       ...parseImport(
@@ -364,7 +351,7 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
       entry: parseVoiceEntry(
         words,
         listCategories(db, therapistId),
-        todayOf(queryOf(request)),
+        todayOf(db, queryOf(request), therapistId),
         listSites(db, therapistId),
       ),
     };
@@ -417,7 +404,7 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
       last_name: string;
     };
     const entries = listEntries(db, therapistId, 1_000_000);
-    const today = todayOf(queryOf(request));
+    const today = todayOf(db, queryOf(request), therapistId);
     const html = summaryHtml(
       `${owner.first_name} ${owner.last_name}`,
       listCategories(db, therapistId),
@@ -436,7 +423,7 @@ export const hoursRoutes: FastifyPluginAsync = async (app) => {
   app.get('/hours-share/:token', async (request, reply) => {
     const token = (request.params as { token: string }).token;
     const owner = shareOwner(db, token);
-    const today = todayOf({});
+    const today = todayOf(db, {}, owner.therapist_id);
     const categories = listCategories(db, owner.therapist_id);
     const entries = listEntries(db, owner.therapist_id, 1_000_000);
     const totals = totalsOf(categories, entries, today);

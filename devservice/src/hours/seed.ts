@@ -2,7 +2,9 @@ import { DEMO_DOMAIN } from '../auth/seed.js';
 import type { Db } from '../db.js';
 import type { Seeder } from '../seed.js';
 import { addCall, addSubmission } from './calls.js';
-import { addEntry, addSite, listCategories, type Bucket } from './store.js';
+import { addEntry, listCategories, type Bucket } from './store.js';
+import { addSite } from './sites.js';
+import { DEFAULT_ZONE, dayOf } from '../shared/clinicianDay.js';
 
 /** What a week of fieldwork holds, by bucket: typical titles and hour amounts. */
 const ACTIVITIES: { bucket: Bucket; titles: string[]; hours: number[]; weight: number; provider?: string[] }[] = [
@@ -50,8 +52,8 @@ function generator(seed: number) {
   };
 }
 
-const localDay = (date: Date) =>
-  `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
+// The demo clinicians keep the demo practice's calendar.
+const localDay = (date: Date) => dayOf(date, DEFAULT_ZONE);
 
 /** Where the hours were earned: a placement, with how many days ago it began. */
 interface SeedSite {

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { parseImport } from './importParse.js';
-import { csvCell, periodStarts, totalsOf, type Category } from './store.js';
+import { csvCell } from './reports.js';
+import { periodStarts } from './periods.js';
+import { totalsOf, type Category } from './store.js';
 
 const category = (id: number, bucket: Category['bucket'], rollup = false): Category => ({
   id,

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { Category, Site } from './store.js';
+import type { Category } from './store.js';
+import type { Site } from './sites.js';
 import { parseVoiceEntry } from './voiceParse.js';
 
 const category = (id: number, name: string, bucket: Category['bucket'], sort_order = id): Category => ({

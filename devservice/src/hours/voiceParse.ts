@@ -1,6 +1,7 @@
-import dayjs from 'dayjs';
+import { DateTime } from 'luxon';
 import { isCalendarDate } from '../http.js';
-import type { Bucket, Category, Site } from './store.js';
+import type { Bucket, Category } from './store.js';
+import type { Site } from './sites.js';
 
 const NUMBER_WORDS: Record<string, number> = {
   a: 1,
@@ -57,18 +58,18 @@ export function parseVoiceEntry(text: string, categories: Category[], today: str
   if (minuteMatch?.[1]) hours = Math.round(((hours ?? 0) + value(minuteMatch[1]) / 60) * 100) / 100;
   if (hours !== null && !(hours > 0 && hours <= 24)) hours = null;
 
-  let date = dayjs(today);
-  if (/\byesterday\b/.test(said)) date = date.subtract(1, 'day');
+  let date = DateTime.fromISO(today, { zone: 'utc' });
+  if (/\byesterday\b/.test(said)) date = date.minus({ days: 1 });
   else {
     const weekday = WEEKDAYS.findIndex((name) => said.includes(` ${name} `));
     if (weekday >= 0) {
       // A weekday named without a date is the last one before today: nobody logs hours ahead.
-      const back = (date.day() - weekday + 7) % 7 || 7;
-      date = date.subtract(back, 'day');
+      const back = ((date.weekday % 7) - weekday + 7) % 7 || 7;
+      date = date.minus({ days: back });
     }
   }
   const iso = /\b(\d{4}-\d{2}-\d{2})\b/.exec(said);
-  const entry_date = iso?.[1] && isCalendarDate(iso[1]) ? iso[1] : date.format('YYYY-MM-DD');
+  const entry_date = iso?.[1] && isCalendarDate(iso[1]) ? iso[1] : (date.toISODate() ?? today);
 
   const ordered = [...categories].sort((a, b) => a.sort_order - b.sort_order);
   const byName = ordered.find((category) => said.includes(` ${category.name.toLowerCase()} `));

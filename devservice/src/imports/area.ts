@@ -2,4 +2,4 @@ import type { Area } from '../area.js';
 import { importRoutes } from './routes.js';
 
 /** Clients brought in from CSV and from another system's export. */
-export const area: Area = { name: 'imports', routes: importRoutes };
+export const area: Area = { name: 'imports', uses: ['auth', 'patients'], routes: importRoutes };

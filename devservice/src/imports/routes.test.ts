@@ -1,20 +1,14 @@
-import type { FastifyInstance } from 'fastify';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { buildServer } from '../server.js';
-import { bearerFor, testConfig } from '../testing.js';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { bearerFor, testServer } from '../testing.js';
 
-let app: FastifyInstance;
 let lena: Record<string, string>;
 
-type Method = 'GET' | 'POST' | 'PUT' | 'DELETE';
-const call = (headers: Record<string, string>, method: Method, url: string, payload?: object) =>
-  app.inject({ method, url: `/api${url}`, headers, ...(payload ? { payload } : {}) });
+const server = testServer({ demo: true });
+const { call } = server;
 
 beforeEach(async () => {
-  app = buildServer(testConfig({ demo: true }));
-  lena = await bearerFor(app, 'licensed@demo.nuvo.test');
+  lena = await bearerFor(server.app, 'licensed@demo.nuvo.test');
 });
-afterEach(() => app.close());
 
 describe('imports', () => {
   it('imports pasted CSV, skipping clients already on file and counting rows without a name', async () => {
@@ -80,7 +74,7 @@ describe('chart export ZIP migration', () => {
 
   const upload = (fields: Record<string, string>, zip?: Buffer) => {
     const { payload, headers } = multipart(fields, zip);
-    return app.inject({ method: 'POST', url: '/api/migration/simplepractice/upload', headers, payload });
+    return server.app.inject({ method: 'POST', url: '/api/migration/simplepractice/upload', headers, payload });
   };
 
   it('lists the clients, counts psychotherapy notes, names unreadable documents, and applies the kept ones', async () => {
@@ -124,7 +118,7 @@ describe('chart export ZIP migration', () => {
   it('refuses an upload that stops part way with a sentence', async () => {
     const { payload, headers } = multipart({ password: 'export-pass' }, await exportZip('export-pass'));
     const cut = payload.subarray(0, payload.length - 200);
-    const answer = await app.inject({
+    const answer = await server.app.inject({
       method: 'POST',
       url: '/api/migration/simplepractice/upload',
       headers,

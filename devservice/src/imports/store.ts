@@ -1,5 +1,6 @@
 import { parse } from 'csv-parse/sync';
 import type { Db } from '../db.js';
+import { clinicianToday } from '../shared/clinicianDay.js';
 import { badRequest, type Fields, isCalendarDate } from '../http.js';
 import { cleanFields, createPatient } from '../patients/store.js';
 
@@ -13,13 +14,9 @@ export interface ImportResult {
 
 // The add dialog's rules, in its words, so a row is refused for what the form would refuse.
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
-const localToday = () => {
-  const d = new Date();
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-};
 
 /** Why the add dialog would refuse this row, or null when it would save it. */
-export function rowProblem(row: Fields, today: string = localToday()): string | null {
+export function rowProblem(row: Fields, today: string): string | null {
   const first = String(row.first_name ?? '').trim();
   const last = String(row.last_name ?? '').trim();
   if (!String(row.display_name ?? '').trim() && !first && !last) return 'Enter a name or initials.';
@@ -80,6 +77,8 @@ function existingKeys(db: Db, therapistId: number): Set<string> {
 /** `firstRow` is the number the first of `rows` has in the caller's list (2 under a CSV header). */
 export function importRows(db: Db, therapistId: number, rows: Fields[], firstRow = 1): ImportResult {
   const seen = existingKeys(db, therapistId);
+  // A birth date is in the future by the clinician's calendar, not the server's.
+  const today = clinicianToday(db, therapistId);
   const result: ImportResult = { created_count: 0, skipped_count: 0, error_count: 0, errors: [] };
   const refuse = (index: number, reason: string) => {
     result.error_count += 1;
@@ -87,7 +86,7 @@ export function importRows(db: Db, therapistId: number, rows: Fields[], firstRow
   };
   db.transaction(() => {
     for (const [index, row] of rows.entries()) {
-      const problem = rowProblem(row);
+      const problem = rowProblem(row, today);
       if (problem) {
         refuse(index, problem);
         continue;

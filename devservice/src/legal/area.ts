@@ -4,4 +4,4 @@ import { legalRoutes } from './routes.js';
 import { legalSeeder } from './seed.js';
 
 /** The legal documents in force and each clinician's acceptances. */
-export const area: Area = { name: 'legal', routes: legalRoutes, migrations, seeders: [legalSeeder] };
+export const area: Area = { name: 'legal', uses: ['auth'], routes: legalRoutes, migrations, seeders: [legalSeeder] };

@@ -4,4 +4,10 @@ import { outcomeRoutes } from './routes.js';
 import { supervisionNoteSeeder } from './seed.js';
 
 /** Outcome summaries over the assessments area's records, and the supervision notes kept beside them. */
-export const area: Area = { name: 'outcomes', routes: outcomeRoutes, migrations, seeders: [supervisionNoteSeeder] };
+export const area: Area = {
+  name: 'outcomes',
+  uses: ['assessments', 'auth', 'patients', 'risk'],
+  routes: outcomeRoutes,
+  migrations,
+  seeders: [supervisionNoteSeeder],
+};

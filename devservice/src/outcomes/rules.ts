@@ -9,16 +9,9 @@ export interface Point {
   score: number;
 }
 
-const DAY = 86_400_000;
-
-/** Whole days from one calendar date to another, counted on the calendar (no clock, no zone). */
-export function daysBetween(from: string, to: string): number {
-  const utc = (date: string) => {
-    const [y, m, d] = date.split('-').map(Number);
-    return Date.UTC(y ?? 1970, (m ?? 1) - 1, d ?? 1);
-  };
-  return Math.round((utc(to) - utc(from)) / DAY);
-}
+/** Whole days from one calendar date to another: the clinician-day rule, kept under this name. */
+export { daysBetween } from '../shared/clinicianDay.js';
+import { daysBetween } from '../shared/clinicianDay.js';
 
 export const REMISSION_MAX = 9;
 export const REMISSION_BASELINE_MIN = 10;

@@ -1,10 +1,13 @@
 import type { Db } from '../db.js';
 import type { Fields } from '../http.js';
-import { type AssessmentRow, listAlerts, recordsOf, rowsOfPatient } from '../assessments/store.js';
+import { type AssessmentRow } from '../assessments/rows.js';
+import { listAlerts } from '../assessments/alerts.js';
+import { recordsOf, rowsOfPatient } from '../assessments/store.js';
 import { instrumentById, severityFor, trendOf } from '../assessments/scoring.js';
 import { getPatient, parseFields } from '../patients/store.js';
 import { currentRisk } from '../risk/current.js';
 import { answersOf } from '../risk/levels.js';
+import { addDays, clinicianToday, clinicianZone, dayOf, todayIn } from '../shared/clinicianDay.js';
 import {
   adherence,
   daysBetween,
@@ -28,18 +31,20 @@ interface ClientRow {
   fields: string;
 }
 
-export function today(): string {
-  return new Date().toISOString().slice(0, 10);
+/** The clinician's today: measures fall due on their calendar, not UTC's or the server's. */
+export function today(db: Db, therapistId: number): string {
+  return clinicianToday(db, therapistId);
 }
 
-function dateOf(row: AssessmentRow): string {
-  return row.administered_at.slice(0, 10);
+/** The clinician's calendar day a measure was given on. */
+function dateOf(row: AssessmentRow, zone: string): string {
+  return dayOf(row.administered_at, zone);
 }
 
-function pointsOf(rows: readonly AssessmentRow[], type: string): Point[] {
+function pointsOf(rows: readonly AssessmentRow[], type: string, zone: string): Point[] {
   return rows
     .filter((row) => row.template_type === type && row.member_label === null && typeof row.total_score === 'number')
-    .map((row) => ({ date: dateOf(row), score: row.total_score as number }));
+    .map((row) => ({ date: dateOf(row, zone), score: row.total_score as number }));
 }
 
 function activeClients(db: Db, therapistId: number): ClientRow[] {
@@ -80,9 +85,10 @@ function measureSummary(points: readonly Point[], type: string): Fields {
 
 export function progress(db: Db, therapistId: number, patientId: number): Fields {
   getPatient(db, therapistId, patientId);
+  const zone = clinicianZone(db, therapistId);
   const rows = rowsOfPatient(db, patientId);
   const result: Fields = { totalAssessments: rows.length };
-  for (const [key, type] of Object.entries(KEYS)) result[key] = measureSummary(pointsOf(rows, type), type);
+  for (const [key, type] of Object.entries(KEYS)) result[key] = measureSummary(pointsOf(rows, type, zone), type);
   const pcl = rows.filter((row) => row.template_type === 'pcl-5' && row.member_label === null);
   const lastPcl = pcl[pcl.length - 1];
   (result.pcl5 as Fields).provisionalPtsd = typeof lastPcl?.total_score === 'number' && lastPcl.total_score >= 33;
@@ -94,12 +100,13 @@ export function progress(db: Db, therapistId: number, patientId: number): Fields
     if (row.member_label !== null || typeof row.total_score !== 'number') continue;
     const key = Object.entries(KEYS).find(([, type]) => type === row.template_type)?.[0];
     if (!key) continue;
+    const day = dateOf(row, zone);
     let slot = 0;
-    while (byDate.get(`${dateOf(row)}#${slot}`)?.[key] !== undefined) slot += 1;
-    const entry = byDate.get(`${dateOf(row)}#${slot}`) ?? { date: dateOf(row) };
+    while (byDate.get(`${day}#${slot}`)?.[key] !== undefined) slot += 1;
+    const entry = byDate.get(`${day}#${slot}`) ?? { date: day };
     entry[key] = row.total_score;
     if (key !== 'pcl5') entry[`${key}_severity`] = row.severity_level;
-    byDate.set(`${dateOf(row)}#${slot}`, entry);
+    byDate.set(`${day}#${slot}`, entry);
   }
   result.timeline = [...byDate.values()];
   // Item 9 of the latest PHQ-9 (0 to 3), so a falling total never hides thoughts of death.
@@ -118,7 +125,7 @@ export function progress(db: Db, therapistId: number, patientId: number): Fields
     for (const [type, list] of byType) {
       const points = list
         .filter((row) => typeof row.total_score === 'number')
-        .map((row) => ({ date: dateOf(row), score: row.total_score as number }));
+        .map((row) => ({ date: dateOf(row, zone), score: row.total_score as number }));
       const summary = measureSummary(points, type);
       entry[type] = { ...summary, severity_level: summary.severity, severity_color: summary.color, timeline: points };
     }
@@ -130,6 +137,8 @@ export function progress(db: Db, therapistId: number, patientId: number): Fields
 
 interface ClientFacts {
   client: ClientRow;
+  /** The clinician's zone, which every calendar day of these facts is in. */
+  zone: string;
   rows: AssessmentRow[];
   phq9: Point[];
   gad7: Point[];
@@ -137,13 +146,15 @@ interface ClientFacts {
 }
 
 function facts(db: Db, therapistId: number): ClientFacts[] {
+  const zone = clinicianZone(db, therapistId);
   return activeClients(db, therapistId).map((client) => {
     const rows = rowsOfPatient(db, client.id);
     return {
       client,
+      zone,
       rows,
-      phq9: pointsOf(rows, 'phq-9'),
-      gad7: pointsOf(rows, 'gad-7'),
+      phq9: pointsOf(rows, 'phq-9', zone),
+      gad7: pointsOf(rows, 'gad-7', zone),
       sessions: sessionDates(db, client.id),
     };
   });
@@ -202,7 +213,7 @@ export function practice(db: Db, therapistId: number): Fields {
 }
 
 /** Caseload averages of each client's latest score in each of the last six months. */
-export function practiceTrend(db: Db, therapistId: number, on = today()): Fields {
+export function practiceTrend(db: Db, therapistId: number, on = today(db, therapistId)): Fields {
   const all = facts(db, therapistId);
   const months = lastSixMonths(on);
   const monthAverage = (key: 'phq9' | 'gad7', month: string) =>
@@ -221,11 +232,11 @@ export function practiceTrend(db: Db, therapistId: number, on = today()): Fields
   };
 }
 
-export function mbcAdherence(db: Db, therapistId: number, on = today()): Fields {
+export function mbcAdherence(db: Db, therapistId: number, on = today(db, therapistId)): Fields {
   let measured = 0;
   let total = 0;
   for (const entry of facts(db, therapistId)) {
-    const dates = new Set(entry.rows.map(dateOf));
+    const dates = new Set(entry.rows.map((row) => dateOf(row, entry.zone)));
     const linked = new Set(entry.rows.map((row) => row.session_id).filter((id) => id !== null));
     const sessions = db
       .prepare('SELECT id, session_date FROM patient_sessions WHERE patient_id = ?')
@@ -243,16 +254,16 @@ export function mbcAdherence(db: Db, therapistId: number, on = today()): Fields 
   };
 }
 
-export function overdueList(db: Db, therapistId: number, on = today()): Fields[] {
+export function overdueList(db: Db, therapistId: number, on = today(db, therapistId)): Fields[] {
   return facts(db, therapistId).flatMap((entry) => {
     const last = new Map<string, string>();
-    for (const row of entry.rows) if (row.member_label === null) last.set(row.template_type, dateOf(row));
+    for (const row of entry.rows) if (row.member_label === null) last.set(row.template_type, dateOf(row, entry.zone));
     const late = overdue(last, on);
     return late ? [{ patient_id: entry.client.id, client_label: labelOf(entry.client), ...late }] : [];
   });
 }
 
-export function caseload(db: Db, therapistId: number, on = today()): Fields[] {
+export function caseload(db: Db, therapistId: number, on = today(db, therapistId)): Fields[] {
   const critical = new Set(
     listAlerts(db, therapistId)
       .filter((alert) => alert.severity === 'CRITICAL' && !alert.is_read)
@@ -264,12 +275,12 @@ export function caseload(db: Db, therapistId: number, on = today()): Fields[] {
       [...records].reverse().find((row) => row.template_type === type && row.member_label === null);
     const phq = latestOf('phq-9');
     const gad = latestOf('gad-7');
-    const lastDate = entry.rows.length ? dateOf(entry.rows[entry.rows.length - 1] as AssessmentRow) : null;
+    const lastDate = entry.rows.length ? dateOf(entry.rows[entry.rows.length - 1] as AssessmentRow, entry.zone) : null;
     const last = new Map<string, string>();
-    for (const row of entry.rows) if (row.member_label === null) last.set(row.template_type, dateOf(row));
+    for (const row of entry.rows) if (row.member_label === null) last.set(row.template_type, dateOf(row, entry.zone));
     const late = overdue(last, on);
     const trends = Object.values(KEYS).flatMap((type) => {
-      const points = pointsOf(entry.rows, type);
+      const points = pointsOf(entry.rows, type, entry.zone);
       if (points.length === 0) return [];
       return [
         {
@@ -313,10 +324,11 @@ export function caseload(db: Db, therapistId: number, on = today()): Fields[] {
  * last 30 days, and every client with an unread critical alert.
  */
 export function digestPreview(db: Db, therapistId: number, at = new Date()): Fields {
-  const on = at.toISOString().slice(0, 10);
+  const zone = clinicianZone(db, therapistId);
+  const on = todayIn(zone, at);
   const all = facts(db, therapistId);
-  const weekAgo = new Date(at.getTime() - 7 * 86_400_000).toISOString().slice(0, 10);
-  const monthAgo = new Date(at.getTime() - 30 * 86_400_000).toISOString().slice(0, 10);
+  const weekAgo = addDays(on, -7);
+  const monthAgo = addDays(on, -30);
   const improvedLately = all.filter((entry) => {
     const [type, series] = entry.phq9.length >= 2 ? (['phq-9', entry.phq9] as const) : (['gad-7', entry.gad7] as const);
     const last = series[series.length - 1];
@@ -336,13 +348,12 @@ export function digestPreview(db: Db, therapistId: number, at = new Date()): Fie
   }
   const labels = new Map(all.map((entry) => [entry.client.id, labelOf(entry.client)]));
   return {
-    period: at.toLocaleDateString('en-US', { month: 'long', year: 'numeric', timeZone: 'UTC' }),
+    period: at.toLocaleDateString('en-US', { month: 'long', year: 'numeric', timeZone: zone }),
     generatedAt: at.toISOString(),
     stats: {
       totalPatients: all.length,
       totalSessions7Days: all.reduce(
-        (total, entry) =>
-          total + entry.sessions.filter((date) => date.slice(0, 10) >= weekAgo && date.slice(0, 10) <= on).length,
+        (total, entry) => total + entry.sessions.filter((date) => date >= weekAgo && date <= on).length,
         0,
       ),
       totalAssessments: all.reduce((total, entry) => total + entry.rows.length, 0),

@@ -4,4 +4,4 @@ import { outreachRoutes } from './routes.js';
 import { seeders } from './seed.js';
 
 /** Proactive outreach: rules per clinician and the drafts waiting for their approval. */
-export const area: Area = { name: 'outreach', routes: outreachRoutes, migrations, seeders };
+export const area: Area = { name: 'outreach', uses: ['auth'], routes: outreachRoutes, migrations, seeders };

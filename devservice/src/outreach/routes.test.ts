@@ -1,21 +1,13 @@
-import type { FastifyInstance } from 'fastify';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { buildServer } from '../server.js';
-import { bearerFor, bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
+import { describe, expect, it } from 'vitest';
+import { bearerFor, bearerOf, makeClinician, makePatient, testServer } from '../testing.js';
 import { addLogEntry } from './store.js';
 
-let app: FastifyInstance;
-beforeEach(() => {
-  app = buildServer(testConfig({ demo: true }));
-});
-afterEach(() => app.close());
-
-const call = (headers: Record<string, string>, method: 'GET' | 'PUT' | 'POST', url: string, payload?: object) =>
-  app.inject({ method, url: `/api${url}`, headers, ...(payload ? { payload } : {}) });
+const server = testServer({ demo: true });
+const { call } = server;
 
 describe('outreach rules', () => {
   it('gives a new account the default rules once, and keeps each switch per clinician', async () => {
-    const me = bearerOf(app, makeClinician(app.db));
+    const me = bearerOf(server.app, makeClinician(server.app.db));
     const rules = (await call(me, 'GET', '/ai/outreach-rules')).json() as {
       id: number;
       rule_type: string;
@@ -35,7 +27,7 @@ describe('outreach rules', () => {
     expect(again).toHaveLength(4);
     expect(again[3]!.enabled).toBe(true);
 
-    const other = await bearerFor(app, 'associate@demo.nuvo.test');
+    const other = await bearerFor(server.app, 'associate@demo.nuvo.test');
     const refused = await call(other, 'PUT', `/ai/outreach-rules/${stalled.id}`, { enabled: false });
     expect(refused.statusCode).toBe(404);
     expect(refused.json().error).toBe('Outreach rule not found.');
@@ -43,11 +35,11 @@ describe('outreach rules', () => {
   });
 
   it('counts the actions of the last seven days per rule', async () => {
-    const id = makeClinician(app.db);
-    const me = bearerOf(app, id);
-    const patient = makePatient(app.db, id);
+    const id = makeClinician(server.app.db);
+    const me = bearerOf(server.app, id);
+    const patient = makePatient(server.app.db, id);
     const entry = (type: string, daysAgo: number) =>
-      addLogEntry(app.db, id, {
+      addLogEntry(server.app.db, id, {
         patientId: patient.id,
         patientName: 'Noor Haddad',
         type,
@@ -70,7 +62,7 @@ describe('outreach rules', () => {
 
 describe('outreach drafts', () => {
   it('seeds a plausible mix for the demo clinician, newest first, within the limit', async () => {
-    const me = await bearerFor(app, 'licensed@demo.nuvo.test');
+    const me = await bearerFor(server.app, 'licensed@demo.nuvo.test');
     const log = (await call(me, 'GET', '/ai/outreach-log?limit=20')).json() as Record<string, string>[];
     expect(new Set(log.map((e) => e.status))).toEqual(new Set(['pending_approval', 'sent', 'cancelled']));
     expect(log.every((e) => e.patient_name && e.message_body?.startsWith('Hi '))).toBe(true);
@@ -79,7 +71,7 @@ describe('outreach drafts', () => {
   });
 
   it('sends a draft once: a second decision is refused with a sentence and changes nothing', async () => {
-    const me = await bearerFor(app, 'licensed@demo.nuvo.test');
+    const me = await bearerFor(server.app, 'licensed@demo.nuvo.test');
     const log = (await call(me, 'GET', '/ai/outreach-log')).json() as { id: number; status: string }[];
     const [first, second] = log.filter((e) => e.status === 'pending_approval');
 
@@ -103,11 +95,11 @@ describe('outreach drafts', () => {
   });
 
   it('shows and decides only the clinician’s own drafts', async () => {
-    const owner = await bearerFor(app, 'licensed@demo.nuvo.test');
+    const owner = await bearerFor(server.app, 'licensed@demo.nuvo.test');
     const pending = ((await call(owner, 'GET', '/ai/outreach-log')).json() as { id: number; status: string }[]).find(
       (e) => e.status === 'pending_approval',
     )!;
-    const other = await bearerFor(app, 'associate@demo.nuvo.test');
+    const other = await bearerFor(server.app, 'associate@demo.nuvo.test');
     const theirs = (await call(other, 'GET', '/ai/outreach-log')).json() as { id: number }[];
     expect(theirs.map((e) => e.id)).not.toContain(pending.id);
     const refused = await call(other, 'POST', `/ai/outreach-log/${pending.id}/approve`, { approved: true });
@@ -115,7 +107,7 @@ describe('outreach drafts', () => {
     expect(refused.json().error).toBe('Outreach message not found.');
     const still = (await call(owner, 'GET', '/ai/outreach-log')).json() as { id: number; status: string }[];
     expect(still.find((e) => e.id === pending.id)!.status).toBe('pending_approval');
-    expect((await app.inject({ method: 'GET', url: '/api/ai/outreach-log' })).statusCode).toBe(401);
+    expect((await server.app.inject({ method: 'GET', url: '/api/ai/outreach-log' })).statusCode).toBe(401);
   });
 
   it.each([
@@ -155,7 +147,7 @@ describe('outreach drafts', () => {
       'That is not a valid record id.',
     ],
   ] as const)('refuses %s with a sentence', async (_, method, url, payload, sentence) => {
-    const me = await bearerFor(app, 'licensed@demo.nuvo.test');
+    const me = await bearerFor(server.app, 'licensed@demo.nuvo.test');
     const answer = await call(me, method, url, payload);
     expect(answer.statusCode).toBe(400);
     expect(answer.json().error).toBe(sentence);

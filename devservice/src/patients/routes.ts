@@ -1,29 +1,17 @@
 import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
-import { badRequest, bodyOf, idField, idList, idParam, queryOf, sendDataStream, text } from '../http.js';
-import { listSessions } from '../sessions/store.js';
-import { chartOverviewTask } from '../ai/prompts.js';
-import { textEvents } from '../ai/provider.js';
-import { currentRisk, currentRisks, riskLine } from '../risk/current.js';
-import { latestMeasures } from '../assessments/store.js';
-import { hasPortalAccount } from '../portal/charts.js';
-import { nextAppointmentOf } from '../schedule/store.js';
-import { caseIntelligenceOf, chartHeaderOf } from './chartFacts.js';
-import { createSampleCase } from './seed.js';
+import { badRequest, bodyOf, idList, idParam, queryOf, text } from '../http.js';
 import {
   archivePatients,
   cleanFields,
   createPatient,
   deletePermanently,
   getPatient,
-  listPatients,
   promoteSample,
   restorePatient,
   unitMembers,
   updatePatient,
 } from './store.js';
-
-/** The caseload and the chart: every call works only on the signed-in clinician's own records. */
 
 const hasText = (value: unknown) => typeof value === 'string' && value.trim() !== '';
 
@@ -46,22 +34,12 @@ function requireNames(body: Record<string, unknown>): void {
   }
 }
 
+/**
+ * The chart records: every call works only on the signed-in clinician's own records. The caseload
+ * list and the chart's header, which gather from other areas, are the caseload area's.
+ */
 export const patientRoutes: FastifyPluginAsync = async (app) => {
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
-
-  app.get('/patients', async (request) => {
-    const therapistId = me(request);
-    const q = queryOf(request);
-    const status = q.status === 'archived' ? 'archived' : q.include_archived === 'true' ? 'all' : 'active';
-    const rows = listPatients(app.db, therapistId, { search: String(q.search ?? '').slice(0, 200), status });
-    const measures = latestMeasures(app.db, therapistId);
-    const risks = currentRisks(app.db, therapistId);
-    return rows.map((row) => ({
-      ...row,
-      latest_measure: measures.get(Number(row.id)) ?? null,
-      current_risk: risks.get(Number(row.id)) ?? null,
-    }));
-  });
 
   app.post('/patients', async (request) => {
     const therapistId = me(request);
@@ -155,56 +133,7 @@ export const patientRoutes: FastifyPluginAsync = async (app) => {
     members: unitMembers(app.db, me(request), idParam(request)),
   }));
 
-  app.get('/patients/:id/chart-header', async (request) => {
-    const therapistId = me(request);
-    const id = idParam(request);
-    const next = nextAppointmentOf(app.db, therapistId, id);
-    const header = {
-      ...chartHeaderOf(
-        getPatient(app.db, therapistId, id),
-        listSessions(app.db, therapistId, id),
-        latestMeasures(app.db, therapistId, id).get(id) ?? null,
-      ),
-      next_appointment: next ? { when: next } : null,
-      portal_linked: hasPortalAccount(app.db, id),
-    };
-    // The one current risk, derived from every signal in the chart; the screening text is one of them.
-    const risk = currentRisk(app.db, id);
-    return { ...header, risk_level: risk.level ? { level: risk.level } : null, current_risk: risk };
-  });
-
-  app.get('/patients/:id/case-intelligence', async (request) => {
-    const therapistId = me(request);
-    const id = idParam(request);
-    const facts = caseIntelligenceOf(getPatient(app.db, therapistId, id), listSessions(app.db, therapistId, id));
-    const risk = currentRisk(app.db, id);
-    return {
-      ...facts,
-      status: { ...(facts.status as object), risk_level: risk.level ?? 'not_assessed', current_risk: risk },
-    };
-  });
-
   app.post('/patients/:id/promote-sample', async (request) => {
     return { patient: promoteSample(app.db, me(request), idParam(request)) };
-  });
-
-  app.post('/onboarding/sample-case', async (request) => {
-    // One sample per clinician: asking again opens the same one, unless "another" is asked for.
-    const another = bodyOf(request).another === true;
-    const patient = createSampleCase(app.db, me(request), another);
-    return { patient: { id: patient.id } };
-  });
-
-  app.post('/ai/client-summary', async (request, reply) => {
-    const therapistId = me(request);
-    const patientId = idField(bodyOf(request), 'patientId');
-    // Built from the stored chart, never from what the caller claims the chart holds.
-    const record = getPatient(app.db, therapistId, patientId);
-    const task = chartOverviewTask(
-      record,
-      listSessions(app.db, therapistId, patientId),
-      riskLine(app.db, therapistId, currentRisk(app.db, patientId)),
-    );
-    return sendDataStream(reply, textEvents(app.ai.stream(task.messages, { compose: task.compose })));
   });
 };

@@ -1,4 +1,5 @@
 import type { Db } from '../db.js';
+import { addYears, clinicianZone, dayOf } from '../shared/clinicianDay.js';
 import { ApiError, badRequest, type Fields, integerField, isCalendarDate, notFound } from '../http.js';
 
 export type { Fields };
@@ -309,14 +310,16 @@ export interface RetentionState {
 export function retentionOf(db: Db, id: number): RetentionState {
   const row = db
     .prepare(
-      'SELECT COUNT(*) AS n, MAX(signed_at) AS last FROM patient_sessions WHERE patient_id = ? AND signed_at IS NOT NULL',
+      `SELECT COUNT(*) AS n, MAX(s.signed_at) AS last, MAX(p.therapist_id) AS therapist_id
+         FROM patient_sessions s JOIN patients p ON p.id = s.patient_id
+        WHERE s.patient_id = ? AND s.signed_at IS NOT NULL`,
     )
-    .get(id) as { n: number; last: string | null };
+    .get(id) as { n: number; last: string | null; therapist_id: number | null };
   let retentionUntil: string | null = null;
-  if (row.last) {
-    const until = new Date(row.last);
-    until.setUTCFullYear(until.getUTCFullYear() + RETENTION_YEARS);
-    retentionUntil = until.toISOString().slice(0, 10);
+  if (row.last && row.therapist_id !== null) {
+    // Counted from the day the clinician signed it, on their calendar.
+    const signed = dayOf(row.last, clinicianZone(db, row.therapist_id));
+    retentionUntil = signed ? addYears(signed, RETENTION_YEARS) : null;
   }
   return { signedNotes: row.n, retentionUntil };
 }

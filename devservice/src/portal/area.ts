@@ -1,10 +1,13 @@
 import type { Area } from '../area.js';
 import { migrations } from './migrations.js';
+import { portalRoutes } from './routes.js';
 import { portalDemoSeeder } from './seed.js';
 
-/** Which charts a portal account sees, and the demo client's own chart. */
+/** Which charts a portal account sees, the client's check-ins there, and the demo client's own chart. */
 export const area: Area = {
   name: 'portal',
+  uses: ['assessments', 'auth', 'patients'],
+  routes: portalRoutes,
   migrations,
   seeders: [portalDemoSeeder],
 };

@@ -1,7 +1,8 @@
 import { sha256 } from '../auth/passwords.js';
 import { DEMO_CLIENT_EMAIL, DEMO_DOMAIN } from '../auth/seed.js';
 import { responses } from '../assessments/seed.js';
-import { administer, createLink } from '../assessments/store.js';
+import { administer } from '../assessments/store.js';
+import { createLink } from '../assessments/links.js';
 import type { Db } from '../db.js';
 import type { Seeder } from '../seed.js';
 import { createPatient } from '../patients/store.js';

@@ -4,4 +4,10 @@ import { practiceConsoleRoutes } from './routes.js';
 import { seeders } from './seed.js';
 
 /** The group practice: its record, members, today's figures, intake queue and back-office drafts. */
-export const area: Area = { name: 'practice', routes: practiceConsoleRoutes, migrations, seeders };
+export const area: Area = {
+  name: 'practice',
+  uses: ['auth', 'patients', 'sessions'],
+  routes: practiceConsoleRoutes,
+  migrations,
+  seeders,
+};

@@ -1,7 +1,8 @@
 import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import { idParam } from '../http.js';
-import { practiceCosigns } from '../sessions/store.js';
+import { isStaffAccount } from '../auth/records.js';
+import { pendingCosigns, practiceCosigns } from '../sessions/queues.js';
 import {
   acknowledgeConfidentiality,
   brief,
@@ -17,14 +18,25 @@ import {
 
 /**
  * The practice console's reading calls. The practice record is open to every member; the
- * figures, the intake queue and the back-office drafts only to its owner and admins. Co-signs
- * are the sessions area's ("/practice/cosigns").
+ * figures, the intake queue and the back-office drafts only to its owner and admins. The co-sign
+ * queue is read here (who owes what across the practice); co-signing itself is the sessions area's.
  */
 export const practiceConsoleRoutes: FastifyPluginAsync = async (app) => {
   const db = app.db;
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
 
   app.get('/practice', async (request) => practiceRecord(db, membershipOf(db, me(request)).practice_id));
+
+  app.get('/practice/cosigns', async (request) => {
+    const id = me(request);
+    // A staff admin co-signs nothing; they oversee what the practice's supervisors still owe.
+    if (isStaffAccount(db, id)) {
+      return {
+        pending: practiceCosigns(db, practiceClinicians(db, consoleMembership(db, id).practice_id)),
+      };
+    }
+    return { pending: pendingCosigns(db, id) };
+  });
 
   app.get('/practice/dashboard', async (request) => dashboard(db, consoleMembership(db, me(request)).practice_id));
 

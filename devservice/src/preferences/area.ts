@@ -3,5 +3,5 @@ import { migrations } from './migrations.js';
 import { preferenceRoutes } from './routes.js';
 import { seeders } from './seed.js';
 
-/** Preferences the assistant learned from the clinician's own edits and choices. */
-export const area: Area = { name: 'preferences', routes: preferenceRoutes, migrations, seeders };
+/** The assistant's settings the clinician chose, and the preferences it learned from their own edits and choices. */
+export const area: Area = { name: 'preferences', uses: ['auth'], routes: preferenceRoutes, migrations, seeders };

@@ -5,4 +5,10 @@ import { proposalRoutes } from './routes.js';
 import { seeders } from './seed.js';
 
 /** Prepared work from the assistant that waits for the clinician's decision, with its timeline. */
-export const area: Area = { name: 'proposals', routes: proposalRoutes, migrations, seeders };
+export const area: Area = {
+  name: 'proposals',
+  uses: ['auth', 'patients', 'risk', 'sessions'],
+  routes: proposalRoutes,
+  migrations,
+  seeders,
+};

@@ -3,7 +3,7 @@ import { DateTime } from 'luxon';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startFakeModelServer } from '../ai/testing.js';
 import { buildServer } from '../server.js';
-import { setSupervisor } from '../sessions/store.js';
+import { setSupervisor } from '../sessions/queues.js';
 import { bearerOf, makeClinician, makePatient, makeSession, testConfig } from '../testing.js';
 import { createProposal } from './store.js';
 

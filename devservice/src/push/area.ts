@@ -2,4 +2,4 @@ import type { Area } from '../area.js';
 import { pushRoutes } from './routes.js';
 
 /** Mobile push device registration. */
-export const area: Area = { name: 'push', routes: pushRoutes };
+export const area: Area = { name: 'push', uses: ['auth'], routes: pushRoutes };

@@ -4,4 +4,10 @@ import { riskRoutes } from './routes.js';
 import { riskSeeder } from './seed.js';
 
 /** Risk and safety: levels, SAFE-T, self-injury, safety plans, resources, crisis workflows, the board, the public danger screen. */
-export const area: Area = { name: 'risk', routes: riskRoutes, migrations, seeders: [riskSeeder] };
+export const area: Area = {
+  name: 'risk',
+  uses: ['assessments', 'auth', 'patients', 'sessions'],
+  routes: riskRoutes,
+  migrations,
+  seeders: [riskSeeder],
+};

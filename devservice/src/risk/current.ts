@@ -1,8 +1,7 @@
-import { DateTime } from 'luxon';
 import type { Db } from '../db.js';
 import type { Fields } from '../http.js';
 import { riskWordOf } from '../patients/chartFacts.js';
-import { validZone } from '../schedule/time.js';
+import { clinicianZone, dayOf } from '../shared/clinicianDay.js';
 import { sectionsOf } from '../sessions/notes.js';
 import { riskScan } from '../sessions/aids.js';
 import { answersOf } from './levels.js';
@@ -267,7 +266,6 @@ const SOURCE_WORD: Record<SignalKind, string> = {
  */
 export function riskLine(db: Db, therapistId: number, risk: CurrentRisk): string {
   if (!risk.level || !risk.source) return 'Current risk: Not assessed';
-  const zone = db.prepare('SELECT preferred_timezone FROM therapists WHERE id = ?').pluck().get(therapistId);
-  const day = DateTime.fromISO(risk.source.at).setZone(validZone(zone)).toISODate();
+  const day = dayOf(risk.source.at, clinicianZone(db, therapistId));
   return `Current risk: ${LEVEL_WORD[risk.level]} (${SOURCE_WORD[risk.source.kind]}${day ? `, ${day}` : ''})`;
 }

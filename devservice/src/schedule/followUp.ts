@@ -3,7 +3,7 @@ import type { Db } from '../db.js';
 import type { Fields } from '../http.js';
 import { getPatient } from '../patients/store.js';
 import { createProposal, currentFor, getProposal, registerKind } from '../proposals/store.js';
-import { scheduleProfile } from './store.js';
+import { scheduleProfile } from './settings.js';
 
 const WINDOW_HOURS = 504;
 const LIMIT = 25;

@@ -2,7 +2,7 @@ import { DateTime } from 'luxon';
 import { randomToken, sha256 } from '../auth/passwords.js';
 import type { Db } from '../db.js';
 import type { Fields } from '../http.js';
-import { scheduleProfile } from './store.js';
+import { scheduleProfile } from './settings.js';
 import { parseInstant, toInstant } from './time.js';
 
 /**

@@ -13,7 +13,7 @@ import {
   startConsent,
   WindowError,
 } from './outsideCalendar.js';
-import { scheduleProfile } from './store.js';
+import { scheduleProfile } from './settings.js';
 
 const escapeHtml = (value: unknown) =>
   String(value ?? '').replace(

@@ -4,6 +4,7 @@ import ICAL from 'ical.js';
 import { DateTime } from 'luxon';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
+import { clinicianToday } from '../shared/clinicianDay.js';
 import { bearerFor, bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 
 let app: FastifyInstance;
@@ -333,7 +334,8 @@ describe('waitlist and authorizations', () => {
       rules: { telehealth: 'Consent form on file first.', junk: 'x' },
     });
     const [after] = (await call('GET', '/jurisdiction/authorizations')).json().authorizations;
-    expect(after.verified_on).toBe(DateTime.utc().toISODate());
+    // Verified on the clinician's today, not UTC's.
+    expect(after.verified_on).toBe(clinicianToday(app.db, therapistId));
     expect(after.rules).toEqual({ telehealth: 'Consent form on file first.' });
   });
 });

@@ -7,43 +7,42 @@ import { outsideCalendarRoutes } from './outsideCalendarRoutes.js';
 import { buildFeed, IcsError, initialsOf, readIcs } from './ics.js';
 import {
   addAuthorization,
-  addToWaitlist,
-  cancelAppointments,
-  checkIn,
-  conflictGroups,
-  createAppointments,
-  decideRequest,
   DISCLAIMER,
-  disableFeed,
-  feedEvents,
-  feedOwner,
-  feedState,
-  getAppointment,
-  importEvents,
   KINDS,
-  listAppointments,
   listAuthorizations,
-  listWaitlist,
-  markNoShow,
-  MAX_OFFSETS,
-  newMeetLink,
   patchAuthorization,
-  recordOutcome,
-  reminderSettings,
-  reminderText,
   removeAuthorization,
-  removeFromWaitlist,
-  rotateFeed,
   RULE_PROMPTS,
   saveAuthorizationRules,
+  STATES,
+  verifyAuthorization,
+} from './authorizations.js';
+import { addToWaitlist, listWaitlist, removeFromWaitlist } from './waitlist.js';
+import {
+  cancelAppointments,
+  conflictGroups,
+  createAppointments,
+  getAppointment,
+  listAppointments,
+  updateAppointment,
+} from './store.js';
+import {
+  checkIn,
+  decideRequest,
+  markNoShow,
+  newMeetLink,
+  recordOutcome,
+  reminderText,
+  unconfirmed,
+} from './attendance.js';
+import { disableFeed, feedEvents, feedOwner, feedState, importEvents, rotateFeed } from './feed.js';
+import {
+  MAX_OFFSETS,
+  reminderSettings,
   saveReminderSettings,
   scheduleProfile,
-  STATES,
-  unconfirmed,
-  updateAppointment,
   updateScheduleProfile,
-  verifyAuthorization,
-} from './store.js';
+} from './settings.js';
 
 export const IMPORT_LIMIT_BYTES = 10 * 1024 * 1024;
 

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
 import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 import { splitSections } from './drafting.js';
-import { NO_SPEECH_SERVICE, testRecording } from './speech.js';
+import { NO_SPEECH_SERVICE, testRecording } from '../shared/speech.js';
 import { MAX_OPEN_UPLOADS, TOO_MANY_UPLOADS } from './store.js';
 
 let app: FastifyInstance;

@@ -15,7 +15,7 @@ import {
 import { getPatient } from '../patients/store.js';
 import { withNoteRules } from '../sessions/noteCheck.js';
 import { checkAgainstSource, learnTemplate, splitSections, workspaceInput, workspaceTask } from './drafting.js';
-import { diarize, NO_WORDS, transcribeTurns } from './speech.js';
+import { diarize, NO_WORDS, transcribeTurns } from '../shared/speech.js';
 import {
   addChunk,
   addProcessNote,

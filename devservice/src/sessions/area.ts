@@ -4,4 +4,10 @@ import { routes } from './routes.js';
 import { phrasesSeeder, sessionsSeeder } from './seed.js';
 
 /** A chart's sessions and notes (its table came with the caseload's migration 10). */
-export const area: Area = { name: 'sessions', routes, migrations, seeders: [sessionsSeeder, phrasesSeeder] };
+export const area: Area = {
+  name: 'sessions',
+  uses: ['auth', 'patients'],
+  routes,
+  migrations,
+  seeders: [sessionsSeeder, phrasesSeeder],
+};

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { startFakeModelServer } from '../ai/testing.js';
 import { buildServer } from '../server.js';
 import { bearerOf, makeClinician, makePatient, makeSession, testConfig } from '../testing.js';
-import { testRecording } from '../scribe/speech.js';
+import { testRecording } from '../shared/speech.js';
 import { convertSections, dictatedSections, ruleChecks, type RuleInput } from './noteAids.js';
 import { addPhrase } from './phrases.js';
 

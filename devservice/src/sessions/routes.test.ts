@@ -2,7 +2,8 @@ import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
 import { bearerOf, makeClinician, makePatient, makeSession, testConfig } from '../testing.js';
-import { clinicianToday, setSupervisor } from './store.js';
+import { clinicianToday } from '../shared/clinicianDay.js';
+import { setSupervisor } from './queues.js';
 
 let app: FastifyInstance;
 let me: number;

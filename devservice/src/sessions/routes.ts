@@ -1,6 +1,6 @@
 import fastifyMultipart from '@fastify/multipart';
 import type { FastifyPluginAsync } from 'fastify';
-import { transcribe } from '../scribe/speech.js';
+import { transcribe } from '../shared/speech.js';
 import { findTherapist, isStaffAccount } from '../auth/records.js';
 import { requireAccount } from '../auth/sessions.js';
 import { textEvents } from '../ai/provider.js';
@@ -19,7 +19,6 @@ import {
   text,
 } from '../http.js';
 import { idempotent } from '../idempotency.js';
-import { consoleMembership, practiceClinicians } from '../practice/store.js';
 import { getPatient } from '../patients/store.js';
 import { autocomplete, riskScan, suggestCodes } from './aids.js';
 import {
@@ -38,20 +37,15 @@ import { listPhrases } from './phrases.js';
 import { decideSuggestion, enrichSession } from './enrich.js';
 import {
   addAmendment,
-  bulkSign,
-  cosignSession,
   createSession,
-  decideCosign,
   deleteSession,
   getSession,
   listSessions,
-  pendingCosigns,
-  practiceCosigns,
   sessionsForExport,
   setShared,
-  unsignedSessions,
   updateSession,
 } from './store.js';
+import { bulkSign, cosignSession, decideCosign, unsignedSessions } from './queues.js';
 
 const MAX_SCAN = 200_000;
 const MAX_SECTION_TEXT = 60_000;
@@ -175,17 +169,6 @@ export const routes: FastifyPluginAsync = async (app) => {
   app.post('/sessions/bulk-sign', async (request) =>
     bulkSign(app.db, me(request), idList(bodyOf(request), 'session_ids', 200)),
   );
-
-  app.get('/practice/cosigns', async (request) => {
-    const id = me(request);
-    // A staff admin co-signs nothing; they oversee what the practice's supervisors still owe.
-    if (isStaffAccount(app.db, id)) {
-      return {
-        pending: practiceCosigns(app.db, practiceClinicians(app.db, consoleMembership(app.db, id).practice_id)),
-      };
-    }
-    return { pending: pendingCosigns(app.db, id) };
-  });
 
   app.get('/practice/cosigns/:sessionId', async (request) =>
     cosignSession(app.db, me(request), idParam(request, 'sessionId')),

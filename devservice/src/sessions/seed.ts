@@ -4,7 +4,8 @@ import type { Fields } from '../http.js';
 import type { Seeder } from '../seed.js';
 import { flatColumns, fullNote, NOTE_FORMATS, type NoteFormat } from './notes.js';
 import { addPhrase } from './phrases.js';
-import { addSession, setSupervisor } from './store.js';
+import { addSession } from './store.js';
+import { setSupervisor } from './queues.js';
 
 type Sections = Record<string, string>;
 

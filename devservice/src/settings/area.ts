@@ -9,6 +9,7 @@ import { supportRoutes } from './support.js';
 /** Each clinician's settings. */
 export const area: Area = {
   name: 'settings',
+  uses: ['auth', 'practice', 'preferences', 'schedule'],
   routes: async (app) => {
     await app.register(settingsRoutes);
     await app.register(profileRoutes);

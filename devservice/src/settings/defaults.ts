@@ -1,6 +1,6 @@
 import type { FastifyPluginAsync } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
-import { updateScheduleProfile } from '../schedule/store.js';
+import { updateScheduleProfile } from '../schedule/settings.js';
 import { badRequest, bodyOf, type Fields } from '../http.js';
 import type { Db } from '../db.js';
 

@@ -12,8 +12,9 @@ import {
 } from '../auth/sessions.js';
 import { DISCIPLINES } from '../auth/routes.js';
 import { badRequest, bodyOf, type Fields, text, unauthorized } from '../http.js';
-import { updateScheduleProfile } from '../schedule/store.js';
-import { assistantChanges, storeSettings } from './assistant.js';
+import { updateScheduleProfile } from '../schedule/settings.js';
+import { assistantChanges, storeSettings } from '../preferences/assistant.js';
+import { isJpeg, isPng, isWebp } from '../shared/fileTypes.js';
 
 export const CURRENT_PASSWORD_REFUSED = 'Your current password is not correct.';
 
@@ -24,9 +25,9 @@ const KNOWN_ZONES = new Set([...Intl.supportedValuesOf('timeZone'), 'UTC']);
 export const MAX_AVATAR_BYTES = 256 * 1024;
 const AVATAR_URL = /^data:image\/(jpeg|png|webp);base64,([A-Za-z0-9+/]+={0,2})$/;
 const MAGIC: Record<string, (bytes: Buffer) => boolean> = {
-  jpeg: (b) => b[0] === 0xff && b[1] === 0xd8 && b[2] === 0xff,
-  png: (b) => b.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])),
-  webp: (b) => b.subarray(0, 4).toString('latin1') === 'RIFF' && b.subarray(8, 12).toString('latin1') === 'WEBP',
+  jpeg: isJpeg,
+  png: isPng,
+  webp: isWebp,
 };
 
 /** A picture is an image data URL whose bytes are what its type claims; the empty string removes it. */

@@ -3,7 +3,7 @@ import type { FastifyPluginAsync } from 'fastify';
 import type { Db } from '../db.js';
 import { requireAccount, requireClinician } from '../auth/sessions.js';
 import { badRequest, bodyOf, jsonValueDepth } from '../http.js';
-import { ASSISTANT_CHECKS, settingsAnswer } from './assistant.js';
+import { ASSISTANT_CHECKS, settingsAnswer } from '../preferences/assistant.js';
 
 const KEY = /^[a-z][a-z0-9_]{0,63}$/;
 const MAX_VALUE_BYTES = 8 * 1024;

@@ -13,7 +13,7 @@ import {
   photoReader,
 } from './ocr.js';
 
-const page = readFileSync(new URL('fixtures/intake-photo.png', import.meta.url));
+const page = readFileSync(new URL('../chartimport/fixtures/intake-photo.png', import.meta.url));
 const blank = (width: number, height: number) =>
   sharp({ create: { width, height, channels: 3, background: '#ffffff' } })
     .png({ compressionLevel: 1 })

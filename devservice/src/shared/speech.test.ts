@@ -14,7 +14,7 @@ import {
   transcribe,
   transcribeTurns,
 } from './speech.js';
-import { dropExpiredUploads, UPLOAD_LIFETIME_MS } from './store.js';
+import { dropExpiredUploads, UPLOAD_LIFETIME_MS } from '../scribe/store.js';
 
 interface Heard {
   path: string;

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { issueSession } from '../auth/sessions.js';
 import { DEMO_CLIENT_EMAIL } from '../auth/seed.js';
 import { DEFAULT_DEMO_ACCOUNTS } from '../config.js';
-import { linkChart } from '../portal/charts.js';
+import { linkChart } from './charts.js';
 import { buildServer } from '../server.js';
 import { bearerFor, DESKTOP, makePatient, testConfig } from '../testing.js';
 

@@ -1,8 +1,9 @@
 import type { Db } from '../db.js';
 import { ApiError, type Fields } from '../http.js';
-import type { PortalChart } from '../portal/charts.js';
-import { instrumentById } from './scoring.js';
-import { answerLink, type LinkRow, linkView, recordsOf, rowsOfPatient } from './store.js';
+import type { PortalChart } from './charts.js';
+import { instrumentById } from '../assessments/scoring.js';
+import { answerLink, type LinkRow, linkView } from '../assessments/links.js';
+import { recordsOf, rowsOfPatient } from '../assessments/store.js';
 
 /**
  * The portal's check-ins are the chart's assessment links, seen by the signed-in client. The

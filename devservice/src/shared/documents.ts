@@ -1,6 +1,7 @@
 import { type FileEntry, Uint8ArrayReader, ZipReader } from '@zip.js/zip.js';
 import { ApiError, badRequest } from '../http.js';
-import type { PhotoReader } from '../chartimport/ocr.js';
+import type { PhotoReader } from './ocr.js';
+import { isPdf, isPicture, isZip } from './fileTypes.js';
 
 export interface UploadedFile {
   name: string;
@@ -49,13 +50,6 @@ export function docxLines(documentXml: string): string[] {
   }
   return lines;
 }
-
-export const isZip = (bytes: Buffer) => bytes.subarray(0, 4).equals(Buffer.from([0x50, 0x4b, 0x03, 0x04]));
-export const isPdf = (bytes: Buffer) => bytes.toString('latin1', 0, 5) === '%PDF-';
-const isPicture = (bytes: Buffer) =>
-  (bytes[0] === 0xff && bytes[1] === 0xd8) ||
-  bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])) ||
-  (bytes.toString('latin1', 0, 4) === 'RIFF' && bytes.toString('latin1', 8, 12) === 'WEBP');
 
 interface PlacedText {
   str: string;

@@ -1,0 +1,16 @@
+import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
+import { bodyOf, type Fields } from '../http.js';
+import { activeChart } from './charts.js';
+import { portalCheckinView, portalCheckins, submitPortalCheckin } from './checkins.js';
+
+/** The signed-in client's own check-ins, for the chart the portal is acting for. */
+export const portalRoutes: FastifyPluginAsync = async (app) => {
+  const token = (request: FastifyRequest) => String((request.params as { token: string }).token).slice(0, 100);
+  app.get('/client-portal/assessments', async (request) => portalCheckins(app.db, activeChart(app.db, request)));
+  app.get('/client-portal/assessments/:token', async (request) =>
+    portalCheckinView(app.db, activeChart(app.db, request), token(request)),
+  );
+  app.post('/client-portal/assessments/:token', async (request) =>
+    submitPortalCheckin(app.db, activeChart(app.db, request), token(request), (bodyOf(request) as Fields).responses),
+  );
+};
