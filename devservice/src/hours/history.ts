@@ -1,6 +1,6 @@
 import type { Db } from '../db.js';
 import { notFound } from '../http.js';
-import { type Entry, ENTRY_COLUMNS } from './store.js';
+import { checkDayTotal, type Entry, ENTRY_COLUMNS } from './store.js';
 
 /** Edits and deletions of entries, each kept with what it held before. */
 
@@ -64,6 +64,7 @@ export function updateEntry(
 ): Entry {
   return db.transaction(() => {
     const before = storedEntry(db, therapistId, id);
+    checkDayTotal(db, therapistId, entry, id);
     db.prepare(
       `UPDATE hours_entries SET entry_date = ?, category_id = ?, hours = ?, title = ?, note = ?, provider = ?, start_time = ?, end_time = ?, site_id = ?
        WHERE id = ? AND therapist_id = ?`,

@@ -43,6 +43,41 @@ describe('hours log', () => {
     expect((await profile('2026-03-17')).totals.this_day.perBucket[0].logged).toBe(0);
   });
 
+  it('keeps a day to 24 hours of logged work, whichever way the hours arrive', async () => {
+    const { categories } = await profile();
+    const category_id = categories[0].id;
+    const post = (url: string, payload: object) => app.inject({ method: 'POST', url, headers, payload });
+    const entry = (hours: number, entry_date = '2026-03-16') => ({ entry_date, category_id, hours });
+    expect((await post('/api/hours/entries', entry(10))).statusCode).toBe(201);
+    expect((await post('/api/hours/entries', entry(10))).statusCode).toBe(201);
+    const over = await post('/api/hours/entries', entry(5));
+    expect([over.statusCode, over.json().error]).toEqual([
+      400,
+      'That would make 2026-03-16 more than 24 hours (20 already logged). Check the hours for that day.',
+    ]);
+    // A batch that passes the day is refused whole; another day is its own.
+    const batch = await post('/api/hours/entries/bulk', { entries: [entry(3, '2026-03-17'), entry(22, '2026-03-17')] });
+    expect(batch.statusCode).toBe(400);
+    expect(
+      (await profile('2026-03-17')).totals.this_day.perBucket.reduce(
+        (n: number, b: { logged: number }) => n + b.logged,
+        0,
+      ),
+    ).toBe(0);
+    // Changing an entry counts the day without its old hours.
+    const first = (await post('/api/hours/entries', entry(4, '2026-03-18'))).json().entry;
+    const grown = await app.inject({
+      method: 'PATCH',
+      url: `/api/hours/entries/${first.id}`,
+      headers,
+      payload: entry(24, '2026-03-18'),
+    });
+    expect(grown.statusCode).toBe(200);
+    // Totals brought in from another tracker are not a day's work.
+    expect((await applySummary([{ category_id, hours: 300 }])).statusCode).toBeLessThan(300);
+    expect((await post('/api/hours/entries', entry(8, '2026-03-01'))).statusCode).toBe(201);
+  });
+
   it.each([
     [{ entry_date: '2026-03-16', hours: 0 }, 'Hours must be more than 0 and at most 24.'],
     [{ entry_date: '2026-03-16', hours: 25 }, 'Hours must be more than 0 and at most 24.'],

@@ -228,6 +228,29 @@ export function readEntry(db: Db, therapistId: number, fields: Fields): Omit<Ent
   };
 }
 
+/** Totals brought in from another tracker sit on one day without being that day's work. */
+const SUMMARY_SOURCE = 'import_summary';
+
+/**
+ * Refuses an entry that would take its day past 24 hours of logged work, counting what is
+ * already logged that day (but the entry being changed, and imported totals).
+ */
+export function checkDayTotal(db: Db, therapistId: number, entry: Omit<Entry, 'id'>, replacing?: number): void {
+  if (entry.source === SUMMARY_SOURCE) return;
+  const logged = db
+    .prepare(
+      `SELECT COALESCE(SUM(hours), 0) FROM hours_entries
+       WHERE therapist_id = ? AND entry_date = ? AND COALESCE(source, '') <> ? AND id <> ?`,
+    )
+    .pluck()
+    .get(therapistId, entry.entry_date, SUMMARY_SOURCE, replacing ?? -1) as number;
+  if (round2(logged + entry.hours) > 24) {
+    throw badRequest(
+      `That would make ${entry.entry_date} more than 24 hours (${round2(logged)} already logged). Check the hours for that day.`,
+    );
+  }
+}
+
 /**
  * Stores an entry. An entry whose source reference is already in the log (a signed session
  * logged twice, a queued entry sent again) is answered with the one stored, not added again.
@@ -239,6 +262,7 @@ export function addEntry(db: Db, therapistId: number, entry: Omit<Entry, 'id'>):
       .get(therapistId, entry.source_ref) as Entry | undefined;
     if (existing) return { entry: existing, created: false };
   }
+  checkDayTotal(db, therapistId, entry);
   // A deleted entry's id stays with its kept history, so it is never handed to a new entry
   // (SQLite would otherwise reuse the highest id once that row is gone).
   const { next } = db

@@ -2,7 +2,16 @@ import { readFileSync } from 'node:fs';
 import ICAL from 'ical.js';
 import { DateTime } from 'luxon';
 import { describe, expect, it } from 'vitest';
-import { buildFeed, IcsError, initialsOf, readIcs } from './ics.js';
+import {
+  buildFeed,
+  IcsError,
+  initialsOf,
+  MAX_EVENTS_PER_FILE,
+  MAX_SESSIONS_PER_IMPORT,
+  readIcs,
+  TOO_MANY_EVENTS,
+  TOO_MANY_SESSIONS,
+} from './ics.js';
 
 const fixture = (name: string) => readFileSync(new URL(`./fixtures/${name}`, import.meta.url), 'utf8');
 const now = DateTime.fromISO('2026-10-01T00:00:00Z');
@@ -47,6 +56,46 @@ describe('reading .ics files', () => {
     const { events } = readIcs(endless, 'UTC', now);
     expect(events.length).toBeGreaterThan(150);
     expect(events.length).toBeLessThanOrEqual(200);
+  });
+});
+
+/** A calendar of `count` events, each repeating by `rule` (none when empty). */
+function calendarOf(count: number, rule = ''): string {
+  const events = Array.from(
+    { length: count },
+    (_, i) =>
+      `BEGIN:VEVENT\r\nUID:e${i}@test\r\nDTSTART:20261002T${String(9 + (i % 8)).padStart(2, '0')}0000Z\r\nDTEND:20261002T${String(10 + (i % 8)).padStart(2, '0')}0000Z\r\nSUMMARY:S${i}\r\n${rule ? `RRULE:${rule}\r\n` : ''}END:VEVENT\r\n`,
+  );
+  return `BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n${events.join('')}END:VCALENDAR\r\n`;
+}
+
+describe('a calendar file that asks too much', () => {
+  const refusal = (source: string) => {
+    try {
+      readIcs(source, 'UTC', now);
+      return null;
+    } catch (error) {
+      return error instanceof IcsError ? [error.status, error.message] : [0, String(error)];
+    }
+  };
+
+  it.each([
+    ['more events than a file may hold', calendarOf(MAX_EVENTS_PER_FILE + 1), [413, TOO_MANY_EVENTS]],
+    [
+      'rules that fan out past the sessions one import may add',
+      calendarOf(20, 'FREQ=MINUTELY'),
+      [422, TOO_MANY_SESSIONS],
+    ],
+    ['many events each repeating daily', calendarOf(500, 'FREQ=DAILY'), [422, TOO_MANY_SESSIONS]],
+  ])('is refused whole: %s', (_case, source, expected) => {
+    expect(refusal(source)).toEqual(expected);
+  });
+
+  it('is read up to the bounds', () => {
+    expect(readIcs(calendarOf(MAX_EVENTS_PER_FILE), 'UTC', now).events).toHaveLength(MAX_EVENTS_PER_FILE);
+    expect(readIcs(calendarOf(10, 'FREQ=WEEKLY;COUNT=20'), 'UTC', now).events.length).toBeLessThanOrEqual(
+      MAX_SESSIONS_PER_IMPORT,
+    );
   });
 });
 

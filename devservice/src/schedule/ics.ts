@@ -25,11 +25,27 @@ export interface IcsReading {
 
 export class IcsError extends Error {
   override name = 'IcsError';
+  constructor(
+    message: string,
+    /** The answer's status: 400 for a file that cannot be read, 413 or 422 for one that asks too much. */
+    readonly status = 400,
+  ) {
+    super(message);
+  }
 }
 
 /** Occurrences of one recurring event that are read at most, and how far ahead. */
 export const MAX_OCCURRENCES_PER_EVENT = 200;
 export const IMPORT_MONTHS_AHEAD = 6;
+/**
+ * What one file may hold and add: a clinician's export of a year of sessions is a few hundred
+ * events; a file of thousands of events, or rules that fan out to thousands of sessions, is
+ * refused whole before anything is written, rather than filling the schedule and the disk.
+ */
+export const MAX_EVENTS_PER_FILE = 2000;
+export const MAX_SESSIONS_PER_IMPORT = 3000;
+export const TOO_MANY_EVENTS = `This calendar file has more than ${MAX_EVENTS_PER_FILE.toLocaleString('en-US')} events. Export a shorter date range and import that.`;
+export const TOO_MANY_SESSIONS = `This calendar file would add more than ${MAX_SESSIONS_PER_IMPORT.toLocaleString('en-US')} sessions. Export a shorter date range and import that.`;
 
 /**
  * A wall-clock time whose TZID has no VTIMEZONE in the file: many programs write IANA names and
@@ -78,7 +94,9 @@ export function readIcs(source: string, fallbackZone: string, now: DateTime = Da
   }
   try {
     const horizon = now.plus({ months: IMPORT_MONTHS_AHEAD });
-    const all = root.getAllSubcomponents('vevent').map((component) => new ICAL.Event(component));
+    const components = root.getAllSubcomponents('vevent');
+    if (components.length > MAX_EVENTS_PER_FILE) throw new IcsError(TOO_MANY_EVENTS, 413);
+    const all = components.map((component) => new ICAL.Event(component));
     const masters = all.filter((event) => !event.isRecurrenceException());
     for (const exception of all.filter((event) => event.isRecurrenceException())) {
       const master = masters.find((event) => event.uid === exception.uid);
@@ -97,6 +115,8 @@ export function readIcs(source: string, fallbackZone: string, now: DateTime = Da
       if (status?.toUpperCase() === 'CANCELLED') continue;
       const uid = event.uid || `${event.summary ?? ''}@${event.startDate.toString()}`;
       const add = (start: ICAL.Time, end: ICAL.Time, item: ICAL.Event) => {
+        // Counted as they are expanded, so a rule that fans out stops at the bound, not after it.
+        if (events.length >= MAX_SESSIONS_PER_IMPORT) throw new IcsError(TOO_MANY_SESSIONS, 422);
         const tzid = item.component.getFirstProperty('dtstart')?.getParameter('tzid');
         const from = instantOf(start, typeof tzid === 'string' ? tzid : null, fallbackZone);
         const to = instantOf(end, typeof tzid === 'string' ? tzid : null, fallbackZone);

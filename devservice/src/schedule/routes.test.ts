@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
 import { clinicianToday } from '../shared/clinicianDay.js';
 import { bearerFor, bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
+import { TOO_MANY_SESSIONS } from './ics.js';
 
 let app: FastifyInstance;
 let me: Record<string, string>;
@@ -295,6 +296,31 @@ describe('calendar feed and import', () => {
     const broken = await upload({ patient_id: String(patient.id) }, 'BEGIN:VCALENDAR\r\nnot really');
     expect(broken.statusCode).toBe(400);
     expect(broken.json().error).toMatch(/calendar/);
+  });
+
+  it('refuses a file that would flood the schedule before writing anything, and a body that stops short', async () => {
+    const patient = makePatient(app.db, therapistId);
+    // Inside the months an import reads ahead, so the rules really expand.
+    const soon = DateTime.utc().plus({ days: 2 }).toFormat('yyyyMMdd');
+    const events = Array.from(
+      { length: 30 },
+      (_, i) =>
+        `BEGIN:VEVENT\r\nUID:m${i}@test\r\nDTSTART:${soon}T090000Z\r\nDTEND:${soon}T095000Z\r\nRRULE:FREQ=MINUTELY\r\nEND:VEVENT\r\n`,
+    );
+    const flood = await upload(
+      { patient_id: String(patient.id) },
+      `BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n${events.join('')}END:VCALENDAR\r\n`,
+    );
+    expect([flood.statusCode, flood.json().error]).toEqual([422, TOO_MANY_SESSIONS]);
+    const written = app.db.prepare('SELECT COUNT(*) FROM appointments WHERE patient_id = ?').pluck().get(patient.id);
+    expect(written).toBe(0);
+    const cut = await app.inject({
+      method: 'POST',
+      url: '/api/calendar-feed/import',
+      headers: { ...me, 'content-type': 'multipart/form-data; boundary=b' },
+      payload: `--b\r\nContent-Disposition: form-data; name="patient_id"\r\n\r\n${patient.id}\r\n--b\r\nContent-Disposition: form-data; name="file"; filename="c.ics"\r\n\r\nBEGIN:VCAL`,
+    });
+    expect(cut.statusCode).toBe(400);
   });
 });
 

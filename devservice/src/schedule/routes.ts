@@ -1,7 +1,7 @@
 import fastifyMultipart from '@fastify/multipart';
 import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
-import { badRequest, bodyOf, idParam, notFound, publicOrigin, queryOf } from '../http.js';
+import { ApiError, badRequest, bodyOf, idParam, notFound, publicOrigin, queryOf } from '../http.js';
 import { draftNoShowFollowUp } from './followUp.js';
 import { outsideCalendarRoutes } from './outsideCalendarRoutes.js';
 import { buildFeed, IcsError, initialsOf, readIcs } from './ics.js';
@@ -201,14 +201,22 @@ export const scheduleRoutes: FastifyPluginAsync = async (app) => {
     let file: Buffer | null = null;
     let patientId: number | null = null;
     let zone: string | undefined;
-    for await (const part of request.parts()) {
-      if (part.type === 'file') {
-        const data = await part.toBuffer();
-        if (part.file.truncated) throw badRequest('File must be under 10 MB.');
-        if (part.fieldname === 'file') file = data;
-      } else if (part.fieldname === 'patient_id' && typeof part.value === 'string' && /^\d+$/.test(part.value)) {
-        patientId = Number(part.value);
-      } else if (part.fieldname === 'time_zone' && typeof part.value === 'string') zone = part.value;
+    try {
+      for await (const part of request.parts()) {
+        if (part.type === 'file') {
+          const data = await part.toBuffer();
+          if (part.file.truncated) throw badRequest('File must be under 10 MB.');
+          if (part.fieldname === 'file') file = data;
+        } else if (part.fieldname === 'patient_id' && typeof part.value === 'string' && /^\d+$/.test(part.value)) {
+          patientId = Number(part.value);
+        } else if (part.fieldname === 'time_zone' && typeof part.value === 'string') zone = part.value;
+      }
+    } catch (error) {
+      // The multipart reader's own errors carry their status (413 for a file over the limit); a
+      // body that simply stops (a dropped connection, a truncated upload) carries none.
+      const status = (error as { statusCode?: number }).statusCode;
+      if (error instanceof ApiError || (status !== undefined && status < 500)) throw error;
+      throw badRequest('The upload did not finish. Try again.');
     }
     if (patientId === null) throw badRequest('Pick which client these sessions belong to.');
     if (!file || file.length === 0) throw badRequest('Choose an .ics file to import.');
@@ -217,7 +225,7 @@ export const scheduleRoutes: FastifyPluginAsync = async (app) => {
     try {
       reading = readIcs(file.toString('utf8'), zone && zone.length < 64 ? zone : profile.time_zone);
     } catch (error) {
-      if (error instanceof IcsError) throw badRequest(error.message);
+      if (error instanceof IcsError) throw new ApiError(error.status, error.message);
       throw error;
     }
     return { ...importEvents(app.db, therapistId, patientId, reading.events), all_day_count: reading.allDay };
