@@ -3,6 +3,7 @@ import type { FastifyInstance } from 'fastify';
 import ICAL from 'ical.js';
 import { DateTime } from 'luxon';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { publicOrigin } from '../http.js';
 import { buildServer } from '../server.js';
 import { clinicianToday } from '../shared/clinicianDay.js';
 import { bearerFor, bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
@@ -247,6 +248,13 @@ describe('calendar feed and import', () => {
     expect((await call('GET', '/calendar-feed')).json()).toMatchObject({ enabled: false, url: null });
     const url = (await call('POST', '/calendar-feed')).json().url as string;
     expect(url).toMatch(/\/api\/calendar-feed\/[\w-]{32}\.ics$/);
+    // Built from the configured public origin, whatever Host the caller sent.
+    const spoofed = await app.inject({
+      method: 'GET',
+      url: '/api/calendar-feed',
+      headers: { ...me, host: 'evil.example:666' },
+    });
+    expect(new URL(spoofed.json().url as string).origin).toBe(publicOrigin(app));
     const path = new URL(url).pathname;
     const feed = await app.inject({ method: 'GET', url: path });
     expect(feed.headers['content-type']).toMatch(/^text\/calendar/);

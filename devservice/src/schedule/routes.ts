@@ -46,10 +46,6 @@ import {
 
 export const IMPORT_LIMIT_BYTES = 10 * 1024 * 1024;
 
-function origin(request: FastifyRequest): string {
-  return `${request.protocol}://${request.host}`;
-}
-
 /** The schedule: appointments, attendance, settings, state authorizations, waitlist, feed and import. */
 export const scheduleRoutes: FastifyPluginAsync = async (app) => {
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
@@ -151,12 +147,14 @@ export const scheduleRoutes: FastifyPluginAsync = async (app) => {
 
   await app.register(outsideCalendarRoutes);
 
-  const feedAnswer = (request: FastifyRequest, therapistId: number) => {
+  // The address calendar programs subscribe to is built from the configured public origin, as
+  // every link handed outside is: never from the Host header a caller chose.
+  const feedAnswer = (_request: FastifyRequest, therapistId: number) => {
     const state = feedState(app.db, therapistId);
     return {
       enabled: state.enabled,
       show_names: state.show_names,
-      url: state.token ? `${origin(request)}/api/calendar-feed/${state.token}.ics` : null,
+      url: state.token ? `${publicOrigin(app)}/api/calendar-feed/${state.token}.ics` : null,
     };
   };
   app.get('/calendar-feed', async (request) => feedAnswer(request, me(request)));
@@ -184,7 +182,7 @@ export const scheduleRoutes: FastifyPluginAsync = async (app) => {
     const body = buildFeed(
       `Nuvo · ${name}`,
       feedEvents(app.db, owner.therapistId, owner.showNames, initialsOf),
-      request.host.split(':')[0] ?? 'nuvo',
+      new URL(publicOrigin(app)).hostname || 'nuvo',
     );
     return reply
       .type('text/calendar; charset=utf-8')
