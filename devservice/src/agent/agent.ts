@@ -12,6 +12,7 @@ import { scheduleProfile } from '../schedule/settings.js';
 import { addArtifact, memoryEnabled, propose, readMemory, remember } from './store.js';
 import { assistantSettings, assistantStyle } from '../preferences/assistant.js';
 import { type ChatImage, imagesReceived } from './images.js';
+import { agendaText, asksForAgenda } from './agenda.js';
 
 export interface ChatInput {
   message: string;
@@ -288,6 +289,11 @@ export async function* agentReply(app: FastifyInstance, therapistId: number, inp
     return;
   }
 
+  if (asksForAgenda(lower)) {
+    yield { text: agendaText(app.db, therapistId) };
+    yield done;
+    return;
+  }
   const wantsBooking = /\b(book|schedule|appointment|reschedule)\b/.test(lower);
   const instrument = instrumentIn(message);
   const wantsAssessment = instrument !== null && /\b(send|assign|give|overdue|batch)\b/.test(lower);

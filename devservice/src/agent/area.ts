@@ -5,7 +5,7 @@ import { seeders } from './seed.js';
 
 export const area: Area = {
   name: 'agent',
-  uses: ['assessments', 'auth', 'patients', 'preferences', 'risk', 'schedule'],
+  uses: ['assessments', 'auth', 'dashboard', 'patients', 'preferences', 'risk', 'schedule'],
   routes: agentRoutes,
   migrations,
   seeders,

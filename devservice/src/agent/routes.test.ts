@@ -1,3 +1,4 @@
+import { DateTime } from 'luxon';
 import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { startFakeModelServer, type FakeModelServer } from '../ai/testing.js';
@@ -6,6 +7,7 @@ import { updateScheduleProfile } from '../schedule/settings.js';
 import { buildServer } from '../server.js';
 import { storeSettings } from '../preferences/assistant.js';
 import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
+import { asksForAgenda } from './agenda.js';
 
 let app: FastifyInstance;
 let headers: Record<string, string>;
@@ -101,6 +103,36 @@ describe('the chat stream', () => {
     const events = await chat(message);
     expect(events.map((e) => e.type)).toContain(type);
     expect(events.at(-1)).toEqual({ done: true });
+  });
+
+  it.each([
+    ['What is on my schedule today?', true],
+    ["what's on my calendar today", true],
+    ['Who am I seeing this afternoon?', true],
+    ['How many sessions do I have today?', true],
+    ['Book Maya Rivera today at 3pm', false],
+    ['Can you schedule Maya today at 4pm?', false],
+    ['Schedule Maya for today', false],
+    ['Reschedule my 3pm today', false],
+  ])('reads %j as a question about the day: %s', (message, agenda) => {
+    expect(asksForAgenda(message.toLowerCase())).toBe(agenda);
+  });
+
+  it("answers a question about today's schedule with the day's sessions, not a booking", async () => {
+    const zone = 'America/Los_Angeles';
+    const at = (hour: number) => DateTime.now().setZone(zone).set({ hour, minute: 0, second: 0, millisecond: 0 });
+    const insert = app.db.prepare(
+      `INSERT INTO appointments (therapist_id, patient_id, appointment_type, scheduled_start, duration_minutes, created_at, updated_at)
+       VALUES (?, ?, ?, ?, 50, ?, ?)`,
+    );
+    const stamp = new Date().toISOString();
+    insert.run(therapistId, maya, 'intake', at(9).toUTC().toISO(), stamp, stamp);
+    insert.run(therapistId, maya, 'individual', at(9).plus({ days: 2 }).toUTC().toISO(), stamp, stamp);
+    const events = await chat('What is on my schedule today?');
+    expect(events.map((e) => e.type)).not.toContain('clarify');
+    const text = events.map((e) => (typeof e.text === 'string' ? e.text : '')).join('');
+    expect(text).toContain('you have 1 session');
+    expect(text).toContain('9:00 AM Maya Rivera (intake)');
   });
 
   it('asks which client when a first name fits two', async () => {
