@@ -60,6 +60,8 @@ test('a SOAP note survives a reload mid-typing, is signed and locked, amended an
   // Wrapped at 52 columns, every number and dose kept.
   expect(exported).toContain('sertraline 50 mg since\n    3/2; PHQ-9 = 14.');
   expect(exported).toContain('Dose confirmed with the pharmacy: 50 mg.');
+  // A signed note's export names who signed it.
+  expect(exported).toContain('Signed electronically by');
 
   const pdf = page.waitForEvent('download');
   await page.getByRole('button', { name: 'Export PDF' }).click();

@@ -262,7 +262,12 @@ export function NoteActions({
           )}
         </Group>
         <Group gap="xs">
-          <Button variant="light" onClick={() => void exportPdf()}>
+          <Button
+            variant="light"
+            onClick={() => void exportPdf()}
+            disabled={!record}
+            title={record ? undefined : translate('Save the note first.')}
+          >
             {translate('Export PDF')}
           </Button>
           <Button

@@ -30,6 +30,10 @@ export interface SessionRecord {
   cosign_note?: string | null;
   pending_cosigner_name?: string | null;
   cosigned_by_name?: string | null;
+  cosigned_by_credentials?: string | null;
+  cosigned_at?: string | null;
+  signed_by_name?: string | null;
+  signed_by_credentials?: string | null;
   cosign_required?: boolean | null;
   amendments?: Amendment[] | null;
   client_visible?: boolean | null;

@@ -20,6 +20,11 @@ interface ExportOptions {
 export function useNoteExports({ patientId, record, name, clinicianName, now: noteNow, setError, setNotice }: ExportOptions) {
   const exportPdf = useCallback(async () => {
     setNotice(null);
+    // As the text export: only a saved note is exported, so what leaves is what the record holds.
+    if (!record) {
+      setError(translate('Save the note first.'));
+      return;
+    }
     const now = noteNow();
     try {
       const pdf = await notePdf({
@@ -31,7 +36,8 @@ export function useNoteExports({ patientId, record, name, clinicianName, now: no
         sections: now.sections,
         icd10: now.meta.icd10_codes,
         cpt: now.meta.cpt_code,
-        amendments: record?.amendments ?? [],
+        amendments: record.amendments ?? [],
+        record,
       });
       downloadBytes(exportFileName(name, now.meta.session_date, 'pdf'), pdf.bytes, 'application/pdf');
       if (pdf.missingCharacters.length)

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { autocomplete, riskScan, suggestCodes, suggestCpt } from './aids.js';
-import { checkNotesJson, flatColumns, textExport, wrapText } from './notes.js';
+import { checkNotesJson, flatColumns, signatureLines, textExport, wrapText } from './notes.js';
 
 describe('note formats', () => {
   it.each([
@@ -74,11 +74,60 @@ describe('note formats', () => {
       duration_minutes: 53,
       cpt_code: '90837',
     };
-    const text = textExport({ patientName: 'A', therapistName: 'B', exportedAt: 'now' }, [record]);
+    const text = textExport({ patientName: 'A', therapistName: 'B', exportedAt: 'now', zone: 'UTC' }, [record]);
     expect(text).toContain('  [S] SUBJECTIVE:\n    <script>x</script> sertraline 50 mg, PHQ-9 = 12');
     expect(text).toContain('  Format: SOAP  |  Duration: 53 min');
     expect(text).toContain('  CPT: 90837');
     expect(text.trimEnd().endsWith('This document contains confidential clinical information.')).toBe(true);
+  });
+});
+
+describe('what an export says of a note', () => {
+  const signed = {
+    signed_at: '2026-12-14T07:30:00Z',
+    signed_by_name: 'Lena Ortiz',
+    signed_by_credentials: 'LMFT 100001',
+  };
+  it.each([
+    ['a draft', {}, ['  DRAFT: NOT SIGNED. This note is not part of the signed record.']],
+    [
+      'a signed note, on the clinician’s evening',
+      signed,
+      ['  Signed electronically by Lena Ortiz, LMFT 100001 on Dec 13, 2026 at 11:30 PM PST.'],
+    ],
+    [
+      'a note waiting for its co-signer',
+      { ...signed, cosign_status: 'pending', pending_cosigner_name: 'Omar Reyes' },
+      [
+        '  Signed electronically by Lena Ortiz, LMFT 100001 on Dec 13, 2026 at 11:30 PM PST.',
+        '  Co-signature pending from Omar Reyes.',
+      ],
+    ],
+    [
+      'a co-signed note',
+      {
+        ...signed,
+        cosign_status: 'cosigned',
+        cosigned_by_name: 'Omar Reyes',
+        cosigned_by_credentials: 'LCSW 300003',
+        cosigned_at: '2026-12-14T18:00:00Z',
+      },
+      [
+        '  Signed electronically by Lena Ortiz, LMFT 100001 on Dec 13, 2026 at 11:30 PM PST.',
+        '  Co-signed by Omar Reyes, LCSW 300003 on Dec 14, 2026 at 10:00 AM PST.',
+      ],
+    ],
+  ])('%s', (_case, record, lines) => {
+    expect(signatureLines(record, 'America/Los_Angeles')).toEqual(lines);
+  });
+
+  it('marks a draft at its head as well as its foot, so no page of it passes for signed', () => {
+    const text = textExport(
+      { patientName: 'A', therapistName: 'B', exportedAt: '2026-12-14T07:30:00Z', zone: 'America/Los_Angeles' },
+      [{ session_date: '2026-12-13', note_format: 'SOAP' }],
+    );
+    expect(text).toContain('  Exported: Dec 13, 2026 at 11:30 PM PST');
+    expect(text.match(/DRAFT: NOT SIGNED/g)).toHaveLength(2);
   });
 });
 

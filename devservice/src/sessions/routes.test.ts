@@ -149,6 +149,8 @@ describe('saving and signing notes', () => {
     expect(exported.headers['content-type']).toBe('text/plain; charset=utf-8');
     expect(exported.headers['content-disposition']).toMatch(/^attachment/);
     expect(exported.body).toContain('<b>bold?</b>');
+    // A draft's export says so; once signed, it names who signed it.
+    expect(exported.body).toContain('DRAFT: NOT SIGNED');
     const none = await call('GET', `/patients/${chart.id}/sessions/export?from=2000-01-01&to=2000-01-02`);
     expect(none.json().error).toBe('No sessions to export with the selected date range.');
   });

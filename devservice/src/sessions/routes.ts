@@ -33,6 +33,7 @@ import {
   type Verbosity,
 } from './noteAids.js';
 import { isNoteFormat, sectionsOf, SECTIONS, textExport, type NoteFormat } from './notes.js';
+import { clinicianZone } from '../shared/clinicianDay.js';
 import { listPhrases } from './phrases.js';
 import { decideSuggestion, enrichSession } from './enrich.js';
 import {
@@ -120,6 +121,7 @@ export const routes: FastifyPluginAsync = async (app) => {
         patientName: typeof patient.display_name === 'string' ? patient.display_name : patient.client_id,
         therapistName: therapist ? `${therapist.first_name} ${therapist.last_name}` : '',
         exportedAt: new Date().toISOString(),
+        zone: clinicianZone(app.db, accountId),
       },
       sessions,
     );

@@ -39,6 +39,18 @@ export function nameOf(db: Db, therapistId: number | null): string | null {
   return row ? `${row.first_name} ${row.last_name}`.trim() : null;
 }
 
+/** The credentials a signature carries: the licence or registration on file, else the role. */
+export function credentialsOf(db: Db, therapistId: number | null): string | null {
+  if (therapistId === null) return null;
+  const row = db.prepare('SELECT credential_type, credential_number FROM therapists WHERE id = ?').get(therapistId) as
+    { credential_type: string | null; credential_number: string | null } | undefined;
+  if (!row) return null;
+  const number = (row.credential_number ?? '').trim();
+  if (number) return number;
+  const role: Record<string, string> = { licensed: 'Licensed clinician', associate: 'Associate', trainee: 'Trainee' };
+  return role[row.credential_type ?? ''] ?? null;
+}
+
 export function isLocked(row: Pick<SessionRow, 'signed_at' | 'cosign_status'>): boolean {
   return row.signed_at !== null || row.cosign_status === 'pending' || row.cosign_status === 'cosigned';
 }
@@ -75,6 +87,9 @@ export function toRecord(db: Db, row: SessionRow, amendments: Fields[]): Fields 
     cosign_required: row.cosigner_id !== null || row.cosign_status !== 'none',
     pending_cosigner_name: row.cosign_status === 'pending' ? (nameOf(db, row.cosigner_id) ?? null) : null,
     cosigned_by_name: row.cosign_status === 'cosigned' ? nameOf(db, row.cosigner_id) : null,
+    cosigned_by_credentials: row.cosign_status === 'cosigned' ? credentialsOf(db, row.cosigner_id) : null,
+    signed_by_name: row.signed_at !== null ? nameOf(db, row.signed_by_id) : null,
+    signed_by_credentials: row.signed_at !== null ? credentialsOf(db, row.signed_by_id) : null,
     cosigned_at: row.cosigned_at,
     amendments,
     created_at: row.created_at,
