@@ -21,7 +21,7 @@ HOST_TEST_BUILD := build/host-test
 SIDECAR_BUILD   := build/sidecar
 CMAKE_FLAGS     := -G Ninja -DNUVO_SERVICE_ORIGIN=$(SERVICE_ORIGIN)
 
-.PHONY: run test build setup client host host-test sidecar devservice-build devservice bench fuzz lint clean package
+.PHONY: run run-check test build setup client host host-test sidecar devservice-build devservice bench fuzz lint clean package
 
 setup:
 	@scripts/setup
@@ -83,8 +83,12 @@ package: client sidecar
 lint: setup
 	@scripts/lint
 
-run: build
+# The address is checked first, so a taken port is reported before the build, not after it.
+run: run-check build
 	@scripts/run
+
+run-check:
+	@scripts/run --check
 
 # The local service alone, in the foreground, with demo data and the browser edition.
 devservice: client devservice-build
