@@ -22,7 +22,7 @@ interface HeaderProps {
   record: SessionRecord | null;
   intake: boolean;
   activeFormat: NoteFormat;
-  chooseFormat: (format: NoteFormat) => void;
+  chooseFormat: (format: NoteFormat) => void | Promise<void>;
   locked: boolean;
   stashOffer: NoteEditor['stashOffer'];
   restore: () => void;
@@ -71,7 +71,7 @@ export function NoteHeader({
         </div>
         <SegmentedControl
           value={activeFormat}
-          onChange={(value) => chooseFormat(value as NoteFormat)}
+          onChange={(value) => void chooseFormat(value as NoteFormat)}
           data={FORMATS.map((format) => ({ value: format, label: formatLabel(format) }))}
           disabled={locked}
           data-testid="format-switch"

@@ -157,7 +157,7 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
       <SegmentedControl
         fullWidth
         value={activeFormat}
-        onChange={(value) => editor.chooseFormat(value as NoteFormat)}
+        onChange={(value) => void editor.chooseFormat(value as NoteFormat)}
         data={PHONE_FORMATS.map((format) => ({ value: format, label: formatLabel(format) }))}
         disabled={locked}
       />

@@ -3,6 +3,7 @@ import { builtinInstrument, noteAlert, scoreAnswers } from '../assessments';
 import {
   addCode,
   buildPayload,
+  carryOver,
   clinicianToday,
   countWords,
   emptyNotes,
@@ -12,7 +13,9 @@ import {
   shouldComplete,
   shouldScan,
   suggestCpt,
+  type NoteFormat,
   type NoteMeta,
+  type Sections,
 } from './note.logic';
 import { readStash, stashKey, STASH_TTL_MS, writeStash } from './stash.logic';
 
@@ -255,5 +258,34 @@ describe('word count', () => {
     [{ subjective: 'Mood low.', objective: '', plan: 'Weekly sessions continue.' }, 5],
   ])('of %j is %i', (sections, expected) => {
     expect(countWords(sections)).toBe(expected);
+  });
+});
+
+describe('carrying a note into another format', () => {
+  const soap = { subjective: 'Slept five hours', objective: 'Tearful', assessment: 'Low mood', plan: 'Weekly' };
+  it.each([
+    [
+      'SOAP to DAP: what was observed joins the data',
+      'SOAP',
+      'DAP',
+      soap,
+      { subjective: 'Slept five hours\n\nTearful', assessment: 'Low mood', plan: 'Weekly' },
+    ],
+    [
+      'DAP to SOAP',
+      'DAP',
+      'SOAP',
+      { subjective: 'Said and seen', assessment: 'A', plan: 'P' },
+      { subjective: 'Said and seen', objective: '', assessment: 'A', plan: 'P' },
+    ],
+    [
+      'SOAP to BIRP',
+      'SOAP',
+      'BIRP',
+      soap,
+      { subjective: 'Slept five hours', objective: 'Tearful', assessment: 'Low mood', plan: 'Weekly' },
+    ],
+  ] as [string, NoteFormat, NoteFormat, Sections, Sections][])('%s', (_case, from, to, sections, expected) => {
+    expect(carryOver(from, to, sections)).toEqual(expected);
   });
 });

@@ -152,7 +152,8 @@ export function emptyNotes(): AllNotes {
 }
 
 const str = (value: unknown): string => (typeof value === 'string' ? value : '');
-const hasText = (sections: Sections | undefined) => Boolean(sections && Object.values(sections).some((v) => v.trim()));
+/** Whether a format's sections hold any text. */
+export const hasText = (sections: Sections | undefined) => Boolean(sections && Object.values(sections).some((v) => str(v).trim()));
 
 /** Every spelling a key may come in: as is, capitalised, by its letter in either case. */
 function spellings(key: string, letter?: string): string[] {
@@ -255,6 +256,19 @@ export function fromFlat(format: NoteFormat, record: Partial<Flat> | Record<stri
     assessment: str(r.assessment),
     plan: str(r.plan),
   });
+}
+
+/**
+ * One format's text laid into another by the four stored columns, so switching format carries the
+ * note along rather than leaving it behind. DAP has no "objective": what was observed joins the
+ * data, where DAP keeps it.
+ */
+export function carryOver(from: NoteFormat, to: NoteFormat, sections: Sections): Sections {
+  const flat = flatColumns(from, sections);
+  if (to === 'DAP' && flat.objective.trim()) {
+    flat.subjective = [flat.subjective, flat.objective].filter((text) => text.trim()).join('\n\n');
+  }
+  return fromFlat(to, flat);
 }
 
 /** Section labels without their letter, for the plain-text rendering. */

@@ -1,4 +1,4 @@
-import { fireEvent, screen, waitFor } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { installFakeService, json, withCleanPlatform } from '../../core/testing/fakeService';
 import { renderInSessions } from '../../core/testing/render';
@@ -34,6 +34,32 @@ describe.each([
     await waitFor(() => expect(service.calls.some((call) => call.path === '/patients/4/sessions')).toBe(true));
     const body = service.calls.find((call) => call.path === '/patients/4/sessions')?.body as Record<string, unknown>;
     expect(body).toMatchObject({ subjective: 'Client reports calmer mornings', icd10_codes: 'F41.1', note_format: 'SOAP' });
+  });
+
+  it('carries the typed note into another format instead of leaving it behind', async () => {
+    const service = editorService();
+    renderInSessions(<Editor patientId={4} sessionId={null} />);
+    fireEvent.change(await screen.findByTestId('section-SOAP-subjective'), { target: { value: 'Slept five hours' } });
+    fireEvent.change(screen.getByTestId('section-SOAP-objective'), { target: { value: 'Tearful, PHQ-9 14' } });
+    fireEvent.click(screen.getByRole('radio', { name: 'DAP' }));
+    await waitFor(() => expect(screen.getByTestId('section-DAP-subjective')).toHaveValue('Slept five hours\n\nTearful, PHQ-9 14'));
+    fireEvent.click(screen.getByRole('button', { name: 'Save Draft' }));
+    await waitFor(() => expect(service.calls.some((call) => call.path === '/patients/4/sessions')).toBe(true));
+    const body = service.calls.find((call) => call.path === '/patients/4/sessions')?.body as Record<string, unknown>;
+    expect(body).toMatchObject({ note_format: 'DAP', subjective: 'Slept five hours\n\nTearful, PHQ-9 14' });
+  });
+
+  it('asks before switching onto a format that already holds other text, and stays when told no', async () => {
+    editorService();
+    renderInSessions(<Editor patientId={4} sessionId={null} />);
+    fireEvent.change(await screen.findByTestId('section-SOAP-subjective'), { target: { value: 'First words' } });
+    fireEvent.click(screen.getByRole('radio', { name: 'DAP' }));
+    fireEvent.change(await screen.findByTestId('section-DAP-subjective'), { target: { value: 'Rewritten as data' } });
+    fireEvent.click(screen.getByRole('radio', { name: 'SOAP' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Switch to SOAP?' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(screen.getByTestId('section-DAP-subjective')).toHaveValue('Rewritten as data');
   });
 
   it('offers the unsaved words back after the editor closes without saving, and restores them', async () => {

@@ -1,5 +1,5 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { createElement, Fragment, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { isTrainee } from '../../core/auth/roles';
 import { chartKeys, fetchUnitMembers } from '../chart';
@@ -9,7 +9,10 @@ import { addAmendment, fetchEditor, sendStyleCapture, sessionKeys } from './api'
 import { appendPlanLine } from './enrich.logic';
 import {
   buildPayload,
+  carryOver,
   countWords,
+  formatLabel,
+  hasText,
   emptyNotes,
   isLocked,
   isNoteFormat,
@@ -28,6 +31,8 @@ import { useNoteStash } from './useNoteStash';
 import { checklistFields, ehrNameOf, readChecklist, type Checklist, type StepKey } from './trainee.logic';
 import type { SessionRecord } from './types';
 import { useSignConfirm } from './signConfirm';
+import { useDialogs } from '../../core/lib/dialogs';
+import { translate } from '../../core/i18n';
 import { refreshCurrentRisk } from '../risk';
 import { useGhostText, useRiskScan } from './useLiveAids';
 
@@ -145,10 +150,35 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
     setEdited(true);
     setMetaState((current) => ({ ...current, ...change }));
   }, []);
-  const chooseFormat = useCallback((format: NoteFormat) => {
-    setEdited(true);
-    setActiveFormat(format);
-  }, []);
+  // Switching format never leaves text behind unseen: into empty sections the text is carried by
+  // the column rule; over sections that already hold text, the clinician is asked first.
+  const { confirm: confirmFormat, dialogs: formatDialog } = useDialogs();
+  const shown = useRef({ notes, activeFormat });
+  shown.current = { notes, activeFormat };
+  const chooseFormat = useCallback(
+    async (format: NoteFormat) => {
+      const { notes: current, activeFormat: from } = shown.current;
+      if (format === from) return;
+      if (hasText(current[from])) {
+        if (!hasText(current[format])) {
+          setNotes((latest) => ({ ...latest, [format]: carryOver(from, format, latest[from]) }));
+        } else {
+          const sure = await confirmFormat({
+            title: translate('Switch to {format}?', { format: formatLabel(format) }),
+            message: translate(
+              'The {format} sections already hold text, so the {from} text is not carried over: the note is saved with the {format} sections. Switch back to {from} to keep that text instead.',
+              { format: formatLabel(format), from: formatLabel(from) },
+            ),
+            confirmLabel: translate('Switch'),
+          });
+          if (!sure) return;
+        }
+      }
+      setEdited(true);
+      setActiveFormat(format);
+    },
+    [confirmFormat],
+  );
   /** Edits that touch several formats at once (dictation). */
   const editNotes = useCallback((change: (current: AllNotes) => AllNotes) => {
     setEdited(true);
@@ -228,7 +258,9 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
   const risk = useMemo(() => ({ risks, scanning, dismiss }), [risks, scanning, dismiss]);
   // Signing asks first, with what the scan found; read when signing, so the memoized parts do
   // not redraw on every keystroke.
-  const { confirmSign, dialogs: signDialog } = useSignConfirm(patientId);
+  const { confirmSign, dialogs: signDialogs } = useSignConfirm(patientId);
+  // The editor's own dialogs (sign, format switch), rendered once by each layout.
+  const signDialog = createElement(Fragment, null, signDialogs, formatDialog);
   const signing = useRef({ text, risks });
   signing.current = { text, risks };
   const confirmSigning = useCallback(() => confirmSign(signing.current.text, signing.current.risks), [confirmSign]);
