@@ -184,6 +184,11 @@ describe('schedule contents', () => {
     expect(canRecordAttendance({ status })).toBe(expected);
   });
 
+  it('offers no attendance for a calendar block, which has no client', () => {
+    expect(canRecordAttendance({ status: 'scheduled', patient_id: null, calendar_title: 'Lunch' })).toBe(false);
+    expect(canRecordAttendance({ status: 'scheduled', patient_id: 12 })).toBe(true);
+  });
+
   it.each([
     [44, null],
     [45, { amount: 45, unit: 'min' }],

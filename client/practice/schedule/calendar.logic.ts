@@ -14,6 +14,9 @@ export interface ScheduleItem {
   status?: string | null;
   display_name?: string | null;
   appointment_type?: string | null;
+  /** Null for a calendar block (lunch, an errand): time held with no client. */
+  patient_id?: number | null;
+  calendar_title?: string | null;
   google_event_id?: string | null;
   external?: boolean;
   meet_url?: string | null;
@@ -211,7 +214,8 @@ export function overlappingIds(items: ScheduleItem[]): Set<number | string> {
 
 /** Check-in, no-show and reminders are offered only while an appointment is still scheduled. */
 export function canRecordAttendance(item: ScheduleItem): boolean {
-  return !item.external && (item.status ?? '').toLowerCase() === 'scheduled';
+  // A calendar block (lunch, the dentist) has nobody to check in.
+  return !item.external && item.patient_id !== null && (item.status ?? '').toLowerCase() === 'scheduled';
 }
 
 /** The gap row between two items of a day, when the free time is 45 minutes or more. */
