@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  measureLabel,
   applyListFilter,
   archiveManyLabel,
   canDeletePermanently,
@@ -171,5 +172,16 @@ describe('import result', () => {
       "Row 3: That email doesn't look right. Double-check and try again.",
       'Row 5: Enter a real date of birth, not in the future.',
     ]);
+  });
+});
+
+describe('a measure on the caseload', () => {
+  it.each([
+    ['phq9', 'PHQ-9'],
+    ['self-care-quick', 'Self-Care Quick'],
+    ['gad-7', 'GAD-7'],
+    ['something-new', 'SOMETHING-NEW'],
+  ])('%s reads as %s, its name, not its code', (type, label) => {
+    expect(measureLabel(type)).toBe(label);
   });
 });

@@ -2,6 +2,7 @@ import { displayName } from '../../core/lib/displayName';
 import { timeValue } from '../../core/lib/dates';
 import { phrase, translate } from '../../core/i18n';
 import type { ImportResult, LatestMeasure, PatientRecord, PatientRow } from './types';
+import { instrumentById } from '../assessments';
 
 export type StatusFilter = 'active' | 'archived' | 'all';
 export type SortKey = 'recent' | 'name' | 'sessions';
@@ -129,8 +130,9 @@ const MEASURE_LABELS: Record<string, string> = {
   ace: 'ACE',
 };
 
+/** A measure's name as the instrument library gives it, never its raw code ("self-care-quick"). */
 export function measureLabel(type: string): string {
-  return MEASURE_LABELS[type.toLowerCase()] ?? type.toUpperCase();
+  return MEASURE_LABELS[type.toLowerCase()] ?? instrumentById(type)?.name ?? instrumentById(type.toLowerCase())?.name ?? type.toUpperCase();
 }
 
 export function trendMark(trend: unknown): string {
