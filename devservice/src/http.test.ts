@@ -232,6 +232,7 @@ describe('stored text', () => {
       notes: ['\u2066isolated\u2069', { title: 'R\u202Btl\u202A' }],
       hebrew: 'שָׁלוֹם\u200F',
       password: 'pa\u202Ess',
+      email: 'ann\u202E@example.org',
     };
     const answer = await app.inject({ method: 'POST', url: '/api/probe/echo', headers: json, payload: sent });
     expect(answer.json().received).toEqual({
@@ -240,6 +241,7 @@ describe('stored text', () => {
       // Letters, their points and the plain direction marks stay.
       hebrew: 'שָׁלוֹם\u200F',
       password: 'pa\u202Ess',
+      email: 'ann\u202E@example.org',
     });
   });
 });

@@ -75,8 +75,11 @@ const STATUS_SENTENCES: Record<number, string> = {
  */
 /** Embedding and isolate controls (U+202A–202E, U+2066–2069): they reorder what a reader sees. */
 const BIDI_CONTROLS = /[\u202A-\u202E\u2066-\u2069]/g;
-/** Secrets are compared as sent: stripping would change what a stored hash was made from. */
-const VERBATIM_KEYS = /password|token|secret|signature/i;
+/**
+ * Kept as sent: secrets, whose stored hash was made from what was typed, and addresses, which
+ * name an account or a mailbox outside this service.
+ */
+const VERBATIM_KEYS = /password|token|secret|signature|email/i;
 
 /**
  * Takes the bidi controls out of every text of a parsed body, so no stored name, title or note
