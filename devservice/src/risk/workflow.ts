@@ -2,6 +2,7 @@ import type { Db } from '../db.js';
 import { ApiError, badRequest, conflict, type Fields, notFound } from '../http.js';
 import { getPatient } from '../patients/store.js';
 import { authorName, isPreLicensed, now } from './records.js';
+import { addDays, clinicianZone, dayOf } from '../shared/clinicianDay.js';
 
 // ---- crisis workflow -------------------------------------------------------------------------
 
@@ -131,8 +132,9 @@ function ownedWorkflow(db: Db, therapistId: number, workflowId: number): Workflo
   return row;
 }
 
-function followUpDate(at: string): string {
-  return new Date(Date.parse(at) + 2 * 86_400_000).toISOString().slice(0, 10);
+/** Two days on from the clinician's own day of the follow-up, not from UTC's. */
+function followUpDate(db: Db, therapistId: number, at: string): string {
+  return addDays(dayOf(at, clinicianZone(db, therapistId)), 2);
 }
 
 /**
@@ -149,7 +151,7 @@ export function advanceWorkflow(db: Db, therapistId: number, workflowId: number,
           .prepare(
             'INSERT INTO risk_follow_up_tasks (patient_id, author_id, title, due_on, created_at) VALUES (?, ?, ?, ?, ?)',
           )
-          .run(row.patient_id, therapistId, 'Crisis follow-up contact', followUpDate(at), at);
+          .run(row.patient_id, therapistId, 'Crisis follow-up contact', followUpDate(db, therapistId, at), at);
         db.prepare('UPDATE risk_workflows SET follow_up_task_id = ? WHERE id = ?').run(
           Number(task.lastInsertRowid),
           workflowId,
