@@ -1,6 +1,7 @@
 import type { Db } from '../db.js';
 import { badRequest, type Fields } from '../http.js';
 import { getPatient } from '../patients/store.js';
+import { clinicianZone, dayOf, readableDay } from '../shared/clinicianDay.js';
 import { intensityTotal, isLevel, type Level, nssiSeverity, safeTLevel, suicidalFunction } from './rules.js';
 import { recordLevel } from './levels.js';
 import { allNewestFirst, authorName, contentOf, noteOf, now, parse } from './records.js';
@@ -67,7 +68,8 @@ export function saveSafeT(db: Db, therapistId: number, body: Fields, at = now())
       db,
       therapistId,
       patientId,
-      { level, rationale: `Recorded from SAFE-T (${at.slice(0, 10)}).` },
+      // The day the clinician lived it, as they read it: a late-evening SAFE-T belongs to that evening.
+      { level, rationale: `Recorded from SAFE-T (${readableDay(dayOf(at, clinicianZone(db, therapistId)))}).` },
       at,
     );
     return { ...record, risk_level: { level: recorded.level } };

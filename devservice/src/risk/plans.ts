@@ -2,6 +2,7 @@ import type { Db } from '../db.js';
 import { badRequest, type Fields, notFound } from '../http.js';
 import { getPatient } from '../patients/store.js';
 import { ageFrom } from '../patients/seed.js';
+import { clinicianZone, dayOf, daysBetween } from '../shared/clinicianDay.js';
 import { authorName, contentOf, now, parse } from './records.js';
 
 // ---- safety plans -----------------------------------------------------------------------------
@@ -140,17 +141,13 @@ export const RESOURCE_KEYS = [
 const RECHECK_DAYS = 180;
 export const NATIONAL_DEFAULT = '988';
 
-const todayDate = (at: string) => at.slice(0, 10);
-
 export function emergencyResources(db: Db, therapistId: number, patientId: number, at = now()): Fields {
   getPatient(db, therapistId, patientId);
   const row = db.prepare('SELECT * FROM risk_emergency_resources WHERE patient_id = ?').get(patientId) as
     | { resources: string; residence_state: string; verified_on: string | null; updated_at: string; updated_by: number }
     | undefined;
   const verified = row?.verified_on ?? null;
-  const age = verified
-    ? (Date.parse(`${todayDate(at)}T00:00:00Z`) - Date.parse(`${verified}T00:00:00Z`)) / 86_400_000
-    : Infinity;
+  const age = verified ? daysBetween(verified, dayOf(at, clinicianZone(db, therapistId))) : Infinity;
   return {
     resources: parse(row?.resources ?? null, {}),
     residence_state: row?.residence_state ?? '',
@@ -191,6 +188,6 @@ export function saveEmergencyResources(
      VALUES (?, ?, ?, ?, ?, ?)
      ON CONFLICT (patient_id) DO UPDATE SET resources = excluded.resources, residence_state = excluded.residence_state,
        verified_on = excluded.verified_on, updated_by = excluded.updated_by, updated_at = excluded.updated_at`,
-  ).run(patientId, JSON.stringify(resources), state, todayDate(at), therapistId, at);
+  ).run(patientId, JSON.stringify(resources), state, dayOf(at, clinicianZone(db, therapistId)), therapistId, at);
   return emergencyResources(db, therapistId, patientId, at);
 }

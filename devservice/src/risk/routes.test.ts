@@ -1,6 +1,7 @@
 import type { FastifyInstance } from 'fastify';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { buildServer } from '../server.js';
+import { clinicianToday } from '../shared/clinicianDay.js';
 import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 
 let app: FastifyInstance;
@@ -114,6 +115,32 @@ describe('SAFE-T and self-injury', () => {
     expect(history.latest).toMatchObject({ risk_level: 'high', administered_by: expect.any(String) });
   });
 
+  it("dates what it writes on the clinician's evening, not on the next UTC day", async () => {
+    // 21:30 on Dec 14 in Los Angeles is already Dec 15 in UTC.
+    vi.useFakeTimers({ now: new Date('2026-12-15T05:30:00Z'), toFake: ['Date'] });
+    try {
+      // A token issued now, so it is not already past its lifetime at the faked hour.
+      asLicensed = bearerOf(app, licensed);
+      const { id } = makePatient(app.db, licensed);
+      const saved = await call(asLicensed, 'POST', '/crisis/safe-t', {
+        patient_id: id,
+        content: { ideation: { wish_to_be_dead: 'yes' } },
+        risk_level: 'moderate',
+      });
+      expect(saved.statusCode).toBe(200);
+      const levels = (await call(asLicensed, 'GET', `/crisis/risk-levels/${id}`)).json() as {
+        current: { rationale: string };
+      };
+      expect(levels.current.rationale).toBe('Recorded from SAFE-T (Dec 14, 2026).');
+      const resources = (
+        await call(asLicensed, 'PUT', `/patients/${id}/emergency-resources`, { residence_state: 'CA' })
+      ).json() as Record<string, unknown>;
+      expect(resources.verified_on).toBe('2026-12-14');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('keeps the clinician override, and saves no level when nothing is endorsed', async () => {
     const { id } = makePatient(app.db, licensed);
     const chosen = (
@@ -219,7 +246,7 @@ describe('safety plans and resources', () => {
       })
     ).json() as Record<string, unknown>;
     expect(saved).toMatchObject({ residence_state: 'OR', resources: { crisis_line: '555-0100' }, stale: false });
-    expect(saved.verified_on).toBe(new Date().toISOString().slice(0, 10));
+    expect(saved.verified_on).toBe(clinicianToday(app.db, licensed));
     expect(
       (await call(asLicensed, 'PUT', `/patients/${id}/emergency-resources`, { residence_state: 'Ore' })).statusCode,
     ).toBe(400);

@@ -152,3 +152,11 @@ export function isDue(dueDay: string, today: string): boolean {
 export function isOverdue(lastDay: string, intervalDays: number, today: string): boolean {
   return daysBetween(lastDay, today) > intervalDays;
 }
+
+/**
+ * A calendar day as a person reads it in text the service writes ("Dec 13, 2026"), never an ISO
+ * string; '' for a value that is not a day.
+ */
+export function readableDay(day: string): string {
+  return isCalendarDay(day) ? DateTime.fromISO(day, { zone: 'utc' }).toFormat('LLL d, yyyy', { locale: 'en-US' }) : '';
+}
