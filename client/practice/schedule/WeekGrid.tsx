@@ -1,7 +1,7 @@
 import { Box, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { DateTime } from 'luxon';
 import { useEffect, useRef, type KeyboardEvent, type PointerEvent } from 'react';
-import { translate } from '../../core/i18n';
+import { currentLocale, translate } from '../../core/i18n';
 import {
   blockGeometry,
   dayKey,
@@ -87,7 +87,7 @@ export function WeekGrid({ days, byDay, workingHours, overlapping, now, onOpen, 
   const columns = useRef<HTMLDivElement>(null);
   const drag = useRef<Drag | null>(null);
   const todayKey = dayKey(now);
-  const zone = zoneLabel(Intl.DateTimeFormat().resolvedOptions().timeZone);
+  const zone = zoneLabel(Intl.DateTimeFormat().resolvedOptions().timeZone, currentLocale());
 
   useEffect(() => {
     const start = workingHours ? Number(workingHours.start.slice(0, 2)) : 8;
@@ -173,8 +173,8 @@ export function WeekGrid({ days, byDay, workingHours, overlapping, now, onOpen, 
   return (
     <Box className={classes.week}>
       <div className={classes.weekHeader}>
-        <Text size="xs" c="dimmed" className={classes.zone}>
-          {zone === 'local' ? translate('local') : zone}
+        <Text size="xs" c="dimmed" className={classes.zone} title={zone?.long}>
+          {zone ? zone.short : translate('local')}
         </Text>
         {days.map((day) => {
           const items = byDay.get(dayKey(day)) ?? [];

@@ -1,6 +1,7 @@
 import { DateTime } from 'luxon';
 import { describe, expect, it } from 'vitest';
 import {
+  zoneLabel,
   blockGeometry,
   canRecordAttendance,
   gapLabel,
@@ -246,5 +247,20 @@ describe('a parsed start', () => {
     expect(startOf(item, 'America/New_York')!.hour).toBe(12);
     expect(startOf(item, 'utc')!.hour).toBe(17);
     expect(startOf({ scheduled_start: 'not a time' })).toBeNull();
+  });
+});
+
+describe('the zone named in the week grid', () => {
+  it.each([
+    ['America/Los_Angeles', 'en-US', 'PT', 'Pacific Time'],
+    ['Asia/Kolkata', 'en-US', 'India Time', 'India Standard Time'],
+    ['America/Argentina/Buenos_Aires', 'xx-invalid-locale-?', 'Buenos Aires', 'Buenos Aires'],
+  ])('%s in %s reads as people say it', (zone, locale, short, long) => {
+    expect(zoneLabel(zone, locale)).toEqual({ short, long });
+  });
+
+  it('is unknown for a zone it cannot name', () => {
+    expect(zoneLabel(undefined)).toBeNull();
+    expect(zoneLabel('UTC')).toBeNull();
   });
 });

@@ -265,8 +265,19 @@ export function isWorkingSlot(day: DateTime, hour: number, hours: WorkingHours |
   return slot + 60 > minutes(hours.start) && slot < minutes(hours.end);
 }
 
-/** The part of the zone name after the slash ("Los_Angeles"), else "local". */
-export function zoneLabel(zone: string | undefined): string {
-  if (!zone || !zone.includes('/')) return 'local';
-  return zone.slice(zone.lastIndexOf('/') + 1);
+/** The zone as people name it, short for the grid's corner and long for its hover text; null when unknown. */
+export function zoneLabel(zone: string | undefined, locale = 'en-US'): { short: string; long: string } | null {
+  if (!zone || !zone.includes('/')) return null;
+  // The name people use for the zone ("PT", "Pacific Time"), never its database key ("Los_Angeles").
+  const named = (style: 'shortGeneric' | 'longGeneric') => {
+    try {
+      return new Intl.DateTimeFormat(locale, { timeZone: zone, timeZoneName: style })
+        .formatToParts(new Date())
+        .find((part) => part.type === 'timeZoneName')?.value;
+    } catch {
+      return undefined;
+    }
+  };
+  const city = zone.slice(zone.lastIndexOf('/') + 1).replace(/_/g, ' ');
+  return { short: named('shortGeneric') ?? city, long: named('longGeneric') ?? city };
 }
