@@ -24,8 +24,8 @@ import { downloadBytes } from '../../core/lib/download';
 import { buildTextPdf } from '../../core/lib/textPdf';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { fetchPlan, reviewPlan, riskKeys, savePlan } from './api';
-import { planPdfBlocks, planSections } from './plan.logic';
-import { CONTACT_ROLES, COPING, CRISIS_LINES, FEELINGS, MEANS, pick, planText, type PlanLanguage, type PlanTextKey } from './planText';
+import { contactRolesFor, planPdfBlocks, planSections } from './plan.logic';
+import { COPING, CRISIS_LINES, FEELINGS, MEANS, pick, planText, type PlanLanguage, type PlanTextKey } from './planText';
 import './print.css';
 import { caretakerShown } from './risk.logic';
 import { CrisisLines, LoadError, Loading, RiskNotice, SaveFooter } from './shared';
@@ -144,7 +144,7 @@ function PlanForm({
           <Text size="sm" fw={600}>
             {t('peopleToAsk')}
           </Text>
-          {CONTACT_ROLES.map(([key, pair]) => (
+          {contactRolesFor(isMinor, content.contacts).map(([key, pair]) => (
             <Group key={key} grow align="end">
               <TextInput
                 size="xs"

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { planPdfBlocks, planSections } from './plan.logic';
+import { contactRolesFor, planPdfBlocks, planSections } from './plan.logic';
 
 describe('safety plan read view', () => {
   const content = {
@@ -30,5 +30,19 @@ describe('safety plan read view', () => {
     expect(blocks.at(-1)?.heading).toBe('Acuerdo del plan de seguridad');
     const means = planPdfBlocks({ means_to_secure: { firearms: true } }, false, 'en', '').find((b) => b.heading === 'A safe environment');
     expect(means?.text).toBe('To stay safe, I will remove or lock up: Firearms and ammunition');
+  });
+});
+
+describe('who a plan asks for', () => {
+  const offersSchool = (isMinor: boolean, contacts?: Record<string, { name?: string; phone?: string }>) =>
+    contactRolesFor(isMinor, contacts).some(([key]) => key === 'school_staff');
+  it.each([
+    ['a young person', true, undefined, true],
+    ['an adult', false, undefined, false],
+    ['an adult with a blank school entry', false, { school_staff: { name: '  ' } }, false],
+    ['an adult whose plan already names school staff', false, { school_staff: { name: 'Ms. Park' } }, true],
+  ])('%s', (_who, isMinor, contacts, expected) => {
+    expect(offersSchool(isMinor, contacts)).toBe(expected);
+    expect(contactRolesFor(isMinor, contacts).some(([key]) => key === 'counselor')).toBe(true);
   });
 });

@@ -102,3 +102,13 @@ export function planPdfBlocks(
     { heading: planText('agreement', language), text: planText('agreementText', language) },
   ];
 }
+
+/**
+ * The people a plan asks for. School staff belong in a young person's plan; an adult's plan offers
+ * them only when one is already written in, so nothing recorded disappears from the form.
+ */
+export function contactRolesFor(isMinor: boolean, contacts: Record<string, { name?: string; phone?: string } | undefined> | undefined) {
+  return CONTACT_ROLES.filter(
+    ([key]) => key !== 'school_staff' || isMinor || Boolean(contacts?.[key]?.name?.trim() || contacts?.[key]?.phone?.trim()),
+  );
+}
