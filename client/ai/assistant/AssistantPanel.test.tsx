@@ -71,6 +71,38 @@ describe('the assistant panel', () => {
     window.removeEventListener(APPOINTMENT_CREATED_EVENT, created);
   });
 
+  it('asks about an overlapping booking instead of failing, and books anyway only when told', async () => {
+    const service = signedInAs('licensed', {
+      ...BASE,
+      'POST /agent/chat': stream(
+        { type: 'approval_required', actionId: 'act_2', title: 'Book Maya Rivera', preview: 'Tuesday 10:00' },
+        { done: true },
+      ),
+      'POST /agent/confirm': (call) =>
+        (call.body as { force?: boolean }).force
+          ? json({ ok: true, appointment: { display_name: 'Maya Rivera', scheduled_start: '2026-03-03T18:00:00Z' } })
+          : json(
+              {
+                error: 'This time overlaps another appointment.',
+                code: 'APPOINTMENT_CONFLICT',
+                conflicts: [{ scheduled_start: '2026-03-03T18:00:00Z', display_name: 'Jordan Lee' }],
+              },
+              409,
+            ),
+    });
+    renderInSessions(<AssistantPanel />, '/patients/4');
+    await openAndAsk('Book Maya on Tuesday');
+    fireEvent.click(await screen.findByRole('button', { name: 'Confirm' }));
+
+    const question = await screen.findByTestId('overlap-question');
+    expect(question).toHaveTextContent('Jordan Lee');
+    expect(screen.queryByRole('alert', { name: /could not/i })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Book anyway' }));
+    expect(await screen.findByText(/^✅ Scheduled, Maya Rivera · /)).toBeInTheDocument();
+    const calls = service.callsTo('POST', '/agent/confirm');
+    expect(calls.map((c) => (c.body as { force?: boolean }).force ?? false)).toEqual([false, true]);
+  });
+
   it('refuses an artifact on another site without sending the session there', async () => {
     const service = signedInAs('licensed', {
       ...BASE,

@@ -1,4 +1,5 @@
 import { phrase, translate } from '../../core/i18n';
+import { RequestError } from '../../core/api';
 import { parseInstant } from '../../core/lib/dates';
 import type { ActionKind, ActionStatus, AssistantAction, MemoryNotice, PanelMessage } from './types';
 
@@ -214,4 +215,21 @@ export function supervisionItem(message: PanelMessage, chartId: number | null): 
       priority: HIGH_PRIORITY.test(text) ? 'high' : 'normal',
     },
   };
+}
+
+/**
+ * The appointments a booking would overlap, one line each ("Monday, December 14 at 10:00 AM · Ana
+ * R."), when the service refused it for that reason; null for any other failure.
+ */
+export function overlapLines(error: unknown, zone?: string): string | null {
+  if (!(error instanceof RequestError) || error.status !== 409) return null;
+  const body = isObject(error.body) ? error.body : {};
+  if (body.code !== 'APPOINTMENT_CONFLICT') return null;
+  const conflicts = Array.isArray(body.conflicts) ? body.conflicts.filter(isObject) : [];
+  const lines = conflicts.map((c) =>
+    [usDateTime(c.scheduled_start, zone || undefined) ?? translate('time TBD'), typeof c.display_name === 'string' ? c.display_name : '']
+      .filter(Boolean)
+      .join(' · '),
+  );
+  return lines.length > 0 ? lines.join('\n') : translate('This time overlaps another appointment.');
 }

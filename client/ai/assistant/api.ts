@@ -34,10 +34,17 @@ export function createTask(body: Record<string, unknown>): Promise<{ title?: str
 }
 
 /** The approval carries its own key, so a retry after a lost answer is recognised by the service too. */
-export async function confirmAction(actionId: string, approved: boolean, fallback: string): Promise<Record<string, unknown>> {
+export async function confirmAction(
+  actionId: string,
+  approved: boolean,
+  fallback: string,
+  force = false,
+): Promise<Record<string, unknown>> {
+  const body = force ? { actionId, approved, force } : { actionId, approved };
   const response = await request(
     '/agent/confirm',
-    { method: 'POST', body: JSON.stringify({ actionId, approved }), headers: { 'Idempotency-Key': `confirm-${actionId}` } },
+    // A refused first try leaves no stored answer under the key, so "Book anyway" may reuse it.
+    { method: 'POST', body: JSON.stringify(body), headers: { 'Idempotency-Key': `confirm-${actionId}` } },
     { fallback },
   );
   return (await response.json().catch(() => ({}))) as Record<string, unknown>;

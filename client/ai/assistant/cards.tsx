@@ -61,6 +61,27 @@ export function SourcesLine({ sources, offline }: { sources?: Sources; offline?:
   );
 }
 
+/** A booking the service found overlapping: what it overlaps, and the clinician's two ways on. */
+function OverlapQuestion({ lines, busy, onBook, onOther }: { lines: string; busy: boolean; onBook: () => void; onOther: () => void }) {
+  return (
+    <>
+      <Alert color="yellow" variant="light" p="xs" title={translate('This time overlaps with:')} data-testid="overlap-question">
+        <Text size="xs" style={{ whiteSpace: 'pre-line' }}>
+          <ServiceText>{lines}</ServiceText>
+        </Text>
+      </Alert>
+      <Group gap="xs">
+        <Button size="xs" loading={busy} onClick={onBook}>
+          {translate('Book anyway')}
+        </Button>
+        <Button size="xs" variant="light" disabled={busy} onClick={onOther}>
+          {translate('Another time')}
+        </Button>
+      </Group>
+    </>
+  );
+}
+
 export function ActionCard({ action, assistant }: { action: AssistantAction; assistant: Assistant }) {
   if (action.kind === 'draft_letter') return null;
   const p = action.payload;
@@ -77,6 +98,7 @@ export function ActionCard({ action, assistant }: { action: AssistantAction; ass
         : null;
   const scheduleId = str(p.actionId) || str(action.meta.actionId);
   const approving = assistant.cardBusy[`approve:${scheduleId}`];
+  const overlap = assistant.overlaps[scheduleId];
   return (
     <Card withBorder radius="md" p="sm" data-testid="action-card">
       <Stack gap={6}>
@@ -116,19 +138,28 @@ export function ActionCard({ action, assistant }: { action: AssistantAction; ass
                 <ServiceText>{str(p.location)}</ServiceText>
               </Text>
             )}
-            <Group gap="xs">
-              <Button
-                size="xs"
-                loading={approving === 'loading'}
-                disabled={approving === 'done' || !scheduleId}
-                onClick={() => void assistant.approve(scheduleId, false, false)}
-              >
-                {approving === 'done' ? translate('Confirmed') : translate('Confirm')}
-              </Button>
-              <Button size="xs" variant="subtle" onClick={() => go('/schedule')}>
-                {translate('Calendar')}
-              </Button>
-            </Group>
+            {overlap && approving !== 'done' ? (
+              <OverlapQuestion
+                lines={overlap}
+                busy={approving === 'loading'}
+                onBook={() => void assistant.approve(scheduleId, false, false, true)}
+                onOther={() => prompt(translate('Suggest another time for {name}', { name: isolate(name) }), true)}
+              />
+            ) : (
+              <Group gap="xs">
+                <Button
+                  size="xs"
+                  loading={approving === 'loading'}
+                  disabled={approving === 'done' || !scheduleId}
+                  onClick={() => void assistant.approve(scheduleId, false, false)}
+                >
+                  {approving === 'done' ? translate('Confirmed') : translate('Confirm')}
+                </Button>
+                <Button size="xs" variant="subtle" onClick={() => go('/schedule')}>
+                  {translate('Calendar')}
+                </Button>
+              </Group>
+            )}
           </>
         )}
         {action.kind === 'risk_review' && (
@@ -317,6 +348,7 @@ export function MessageView({ message, assistant }: { message: PanelMessage; ass
 export function PendingCards({ assistant }: { assistant: Assistant }) {
   const { approval, artifact, disambiguation, batch } = assistant.state;
   const approving = approval ? assistant.cardBusy[`approve:${approval.actionId}`] : undefined;
+  const overlap = approval ? assistant.overlaps[approval.actionId] : undefined;
   return (
     <>
       {approval && (
@@ -333,7 +365,18 @@ export function PendingCards({ assistant }: { assistant: Assistant }) {
                 <ServiceText>{approval.preview}</ServiceText>
               </Text>
             )}
-            <Group gap="xs">
+            {overlap && (
+              <OverlapQuestion
+                lines={overlap}
+                busy={approving === 'loading'}
+                onBook={() => void assistant.approve(approval.actionId, true, true, true)}
+                onOther={() => {
+                  void assistant.cancel(approval.actionId);
+                  prompt(translate('Suggest another time for {name}', { name: isolate(approval.title) }), true);
+                }}
+              />
+            )}
+            <Group gap="xs" display={overlap ? 'none' : undefined}>
               <Button size="xs" loading={approving === 'loading'} onClick={() => void assistant.approve(approval.actionId)}>
                 {translate('Confirm')}
               </Button>

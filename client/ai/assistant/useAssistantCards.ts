@@ -10,6 +10,7 @@ import {
   batchCount,
   batchQueuedLine,
   memoryUndoCall,
+  overlapLines,
   supervisionItem,
 } from './actions.logic';
 import * as api from './api';
@@ -35,6 +36,8 @@ interface Chat {
 /** What the conversation's cards do: approvals, follow-ups, downloads, memory undo, batches, the client chooser, supervision. */
 export function useAssistantCards({ stateRef, setState, add, say, setError, send, ids, context, chartId, zone }: Chat) {
   const [cardBusy, setCardBusy] = useState<Record<string, 'loading' | 'done' | string>>({});
+  /** Bookings the service refused for an overlap, by action: the lines of what they would overlap. */
+  const [overlaps, setOverlaps] = useState<Record<string, string>>({});
 
   const busy = (key: string, value: 'loading' | 'done' | string | null) =>
     setCardBusy((b) => {
@@ -44,20 +47,24 @@ export function useAssistantCards({ stateRef, setState, add, say, setError, send
       return next;
     });
 
-  async function approve(actionId: string, checkMark = true, closeCard = true) {
+  async function approve(actionId: string, checkMark = true, closeCard = true, force = false) {
     const key = `approve:${actionId}`;
     if (cardBusy[key] === 'loading') return;
     busy(key, 'loading');
     setError(null);
     try {
-      const answer = await api.confirmAction(actionId, true, TEXTS.confirmFailed);
+      const answer = await api.confirmAction(actionId, true, TEXTS.confirmFailed, force);
+      setOverlaps(({ [actionId]: _done, ...rest }) => rest);
       say(approvalLine(answer, checkMark, zone));
       if (answer.appointment) window.dispatchEvent(new CustomEvent(APPOINTMENT_CREATED_EVENT, { detail: answer.appointment }));
       if (closeCard) setState((s) => (s.approval?.actionId === actionId ? { ...s, approval: null } : s));
       busy(key, 'done');
     } catch (error) {
       busy(key, null);
-      setError(failureText(error, TEXTS.confirmFailed));
+      // An overlap is a question for the clinician, not a failure: the card asks it.
+      const overlap = overlapLines(error, zone);
+      if (overlap !== null) setOverlaps((o) => ({ ...o, [actionId]: overlap }));
+      else setError(failureText(error, TEXTS.confirmFailed));
     }
   }
 
@@ -176,5 +183,5 @@ export function useAssistantCards({ stateRef, setState, add, say, setError, send
     }
   }
 
-  return { cardBusy, approve, cancel, addFollowUp, download, undo, sendBatch, toggleBatch, pick, saveForSupervision };
+  return { cardBusy, overlaps, approve, cancel, addFollowUp, download, undo, sendBatch, toggleBatch, pick, saveForSupervision };
 }

@@ -396,6 +396,20 @@ describe('approvals apply exactly once', () => {
     expect(count('appointments')).toBe(1);
   });
 
+  it('an overlap is asked about, leaves the proposal open, and books only with "Book anyway"', async () => {
+    const first = await proposedBooking();
+    await post('/agent/confirm', { actionId: first, approved: true });
+    const second = await proposedBooking();
+    const key = { 'idempotency-key': `confirm-${second}` };
+    const refused = await post('/agent/confirm', { actionId: second, approved: true }, key);
+    expect(refused.statusCode).toBe(409);
+    expect(refused.json()).toMatchObject({ code: 'APPOINTMENT_CONFLICT', conflicts: [expect.any(Object)] });
+    expect(count('appointments')).toBe(1);
+    const forced = await post('/agent/confirm', { actionId: second, approved: true, force: true }, key);
+    expect(forced.statusCode).toBe(200);
+    expect(count('appointments')).toBe(2);
+  });
+
   it('a cancelled action cannot be approved later', async () => {
     const actionId = await proposedBooking();
     expect((await post('/agent/confirm', { actionId, approved: false })).json()).toMatchObject({ status: 'rejected' });

@@ -72,7 +72,8 @@ function taskTitle(prompt: string): string {
 export const agentRoutes: FastifyPluginAsync = async (app) => {
   const apply: (therapistId: number) => Apply = (therapistId) => (kind, payload, decision) => {
     if (kind === 'book_appointment') {
-      const [appointment] = createAppointments(app.db, therapistId, payload);
+      // "Book anyway" after the overlap was shown, as the schedule's own form allows.
+      const [appointment] = createAppointments(app.db, therapistId, { ...payload, force: decision.force === true });
       return {
         appointment: {
           id: appointment?.id,
@@ -149,7 +150,7 @@ export const agentRoutes: FastifyPluginAsync = async (app) => {
       if (fields.approved && actionKind(app.db, therapistId, id) === 'batch_assessments') {
         throw badRequest('Choose the clients for this batch first.');
       }
-      return decide(app.db, therapistId, id, fields.approved, apply(therapistId));
+      return decide(app.db, therapistId, id, fields.approved, apply(therapistId), { force: fields.force === true });
     });
   });
 
