@@ -38,12 +38,20 @@ export function OutcomesOverview({ openClient }: { openClient: (id: number) => v
       {n > 0 && (
         <>
           <SimpleGrid cols={{ base: 2, md: 5 }}>
-            <Tile label={translate('Active clients')} value={n} />
+            <Tile
+              label={translate('Active clients')}
+              value={n}
+              hint={
+                stats.caseloadClients !== undefined && stats.caseloadClients > n
+                  ? translate('with scores, of {total} on your caseload', { total: stats.caseloadClients })
+                  : undefined
+              }
+            />
             <Tile label={translate('Improving')} value={`${pct}%`} hint={translate('{m} of {n}', { m: stats.improvements, n })} />
             <Tile label={translate('Remission rate')} value={stats.remissionRate === null ? '—' : `${stats.remissionRate}%`} />
             <Tile
               label={translate('Needs review')}
-              value={stats.nonResponders.length + stats.criticalAlerts}
+              value={stats.needsReview ?? stats.nonResponders.length + stats.criticalAlerts}
               hint={translate('declining / at-risk')}
             />
             <Tile label={translate('Assessments')} value={stats.totalAssessments} />

@@ -42,7 +42,12 @@ export interface NonResponder {
 }
 
 export interface PracticeStats {
+  /** Active clients with at least one score; the rates are over them. */
   activeClients: number;
+  /** Every active client, scored or not. */
+  caseloadClients?: number;
+  /** Clients to review (non-responding or with an unread critical alert), each counted once. */
+  needsReview?: number;
   improvements: number;
   nonResponders: NonResponder[];
   criticalAlerts: number;

@@ -32,13 +32,16 @@ export function remissionRate(caseload: readonly (readonly Point[])[]): number |
   return Math.round((states.filter(Boolean).length / states.length) * 100);
 }
 
-/** Sessions held after the baseline up to the first PHQ-9 of 9 or less; null when never reached. */
+/** Sessions held after the baseline up to the first PHQ-9 of 9 or less; null when never reached or none logged. */
 export function sessionsToRemission(phq9: readonly Point[], sessionDates: readonly string[]): number | null {
   if (inRemission(phq9) === null) return null;
   const baseline = phq9[0] as Point;
   const reached = phq9.find((point) => point.score <= REMISSION_MAX);
   if (!reached) return null;
-  return sessionDates.filter((date) => date > baseline.date && date <= reached.date).length;
+  const held = sessionDates.filter((date) => date > baseline.date && date <= reached.date).length;
+  // No session on record between the two scores says the sessions were not logged, not that
+  // remission took none: unknown, so it cannot pull the caseload's average toward zero.
+  return held > 0 ? held : null;
 }
 
 export const NON_RESPONSE_MIN_ADMINISTRATIONS = 4;

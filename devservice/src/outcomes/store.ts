@@ -187,20 +187,31 @@ export function practice(db: Db, therapistId: number): Fields {
   const distribution: Record<string, number> = { Minimal: 0, Mild: 0, Moderate: 0, 'Moderately Severe': 0, Severe: 0 };
   for (const point of phqLatest) distribution[phq9Band(point.score)] = (distribution[phq9Band(point.score)] ?? 0) + 1;
   const alerts = listAlerts(db, therapistId);
+  const unreadCritical = alerts.filter((alert) => alert.severity === 'CRITICAL' && !alert.is_read);
+  const nonResponding = measured.filter((entry) => isNonResponder(entry.phq9));
+  // Each figure counts people once: a non-responder with a critical alert is one client to review.
+  const needsReview = new Set([
+    ...nonResponding.map((entry) => entry.client.id),
+    ...unreadCritical
+      .map((alert) => alert.patient_id)
+      .filter((id): id is number => all.some((e) => e.client.id === id)),
+  ]);
   return {
+    /** Active clients with at least one score: every rate below is over them. */
     activeClients: measured.length,
+    /** Every active client on the caseload, scored or not, so the page can say how many lack scores. */
+    caseloadClients: all.length,
+    needsReview: needsReview.size,
     improvements: improving.length,
-    nonResponders: measured
-      .filter((entry) => isNonResponder(entry.phq9))
-      .map((entry) => ({
-        patient_id: entry.client.id,
-        client_label: labelOf(entry.client),
-        baseline_score: entry.phq9[0]?.score,
-        latest_score: entry.phq9[entry.phq9.length - 1]?.score,
-        percent_change: percentChange(entry.phq9),
-        assessments_count: entry.phq9.length,
-      })),
-    criticalAlerts: alerts.filter((alert) => alert.severity === 'CRITICAL' && !alert.is_read).length,
+    nonResponders: nonResponding.map((entry) => ({
+      patient_id: entry.client.id,
+      client_label: labelOf(entry.client),
+      baseline_score: entry.phq9[0]?.score,
+      latest_score: entry.phq9[entry.phq9.length - 1]?.score,
+      percent_change: percentChange(entry.phq9),
+      assessments_count: entry.phq9.length,
+    })),
+    criticalAlerts: unreadCritical.length,
     totalAssessments: measured.reduce((total, entry) => total + entry.rows.length, 0),
     avgPhq9: average(phqLatest.map((point) => point.score)),
     avgGad7: average(gadLatest.map((point) => point.score)),
