@@ -21,10 +21,11 @@ import { translate } from '../../core/i18n';
 import { plainDirection } from '../../core/lib/bidi';
 import { copyText } from '../../core/lib/clipboard';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { downloadText } from '../../core/lib/download';
+import { downloadBytes, downloadText } from '../../core/lib/download';
+import { buildTextPdf } from '../../core/lib/textPdf';
 import { chartKeys, fetchLetters, fetchLetterTemplates, generateLetter, updateLetter } from './api';
 import { formatInstant } from '../../core/lib/dates';
-import { letterFileName, missingRequired } from './chart.logic';
+import { letterFileName, letterPdf, missingRequired } from './chart.logic';
 import type { Letter, LetterTemplate, LetterTemplateOption } from './types';
 
 function OptionField({ option, value, onChange }: { option: LetterTemplateOption; value: unknown; onChange(value: unknown): void }) {
@@ -70,6 +71,23 @@ function LetterReview({ initial, patientId, onDone }: { initial: Letter; patient
     },
   });
   const finalized = letter.status === 'finalized';
+  const [pdfBusy, setPdfBusy] = useState(false);
+  async function downloadPdf() {
+    setPdfBusy(true);
+    try {
+      const result = await buildTextPdf(letterPdf(letter, content));
+      downloadBytes(letterFileName(letter, 'pdf'), result.bytes, 'application/pdf');
+      setInfo(
+        result.missingCharacters.length > 0
+          ? translate('Some characters cannot be drawn in the PDF; the text download keeps every character.')
+          : null,
+      );
+    } catch {
+      setInfo(translate('The PDF could not be made. Download the text instead.'));
+    } finally {
+      setPdfBusy(false);
+    }
+  }
   return (
     <Card withBorder radius="md" padding="lg">
       <Stack gap="sm">
@@ -101,6 +119,9 @@ function LetterReview({ initial, patientId, onDone }: { initial: Letter; patient
           </Button>
           <Button size="xs" variant="default" onClick={() => downloadText(letterFileName(letter), content)}>
             {translate('Download .txt')}
+          </Button>
+          <Button size="xs" variant="default" loading={pdfBusy} onClick={() => void downloadPdf()}>
+            {translate('Download PDF')}
           </Button>
           {!finalized && (
             <>

@@ -5,6 +5,7 @@ import {
   headerSubLine,
   initialTab,
   letterFileName,
+  letterPdf,
   missingRequired,
   nextSessionLabel,
   overviewCardText,
@@ -174,6 +175,19 @@ describe('letters', () => {
     [{ id: 7 }, 'letter_7.txt'],
   ])('%j downloads as %s', (letter, name) => {
     expect(letterFileName(letter)).toBe(name);
+  });
+
+  it('marks a draft letter on every page of its PDF, and a finalized one not at all', () => {
+    const text = 'December 14, 2026\n\nHR,\n\n…\n\nSincerely,\n\nAna Ruiz, LMFT 12345';
+    expect(letterPdf({ title: 'Attendance confirmation', status: 'draft' }, text)).toMatchObject({
+      title: 'Attendance confirmation',
+      meta: ['DRAFT: NOT FINALIZED'],
+      footer: 'DRAFT: NOT FINALIZED',
+      blocks: [{ text }],
+    });
+    const final = letterPdf({ title: '', status: 'finalized' }, text);
+    expect(final).toMatchObject({ title: 'Letter', meta: [], footer: 'Confidential' });
+    expect(letterFileName({ id: 3, title: 'Attendance confirmation' }, 'pdf')).toBe('Attendance_confirmation.pdf');
   });
 });
 

@@ -221,7 +221,21 @@ export function missingRequired(options: readonly LetterTemplateOption[], values
     .map((option) => option.label);
 }
 
-export function letterFileName(letter: { id: number; title?: string | null }): string {
+export function letterFileName(letter: { id: number; title?: string | null }, extension: 'txt' | 'pdf' = 'txt'): string {
   const base = str(letter.title).trim() || `letter_${letter.id}`;
-  return safeFileName(base, 'txt');
+  return safeFileName(base, extension);
+}
+
+/**
+ * A letter as a PDF: its text as reviewed (date, body and signature block are part of it). A draft
+ * says so on every page, so an unfinished letter cannot pass for the one sent.
+ */
+export function letterPdf(letter: { title?: string | null; status?: string | null }, content: string) {
+  const draft = letter.status !== 'finalized';
+  return {
+    title: str(letter.title).trim() || translate('Letter'),
+    meta: draft ? [translate('DRAFT: NOT FINALIZED')] : [],
+    blocks: [{ text: content }],
+    footer: draft ? translate('DRAFT: NOT FINALIZED') : translate('Confidential'),
+  };
 }

@@ -2,4 +2,4 @@ import type { Area } from '../area.js';
 import { letterRoutes } from './routes.js';
 
 /** Letters drafted from a chart (their table came with the caseload's migration 10). */
-export const area: Area = { name: 'letters', uses: ['auth', 'patients'], routes: letterRoutes };
+export const area: Area = { name: 'letters', uses: ['auth', 'patients', 'schedule', 'sessions'], routes: letterRoutes };

@@ -1,6 +1,10 @@
 import type { Db } from '../db.js';
 import { badRequest, notFound } from '../http.js';
 import type { PatientRecord } from '../patients/store.js';
+import { cadenceOf, visitDays } from '../schedule/cadence.js';
+import { credentialsOf, nameOf } from '../sessions/store.js';
+import { clinicianToday } from '../shared/clinicianDay.js';
+import { DateTime } from 'luxon';
 
 export const LETTER_TEMPLATES = [
   {
@@ -25,6 +29,24 @@ export const LETTER_TEMPLATES = [
   },
 ];
 
+/**
+ * The frequency a letter states comes from the schedule, never a default: a fortnightly client is
+ * not "weekly", and a record with no pattern yet says so for the clinician to fill in.
+ */
+function frequencySentence(db: Db, therapistId: number, patientId: number): string {
+  const cadence = cadenceOf(visitDays(db, therapistId, patientId));
+  return cadence
+    ? ` Sessions take place ${cadence}.`
+    : ' [Session frequency: the schedule does not show a regular pattern yet; state it here.]';
+}
+
+/** Who the letter is from, as a signature carries it: name and the licence or registration on file. */
+function signatureBlock(db: Db, therapistId: number): string {
+  return (
+    [nameOf(db, therapistId), credentialsOf(db, therapistId)].filter(Boolean).join(', ') || 'The treating clinician'
+  );
+}
+
 interface LetterRow {
   id: number;
   patient_id: number;
@@ -38,7 +60,7 @@ interface LetterRow {
 
 export function createLetter(
   db: Db,
-  _therapistId: number,
+  therapistId: number,
   patient: PatientRecord,
   templateId: string,
   options: Record<string, unknown>,
@@ -51,10 +73,21 @@ export function createLetter(
       ? options.recipient.trim()
       : 'To whom it may concern';
   const details = typeof options.details === 'string' && options.details.trim() ? `\n\n${options.details.trim()}` : '';
-  const content =
-    `${recipient},\n\nI am writing regarding ${name}, who is currently in care with me.` +
-    (options.include_frequency ? ' Sessions take place weekly.' : '') +
-    `${details}\n\nPlease contact me with any questions.\n\n[Local demo draft from devservice; review before sending.]`;
+  const content = [
+    DateTime.fromISO(clinicianToday(db, therapistId)).setLocale('en-US').toFormat('LLLL d, yyyy'),
+    '',
+    `${recipient},`,
+    '',
+    `I am writing regarding ${name}, who is currently in care with me.${options.include_frequency ? frequencySentence(db, therapistId, patient.id) : ''}${details}`,
+    '',
+    'Please contact me with any questions.',
+    '',
+    'Sincerely,',
+    '',
+    signatureBlock(db, therapistId),
+    '',
+    '[Local demo draft from devservice; review before sending.]',
+  ].join('\n');
   const now = new Date().toISOString();
   const title = `${template.name} for ${name}`;
   const result = db
