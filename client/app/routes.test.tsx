@@ -91,6 +91,8 @@ describe('guards and redirects', () => {
     ['licensed', '/patients/4/sessions/77', '/m/clients/4/session/77'],
     ['licensed', '/patients/4/genogram', '/m/clients/4/genogram'],
     ['licensed', '/patients/4', '/m/clients/4'],
+    ['licensed', '/patients/4?tab=safety', '/m/clients/4?tab=safety'],
+    ['licensed', '/patients/4/sessions/new?appointment=9', '/m/clients/4/session/new?appointment=9'],
     ['licensed', '/schedule?day=2026-01-02', '/m/schedule?day=2026-01-02'],
     ['licensed', '/dashboard', '/m/workspace'],
     ['licensed', '/m/goals', '/m/workspace'],

@@ -121,22 +121,26 @@ export function MobileRedirect({ children, to }: Guard & { to: string }) {
   return mobile ? <Redirect to={to + search} /> : children;
 }
 
+// The query travels with the phone redirect: a link to a chart's Safety tab must open that tab.
 export function ChartMobileRedirect({ children }: Guard) {
   const { mobile } = useWorkspace();
   const { id = '' } = useParams();
-  return mobile ? <Redirect to={`/m/clients/${id}`} /> : children;
+  const { search } = useLocation();
+  return mobile ? <Redirect to={`/m/clients/${id}${search}`} /> : children;
 }
 
 export function SessionMobileRedirect({ children }: Guard) {
   const { mobile } = useWorkspace();
   const { id = '', sessionId } = useParams();
-  return mobile ? <Redirect to={`/m/clients/${id}/session/${sessionId ?? 'new'}`} /> : children;
+  const { search } = useLocation();
+  return mobile ? <Redirect to={`/m/clients/${id}/session/${sessionId ?? 'new'}${search}`} /> : children;
 }
 
 export function ToolMobileRedirect({ children, tool }: Guard & { tool: string }) {
   const { mobile } = useWorkspace();
   const { id = '' } = useParams();
-  return mobile ? <Redirect to={`/m/clients/${id}/${tool}`} /> : children;
+  const { search } = useLocation();
+  return mobile ? <Redirect to={`/m/clients/${id}/${tool}${search}`} /> : children;
 }
 
 export function HomeRedirect({ mobile }: { mobile?: boolean }) {
