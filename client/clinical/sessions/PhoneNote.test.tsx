@@ -64,3 +64,34 @@ describe('the phone editor’s section aids', () => {
     expect(await screen.findByRole('button', { name: 'Start recording' })).toBeInTheDocument();
   });
 });
+
+describe('a saved note in a format the phone does not start notes in', () => {
+  it('opens in its own format and saves back as that format', async () => {
+    const service = installFakeService({
+      ...sessionScript('licensed'),
+      'GET /patients/4': json({ id: 4, client_id: 'C-4', display_name: 'Robin Okoye', client_type: 'individual' }),
+      'GET /patients/4/relationships': json({ relationships: [] }),
+      'GET /smart-phrases': json([]),
+      'POST /ai/risk-scan': json({ risks: [] }),
+      'GET /patients/4/sessions/55': json({
+        id: 55,
+        session_date: '2026-03-02',
+        note_format: 'GIRP',
+        subjective: 'Goal 2: fewer panic episodes',
+        objective: 'Interoceptive exposure',
+        assessment: 'Tolerated two trials',
+        plan: 'Repeat daily',
+      }),
+      'PUT /patients/4/sessions/55': json({ id: 55, session_date: '2026-03-02', note_format: 'GIRP' }),
+    });
+    renderInSessions(<PhoneNote patientId={4} sessionId={55} />);
+    expect(await screen.findByTestId('section-GIRP-goals')).toHaveValue('Goal 2: fewer panic episodes');
+    expect(screen.getByRole('radio', { name: 'GIRP' })).toBeChecked();
+    fireEvent.click(screen.getByRole('button', { name: 'Save Draft' }));
+    await waitFor(() => expect(service.callsTo('PUT', '/patients/4/sessions/55')).toHaveLength(1));
+    expect(service.callsTo('PUT', '/patients/4/sessions/55')[0]?.body).toMatchObject({
+      note_format: 'GIRP',
+      subjective: 'Goal 2: fewer panic episodes',
+    });
+  });
+});

@@ -11,7 +11,17 @@ import { DictateModal } from './DictateModal';
 import { EnrichPanel } from './EnrichPanel';
 import { NoteSection, WordCount } from './NoteSection';
 import { RiskPanel } from './RiskPanel';
-import { canAmend, DURATIONS, formatLabel, patientContext, PHONE_FORMATS, SECTIONS, type NoteFormat } from './note.logic';
+import {
+  canAmend,
+  DURATIONS,
+  formatLabel,
+  formatsOffered,
+  openRecord,
+  patientContext,
+  PHONE_FORMATS,
+  SECTIONS,
+  type NoteFormat,
+} from './note.logic';
 import { AmendmentDialog, AmendmentList, LockBanner } from './NoteStates';
 import { NOTE_DELIVERED_EVENT, openNoteOutbox, OUTBOX_KIND, savePhoneDraft, type DeliveredDetail } from './phoneSave';
 import { useNoteEditor } from './useNoteEditor';
@@ -158,7 +168,10 @@ export function PhoneNote({ patientId, sessionId: routeSessionId }: { patientId:
         fullWidth
         value={activeFormat}
         onChange={(value) => void editor.chooseFormat(value as NoteFormat)}
-        data={PHONE_FORMATS.map((format) => ({ value: format, label: formatLabel(format) }))}
+        data={formatsOffered(PHONE_FORMATS, record ? openRecord(record).activeFormat : null).map((format) => ({
+          value: format,
+          label: formatLabel(format),
+        }))}
         disabled={locked}
       />
       <Group grow>

@@ -8,6 +8,11 @@ import type { SessionRecord } from './types';
 export const FORMATS = ['SOAP', 'BIRP', 'DAP', 'GIRP', 'DMH_SIR'] as const;
 export type NoteFormat = (typeof FORMATS)[number];
 export const PHONE_FORMATS: readonly NoteFormat[] = ['SOAP', 'DAP', 'BIRP'];
+
+/** The formats a surface offers for a note: its own, plus the note's format when it is not one of them. */
+export function formatsOffered(surface: readonly NoteFormat[], own: NoteFormat | null): readonly NoteFormat[] {
+  return own && !surface.includes(own) ? [...surface, own] : surface;
+}
 export const DURATIONS = [30, 45, 50, 53, 60, 75, 90] as const;
 
 export interface SectionDef {

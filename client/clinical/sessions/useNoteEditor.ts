@@ -105,7 +105,9 @@ export function useNoteEditor({ patientId, sessionId, surface, formats }: Editor
       const opened = openRecord(session);
       setRecord(session);
       setNotes(opened.notes);
-      setActiveFormat(formats.includes(opened.activeFormat) ? opened.activeFormat : (formats[0] ?? 'SOAP'));
+      // A saved note opens in its own format even where the surface offers fewer: opening a GIRP note
+      // on the phone in SOAP would save it back as another format.
+      setActiveFormat(opened.activeFormat);
       setIntake(opened.intake);
       setWorkspace(opened.workspace);
       setMetaState((current) => ({
