@@ -129,6 +129,13 @@ describe('risk chip', () => {
       expect(riskChip(null, { status: { risk_level: 'watch' } }).label).toBe(watch);
       expect(riskChip(null, { status: { risk_level: 'none' } }).label).toBe(low);
     });
+
+    it('the stored English words of the header line are read in Spanish', async () => {
+      await changeLanguage('es');
+      expect(headerSubLine({ id: 1, age: 40, gender: 'Male', session_modality: 'hybrid', record_mode: 'standard' })).toBe(
+        '40 · Masculino · Híbrida · estándar',
+      );
+    });
   });
 });
 
@@ -145,8 +152,10 @@ describe('primary diagnosis', () => {
 
   it('builds the sub-line from what is on file', () => {
     expect(headerSubLine({ id: 1, age: 34, gender: 'Female', session_modality: 'in_person', record_mode: 'court_ordered' })).toBe(
-      '34 · \u2068Female\u2069 · In person · \u2068court ordered\u2069',
+      '34 · Female · In person · \u2068court ordered\u2069',
     );
+    // A value the form does not offer is shown as stored, isolated from the text around it.
+    expect(headerSubLine({ id: 1, gender: 'Two-spirit', record_mode: 'standard' })).toBe('\u2068Two-spirit\u2069 · standard');
   });
 
   it('takes the age from the date of birth over a stale stored age', () => {

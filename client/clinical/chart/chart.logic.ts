@@ -180,8 +180,24 @@ export function modalityLabel(modality: unknown): string {
   const value = str(modality);
   if (value === 'telehealth') return translate('Telehealth');
   if (value === 'in_person' || value === 'in-person') return translate('In person');
+  if (value === 'hybrid') return translate('Hybrid');
   return value;
 }
+
+/**
+ * Values the service stores in English words that the chart shows as read: the form's own choices
+ * and the usual record modes are translated; anything else is shown as stored (isolated).
+ */
+const STORED_WORDS: Record<string, string> = {
+  Female: phrase('Female'),
+  Male: phrase('Male'),
+  'Non-binary': phrase('Non-binary'),
+  Transgender: phrase('Transgender'),
+  Other: phrase('Other'),
+  'Prefer not to say': phrase('Prefer not to say'),
+  standard: phrase('standard'),
+};
+const storedWord = (value: string) => (STORED_WORDS[value] ? translate(STORED_WORDS[value]) : isolate(value));
 
 /** "34 · DOB Mar 9, 1991 · Female · Telehealth · standard" — empty parts left out. */
 export function headerSubLine(record: PatientRecord, recordMode?: string | null, now: Date = new Date()): string {
@@ -192,11 +208,11 @@ export function headerSubLine(record: PatientRecord, recordMode?: string | null,
   else if (str(record.age_range)) parts.push(isolate(str(record.age_range)));
   const dob = formatCalendarDate(record.date_of_birth);
   if (dob) parts.push(`${translate('DOB')} ${dob}`);
-  if (str(record.gender)) parts.push(isolate(str(record.gender)));
+  if (str(record.gender)) parts.push(storedWord(str(record.gender)));
   const modality = modalityLabel(record.session_modality);
   if (modality) parts.push(modality);
   const mode = str(record.record_mode) || str(recordMode);
-  if (mode) parts.push(isolate(mode.replace(/_/g, ' ')));
+  if (mode) parts.push(STORED_WORDS[mode] ? storedWord(mode) : isolate(mode.replace(/_/g, ' ')));
   return parts.join(' · ');
 }
 
