@@ -30,7 +30,7 @@ export const es: KeyTable = {
     goals: 'Objetivos',
     more: 'Más',
     waitlist: 'Lista de espera',
-    scribe: 'Escriba',
+    scribe: 'Transcriptor',
     acuity: 'Gravedad',
     needs_you: 'Te necesita',
     credentialing: 'Acreditación',
