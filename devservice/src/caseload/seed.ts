@@ -19,6 +19,19 @@ import { addSession } from '../sessions/store.js';
 
 const FORMATS = ['SOAP', 'BIRP', 'DAP', 'SOAP', 'GIRP'];
 
+// Where each session sits in the course of care, oldest first after the intake, so a client's notes
+// read as weeks of one story rather than the same sentence again.
+const COURSE = [
+  'Settling into the work; reviewed what helped since intake.',
+  'Practised the agreed skill on two days between sessions.',
+  'Harder week after a stressful event; fewer practice days.',
+  'Back on track and tried the next step of the plan.',
+  'Noticed the pattern early this week and named it.',
+  'Reviewed progress against the goals together.',
+  'Planned for a difficult week ahead.',
+  'Used the skill without prompting on most days.',
+];
+
 export function addHistory(
   db: Db,
   random: Random,
@@ -37,7 +50,9 @@ export function addHistory(
       format: intake ? 'INTAKE' : (FORMATS[(patientId + i) % FORMATS.length] ?? 'SOAP'),
       signed: i >= unsigned,
       fields: {
-        subjective: intake ? `Intake. Presenting: ${concern.concern}` : note,
+        subjective: intake
+          ? `Intake. Presenting: ${concern.concern}`
+          : `${COURSE[(count - 2 - i) % COURSE.length]} ${note}`,
         objective: pick(random, [
           'Alert, oriented, engaged; affect congruent.',
           'Arrived on time; tired but engaged.',

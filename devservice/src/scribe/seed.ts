@@ -28,7 +28,7 @@ const TRANSCRIPTS: readonly SeedTranscript[] = [
       'Therapist: How has sleep been since we last met?',
       'Client: Better, honestly. Most nights about six hours. Last month it was maybe four.',
       'Therapist: That is a real change. How did the week feel overall?',
-      'Client: Tiring but manageable. I did the 4-7-8 breathing twice, both times before meetings at work.',
+      'Client: Tiring but manageable. I did the 4-7-8 breathing twice, both times before job interviews.',
       'Therapist: And did it help in the moment?',
       'Client: The second time more than the first. I still felt it in my chest but I could talk.',
       'Therapist: Any thoughts of hurting yourself or not wanting to be here?',
@@ -44,7 +44,7 @@ const TRANSCRIPTS: readonly SeedTranscript[] = [
     source: 'dictate',
     mode: 'until_signed',
     reason: '',
-    body: 'Client drank on five of the last fourteen days, down from eleven. Ambivalent about the weekend. Named the cost to his sleep.',
+    body: 'Client drank on five of the last fourteen days, down from eleven. Ambivalent about the weekend. Named the cost to sleep.',
   },
   {
     // Last week's DMH SIR note: the risk conversation is retained for supervision.
@@ -56,7 +56,7 @@ const TRANSCRIPTS: readonly SeedTranscript[] = [
     reason: 'Passive death wish discussed; kept for supervision review of the risk assessment.',
     body: [
       'Therapist: You mentioned it has been three years this week.',
-      'Client: Yes. Since my brother died. I have not been eating much, maybe a week now.',
+      'Client: Yes. Since my dad died. I have not been eating much, maybe a week now.',
       'Therapist: When it gets heavy, do you have thoughts of death or of not wanting to wake up?',
       'Client: Sometimes I think it would be easier not to be here. But I would not do anything. I do not have a plan.',
       'Therapist: Is there a gun or anything you have thought of using at home?',
