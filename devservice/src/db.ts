@@ -17,6 +17,21 @@ export interface Migration {
   up: string | ((db: Db) => void);
 }
 
+const statements = new WeakMap<Db, Map<string, Database.Statement>>();
+
+/**
+ * A prepared statement kept for the life of the database, for queries run once per row of a list
+ * (compiling the same SQL for each of a caseload's clients costs more than running it). Only for
+ * plain `.get`/`.all`/`.run`: a statement switched to `.pluck()` or `.raw()` keeps that mode.
+ */
+export function statement(db: Db, sql: string): Database.Statement {
+  let cache = statements.get(db);
+  if (!cache) statements.set(db, (cache = new Map()));
+  let prepared = cache.get(sql);
+  if (!prepared) cache.set(sql, (prepared = db.prepare(sql)));
+  return prepared;
+}
+
 /** A database that cannot be opened or migrated; the message is shown to the user as is. */
 export class DatabaseError extends Error {
   override name = 'DatabaseError';

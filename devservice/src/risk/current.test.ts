@@ -115,6 +115,21 @@ describe('the one current risk of a client', () => {
     if (risk.source) expect(risk.source.at).toEqual(expect.any(String));
   });
 
+  it('reads a signed note again once it is returned and signed with other words', () => {
+    const { id } = makePatient(db, therapistId);
+    const sessionId = makeSession(db, id, {
+      date: '2026-03-01',
+      signed: true,
+      fields: { assessment: 'Client denies SI/HI.' },
+    });
+    expect(currentRisk(db, id).level).toBeNull();
+    // Returned by the supervisor, rewritten and signed again: the earlier reading must not stick.
+    db.prepare(
+      `UPDATE patient_sessions SET signed_at = ?, fields = json_set(fields, '$.assessment', ?) WHERE id = ?`,
+    ).run('2026-03-02T17:00:00.000Z', 'Passive suicidal thoughts this week, no plan.', sessionId);
+    expect(currentRisk(db, id)).toMatchObject({ level: 'moderate', source: { kind: 'note_scan' } });
+  });
+
   it.each<[string, string | null, string | null]>([
     ['Denies suicidal ideation; no history of self-harm.', 'low', 'intake_screening'],
     ['Elevated risk: recent self-harm (cutting), lives alone.', 'high', 'intake_screening'],

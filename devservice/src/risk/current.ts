@@ -1,4 +1,4 @@
-import type { Db } from '../db.js';
+import { type Db, statement } from '../db.js';
 import type { Fields } from '../http.js';
 import { riskWordOf } from '../patients/chartFacts.js';
 import { clinicianZone, dayOf } from '../shared/clinicianDay.js';
@@ -97,12 +97,11 @@ const NOTE_RISKS = new Set(['suicidal_ideation', 'self_harm', 'harm_to_others'])
 const INTAKE_LEVEL: Record<string, Level> = { none: 'low', watch: 'moderate', elevated: 'high', acute: 'high' };
 
 function assessmentSignals(db: Db, patientId: number): Signal[] {
-  const rows = db
-    .prepare(
-      `SELECT id, template_type, responses, severity_level, administered_at FROM assessments
+  const rows = statement(
+    db,
+    `SELECT id, template_type, responses, severity_level, administered_at FROM assessments
        WHERE patient_id = ? AND template_type IN ('cssrs', 'asq', 'phq-9') AND member_label IS NULL`,
-    )
-    .all(patientId) as {
+  ).all(patientId) as {
     id: number;
     template_type: 'cssrs' | 'asq' | 'phq-9';
     responses: string;
@@ -139,25 +138,45 @@ function assessmentSignals(db: Db, patientId: number): Signal[] {
   return signals;
 }
 
+/**
+ * What the scan found in each signed note. A signed note never changes (amendments are separate
+ * records), so its findings are worked out once per database rather than on every read of every
+ * list; the key carries the signing time and the stored text's length, so a note signed again
+ * after being returned, or rewritten behind the service's back, is scanned afresh.
+ */
+const scannedNotes = new WeakMap<Db, Map<string, string[]>>();
+
+function noteFindings(db: Db, row: { id: number; note_format: string; fields: string; signed_at: string }): string[] {
+  let cache = scannedNotes.get(db);
+  if (!cache) scannedNotes.set(db, (cache = new Map()));
+  const key = `${row.id}:${row.signed_at}:${row.fields.length}`;
+  const known = cache.get(key);
+  if (known) return known;
+  const { sections } = sectionsOf({ ...parse<Fields>(row.fields, {}), note_format: row.note_format });
+  const text = Object.values(sections)
+    .filter((value): value is string => typeof value === 'string')
+    .join('\n');
+  const found = riskScan(text)
+    .filter((risk) => NOTE_RISKS.has(String(risk.id)))
+    .map((risk) => String(risk.label).toLowerCase());
+  cache.set(key, found);
+  return found;
+}
+
 function noteSignals(db: Db, patientId: number): Signal[] {
-  const rows = db
-    .prepare(
-      'SELECT id, note_format, fields, signed_at FROM patient_sessions WHERE patient_id = ? AND signed_at IS NOT NULL',
-    )
-    .all(patientId) as { id: number; note_format: string; fields: string; signed_at: string }[];
+  const rows = statement(
+    db,
+    'SELECT id, note_format, fields, signed_at FROM patient_sessions WHERE patient_id = ? AND signed_at IS NOT NULL',
+  ).all(patientId) as { id: number; note_format: string; fields: string; signed_at: string }[];
   return rows.flatMap((row) => {
-    const { sections } = sectionsOf({ ...parse<Fields>(row.fields, {}), note_format: row.note_format });
-    const text = Object.values(sections)
-      .filter((value): value is string => typeof value === 'string')
-      .join('\n');
-    const found = riskScan(text).filter((risk) => NOTE_RISKS.has(String(risk.id)));
+    const found = noteFindings(db, row);
     if (found.length === 0) return [];
     return [
       {
         kind: 'note_scan' as const,
         level: 'moderate' as const,
         at: row.signed_at,
-        detail: `Signed note mentions ${found.map((risk) => String(risk.label).toLowerCase()).join(', ')}.`,
+        detail: `Signed note mentions ${found.join(', ')}.`,
         source_id: row.id,
       },
     ];
@@ -167,14 +186,16 @@ function noteSignals(db: Db, patientId: number): Signal[] {
 /** Every risk signal on file for one client, in no particular order. */
 export function riskSignals(db: Db, patientId: number): Signal[] {
   const signals: Signal[] = [];
-  const levels = db
-    .prepare('SELECT id, level, rationale, set_at FROM risk_levels WHERE patient_id = ? ORDER BY id')
-    .all(patientId) as { id: number; level: Level; rationale: string; set_at: string }[];
+  const levels = statement(
+    db,
+    'SELECT id, level, rationale, set_at FROM risk_levels WHERE patient_id = ? ORDER BY id',
+  ).all(patientId) as { id: number; level: Level; rationale: string; set_at: string }[];
   for (const row of levels)
     signals.push({ kind: 'documented', level: row.level, at: row.set_at, detail: row.rationale, source_id: row.id });
-  const safeT = db
-    .prepare('SELECT id, risk_level, administered_at FROM risk_safe_t WHERE patient_id = ? AND risk_level IS NOT NULL')
-    .all(patientId) as { id: number; risk_level: Level; administered_at: string }[];
+  const safeT = statement(
+    db,
+    'SELECT id, risk_level, administered_at FROM risk_safe_t WHERE patient_id = ? AND risk_level IS NOT NULL',
+  ).all(patientId) as { id: number; risk_level: Level; administered_at: string }[];
   for (const row of safeT)
     signals.push({
       kind: 'safe_t',
@@ -183,9 +204,10 @@ export function riskSignals(db: Db, patientId: number): Signal[] {
       detail: 'SAFE-T.',
       source_id: row.id,
     });
-  const nssi = db
-    .prepare('SELECT id, severity, suicidal_function, administered_at FROM risk_nssi WHERE patient_id = ?')
-    .all(patientId) as { id: number; severity: Level | null; suicidal_function: number; administered_at: string }[];
+  const nssi = statement(
+    db,
+    'SELECT id, severity, suicidal_function, administered_at FROM risk_nssi WHERE patient_id = ?',
+  ).all(patientId) as { id: number; severity: Level | null; suicidal_function: number; administered_at: string }[];
   for (const row of nssi) {
     // Self-injury is a risk factor; with suicidal intent it is suicide risk and no longer only NSSI.
     const level: Level | null =
@@ -200,9 +222,10 @@ export function riskSignals(db: Db, patientId: number): Signal[] {
         source_id: row.id,
       });
   }
-  const workflow = db
-    .prepare("SELECT id, created_at FROM risk_workflows WHERE patient_id = ? AND status = 'open'")
-    .get(patientId) as { id: number; created_at: string } | undefined;
+  const workflow = statement(
+    db,
+    "SELECT id, created_at FROM risk_workflows WHERE patient_id = ? AND status = 'open'",
+  ).get(patientId) as { id: number; created_at: string } | undefined;
   if (workflow)
     signals.push({
       kind: 'crisis_workflow',
@@ -211,7 +234,7 @@ export function riskSignals(db: Db, patientId: number): Signal[] {
       detail: 'Open crisis workflow.',
       source_id: workflow.id,
     });
-  const patient = db.prepare('SELECT fields, created_at FROM patients WHERE id = ?').get(patientId) as
+  const patient = statement(db, 'SELECT fields, created_at FROM patients WHERE id = ?').get(patientId) as
     { fields: string; created_at: string } | undefined;
   const screening = parse<Fields>(patient?.fields ?? null, {}).risk_screening;
   const intake = INTAKE_LEVEL[riskWordOf(screening)];
