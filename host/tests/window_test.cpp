@@ -10,8 +10,11 @@ TEST(Window, ShowsTheEmbeddedClientKeepsItsMinimumAndClosesTheProgram) {
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr) << "run under Xvfb (xvfb-run)";
 
+  // A user with no remembered window: the configured size on this 1920x1080 screen.
+  char pattern[] = "/tmp/nuvo-window-XXXXXX";
+  const fs::path data = mkdtemp(pattern);
   Program program;
-  program.start(NUVO_DESKTOP_PATH);
+  program.start(NUVO_DESKTOP_PATH, {"XDG_DATA_HOME=" + data.string()});
   ASSERT_TRUE(program.wait_for("[nuvo-test] root-rendered", std::chrono::seconds(60))) << program.output;
   EXPECT_NE(program.output.find("[nuvo-test] loaded nuvo://localhost/index.html"), std::string::npos);
   EXPECT_NE(program.output.find("[nuvo-test] served /index.html as /index.html"), std::string::npos);
@@ -42,6 +45,20 @@ TEST(Window, ShowsTheEmbeddedClientKeepsItsMinimumAndClosesTheProgram) {
 
   send_close_request(display, w);
   EXPECT_EQ(program.wait_exit(std::chrono::seconds(15)), 0) << "closing the window ends the process";
+
+  // The next start opens at the size it was left at, not the configured one.
+  Program again;
+  again.start(NUVO_DESKTOP_PATH, {"XDG_DATA_HOME=" + data.string()});
+  ASSERT_TRUE(again.wait_for("[nuvo-test] root-rendered", std::chrono::seconds(60))) << again.output;
+  auto reopened = visible_windows_named(display, "Nuvo");
+  ASSERT_EQ(reopened.size(), 1u);
+  XGetWindowAttributes(display, reopened[0], &attrs);
+  EXPECT_EQ(attrs.width, 1024) << "the size left at the last close";
+  EXPECT_EQ(attrs.height, 700);
+  send_close_request(display, reopened[0]);
+  EXPECT_EQ(again.wait_exit(std::chrono::seconds(15)), 0);
+  std::error_code ignored;
+  fs::remove_all(data, ignored);
   XCloseDisplay(display);
 }
 

@@ -1,15 +1,59 @@
 // The top-level window: built from the window table, described to the page, and acted on
 // for it.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "app/placement.hpp"
 #include "platform/runtime.hpp"
 
 namespace nuvo::platform {
 namespace {
 
+std::filesystem::path placement_file(const Runtime& rt) {
+  return std::filesystem::path(g_get_user_data_dir()) / std::string(rt.context->identity.identifier) /
+         std::string(placement::kFileName);
+}
+
+std::optional<placement::Placement> saved_placement(const Runtime& rt) {
+  std::ifstream in(placement_file(rt));
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  return placement::parse(text.str());
+}
+
+// Remembered per user, so the next start opens where this one was left. A failure to write
+// costs only that memory, never the close.
+void save_placement(const Runtime& rt) {
+  GtkWindow* window = GTK_WINDOW(rt.window);
+  placement::Placement p;
+  p.maximized = gtk_window_is_maximized(window);
+  gtk_window_get_size(window, &p.width, &p.height);
+  int x = 0, y = 0;
+  gtk_window_get_position(window, &x, &y);
+  p.x = x;
+  p.y = y;
+  std::error_code ignored;
+  std::filesystem::create_directories(placement_file(rt).parent_path(), ignored);
+  std::ofstream(placement_file(rt)) << placement::to_json(p);
+}
+
+placement::Rect workarea_of(GtkWidget* widget) {
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {};
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  return {area.x, area.y, area.width, area.height};
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* rt = static_cast<Runtime*>(data);
+  if (!rt->context->window.fullscreen) save_placement(*rt);
   if (rt->hooks->window_event)
     rt->hooks->window_event(rt->context->window.label, WindowEvent::CloseRequested, rt->services);
   return FALSE;  // let the window close
@@ -31,7 +75,11 @@ bool open_window(Runtime& rt, GtkWidget* view) {
   rt.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!rt.window) return false;
   gtk_window_set_title(GTK_WINDOW(rt.window), std::string(window.title).c_str());
-  gtk_window_set_default_size(GTK_WINDOW(rt.window), window.width, window.height);
+  // The configured size where it fits, else the screen's work area; then where it was left.
+  placement::Placement place = placement::initial(window, workarea_of(rt.window), saved_placement(rt));
+  gtk_window_set_default_size(GTK_WINDOW(rt.window), place.width, place.height);
+  if (place.x && place.y) gtk_window_move(GTK_WINDOW(rt.window), *place.x, *place.y);
+  if (place.maximized) gtk_window_maximize(GTK_WINDOW(rt.window));
   // The minimum applies to the content, so the web view carries it.
   gtk_widget_set_size_request(view, window.min_width, window.min_height);
   gtk_container_add(GTK_CONTAINER(rt.window), view);
