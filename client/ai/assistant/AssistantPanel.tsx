@@ -51,9 +51,14 @@ function useDraggable(storageKey: string, size: () => { width: number; height: n
 /** The assistant on every workspace page: a round launcher and the floating conversation panel. */
 export default function AssistantPanel() {
   const [open, setOpen] = useState(false);
+  // Floating cards of other features (offline setup) step aside while the panel is open.
+  useEffect(() => {
+    document.documentElement.toggleAttribute('data-assistant-open', open);
+    return () => document.documentElement.removeAttribute('data-assistant-open');
+  }, [open]);
   const show = useCallback(() => setOpen(true), []);
   const assistant = useAssistant({ open, onOpen: show });
-  const offline = answeringOffline(assistant.state.messages);
+  const offline = answeringOffline(assistant.state.messages, assistant.state.arrivingOffline);
   const [, rerender] = useState(0);
   useEffect(() => {
     const onResize = () => rerender((n) => n + 1);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { applyEvent, CUT_OFF, emptyReply, readReply, type Ids } from './stream.logic';
+import { answeringOffline, applyEvent, CUT_OFF, emptyReply, readReply, type Ids } from './stream.logic';
 import type { ReplyState } from './types';
 
 const fixedIds = (): Ids => {
@@ -187,5 +187,18 @@ describe('reading a reply body', () => {
   it('ignores events after "done"', async () => {
     const state = await read(data({ text: 'a' }), data({ done: true }), data({ text: 'b' }), data({ done: true }));
     expect(state.messages).toHaveLength(1);
+  });
+});
+
+describe('the online/offline dot', () => {
+  const online = { id: 'a', role: 'assistant' as const, content: 'From the service.' };
+  const offline = { id: 'b', role: 'assistant' as const, content: 'From the laptop.', offline: true };
+  it.each([
+    ['no reply yet', [], undefined, false],
+    ['the last reply came from the local model', [online, offline], undefined, true],
+    ['a local answer is still streaming after an online one', [online], true, true],
+    ['an online answer is streaming after a local one', [offline], false, false],
+  ] as const)('%s', (_case, messages, arriving, expected) => {
+    expect(answeringOffline(messages, arriving)).toBe(expected);
   });
 });

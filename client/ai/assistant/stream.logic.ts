@@ -10,7 +10,9 @@ export const CUT_OFF = phrase('The reply was cut off before it finished. Ask aga
 export const answeredOffline = (message: PanelMessage): boolean => message.role === 'assistant' && message.offline === true;
 
 /** The panel answers offline while its newest answer came from the local model; the next cloud answer ends it. */
-export function answeringOffline(messages: readonly PanelMessage[]): boolean {
+export function answeringOffline(messages: readonly PanelMessage[], arriving?: boolean): boolean {
+  // A reply still streaming speaks for itself: the dot turns with it, not after it has finished.
+  if (arriving !== undefined) return arriving;
   const latest = [...messages].reverse().find((m) => m.role === 'assistant');
   return latest !== undefined && answeredOffline(latest);
 }

@@ -104,6 +104,8 @@ export interface ReplyState {
   /** The reply saw its "done". */
   finished: boolean;
   error: string | null;
+  /** The reply now arriving comes from the local model; unset when none is arriving. */
+  arrivingOffline?: boolean;
 }
 
 /** What the assistant is told about the page it was opened on. */

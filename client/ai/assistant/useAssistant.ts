@@ -155,6 +155,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
         setState((s) => ({ ...s, waiting: false, error }));
         return;
       }
+      setState((s) => ({ ...s, arrivingOffline: offline }));
       try {
         await readReply(
           response,
@@ -170,6 +171,7 @@ export function useAssistant({ mobile = false, open = true, onOpen }: AssistantO
       } catch (error) {
         setState((s) => ({ ...s, waiting: false, finished: true, error: failureText(error, TEXTS.chatFailed) }));
       }
+      setState(({ arrivingOffline: _done, ...s }) => s);
       if (!openRef.current) setUnread(true);
     },
     // eslint-disable-next-line react-hooks/exhaustive-deps

@@ -92,6 +92,19 @@ describe('OfflineSetupPanel', () => {
     expect(screen.queryByText(/sha256/)).not.toBeInTheDocument();
   });
 
+  it('lets the offer wait until the next start, but never hides a download under way', async () => {
+    installFakeService({ 'GET /nuvo/status': status({ requires_selection: true, reason: 'needs_selection' }) });
+    const first = show();
+    fireEvent.click(await screen.findByRole('button', { name: 'Later' }));
+    await waitFor(() => expect(screen.queryByText('Set up offline AI')).not.toBeInTheDocument());
+    first.unmount();
+    installFakeService({ 'GET /nuvo/status': status({ selected_model: 'compact', downloading: true, progress: 0.5 }) });
+    show();
+    expect(await screen.findByText('Downloading offline AI · 50%')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Later' })).toBeNull();
+    sessionStorage.clear();
+  });
+
   it('waits for a clinician to sign in: the sign-in pages keep their button clear', async () => {
     installFakeService({ 'GET /nuvo/status': status({ requires_selection: true, reason: 'needs_selection' }) });
     const auth = (therapist: Therapist | null): AuthContextValue => ({

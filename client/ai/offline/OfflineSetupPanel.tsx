@@ -1,4 +1,4 @@
-import { Alert, Button, Card, Progress, Stack, Text, UnstyledButton } from '@mantine/core';
+import { Alert, Button, Card, CloseButton, Group, Progress, Stack, Text, UnstyledButton } from '@mantine/core';
 import { useCallback, useContext, useEffect, useRef, useState } from 'react';
 import { AuthContext } from '../../core/auth/AuthProvider';
 import { getDesktopHost, isDesktopHost } from '../../core/desktop/host';
@@ -6,6 +6,9 @@ import { phrase, translate } from '../../core/i18n';
 import { forgetSidecarReadiness, jsonFields, sidecarFetch } from './sidecar';
 import { memoryShort, readStatus, setupView, sizeLine, type ModelOffer, type SidecarStatus } from './setup.logic';
 import classes from './offline.module.css';
+import { readStorage, writeStorage } from '../../core/lib/storage';
+
+const LATER_KEY = 'nuvo_offline_setup_later';
 
 export const STATUS_POLL_MS = 2500;
 const STATUS_LIMIT_MS = 2000;
@@ -53,6 +56,8 @@ function OfflineSetupCard() {
   const [status, setStatus] = useState<SidecarStatus | null>(null);
   const [message, setMessage] = useState<string | null>(null);
   const [selecting, setSelecting] = useState(false);
+  // "Later" lasts until the program starts again; setup is still offered then.
+  const [later, setLater] = useState(() => readStorage(LATER_KEY, 'session') === '1');
   const auth = useContext(AuthContext);
   // A slow answer that lands after a newer one must not put the older state back.
   const latest = useRef(0);
@@ -134,6 +139,8 @@ function OfflineSetupCard() {
 
   const view = setupView(status);
   if (view.kind === 'hidden') return null;
+  // Only the offer can wait; a download or a failure in progress stays in view.
+  if (later && view.kind === 'choose') return null;
 
   return (
     <Card
@@ -146,12 +153,26 @@ function OfflineSetupCard() {
       className={classes.card}
     >
       <Stack gap="sm">
-        <div>
-          <Text fw={600}>{translate('Set up offline AI')}</Text>
-          <Text size="sm" c="dimmed">
-            {translate('Choose how much local capability to keep on this laptop. Nuvo stays usable while setup runs.')}
-          </Text>
-        </div>
+        <Group justify="space-between" align="flex-start" wrap="nowrap">
+          <div>
+            <Text fw={600}>{translate('Set up offline AI')}</Text>
+            <Text size="sm" c="dimmed">
+              {translate('Choose how much local capability to keep on this laptop. Nuvo stays usable while setup runs.')}
+            </Text>
+          </div>
+          {view.kind === 'choose' && (
+            <CloseButton
+              size="sm"
+              aria-label={translate('Later')}
+              title={translate('Later')}
+              disabled={selecting}
+              onClick={() => {
+                writeStorage(LATER_KEY, '1', 'session');
+                setLater(true);
+              }}
+            />
+          )}
+        </Group>
         {view.kind === 'choose' && (
           <Stack gap="xs">
             {view.offers.map((offer) => (
