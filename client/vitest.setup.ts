@@ -35,6 +35,29 @@ if (typeof window !== 'undefined') {
     }
     (window as unknown as { ResizeObserver: unknown }).ResizeObserver = ResizeObserverStub;
   }
+  // jsdom does no layout, so every element measures 0 by 0. A chart's container is given the size
+  // a page would give it, so charts draw their lines in tests instead of warning about a zero size.
+  for (const [property, size] of [
+    ['clientWidth', 640],
+    ['clientHeight', 240],
+  ] as const) {
+    const measured = Object.getOwnPropertyDescriptor(Element.prototype, property);
+    Object.defineProperty(HTMLElement.prototype, property, {
+      configurable: true,
+      get(this: HTMLElement) {
+        return this.classList.contains('recharts-responsive-container') ? size : (measured?.get?.call(this) ?? 0);
+      },
+    });
+  }
+  // A browser saves a file a download link names and stays on the page; jsdom would try to open
+  // it as a new document instead, which it cannot.
+  document.addEventListener(
+    'click',
+    (event) => {
+      if (event.target instanceof HTMLAnchorElement && event.target.hasAttribute('download')) event.preventDefault();
+    },
+    true,
+  );
   // jsdom has no document.fonts, which the UI kit's auto-growing text areas listen to.
   if (!('fonts' in document)) {
     Object.defineProperty(document, 'fonts', {
