@@ -20,6 +20,16 @@ export interface ChartEvent {
   actor: 'clinician' | 'nuvo' | 'client';
   /** An instant (ISO, with zone). */
   createdAt: string;
+  /** For records dated by calendar day only (a session's date): that day, read as is, never as UTC midnight. */
+  day?: string;
+}
+
+/** What an export file may need beyond the chart: whose clock dates are read on, and when. */
+export interface ExportContext {
+  zone: string;
+  exportedAt: string;
+  patientName: string;
+  therapistName: string;
 }
 
 export interface ExportFile {
@@ -34,7 +44,7 @@ export interface ExportFile {
 export interface ChartRecordSource {
   kind: string;
   events(db: Db, patientId: number): ChartEvent[];
-  exportFiles?(db: Db, patientId: number): ExportFile[];
+  exportFiles?(db: Db, patientId: number, context: ExportContext): ExportFile[];
   /** What the record's JSON summary holds of this kind (counts, current state). */
   summary?(db: Db, patientId: number): unknown;
 }
@@ -58,7 +68,8 @@ export function safeEntryName(name: string, fallback = 'record'): string {
     .normalize('NFC')
     // eslint-disable-next-line no-control-regex
     .replace(/[\u0000-\u001f\u007f<>:"/\\|?*]+/g, ' ')
-    .replace(/\.{2,}/g, '.')
+    .replace(/\.{2,}/g, ' ')
+    .replace(/(^|\s)\.(?=\s|$)/g, ' ')
     .replace(/\s+/g, ' ')
     .trim()
     .replace(/^[.\s-]+|[.\s]+$/g, '')
