@@ -64,7 +64,8 @@ export function GoalCard({ goal, planId, locked, onChanged }: { goal: PlanGoal; 
             <Text fw={600}>
               <ServiceText>{goalTitle(goal)}</ServiceText>
             </Text>
-            {goal.target_metric && (
+            {/* With a progress bar the target labels the bar instead. */}
+            {goal.target_metric && !hasProgress(goal) && (
               <Text size="sm" c="dimmed">
                 {translate('Target: {text}', { text: goal.target_metric })}
               </Text>

@@ -218,8 +218,9 @@ export default function PlanTab({ patient }: ChartPanelProps) {
                 )}
               </Group>
               <Text size="sm" c="dimmed">
+                {translate('Started {date}', { date: formatCalendarDate(current.start_date) })}{' '}
                 {current.last_reviewed_at
-                  ? translate('reviewed {date}', { date: formatInstant(current.last_reviewed_at, { dateStyle: 'medium' }) })
+                  ? `· ${translate('reviewed {date}', { date: formatInstant(current.last_reviewed_at, { dateStyle: 'medium' }) })}`
                   : translate('· not yet reviewed')}
                 {current.review_due_date && (
                   <>

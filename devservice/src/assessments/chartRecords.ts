@@ -10,7 +10,7 @@ const nameOf = (type: unknown) => instrumentById(String(type))?.name ?? String(t
 function events(db: Db, patientId: number): ChartEvent[] {
   const measures = recordsOf(rowsOfPatient(db, patientId)).map((record): ChartEvent => {
     const flags = Array.isArray(record.risk_flags) ? record.risk_flags.length : 0;
-    const score = record.total_score === null ? 'not scored' : `score ${String(record.total_score)}`;
+    const score = record.total_score === null ? 'Not scored' : `Score ${String(record.total_score)}`;
     const severity = record.severity_level ? ` · ${String(record.severity_level)}` : '';
     return {
       id: `assessment:${String(record.id)}`,

@@ -15,13 +15,15 @@ export const SOURCE_GROUPS: Record<string, readonly string[]> = {
 
 export interface TimelineEvent extends ChartEvent {
   day: string;
+  /** Dated by calendar day only: the time of day is not known. */
+  all_day: boolean;
 }
 
 /** Every source's events, newest first, each with the clinician's calendar day it fell on. */
 export function allEvents(db: Db, patientId: number, zone: string): TimelineEvent[] {
   return chartRecordSources()
     .flatMap((source) => source.events(db, patientId))
-    .map((event) => ({ ...event, day: event.day ?? dayOf(event.createdAt, zone) }))
+    .map((event) => ({ ...event, day: event.day ?? dayOf(event.createdAt, zone), all_day: event.day !== undefined }))
     .sort((a, b) =>
       a.day !== b.day ? (a.day < b.day ? 1 : -1) : a.createdAt < b.createdAt ? 1 : a.createdAt > b.createdAt ? -1 : 0,
     );

@@ -32,7 +32,7 @@ function events(db: Db, patientId: number): ChartEvent[] {
         source: 'note',
         title: 'Note signed',
         action: 'signed',
-        detail: `${format} note of the session on ${row.session_date}`,
+        detail: `${format} note`,
         severity: 'success',
         actor: 'clinician',
         createdAt: row.signed_at,
