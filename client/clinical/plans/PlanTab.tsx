@@ -286,7 +286,7 @@ export default function PlanTab({ patient }: ChartPanelProps) {
             </Stack>
           ) : (
             <Group gap="xs" align="flex-start" wrap="nowrap">
-              <Text size="sm" c={current.summary ? undefined : 'dimmed'} style={{ flex: 1 }}>
+              <Text size="sm" c={current.summary ? undefined : 'dimmed'} style={{ flex: 1, minWidth: 0 }}>
                 {current.summary ? <ServiceText>{current.summary}</ServiceText> : translate('No summary yet.')}
               </Text>
               {!signed && (
