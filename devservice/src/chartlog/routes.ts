@@ -1,5 +1,5 @@
 import type { FastifyPluginAsync } from 'fastify';
-import { requireAccount } from '../auth/sessions.js';
+import { requireClinician } from '../auth/sessions.js';
 import { badRequest, bodyOf, dateField, idParam, queryOf, text } from '../http.js';
 import { getPatient } from '../patients/store.js';
 import { recordAccess } from '../shared/chartAccess.js';
@@ -10,7 +10,8 @@ import { timelinePage } from './timeline.js';
 
 /** The chart's timeline, full-record export, field and access history, and tasks. */
 export const chartLogRoutes: FastifyPluginAsync = async (app) => {
-  const me = (request: Parameters<typeof requireAccount>[0]) => requireAccount(request, 'clinician');
+  // Chart records are the clinical record: staff accounts of the front desk neither read nor write them.
+  const me = requireClinician;
   const nameOf = (therapistId: number) =>
     (app.db.prepare(`SELECT first_name || ' ' || last_name FROM therapists WHERE id = ?`).pluck().get(therapistId) as
       string | undefined) ?? 'Clinician';

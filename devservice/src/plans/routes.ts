@@ -1,5 +1,5 @@
 import type { FastifyPluginAsync } from 'fastify';
-import { requireAccount } from '../auth/sessions.js';
+import { requireClinician } from '../auth/sessions.js';
 import { bodyOf, idField, idParam, publicOrigin, queryOf, text } from '../http.js';
 import { draftPlan, fillGoal, generateTemplate } from './draft.js';
 import { newVersion, signPlan, unlockPlan } from './lifecycle.js';
@@ -30,7 +30,8 @@ import {
 
 /** A chart's treatment plan and the template library. */
 export const planRoutes: FastifyPluginAsync = async (app) => {
-  const me = (request: Parameters<typeof requireAccount>[0]) => requireAccount(request, 'clinician');
+  // The plan and chart records are the clinical record: staff accounts of the front desk neither read nor write them.
+  const me = requireClinician;
   const viewOf = (therapistId: number, planId: number) =>
     planView(app.db, therapistId, planOf(app.db, therapistId, planId).patient_id);
 

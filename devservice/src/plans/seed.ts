@@ -123,16 +123,49 @@ const PLANS: readonly (DemoPlan | null)[] = [
   },
 ];
 
+/**
+ * Clients past the hand-written ones: most have a plan from their own stated goals, started at
+ * different times, a few past their review date; every fifth has none yet.
+ */
+function laterPlan(db: Db, patientId: number, index: number): DemoPlan | null {
+  if (index % 5 === 4) return null;
+  const fields = JSON.parse(
+    (db.prepare('SELECT fields FROM patients WHERE id = ?').pluck().get(patientId) as string | undefined) ?? '{}',
+  ) as Record<string, unknown>;
+  const stated = typeof fields.treatment_goals === 'string' ? fields.treatment_goals : '';
+  const concern = typeof fields.presenting_concerns === 'string' ? fields.presenting_concerns : '';
+  const own: DemoGoal[] = stated
+    .split(/[;\n]+/)
+    .map((goal) => goal.trim())
+    .filter(Boolean)
+    .slice(0, 2)
+    .map((goal, n) => ({
+      text: goal.charAt(0).toUpperCase() + goal.slice(1),
+      target: null,
+      measure: null,
+      status: n === 0 && index % 3 === 0 ? 'in_progress' : 'active',
+      interventions: [],
+    }));
+  const startedDaysAgo = 14 + ((index * 23) % 160);
+  return {
+    summary: concern ? `Presenting concerns: ${concern}.` : '',
+    startedDaysAgo,
+    // Reviews fall every 90 days from the start; one client in four has let the latest one pass.
+    reviewInDays: index % 4 === 1 ? -((index % 7) + 1) : 90 * Math.ceil((startedDaysAgo + 1) / 90) - startedDaysAgo,
+    goals: [...own, index % 2 === 0 ? PHQ('active') : GAD('active')],
+  };
+}
+
 function seedFor(db: Db, therapistId: number): void {
   const patients = db
     .prepare(
       `SELECT p.id FROM patients p WHERE p.therapist_id = ? AND p.status = 'active' AND p.is_sample = 0
          AND json_extract(p.fields, '$.client_type') = 'individual'
          AND EXISTS (SELECT 1 FROM patient_sessions s WHERE s.patient_id = p.id)
-       ORDER BY p.id LIMIT ?`,
+       ORDER BY p.id`,
     )
     .pluck()
-    .all(therapistId, PLANS.length) as number[];
+    .all(therapistId) as number[];
   const today = clinicianToday(db, therapistId);
   const instant = (daysAgo: number) => `${addDays(today, -daysAgo)}T17:00:00.000Z`;
   const insertPlan = db.prepare(
@@ -143,7 +176,7 @@ function seedFor(db: Db, therapistId: number): void {
     'INSERT INTO treatment_plan_revisions (plan_id, revision_num, change_kind, change_detail, created_at) VALUES (?, ?, ?, ?, ?)',
   );
   patients.forEach((patientId, index) => {
-    const demo = PLANS[index];
+    const demo = index < PLANS.length ? PLANS[index] : laterPlan(db, patientId, index);
     if (!demo) return;
     let revision = 0;
     let previous: number | null = null;
