@@ -150,4 +150,8 @@ test('a demo client’s plan and timeline, as a caseload has them', async ({ pag
   await page.getByRole('tab', { name: 'Timeline' }).click();
   await expect(page.getByTestId('timeline-event').first()).toBeVisible();
   await shoot(page, 'timeline');
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.goto(`/m/clients/${chosen}?tab=plan`);
+  await expect(page.getByTestId('plan-goal').first()).toBeVisible();
+  await shoot(page, 'plan-tab-phone');
 });

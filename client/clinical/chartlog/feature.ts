@@ -6,6 +6,7 @@ export const chartLogFeature: FeatureManifest = {
   slots: {
     'chart.timeline': () => import('./TimelineTab'),
     'chart.tasks': () => import('./TasksTab'),
+    'chart.open-tasks': () => import('./OpenTasksCard'),
     'chart.record-export': () => import('./RecordExport'),
     'chart.field-history': () => import('./FieldHistory'),
     'chart.access-history': () => import('./AccessHistory'),
