@@ -1,6 +1,7 @@
-import { Badge, Button, Card, Group, Loader, Modal, SimpleGrid, Stack, Tabs, Text, TextInput } from '@mantine/core';
+import { Anchor, Badge, Button, Card, Group, Loader, Modal, SimpleGrid, Stack, Tabs, Text, TextInput } from '@mantine/core';
 import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
+import { Link } from 'react-router';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { translate } from '../../core/i18n';
 import { ServiceText } from '../../core/ui/ServiceText';
@@ -41,9 +42,14 @@ export function ApplyTemplateModal({
   return (
     <Modal opened={opened} onClose={onClose} title={translate('Apply treatment plan template')} size="xl">
       <Stack gap="sm">
-        <Text size="sm" c="dimmed">
-          {translate('Adds phase-scaffolded goals you can edit on this chart.')}
-        </Text>
+        <Group justify="space-between" wrap="wrap" gap="xs">
+          <Text size="sm" c="dimmed">
+            {translate('Adds phase-scaffolded goals you can edit on this chart.')}
+          </Text>
+          <Anchor component={Link} to="/treatment-plan-templates" size="sm">
+            {translate('Go to template library')}
+          </Anchor>
+        </Group>
         {planId === null && (
           <Text size="sm" c="orange">
             {translate('Create a treatment plan on this chart first, then apply a template.')}
