@@ -154,4 +154,12 @@ test('a demo client’s plan and timeline, as a caseload has them', async ({ pag
   await page.goto(`/m/clients/${chosen}?tab=plan`);
   await expect(page.getByTestId('plan-goal').first()).toBeVisible();
   await shoot(page, 'plan-tab-phone');
+  await page.setViewportSize({ width: 1360, height: 900 });
+  await page.goto('/treatment-plan-templates');
+  const card = page.getByTestId('template-card').first();
+  await card.getByRole('button', { name: 'Show phases' }).click();
+  await expect(card.getByText('Measure:').first()).toBeVisible();
+  // The phases open with a short slide; the picture waits for it to end.
+  await page.waitForTimeout(500);
+  await shoot(page, 'template-library');
 });

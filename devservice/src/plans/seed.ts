@@ -1,3 +1,4 @@
+import { randomBytes } from 'node:crypto';
 import { DEMO_DOMAIN } from '../auth/seed.js';
 import type { Db } from '../db.js';
 import type { Seeder } from '../seed.js';
@@ -271,6 +272,52 @@ function seedFor(db: Db, therapistId: number): void {
   });
 }
 
+/** One template of the clinician's own, shared by link, so the library shows "Mine" beside the system's. */
+function ownTemplate(db: Db, therapistId: number): void {
+  const at = new Date().toISOString();
+  db.prepare(
+    `INSERT INTO treatment_plan_templates (therapist_id, name, description, presenting_concern, discipline, structure_type, structure_json, share_token, is_shared, apply_count, created_at, updated_at)
+     VALUES (?, ?, ?, 'adjustment', NULL, 'three_phase', ?, ?, 1, 3, ?, ?)`,
+  ).run(
+    therapistId,
+    'Life transitions: relocation and new roles',
+    'My usual arc for clients adjusting to a move, a new job or a new baby.',
+    JSON.stringify({
+      phases: [
+        {
+          key: 'early',
+          label: 'Early',
+          description: 'Name the losses and the gains.',
+          goals: [
+            {
+              text_placeholder: '[Client] will name three losses and three gains of the transition.',
+              measure_placeholder: 'Written list reviewed in session',
+              interventions: ['Values clarification', 'Timeline of the change'],
+            },
+          ],
+        },
+        {
+          key: 'working',
+          label: 'Working',
+          description: 'Build routine and support.',
+          goals: [
+            {
+              text_placeholder: '[Client] will keep a weekly routine with one social contact.',
+              measure_placeholder: 'PHQ-9 below 10',
+              interventions: ['Behavioral activation', 'Support mapping'],
+            },
+          ],
+        },
+        { key: 'closing', label: 'Closing', description: 'Plan for the next change.', goals: [] },
+      ],
+      required_sections: ['strengths', 'barriers'],
+    }),
+    randomBytes(18).toString('base64url'),
+    at,
+    at,
+  );
+}
+
 /** Plans for the demo caseloads, after their measures so goal baselines have scores to read. */
 export const planSeeder: Seeder = {
   name: 'treatment-plans',
@@ -280,5 +327,7 @@ export const planSeeder: Seeder = {
       .pluck()
       .all(`%@${DEMO_DOMAIN}`) as number[];
     for (const id of ids) seedFor(db, id);
+    const first = ids[0];
+    if (first !== undefined) ownTemplate(db, first);
   },
 };
