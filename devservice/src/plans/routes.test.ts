@@ -160,6 +160,22 @@ describe('plan lifecycle', () => {
     ]);
   });
 
+  it('keeps the plan and the chart’s records from a front-desk staff account', async () => {
+    const staffId = makeClinician(server.app.db);
+    server.app.db.prepare(`UPDATE therapists SET account_type = 'staff' WHERE id = ?`).run(staffId);
+    const staff = bearerOf(server.app, staffId);
+    for (const [method, url] of [
+      ['POST', '/treatment-plans'],
+      ['GET', `/treatment-plans/${patientId}`],
+      ['GET', `/patients/${patientId}/record-export/zip`],
+      ['POST', `/patient-tasks/${patientId}`],
+    ] as const)
+      expect(
+        (await server.call(staff, method, url, method === 'POST' ? { patient_id: patientId, label: 'x' } : undefined))
+          .statusCode,
+      ).toBe(403);
+  });
+
   it('keeps another clinician’s plans out of reach', async () => {
     const { plan } = await planWithGoal();
     const other = bearerOf(server.app, makeClinician(server.app.db));
