@@ -9,6 +9,7 @@ import { tasksFeature } from '../ai/tasks/feature';
 import { appsFeature } from '../clinical/apps/feature';
 import { assessmentsFeature } from '../clinical/assessments/feature';
 import { chartFeature } from '../clinical/chart/feature';
+import { chartLogFeature } from '../clinical/chartlog/feature';
 import { outcomesFeature } from '../clinical/outcomes/feature';
 import { patientsFeature } from '../clinical/patients/feature';
 import { plansFeature } from '../clinical/plans/feature';
@@ -37,6 +38,7 @@ export const FEATURES = [
   sessionsFeature,
   appsFeature,
   plansFeature,
+  chartLogFeature,
   outcomesFeature,
   riskFeature,
   assessmentsFeature,

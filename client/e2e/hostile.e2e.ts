@@ -62,6 +62,11 @@ const WALK: Stop[] = [
   { pages: ['PatientDetail'], path: '/m/clients/{chart}', as: 'clinician' },
   { pages: ['PatientDetail'], path: '/patients/{chart}', as: 'clinician', then: textVideoLink },
   { pages: ['PatientDetail'], path: '/patients/{chart}?tab=documents', as: 'clinician', then: editProfile },
+  { pages: ['PatientDetail'], path: '/patients/{chart}?tab=plan', as: 'clinician', then: writePlan },
+  { pages: ['PatientDetail'], path: '/patients/{chart}?tab=tasks', as: 'clinician', then: addTask },
+  { pages: ['PatientDetail'], path: '/patients/{chart}', as: 'clinician', then: openTimeline },
+  { pages: ['TreatmentPlanTemplatesLibrary'], path: '/treatment-plan-templates', as: 'clinician', then: buildTemplate },
+  { pages: ['TreatmentPlanTemplateShared'], path: `/treatment-plan-templates/shared/${q(PAYLOADS.script)}`, as: 'clinician' },
   { pages: ['Patients'], path: '/patients', as: 'clinician', then: importRows },
   { pages: ['Settings'], path: '/settings', as: 'clinician' },
   { pages: ['MobileMore'], path: '/m/more', as: 'clinician' },
@@ -332,6 +337,53 @@ async function textVideoLink(page: Page): Promise<void> {
 async function openNote(page: Page): Promise<void> {
   await page.getByRole('link', { name: 'Open note' }).click();
   await expect(page.getByTestId('section-SOAP-subjective')).toBeVisible();
+}
+
+/** Starts the plan from the hostile legacy goals and adds a goal carrying the payloads. */
+async function writePlan(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'Start plan from these notes' }).click();
+  await page.getByRole('button', { name: '+ Add goal' }).click();
+  // A goal is at most 1000 characters; the rest of the long word is the legacy summary's.
+  await page
+    .getByPlaceholder('Goal (e.g. Reduce depressive symptoms)')
+    .fill(`${PAYLOADS.script} ${PAYLOADS.bidi} ${PAYLOADS.long.slice(0, 900)}`);
+  await page.getByPlaceholder('Target (e.g. PHQ-9 below 5)').fill(PAYLOADS.mustache);
+  await page.getByRole('button', { name: 'Add goal' }).click();
+  await expect(page.getByTestId('plan-goal')).toHaveCount(1);
+}
+
+/** Adds a task whose label carries the payloads. */
+async function addTask(page: Page): Promise<void> {
+  // A task label is at most 300 characters.
+  await page.getByRole('textbox', { name: 'New task' }).fill(`${PAYLOADS.image} ${PAYLOADS.bidi} ${PAYLOADS.long.slice(0, 200)}`);
+  await page.getByRole('button', { name: 'Add', exact: true }).click();
+  await expect(page.getByTestId('chart-task')).toHaveCount(1);
+}
+
+/** The timeline, which lists the plan, goal and note written above. */
+async function openTimeline(page: Page): Promise<void> {
+  await page.getByRole('tab', { name: 'Timeline' }).click();
+  await expect(page.getByTestId('timeline-event').first()).toBeVisible();
+}
+
+/** A template of the clinician's own, named and described with payloads, shown expanded. */
+async function buildTemplate(page: Page): Promise<void> {
+  const saved = await page.request.post('/api/treatment-plan-templates', {
+    headers: { origin: new URL(page.url()).origin },
+    data: {
+      name: `${PAYLOADS.svg} ${PAYLOADS.bidi}`,
+      description: SHORT,
+      presenting_concern: PAYLOADS.dollar,
+      structure_json: {
+        phases: [{ label: PAYLOADS.script, goals: [{ text_placeholder: PAYLOADS.long, interventions: [PAYLOADS.frame] }] }],
+      },
+    },
+  });
+  expect(saved.ok(), await saved.text()).toBe(true);
+  await page.reload();
+  const card = page.getByTestId('template-card').filter({ hasText: 'Mine' }).first();
+  await card.getByRole('button', { name: 'Show phases' }).click();
+  await expect(card.getByText('Measure:').or(card.getByText(PAYLOADS.frame)).first()).toBeVisible();
 }
 
 /** Opens the profile editor on the hostile chart. */

@@ -23,6 +23,8 @@ export const areas: readonly Area[] = (
     import('./idempotency.js'),
     import('./hours/area.js'),
     import('./assessments/area.js'),
+    import('./plans/area.js'),
+    import('./chartlog/area.js'),
     import('./portal/area.js'),
     import('./outcomes/area.js'),
     import('./scribe/area.js'),

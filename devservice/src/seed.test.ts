@@ -65,6 +65,8 @@ describe('seeders of the areas', () => {
       'schedule',
       'hours demo logs',
       'assessment-histories',
+      'treatment-plans',
+      'chart-tasks-and-access',
       'portal-demo-client',
       'supervision-notes',
       'scribe-transcripts',
