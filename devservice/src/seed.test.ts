@@ -66,6 +66,8 @@ describe('seeders of the areas', () => {
       'hours demo logs',
       'assessment-histories',
       'portal-demo-client',
+      'chart-records',
+      'chart-consents',
       'supervision-notes',
       'scribe-transcripts',
       'risk-records',
