@@ -12,6 +12,7 @@ import { chartFeature } from '../clinical/chart/feature';
 import { outcomesFeature } from '../clinical/outcomes/feature';
 import { patientsFeature } from '../clinical/patients/feature';
 import { plansFeature } from '../clinical/plans/feature';
+import { recordsFeature } from '../clinical/records/feature';
 import { riskFeature } from '../clinical/risk/feature';
 import { sessionsFeature } from '../clinical/sessions/feature';
 import { coreFeature } from '../core/feature';
@@ -37,6 +38,7 @@ export const FEATURES = [
   sessionsFeature,
   appsFeature,
   plansFeature,
+  recordsFeature,
   outcomesFeature,
   riskFeature,
   assessmentsFeature,
