@@ -70,7 +70,7 @@ export function ConsentClarityPanel({ patient }: ChartPanelProps) {
         <Stack gap="xs">
           <Group gap="xs">
             {data.items.map((item) => (
-              <Badge key={item.key} variant="light" color={COLOR[item.status] ?? 'gray'} data-testid={`consent-${item.key}`}>
+              <Badge key={item.key} variant="light" tt="none" color={COLOR[item.status] ?? 'gray'} data-testid={`consent-${item.key}`}>
                 {item.label}: {translate(LABEL[item.status] ?? item.status)}
               </Badge>
             ))}

@@ -45,9 +45,9 @@ function DocumentRow({
   const path = `/patients/${patientId}/documents/${doc.id}/download`;
   return (
     <Stack gap={2} data-testid="document-row">
-      <Group justify="space-between" wrap="nowrap">
+      <Group justify="space-between" wrap="wrap" gap="xs">
         <div style={{ minWidth: 0 }}>
-          <Group gap="xs" wrap="nowrap">
+          <Group gap="xs" wrap="wrap">
             <Text size="sm" fw={600} truncate>
               {doc.document_label || doc.original_name}
             </Text>

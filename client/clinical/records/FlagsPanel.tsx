@@ -116,7 +116,7 @@ export function FlagsPanel({ patient }: ChartPanelProps) {
         {active.map((flag) => (
           <Group key={flag.id} justify="space-between" wrap="nowrap" data-testid="flag-row">
             <div>
-              <Badge color={toneColor(flag.tone)} variant="light">
+              <Badge color={toneColor(flag.tone)} variant="light" tt="none">
                 {flag.flag_type === 'custom' ? flag.label : translate(TYPE_LABELS[flag.flag_type] ?? flag.label)}
               </Badge>
               {flag.note && (
