@@ -17,6 +17,8 @@ export const recordsFeature: FeatureManifest = {
     'chart.consents-signatures': () => import('./SignaturesPanel'),
     'chart.consent-clarity': () => import('./ConsentClarityPanel'),
     'chart.document-vault': () => import('./DocumentVault'),
+    'chart.portal-invite': () => import('./PortalInvitePanel'),
+    'chart.supervision': () => import('./SupervisionPanel'),
     'chart.intake-sources': () => import('./DocumentVault').then((module) => ({ default: module.IntakeSources })),
   },
 };

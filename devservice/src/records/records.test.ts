@@ -200,3 +200,26 @@ describe('portal invite codes', () => {
     ).toBe(404);
   });
 });
+
+describe('supervision items about a client', () => {
+  it('lists a supervisee’s items about the chart, newest first, to them only', async () => {
+    const { id, headers } = clinicianIn('America/Los_Angeles');
+    const patient = makePatient(server.app.db, id);
+    for (const title of ['First question', 'Second question'])
+      await server.call(headers, 'POST', '/agent/trainee/supervision-items', {
+        title,
+        details: 'Details',
+        patient_id: patient.id,
+        source: 'manual',
+      });
+    const items = (
+      await server.call(headers, 'GET', `/agent/trainee/supervision-items?patient_id=${patient.id}`)
+    ).json() as { items: { title: string }[] };
+    expect(items.items.map((i) => i.title)).toEqual(['Second question', 'First question']);
+    const stranger = clinicianIn('America/Los_Angeles');
+    expect(
+      (await server.call(stranger.headers, 'GET', `/agent/trainee/supervision-items?patient_id=${patient.id}`))
+        .statusCode,
+    ).toBe(404);
+  });
+});
