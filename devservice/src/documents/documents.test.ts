@@ -3,6 +3,7 @@ import { tinyPdf } from '../consents/seed.js';
 import { bearerOf, makeClinician, makePatient, testServer } from '../testing.js';
 import { MAX_DOCUMENT_BYTES } from './sniff.js';
 import { storeDocument } from './store.js';
+import { events, exportFiles } from './timeline.js';
 
 const server = testServer();
 
@@ -106,5 +107,21 @@ describe('document downloads', () => {
       documents: unknown[];
     };
     expect(list.documents).toHaveLength(1);
+  });
+});
+
+describe('documents in the full-record export', () => {
+  it('hands over every document under a safe name of its own', async () => {
+    const { headers, patient } = chart();
+    await upload(headers, patient.id, 'scan.pdf', tinyPdf(['one']));
+    await upload(headers, patient.id, '..\\..\\scan.png', tinyPdf(['two']));
+    const files = exportFiles(server.app.db, patient.id);
+    expect(files.map((f) => f.name)).toEqual([
+      expect.stringMatching(/^documents\/\d+-scan\.pdf$/),
+      expect.stringMatching(/^documents\/\d+-scan\.pdf$/),
+    ]);
+    expect(new Set(files.map((f) => f.name)).size).toBe(2);
+    expect(files.every((f) => f.bytes.subarray(0, 5).toString() === '%PDF-')).toBe(true);
+    expect(events(server.app.db, patient.id)).toHaveLength(2);
   });
 });
