@@ -75,6 +75,30 @@ test('a flag, a release and a document go on the chart, and a consent signed fro
   const request = signatures.getByTestId('signature-row').filter({ hasText: title });
   await expect(request.getByTestId('signature-status')).toHaveText('Sent');
 
+  // A form signed here in person: once its one party has signed, it is completed and offers no signing.
+  const forms = page.getByTestId('forms-panel');
+  const formTitle = `Group agreement ${Date.now() % 100000}`;
+  await forms.getByRole('button', { name: 'Build a form' }).click();
+  await forms.getByRole('textbox', { name: 'Title' }).fill(formTitle);
+  await forms.getByRole('textbox', { name: 'Question' }).first().fill('I will keep what others share private');
+  await forms.getByRole('checkbox', { name: 'Send to client portal now' }).uncheck();
+  await forms.getByRole('button', { name: 'Save form' }).click();
+  const formRow = forms.getByTestId('form-row').filter({ hasText: formTitle });
+  await formRow.getByRole('button', { name: 'Sign as client' }).click();
+  const signDialog = page.getByRole('dialog');
+  await signDialog.getByRole('textbox').fill('Casey Client');
+  const box = (await signDialog.locator('canvas').boundingBox())!;
+  await page.mouse.move(box.x + 20, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 120, box.y + 30, { steps: 8 });
+  await page.mouse.move(box.x + 220, box.y + box.height - 30, { steps: 8 });
+  await page.mouse.up();
+  await signDialog.getByRole('button', { name: 'Sign', exact: true }).click();
+  await expect(signDialog).toHaveCount(0);
+  await expect(formRow).toContainText('Completed');
+  await expect(formRow.getByRole('button', { name: /^Sign as/ })).toHaveCount(0);
+  await expect(formRow.getByRole('button', { name: 'Delete' })).toHaveCount(0);
+
   // The client signs from the portal's own calls.
   const listed = await page.request.get(`/api/signatures?patient_id=${id}`);
   const requestId = ((await listed.json()) as { requests: { id: number; title: string }[] }).requests.find((r) => r.title === title)!.id;
