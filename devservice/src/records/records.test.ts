@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { issueSession } from '../auth/sessions.js';
 import { linkChart } from '../portal/charts.js';
 import { claimInvite } from './invites.js';
+import { events } from './timeline.js';
 import { addDays, addYears, clinicianToday } from '../shared/clinicianDay.js';
 import { bearerOf, makeClinician, makePatient, testServer } from '../testing.js';
 
@@ -221,5 +222,26 @@ describe('supervision items about a client', () => {
       (await server.call(stranger.headers, 'GET', `/agent/trainee/supervision-items?patient_id=${patient.id}`))
         .statusCode,
     ).toBe(404);
+  });
+});
+
+describe('chart timeline entries', () => {
+  it('places a release that ran out at the start of its last day in the clinician’s zone', async () => {
+    const { id, headers } = clinicianIn('Asia/Tokyo');
+    const patient = makePatient(server.app.db, id);
+    vi.useFakeTimers({ toFake: ['Date'], now: new Date('2026-02-01T12:00:00Z') });
+    const added = (
+      await server.call(headers, 'POST', `/patients/${patient.id}/contacts`, { name: 'Dr. Anand' })
+    ).json() as { contact: { id: number } };
+    await server.call(headers, 'PATCH', `/patients/${patient.id}/contacts/${added.contact.id}`, {
+      roi_status: 'active',
+      roi_expires_on: '2026-03-10',
+    });
+    vi.setSystemTime(new Date('2026-03-09T23:30:00Z'));
+    await server.call(headers, 'POST', `/patients/${patient.id}/flags`, { flag_type: 'no_voicemail' });
+    const list = events(server.app.db, patient.id);
+    expect(list.find((e) => e.action === 'roi_expired')?.createdAt).toBe('2026-03-09T15:00:00.000Z');
+    expect(list.find((e) => e.action === 'roi_granted')?.createdAt).toBe('2026-01-31T15:00:00.000Z');
+    expect(list.map((e) => e.action)).toContain('flag_added');
   });
 });

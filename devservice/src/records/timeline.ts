@@ -1,5 +1,5 @@
 import type { Db } from '../db.js';
-import { clinicianToday } from '../shared/clinicianDay.js';
+import { clinicianToday, clinicianZone, dayBounds } from '../shared/clinicianDay.js';
 import { contactRows, roiStanding } from './contacts.js';
 import { listFlags } from './flags.js';
 
@@ -21,6 +21,9 @@ export function events(db: Db, patientId: number): ChartEvent[] {
     number | undefined;
   if (therapistId === undefined) return [];
   const today = clinicianToday(db, therapistId);
+  // A release starts and ends on a calendar day: the timeline places it at that day's first moment.
+  const zone = clinicianZone(db, therapistId);
+  const dayStart = (day: string) => dayBounds(day, zone).start;
   const list: ChartEvent[] = [];
   for (const flag of listFlags(db, patientId)) {
     list.push({
@@ -55,7 +58,7 @@ export function events(db: Db, patientId: number): ChartEvent[] {
         detail: contact.roi_expires_on ? `Through ${contact.roi_expires_on}` : '',
         severity: 'info',
         actor: 'clinician',
-        createdAt: contact.roi_granted_on,
+        createdAt: dayStart(contact.roi_granted_on),
       });
     if (contact.roi_expires_on && roiStanding(contact, today) === 'expired')
       list.push({
@@ -66,7 +69,7 @@ export function events(db: Db, patientId: number): ChartEvent[] {
         detail: '',
         severity: 'warn',
         actor: 'nuvo',
-        createdAt: contact.roi_expires_on,
+        createdAt: dayStart(contact.roi_expires_on),
       });
   }
   return list;
