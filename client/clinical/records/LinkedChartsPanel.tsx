@@ -156,11 +156,12 @@ export function LinkedChartsPanel({ patient }: ChartPanelProps) {
 
 /** Another portal login (a parent) that may open this chart; a client now of age is flagged for review. */
 function PortalAccess({ patientId }: { patientId: number }) {
-  const { query, act, busy } = usePanelData<{ grants: PortalGrant[]; candidates: PortalGrant[]; needs_review: boolean }>(
-    patientId,
-    'portal-access',
-    `/patients/${patientId}/portal-access`,
-  );
+  const { query, act, busy } = usePanelData<{
+    grants: PortalGrant[];
+    candidates: PortalGrant[];
+    needs_review: boolean;
+    age_unknown?: boolean;
+  }>(patientId, 'portal-access', `/patients/${patientId}/portal-access`);
   const [choice, setChoice] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const path = `/patients/${patientId}/portal-access`;
@@ -185,6 +186,11 @@ function PortalAccess({ patientId }: { patientId: number }) {
         <Alert color="yellow" variant="light" data-testid="portal-access-review">
           {grants.find((g) => g.review_reason)?.review_reason}
         </Alert>
+      )}
+      {query.data?.age_unknown && (
+        <Text size="xs" c="orange" data-testid="portal-access-age-unknown">
+          {translate('No date of birth on the chart, so this access cannot be checked against the client’s age.')}
+        </Text>
       )}
       {query.isSuccess && grants.length === 0 && <EmptyLine>{translate('No other portal login can open this chart.')}</EmptyLine>}
       {grants.map((grant) => (

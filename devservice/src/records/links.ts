@@ -165,7 +165,8 @@ export function portalAccess(db: Db, therapistId: number, patient: Fields & { id
         WHERE c.patient_id = ? AND c.is_home = 0 ORDER BY c.created_at`,
     )
     .all(patient.id) as Fields[];
-  const adult = isAdult(patient, today) === true;
+  const age = isAdult(patient, today);
+  const adult = age === true;
   const candidates = db
     .prepare(
       `SELECT DISTINCT a.id AS account_id, a.full_name AS display_name, a.email, h.patient_id AS home_patient_id
@@ -195,6 +196,8 @@ export function portalAccess(db: Db, therapistId: number, patient: Fields & { id
     })),
     candidates: candidates.map(shape),
     needs_review: adult && grants.length > 0,
+    // Without a date of birth nobody can tell whether the client came of age: said, not assumed.
+    age_unknown: age === null && grants.length > 0,
   };
 }
 

@@ -79,10 +79,12 @@ describe('guardian portal access', () => {
     const access = (await server.call(headers, 'GET', `/patients/${patient.id}/portal-access`)).json() as {
       grants: { review_needed: boolean; display_name: string }[];
       needs_review: boolean;
+      age_unknown: boolean;
     };
     expect(access.grants).toHaveLength(1);
     expect(access.grants[0]?.review_needed).toBe(expected);
     expect(access.needs_review).toBe(expected);
+    expect(access.age_unknown).toBe(dob(today) === '');
   });
 
   it('shares a chart only with a portal login of the same caseload', async () => {
