@@ -122,10 +122,10 @@ test('a flag, a release and a document go on the chart, and a consent signed fro
   await page.screenshot({ path: `${SHOTS}/documents-desktop.png`, fullPage: true });
 
   // A client who has come of age while a parent still reads the portal: the access asks for review.
-  const found = await page.request.get('/api/patients?search=whitfield');
-  const noah = ((await found.json()) as { id: number; display_name: string }[]).find((p) => p.display_name === 'Noah Whitfield');
-  expect(noah).toBeDefined();
-  await page.goto(`/patients/${noah!.id}?tab=documents`);
+  const found = await page.request.get('/api/patients?search=brennan');
+  const theo = ((await found.json()) as { id: number; display_name: string }[]).find((p) => p.display_name === 'Callum Brennan');
+  expect(theo).toBeDefined();
+  await page.goto(`/patients/${theo!.id}?tab=documents`);
   await expect(page.getByTestId('portal-access-review')).toContainText('now 18 or older');
   await page.getByTestId('linked-charts-panel').scrollIntoViewIfNeeded();
   await page.getByTestId('linked-charts-panel').screenshot({ path: `${SHOTS}/care-unit-review.png` });

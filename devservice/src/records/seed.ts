@@ -173,17 +173,17 @@ export const recordsDemoSeeder: Seeder = {
 
     // A minor, with the parent as guardian, consent signer and portal reader.
     const minor = createPatient(db, therapistId, {
-      first_name: 'Maya',
-      last_name: 'Ortiz',
-      display_name: 'Maya Ortiz',
+      first_name: 'Ximena',
+      last_name: 'Arroyo',
+      display_name: 'Ximena Arroyo',
       client_type: 'individual',
       date_of_birth: addYears(addDays(today, -140), -15),
       presenting_concerns: 'Panic attacks and missed classes since starting high school.',
     });
     const parent = createPatient(db, therapistId, {
-      first_name: 'Elena',
-      last_name: 'Ortiz',
-      display_name: 'Elena Ortiz',
+      first_name: 'Inés',
+      last_name: 'Arroyo',
+      display_name: 'Inés Arroyo',
       client_type: 'individual',
       date_of_birth: addYears(addDays(today, -30), -44),
       presenting_concerns: 'Parenting support alongside her daughter’s treatment.',
@@ -201,35 +201,35 @@ export const recordsDemoSeeder: Seeder = {
     contact.run(
       minor.id,
       'guardian',
-      'Elena Ortiz',
+      'Inés Arroyo',
       'Mother',
       '(555) 660-7781',
-      'elena.ortiz@example.org',
+      'ines.arroyo@example.org',
       'active',
       addDays(today, -140),
       addDays(today, 225),
       stamp(140),
     );
-    const elena = guardianAccount(db, `elena.ortiz@${DEMO_DOMAIN}`, 'Elena Ortiz');
-    linkChart(db, elena, parent.id, true);
-    linkChart(db, elena, minor.id, false);
+    const ines = guardianAccount(db, `ines.arroyo@${DEMO_DOMAIN}`, 'Inés Arroyo');
+    linkChart(db, ines, parent.id, true);
+    linkChart(db, ines, minor.id, false);
 
     // Turned 18 a month ago; the parent's portal access is still there and needs a decision.
     const grown = createPatient(db, therapistId, {
-      first_name: 'Noah',
-      last_name: 'Whitfield',
-      display_name: 'Noah Whitfield',
+      first_name: 'Callum',
+      last_name: 'Brennan',
+      display_name: 'Callum Brennan',
       client_type: 'individual',
       date_of_birth: addYears(addDays(today, -30), -18),
       presenting_concerns: 'Social anxiety; starting college in the fall.',
     });
-    const dad = guardianAccount(db, `m.whitfield@${DEMO_DOMAIN}`, 'Mark Whitfield');
+    const dad = guardianAccount(db, `m.brennan@${DEMO_DOMAIN}`, 'Mark Brennan');
     linkChart(db, dad, grown.id, false);
     flag.run(
       grown.id,
       'custom',
       'Guardian access to review',
-      'Turned 18; ask Noah whether his father should keep portal access.',
+      'Turned 18; ask Callum whether his father should keep portal access.',
       'amber',
       'active',
       stamp(29),
