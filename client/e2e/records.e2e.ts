@@ -118,6 +118,7 @@ test('a flag, a release and a document go on the chart, and a consent signed fro
   await expect(signatures.getByTestId('signature-row').filter({ hasText: title }).getByTestId('signature-status')).toHaveText('Signed');
   await expect(signatures.getByTestId('signature-row').filter({ hasText: title }).getByRole('button', { name: 'Void' })).toHaveCount(0);
   await expect(vault.getByTestId('document-row').filter({ hasText: `${title} (signed)` })).toContainText('Signed');
+  await expect(page.getByText('Loading…')).toHaveCount(0);
   await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: `${SHOTS}/documents-desktop.png`, fullPage: true });
 
@@ -134,5 +135,6 @@ test('a flag, a release and a document go on the chart, and a consent signed fro
   await page.goto(`/m/clients/${id}?tab=documents`);
   await expect(page.getByRole('tab', { name: 'Docs' })).toBeVisible();
   await expect(page.getByTestId('document-vault')).toBeVisible();
+  await expect(page.getByText('Loading…')).toHaveCount(0);
   await page.screenshot({ path: `${SHOTS}/docs-phone.png`, fullPage: true });
 });

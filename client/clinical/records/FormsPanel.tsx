@@ -85,15 +85,18 @@ export function FormsPanel({ patient }: ChartPanelProps) {
                 )}
               </Group>
               <Text size="xs" c="dimmed">
-                {form.submitted_at
-                  ? translate('Submitted {date}', { date: formatInstant(form.submitted_at) })
-                  : translate('Not submitted yet')}
-                {form.signatures
-                  .map(
-                    (s) =>
-                      ` · ${translate('signed by {name} ({party})', { name: s.signer_name, party: translate(PARTY_LABEL[s.party] ?? s.party) })}`,
-                  )
-                  .join('')}
+                {[
+                  form.submitted_at
+                    ? translate('Submitted {date}', { date: formatInstant(form.submitted_at) })
+                    : form.signatures.length === 0
+                      ? translate('Not submitted yet')
+                      : '',
+                  ...form.signatures.map((s) =>
+                    translate('signed by {name} ({party})', { name: s.signer_name, party: translate(PARTY_LABEL[s.party] ?? s.party) }),
+                  ),
+                ]
+                  .filter(Boolean)
+                  .join(' · ')}
               </Text>
             </div>
           </Group>
