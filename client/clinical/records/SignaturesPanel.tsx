@@ -164,48 +164,73 @@ export function SignaturesPanel({ patient }: ChartPanelProps) {
         </Menu>
       </Group>
       <ActionError message={error} />
-      {(packets.query.data?.packets ?? []).map((packet) => (
-        <Group key={packet.packet_id} gap="xs" data-testid="packet-row">
-          <Text size="sm" fw={600}>
-            {packet.packet_title}
-          </Text>
-          <Badge size="xs" variant="light" color={packet.signed_count === packet.total_count && packet.total_count > 0 ? 'teal' : 'blue'}>
-            {translate('{signed} of {total} signed', { signed: packet.signed_count, total: packet.total_count })}
-          </Badge>
-        </Group>
-      ))}
       {list.length === 0 && <EmptyLine>{translate('No signature requests yet.')}</EmptyLine>}
-      <Stack gap={6}>
-        {list.map((request) => (
-          <Group key={request.id} justify="space-between" wrap="nowrap" data-testid="signature-row">
-            <div>
-              <Group gap="xs">
-                <Text size="sm">{request.title}</Text>
-                <Badge size="xs" variant="light" color={STATUS_COLOR[request.status] ?? 'gray'} data-testid="signature-status">
-                  {translate(STATUS_LABEL[request.status] ?? request.status)}
-                </Badge>
-              </Group>
-              {request.signed_at && (
-                <Text size="xs" c="dimmed">
-                  {translate('Signed {date}', { date: formatInstant(request.signed_at) })}
-                  {request.signer_name ? ` · ${request.signer_name}` : ''}
-                </Text>
-              )}
-            </div>
-            <Group gap={4} wrap="nowrap">
-              <Button size="compact-xs" variant="subtle" onClick={() => void download(request)}>
-                {translate('PDF')}
-              </Button>
-              {canVoid(request.status) && (
-                <Button size="compact-xs" variant="subtle" color="red" onClick={() => void voidRequest(request)}>
-                  {translate('Void')}
-                </Button>
-              )}
-            </Group>
+      {(packets.query.data?.packets ?? []).map((packet) => (
+        <Stack key={packet.packet_id} gap={6} data-testid="packet-row">
+          <Group gap="xs">
+            <Text size="sm" fw={600}>
+              {packet.packet_title}
+            </Text>
+            <Badge size="xs" variant="light" color={packet.signed_count === packet.total_count && packet.total_count > 0 ? 'teal' : 'blue'}>
+              {translate('{signed} of {total} signed', { signed: packet.signed_count, total: packet.total_count })}
+            </Badge>
           </Group>
-        ))}
+          <Stack gap={6} pl="sm" style={{ borderLeft: '2px solid var(--mantine-color-gray-3)' }}>
+            {list
+              .filter((request) => request.packet_id === packet.packet_id)
+              .map((request) => (
+                <RequestRow key={request.id} request={request} onDownload={download} onVoid={voidRequest} />
+              ))}
+          </Stack>
+        </Stack>
+      ))}
+      <Stack gap={6}>
+        {list
+          .filter((request) => request.packet_id === null)
+          .map((request) => (
+            <RequestRow key={request.id} request={request} onDownload={download} onVoid={voidRequest} />
+          ))}
       </Stack>
     </PanelCard>
+  );
+}
+
+function RequestRow({
+  request,
+  onDownload,
+  onVoid,
+}: {
+  request: SignatureRequest;
+  onDownload: (request: SignatureRequest) => Promise<void>;
+  onVoid: (request: SignatureRequest) => Promise<void>;
+}) {
+  return (
+    <Group justify="space-between" wrap="nowrap" data-testid="signature-row">
+      <div>
+        <Group gap="xs">
+          <Text size="sm">{request.title}</Text>
+          <Badge size="xs" variant="light" color={STATUS_COLOR[request.status] ?? 'gray'} data-testid="signature-status">
+            {translate(STATUS_LABEL[request.status] ?? request.status)}
+          </Badge>
+        </Group>
+        {request.signed_at && (
+          <Text size="xs" c="dimmed">
+            {translate('Signed {date}', { date: formatInstant(request.signed_at) })}
+            {request.signer_name ? ` · ${request.signer_name}` : ''}
+          </Text>
+        )}
+      </div>
+      <Group gap={4} wrap="nowrap">
+        <Button size="compact-xs" variant="subtle" onClick={() => void onDownload(request)}>
+          {translate('PDF')}
+        </Button>
+        {canVoid(request.status) && (
+          <Button size="compact-xs" variant="subtle" color="red" onClick={() => void onVoid(request)}>
+            {translate('Void')}
+          </Button>
+        )}
+      </Group>
+    </Group>
   );
 }
 
