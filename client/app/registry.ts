@@ -13,6 +13,7 @@ import { chartLogFeature } from '../clinical/chartlog/feature';
 import { outcomesFeature } from '../clinical/outcomes/feature';
 import { patientsFeature } from '../clinical/patients/feature';
 import { plansFeature } from '../clinical/plans/feature';
+import { recordsFeature } from '../clinical/records/feature';
 import { riskFeature } from '../clinical/risk/feature';
 import { sessionsFeature } from '../clinical/sessions/feature';
 import { coreFeature } from '../core/feature';
@@ -39,6 +40,7 @@ export const FEATURES = [
   appsFeature,
   plansFeature,
   chartLogFeature,
+  recordsFeature,
   outcomesFeature,
   riskFeature,
   assessmentsFeature,

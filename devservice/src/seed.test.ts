@@ -68,6 +68,8 @@ describe('seeders of the areas', () => {
       'treatment-plans',
       'chart-tasks-and-access',
       'portal-demo-client',
+      'chart-records',
+      'chart-consents',
       'supervision-notes',
       'scribe-transcripts',
       'risk-records',

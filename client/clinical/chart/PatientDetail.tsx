@@ -1,4 +1,5 @@
 import { Alert, Button, Center, CloseButton, Group, Loader, Stack, Tabs, Text } from '@mantine/core';
+import { useMediaQuery } from '@mantine/hooks';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { Link, useParams, useSearchParams } from 'react-router';
@@ -44,6 +45,8 @@ function Chart({ id }: { id: number }) {
   }, [linked]);
   const [editing, setEditing] = useState(false);
   const [videoOpen, setVideoOpen] = useState(false);
+  // A phone holds the document panels together under the short "Docs".
+  const phone = useMediaQuery('(max-width: 48em)');
 
   const chart = useQuery({ queryKey: chartKeys.chart(id), queryFn: ({ signal }) => fetchChart(id, signal), retry: false });
   const header = useQuery({ queryKey: chartKeys.header(id), queryFn: ({ signal }) => fetchChartHeader(id, signal), retry: false });
@@ -173,7 +176,7 @@ function Chart({ id }: { id: number }) {
         <Tabs.List>
           {tabs.map((name) => (
             <Tabs.Tab key={name} value={name}>
-              {translate(TAB_LABELS[name])}
+              {name === 'documents' && phone ? translate('Docs') : translate(TAB_LABELS[name])}
             </Tabs.Tab>
           ))}
         </Tabs.List>

@@ -11,8 +11,10 @@ import {
   dateField,
   type Fields,
   idList,
+  idField,
   idParam,
   objectField,
+  queryOf,
   sendDataStream,
   text,
 } from '../http.js';
@@ -29,6 +31,7 @@ import {
   addBackgroundTask,
   addFollowUp,
   addSupervisionItem,
+  listSupervisionItems,
   decide,
   deleteMemory,
   forgetSummary,
@@ -214,6 +217,11 @@ export const agentRoutes: FastifyPluginAsync = async (app) => {
         context,
       });
     });
+  });
+
+  app.get('/agent/trainee/supervision-items', async (request) => {
+    const therapistId = requireAccount(request, 'clinician');
+    return { items: listSupervisionItems(app.db, therapistId, idField(queryOf(request), 'patient_id')) };
   });
 
   app.post('/agent/trainee/supervision-items', async (request, reply) => {

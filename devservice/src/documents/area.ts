@@ -1,0 +1,11 @@
+import type { Area } from '../area.js';
+import { migrations } from './migrations.js';
+import { documentRoutes } from './routes.js';
+
+/** A chart's document vault and intake sources. */
+export const area: Area = {
+  name: 'documents',
+  uses: ['auth', 'patients', 'records'],
+  routes: documentRoutes,
+  migrations,
+};
