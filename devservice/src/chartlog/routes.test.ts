@@ -1,4 +1,5 @@
 import { TextWriter, Uint8ArrayReader, ZipReader } from '@zip.js/zip.js';
+import { storeDocument } from '../documents/store.js';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { responses } from '../assessments/seed.js';
 import { administer } from '../assessments/store.js';
@@ -51,6 +52,13 @@ async function fullChart() {
     '2026-01-13T10:00:00Z',
     '2026-01-13T10:00:00Z',
   );
+  storeDocument(db, patientId, {
+    kind: 'other',
+    label: 'Referral letter',
+    originalName: '../referral.pdf',
+    bytes: Buffer.from('%PDF-1.4\n%demo\n'),
+    createdAt: '2026-01-11T09:00:00Z',
+  });
 }
 
 describe('full-record export', () => {
@@ -67,7 +75,7 @@ describe('full-record export', () => {
     const entries = await zip.getEntries();
     const names = entries.map((entry) => entry.filename);
     expect(names[0]).toBe('record.json');
-    for (const folder of ['notes/', 'plans/', 'assessments/', 'letters/', 'risk/'])
+    for (const folder of ['notes/', 'plans/', 'assessments/', 'letters/', 'risk/', 'documents/'])
       expect(names.some((name) => name.startsWith(folder))).toBe(true);
     for (const name of names) {
       expect(name.split('/').length).toBeLessThanOrEqual(2);
@@ -85,7 +93,10 @@ describe('full-record export', () => {
       note: { sessions: 2, signed_notes: 1 },
       risk: { current_level: 'moderate' },
       treatment_plan: { goal_count: 1 },
+      document: { documents: 1 },
     });
+    const vault = entries.find((entry) => entry.filename.startsWith('documents/'));
+    expect(vault?.filename).toMatch(/^documents\/\d+-referral\.pdf$/);
     await zip.close();
 
     const log = (await call('GET', `/patients/${patientId}/access-log`)).json().events;
@@ -119,7 +130,7 @@ describe('timeline', () => {
     const all = (await call('GET', `/activity?patient_id=${patientId}&limit=300`)).json();
     expect(all.total).toBe(first.total);
     expect(new Set(all.events.map((e: { source: string }) => e.source))).toEqual(
-      new Set(['session', 'note', 'assessment', 'risk_level', 'treatment_plan', 'letter']),
+      new Set(['session', 'note', 'assessment', 'risk_level', 'treatment_plan', 'letter', 'document']),
     );
     const days = all.events.map((e: { day: string }) => e.day);
     expect(days).toEqual([...days].sort().reverse());

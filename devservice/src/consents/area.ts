@@ -1,4 +1,6 @@
 import type { Area } from '../area.js';
+import { registerChartRecords } from '../shared/chartRecords.js';
+import { consentRecords } from './chartRecords.js';
 import { migrations } from './migrations.js';
 import { consentRoutes } from './routes.js';
 import { consentsDemoSeeder } from './seed.js';
@@ -11,3 +13,5 @@ export const area: Area = {
   migrations,
   seeders: [consentsDemoSeeder],
 };
+
+registerChartRecords(consentRecords);

@@ -1,4 +1,6 @@
 import type { Area } from '../area.js';
+import { registerChartRecords } from '../shared/chartRecords.js';
+import { documentRecords } from './chartRecords.js';
 import { migrations } from './migrations.js';
 import { documentRoutes } from './routes.js';
 
@@ -9,3 +11,5 @@ export const area: Area = {
   routes: documentRoutes,
   migrations,
 };
+
+registerChartRecords(documentRecords);

@@ -1,4 +1,6 @@
 import type { Area } from '../area.js';
+import { registerChartRecords } from '../shared/chartRecords.js';
+import { recordRecords } from './chartRecords.js';
 import { migrations } from './migrations.js';
 import { recordRoutes } from './routes.js';
 import { recordsDemoSeeder } from './seed.js';
@@ -11,3 +13,5 @@ export const area: Area = {
   migrations,
   seeders: [recordsDemoSeeder],
 };
+
+registerChartRecords(recordRecords);

@@ -3,17 +3,9 @@ import { clinicianToday, clinicianZone, dayBounds } from '../shared/clinicianDay
 import { contactRows, roiStanding } from './contacts.js';
 import { listFlags } from './flags.js';
 
-/** One dated thing on a chart, in the shape the chart timeline shows. */
-export interface ChartEvent {
-  id: string;
-  source: string;
-  title: string;
-  action: string;
-  detail: string;
-  severity: 'error' | 'warn' | 'success' | 'info';
-  actor: string;
-  createdAt: string;
-}
+import type { ChartEvent } from '../shared/chartRecords.js';
+
+export type { ChartEvent };
 
 /** Flags raised and resolved, releases granted and run out, for the chart timeline. */
 export function events(db: Db, patientId: number): ChartEvent[] {
