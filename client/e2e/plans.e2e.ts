@@ -1,6 +1,6 @@
 import { readFile } from 'node:fs/promises';
 import { expect, test, type Page } from '@playwright/test';
-import { signIn } from './support';
+import { callAsPage, signIn } from './support';
 
 const CLINICIAN = 'licensed@demo.nuvo.test';
 const SHOTS = process.env.NUVO_SHOTS_DIR;
@@ -41,17 +41,10 @@ test('write a plan with a PHQ-9 goal, sign it, start a new version, read the tim
   await page.setViewportSize({ width: 1360, height: 900 });
   await signIn(page, CLINICIAN);
   await expect(page).not.toHaveURL(/\/login/);
-  const origin = new URL(page.url()).origin;
   const name = `Noor Castillo ${Date.now()}`;
-  const created = await page.request.post('/api/patients', { headers: { origin }, data: { display_name: name, age: 34 } });
-  expect(created.ok(), await created.text()).toBe(true);
-  const id = ((await created.json()) as { id: number }).id;
+  const { id } = await callAsPage<{ id: number }>(page, '/api/patients', { display_name: name, age: 34 });
   const administer = async (total: number) => {
-    const given = await page.request.post('/api/assessments', {
-      headers: { origin },
-      data: { patient_id: id, template_type: 'phq-9', responses: phq9(total) },
-    });
-    expect(given.ok(), await given.text()).toBe(true);
+    await callAsPage(page, '/api/assessments', { patient_id: id, template_type: 'phq-9', responses: phq9(total) });
   };
   await administer(18);
 

@@ -3,7 +3,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect, test, type Page } from '@playwright/test';
 import { followUpPdf } from './documents';
-import { signIn } from './support';
+import { callAsPage, signIn } from './support';
 
 const CLIENT_PASSWORD = process.env.NUVO_DEV_DEMO_CLIENT_PASSWORD || 'nuvo-demo-client';
 const SHOTS = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'docs', 'screenshots', 'records');
@@ -12,9 +12,8 @@ const DRAWN =
   'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABAAAAAICAYAAADwdn+XAAAAFElEQVR4nGNgYGD4TyEeNWDoGwAAyEh/gTr8tZIAAAAASUVORK5CYII=';
 
 async function caseyChart(page: Page): Promise<number> {
-  const found = await page.request.get('/api/patients?search=casey', { headers: { origin: new URL(page.url()).origin } });
-  expect(found.ok(), await found.text()).toBe(true);
-  const chart = ((await found.json()) as { id: number; display_name: string }[]).find((p) => p.display_name === 'Casey Client');
+  const found = await callAsPage<{ id: number; display_name: string }[]>(page, '/api/patients?search=casey');
+  const chart = found.find((p) => p.display_name === 'Casey Client');
   expect(chart).toBeDefined();
   return chart!.id;
 }
@@ -100,8 +99,8 @@ test('a flag, a release and a document go on the chart, and a consent signed fro
   await expect(formRow.getByRole('button', { name: 'Delete' })).toHaveCount(0);
 
   // The client signs from the portal's own calls.
-  const listed = await page.request.get(`/api/signatures?patient_id=${id}`);
-  const requestId = ((await listed.json()) as { requests: { id: number; title: string }[] }).requests.find((r) => r.title === title)!.id;
+  const listed = await callAsPage<{ requests: { id: number; title: string }[] }>(page, `/api/signatures?patient_id=${id}`);
+  const requestId = listed.requests.find((r) => r.title === title)!.id;
   const client = await playwright.request.newContext({ baseURL, extraHTTPHeaders: { origin: baseURL! } });
   expect((await client.post('/api/client-auth/login', { data: { email: 'client@demo.nuvo.test', password: CLIENT_PASSWORD } })).ok()).toBe(
     true,
@@ -123,8 +122,9 @@ test('a flag, a release and a document go on the chart, and a consent signed fro
   await page.screenshot({ path: `${SHOTS}/documents-desktop.png`, fullPage: true });
 
   // A client who has come of age while a parent still reads the portal: the access asks for review.
-  const found = await page.request.get('/api/patients?search=brennan');
-  const theo = ((await found.json()) as { id: number; display_name: string }[]).find((p) => p.display_name === 'Callum Brennan');
+  // Through the page's session with a refresh: access tokens in this run live four seconds.
+  const found = await callAsPage<{ id: number; display_name: string }[]>(page, '/api/patients?search=brennan');
+  const theo = found.find((p) => p.display_name === 'Callum Brennan');
   expect(theo).toBeDefined();
   await page.goto(`/patients/${theo!.id}?tab=documents`);
   await expect(page.getByTestId('portal-access-review')).toContainText('now 18 or older');
