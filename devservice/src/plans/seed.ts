@@ -30,6 +30,8 @@ interface DemoPlan {
   /** An earlier version closed this many days ago. */
   previousEndedDaysAgo?: number;
   goals: DemoGoal[];
+  /** The presenting concern this plan is written for: it goes only to a client who has it. */
+  concern?: RegExp;
 }
 
 const PHQ = (status?: GoalStatus): DemoGoal => ({
@@ -50,6 +52,7 @@ const GAD = (status?: GoalStatus): DemoGoal => ({
 // Matched in order to the caseload's active individual clients, most of whom have measures.
 const PLANS: readonly (DemoPlan | null)[] = [
   {
+    concern: /job loss/i,
     summary: 'Moderately severe depression after a job loss; building routine and re-engaging with friends.',
     startedDaysAgo: 150,
     reviewInDays: 40,
@@ -67,12 +70,14 @@ const PLANS: readonly (DemoPlan | null)[] = [
     ],
   },
   {
+    concern: /postpartum/i,
     summary: 'Mood and anxiety have worsened over the last two months; plan under review.',
     startedDaysAgo: 120,
     reviewInDays: -6,
     goals: [PHQ('active'), GAD('active')],
   },
   {
+    concern: /grief|low mood/i,
     summary: 'Persistent low mood with little change so far; adjusting approach.',
     startedDaysAgo: 100,
     reviewInDays: -1,
@@ -89,6 +94,7 @@ const PLANS: readonly (DemoPlan | null)[] = [
     ],
   },
   {
+    concern: /car accident/i,
     summary: 'Trauma-related symptoms after a car accident; stabilization phase complete.',
     startedDaysAgo: 140,
     reviewInDays: 20,
@@ -104,12 +110,14 @@ const PLANS: readonly (DemoPlan | null)[] = [
     ],
   },
   {
+    concern: /panic/i,
     summary: '',
     startedDaysAgo: 3,
     reviewInDays: 87,
     goals: [{ text: 'Identify triggers for panic episodes', target: null, measure: null, interventions: [] }],
   },
   {
+    concern: /worry|social anxiety/i,
     summary: 'Mild depression and anxiety, responding well; preparing for step-down.',
     startedDaysAgo: 90,
     reviewInDays: 12,
@@ -117,6 +125,7 @@ const PLANS: readonly (DemoPlan | null)[] = [
   },
   null,
   {
+    concern: /relocation/i,
     summary: 'Adjustment after relocation; new PHQ-9 goal set this week.',
     startedDaysAgo: 7,
     reviewInDays: 83,
@@ -153,8 +162,40 @@ function laterPlan(db: Db, patientId: number, index: number): DemoPlan | null {
     startedDaysAgo,
     // Reviews fall every 90 days from the start; one client in four has let the latest one pass.
     reviewInDays: index % 4 === 1 ? -((index % 7) + 1) : 90 * Math.ceil((startedDaysAgo + 1) / 90) - startedDaysAgo,
-    goals: [...own, index % 2 === 0 ? PHQ('active') : GAD('active')],
+    // The measure that follows the client's concern: mood by PHQ-9, worry and panic by GAD-7.
+    goals: [...own, ...(MOOD.test(concern) ? [PHQ('active')] : ANXIETY.test(concern) ? [GAD('active')] : [])],
   };
+}
+
+const MOOD = /mood|depress|grief|burnout|postpartum|relocation/i;
+const ANXIETY = /worry|anxiety|panic|checking/i;
+
+/**
+ * The hand-written plans, each given to the first client whose concern it describes; every other
+ * client gets a plan from their own stated goals (or none yet).
+ */
+function assignPlans(db: Db, patients: readonly number[]): Map<number, DemoPlan | null> {
+  const concernOf = (id: number) => {
+    const fields = JSON.parse(
+      (db.prepare('SELECT fields FROM patients WHERE id = ?').pluck().get(id) as string | undefined) ?? '{}',
+    ) as Record<string, unknown>;
+    return typeof fields.presenting_concerns === 'string' ? fields.presenting_concerns : '';
+  };
+  const assigned = new Map<number, DemoPlan | null>();
+  for (const plan of PLANS) {
+    if (!plan) continue;
+    const patient = patients.find((id) => !assigned.has(id) && (!plan.concern || plan.concern.test(concernOf(id))));
+    if (patient !== undefined) assigned.set(patient, plan);
+  }
+  patients.forEach((id, index) => {
+    if (!assigned.has(id)) assigned.set(id, laterPlan(db, id, index));
+  });
+  // Every caseload shows a signed plan, whichever concerns it happens to hold.
+  if (![...assigned.values()].some((plan) => plan?.signed)) {
+    const first = [...assigned.entries()].find(([, plan]) => plan && plan.reviewInDays > 0);
+    if (first?.[1]) assigned.set(first[0], { ...first[1], signed: true });
+  }
+  return assigned;
 }
 
 function seedFor(db: Db, therapistId: number): void {
@@ -176,8 +217,9 @@ function seedFor(db: Db, therapistId: number): void {
   const revise = db.prepare(
     'INSERT INTO treatment_plan_revisions (plan_id, revision_num, change_kind, change_detail, created_at) VALUES (?, ?, ?, ?, ?)',
   );
-  patients.forEach((patientId, index) => {
-    const demo = index < PLANS.length ? PLANS[index] : laterPlan(db, patientId, index);
+  const plans = assignPlans(db, patients);
+  patients.forEach((patientId) => {
+    const demo = plans.get(patientId);
     if (!demo) return;
     let revision = 0;
     let previous: number | null = null;
