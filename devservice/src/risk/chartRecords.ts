@@ -1,5 +1,6 @@
 import type { Db } from '../db.js';
 import type { ChartEvent, ChartRecordSource, ExportFile } from '../shared/chartRecords.js';
+import { currentRisk } from './current.js';
 
 /** Risk levels set and safety-plan saves and reviews, on the timeline and in the record export. */
 
@@ -71,10 +72,11 @@ function exportFiles(db: Db, patientId: number): ExportFile[] {
 }
 
 const summary = (db: Db, patientId: number) => {
-  const history = levels(db, patientId);
+  // The one current risk the chart header shows, from every signal; unknown stays unknown.
+  const current = currentRisk(db, patientId);
   return {
-    // Unknown stays unknown: no level set is not a low level.
-    current_level: history.length ? (history[history.length - 1]?.level ?? null) : null,
+    current_level: current.level,
+    current_source: current.source?.kind ?? null,
     safety_plan: Boolean(db.prepare('SELECT 1 FROM risk_safety_plans WHERE patient_id = ?').get(patientId)),
   };
 };
