@@ -107,6 +107,8 @@ export const consentRoutes: FastifyPluginAsync = async (app) => {
     packets: listPackets(app.db, chart(request, idField(queryOf(request), 'patient_id')).id),
   }));
   app.post('/signatures', async (request, reply) => {
+    // Who is asking is settled before any of the body is read.
+    clinician(request);
     if (request.isMultipart()) {
       const fields: Record<string, string> = {};
       let pdf: Buffer | null = null;
@@ -139,6 +141,7 @@ export const consentRoutes: FastifyPluginAsync = async (app) => {
     };
   });
   app.post('/signatures/packet', async (request, reply) => {
+    clinician(request);
     const body = bodyOf(request);
     const patient = chart(request, idField(body, 'patient_id'));
     const keys = Array.isArray(body.template_keys) ? (body.template_keys as unknown[]).map(String) : [];
