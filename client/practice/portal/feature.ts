@@ -1,7 +1,7 @@
 import { createElement, lazy, Suspense, type ReactNode } from 'react';
 import { phrase } from '../../core/i18n';
 import { IconFileDescription, IconWorld } from '@tabler/icons-react';
-import { page, pending, unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { named, page, pending, unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { notForTrainees, redirect, requireClient, requireClinician } from '../../core/routes/wraps';
 
 const ClientFrame = lazy(() => import('./ClientFrame'));
@@ -30,12 +30,12 @@ export const portalFeature: FeatureManifest = {
     Portal: unbuilt('Portal'),
     PdfForms: unbuilt('PDF forms'),
     ClientPreview: unbuilt('Portal preview'),
-    PortalTokenEntry: unbuilt('Client portal'),
-    ClientMagicLink: unbuilt('Client portal'),
+    PortalTokenEntry: named(() => import('./signin/SignInPages'), 'PortalTokenEntry'),
+    ClientMagicLink: named(() => import('./signin/LinkPages'), 'ClientMagicLink'),
     ClientLogin: page(() => import('./ClientLogin')),
-    ClientAcceptInvite: unbuilt('Accept your invitation'),
-    ClientRedeem: unbuilt('Redeem your code'),
-    ClientResetPassword: unbuilt('Reset your password'),
+    ClientAcceptInvite: named(() => import('./signin/SignInPages'), 'ClientAcceptInvite'),
+    ClientRedeem: named(() => import('./signin/SignInPages'), 'ClientRedeem'),
+    ClientResetPassword: named(() => import('./signin/LinkPages'), 'ClientResetPassword'),
     ClientHome: page(() => import('./ClientHome')),
     ClientMessages: unbuilt('Messages'),
     ClientAssessments: page(() => import('./ClientAssessments')),
