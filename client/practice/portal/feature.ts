@@ -27,9 +27,9 @@ const PORTAL_PAGES: [string, string][] = [
 export const portalFeature: FeatureManifest = {
   name: 'portal',
   pages: {
-    Portal: unbuilt('Portal'),
+    Portal: page(() => import('./clinician/PortalOverview')),
     PdfForms: unbuilt('PDF forms'),
-    ClientPreview: unbuilt('Portal preview'),
+    ClientPreview: page(() => import('./clinician/ClientPreview')),
     PortalTokenEntry: named(() => import('./signin/SignInPages'), 'PortalTokenEntry'),
     ClientMagicLink: named(() => import('./signin/LinkPages'), 'ClientMagicLink'),
     ClientLogin: page(() => import('./ClientLogin')),
@@ -48,9 +48,9 @@ export const portalFeature: FeatureManifest = {
     ClientSettings: named(() => import('./AccountPages'), 'ClientSettings'),
     ClientSecurity: named(() => import('./AccountPages'), 'ClientSecurity'),
     ClientActivity: named(() => import('./AccountPages'), 'ClientActivity'),
-    PublicBooking: unbuilt('Request an appointment'),
-    TherapistDirectory: unbuilt('Find a therapist'),
-    PracticePage: unbuilt('Practice'),
+    PublicBooking: page(() => import('./public/PublicBooking')),
+    TherapistDirectory: named(() => import('./public/TherapistDirectory'), 'TherapistDirectory'),
+    PracticePage: named(() => import('./public/TherapistDirectory'), 'PracticePage'),
   },
   routes: [
     { path: '/portal', page: 'Portal', guards: [notForTrainees] },
