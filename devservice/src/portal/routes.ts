@@ -10,6 +10,7 @@ import { homeRoutes } from './home.js';
 import { messageRoutes } from './messages.js';
 import { careRequestRoutes } from './careRequests.js';
 import { publicProfileRoutes } from './publicProfiles.js';
+import { pdfFormRoutes } from './pdfForms.js';
 
 /** The portal's sign-in paths and the signed-in client's pages, each for the chart the portal is acting for. */
 export const portalRoutes: FastifyPluginAsync = async (app) => {
@@ -21,6 +22,7 @@ export const portalRoutes: FastifyPluginAsync = async (app) => {
   await app.register(clinicianPortalRoutes);
   await app.register(publicProfileRoutes);
   await app.register(careRequestRoutes);
+  await app.register(pdfFormRoutes);
   const token = (request: FastifyRequest) => String((request.params as { token: string }).token).slice(0, 100);
   app.get('/client-portal/assessments', async (request) => portalCheckins(app.db, activeChart(app.db, request)));
   app.get('/client-portal/assessments/:token', async (request) =>
