@@ -1,6 +1,8 @@
 import { Button, FileButton, Group, Loader, Paper, Stack, Text, Title } from '@mantine/core';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
+import { useSearchParams } from 'react-router';
+import { PdfFormFill } from './forms/PdfFormFill';
 import { failureText } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
@@ -17,6 +19,8 @@ const SOURCE: Record<PortalDocument['source'], string> = {
 /** "/client/documents": forms waiting to be filled, files the clinician shared and the client's own uploads. */
 export function ClientDocuments() {
   const queryClient = useQueryClient();
+  const [params, setParams] = useSearchParams();
+  const pdf = Number(params.get('pdf'));
   const [downloadError, setDownloadError] = useState<string | null>(null);
   const list = useQuery({
     queryKey: keys.documents,
@@ -48,7 +52,7 @@ export function ClientDocuments() {
           {failureText(upload.error, translate('Could not upload the file.'))}
         </Text>
       )}
-      <PortalForms />
+      {Number.isInteger(pdf) && pdf > 0 ? <PdfFormFill id={pdf} onDone={() => setParams({}, { replace: true })} /> : <PortalForms />}
       {list.isPending && <Loader aria-label={translate('Loading…')} />}
       {list.isError && (
         <LoadFailed message={failureText(list.error, translate('Could not open the document'))} onRetry={() => void list.refetch()} />

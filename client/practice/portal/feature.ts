@@ -1,7 +1,7 @@
 import { createElement, lazy, Suspense, type ReactNode } from 'react';
 import { phrase } from '../../core/i18n';
 import { IconFileDescription, IconWorld } from '@tabler/icons-react';
-import { named, page, unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { named, page, type FeatureManifest } from '../../core/features/manifest';
 import { notForTrainees, redirect, requireClient, requireClinician } from '../../core/routes/wraps';
 
 const ClientFrame = lazy(() => import('./ClientFrame'));
@@ -28,7 +28,7 @@ export const portalFeature: FeatureManifest = {
   name: 'portal',
   pages: {
     Portal: page(() => import('./clinician/PortalOverview')),
-    PdfForms: unbuilt('PDF forms'),
+    PdfForms: page(() => import('./forms/PdfForms')),
     ClientPreview: page(() => import('./clinician/ClientPreview')),
     PortalTokenEntry: named(() => import('./signin/SignInPages'), 'PortalTokenEntry'),
     ClientMagicLink: named(() => import('./signin/LinkPages'), 'ClientMagicLink'),
