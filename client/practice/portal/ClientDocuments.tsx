@@ -78,7 +78,7 @@ export function ClientDocuments() {
                 {translate(SOURCE[doc.source])} · {formatInstant(doc.created_at)}
               </Text>
             </div>
-            <Button variant="default" size="xs" onClick={() => void downloadDocument(doc).then(setDownloadError)}>
+            <Button variant="default" size="xs" style={{ flexShrink: 0 }} onClick={() => void downloadDocument(doc).then(setDownloadError)}>
               {translate('Download')}
             </Button>
           </Group>

@@ -31,7 +31,9 @@ function MoodPicker({ today }: { today: number | null }) {
   const queryClient = useQueryClient();
   const [picked, setPicked] = useState<number | null>(today);
   const [saved, setSaved] = useState(false);
-  useEffect(() => setPicked(today), [today]);
+  useEffect(() => {
+    setPicked(today);
+  }, [today]);
   useEffect(() => {
     if (!saved) return undefined;
     const timer = window.setTimeout(() => setSaved(false), 2200);

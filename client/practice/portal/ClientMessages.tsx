@@ -100,7 +100,10 @@ export function ClientMessages() {
     return () => window.clearInterval(timer);
   }, [visible, refetch]);
   const count = list.data?.messages.length ?? 0;
-  useEffect(() => bottom.current?.scrollIntoView?.({ block: 'end' }), [count]);
+  useEffect(() => {
+    // Newer browsers answer scrollIntoView with a promise; an effect must return nothing but a cleanup.
+    void bottom.current?.scrollIntoView?.({ block: 'end' });
+  }, [count]);
   useEffect(() => {
     if (draft) writeStorage(draftKey, draft);
     else removeStorage(draftKey);

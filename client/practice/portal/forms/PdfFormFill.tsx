@@ -72,7 +72,7 @@ function FieldInput({ field, value, onChange }: { field: PdfFieldSpec; value: st
 export function PdfFormFill({ id, onDone }: { id: number; onDone: () => void }) {
   const queryClient = useQueryClient();
   const frame = useRef<HTMLDivElement>(null);
-  const [width] = useState(() => Math.min(MAX_WIDTH, Math.max(280, (typeof window !== 'undefined' ? window.innerWidth : MAX_WIDTH) - 48)));
+  const [width] = useState(() => Math.min(MAX_WIDTH, Math.max(280, (typeof window !== 'undefined' ? window.innerWidth : MAX_WIDTH) - 72)));
   const form = useQuery({
     queryKey: formKeys.pdfForm(id),
     queryFn: ({ signal }) =>

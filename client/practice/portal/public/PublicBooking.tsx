@@ -1,4 +1,4 @@
-import { Alert, Anchor, Autocomplete, Button, Checkbox, Radio, Container, Group, Loader, Paper, Select, Stack, Stepper, Text, Textarea, TextInput, Title } from '@mantine/core';
+import { Alert, Anchor, Autocomplete, Button, Checkbox, Radio, Container, Group, Loader, Paper, Progress, Select, Stack, Text, Textarea, TextInput, Title } from '@mantine/core';
 import { useDebouncedValue } from '@mantine/hooks';
 import { useMutation, useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
@@ -146,11 +146,12 @@ export function PublicBooking() {
           </Paper>
         ) : (
           <Paper withBorder radius="md" p="md">
-            <Stepper active={step} size="xs" onStepClick={(i) => i < step && setStep(i)} allowNextStepsSelect={false} mb="md">
-              {BOOKING_STEPS.map((label) => (
-                <Stepper.Step key={label} aria-label={translate(label)} />
-              ))}
-            </Stepper>
+            <Group justify="space-between" mb={6}>
+              <Text size="xs" c="dimmed">
+                {translate('Step {n} of {total}', { n: step + 1, total: BOOKING_STEPS.length })}
+              </Text>
+            </Group>
+            <Progress value={((step + 1) / BOOKING_STEPS.length) * 100} size="sm" mb="md" aria-label={translate('Step {n} of {total}', { n: step + 1, total: BOOKING_STEPS.length })} />
             <Title order={2} size="h4" mb="sm">
               {translate(BOOKING_STEPS[step] ?? '')}
             </Title>
