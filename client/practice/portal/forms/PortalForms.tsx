@@ -4,6 +4,7 @@ import { Link } from 'react-router';
 import { translate } from '../../../core/i18n';
 import { formatInstant } from '../../../core/lib/dates';
 import { get } from '../portalApi';
+import { FormAndSignatureLists } from './FormPanels';
 
 export interface PortalPdfFormSummary {
   id: number;
@@ -24,12 +25,14 @@ export function PortalForms() {
     retry: false,
   });
   const forms = [...(pdf.data?.forms ?? [])].sort((a, b) => Number(Boolean(a.submitted_at)) - Number(Boolean(b.submitted_at)));
-  if (forms.length === 0) return null;
   return (
     <Stack gap="xs">
-      <Title order={2} size="h4">
-        {translate('Forms to complete')}
-      </Title>
+      <FormAndSignatureLists />
+      {forms.length > 0 && (
+        <Title order={2} size="h4">
+          {translate('Forms to complete')}
+        </Title>
+      )}
       {forms.map((form) => (
         <Paper key={form.id} withBorder radius="md" p="sm" data-testid="portal-pdf-form">
           <Group justify="space-between" wrap="nowrap">
