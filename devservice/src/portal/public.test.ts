@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { bearerFor, DESKTOP, testServer } from '../testing.js';
+import { CHECKIN_CALLS_PER_HOUR } from '../assessments/routes.js';
 import { REQUESTS_PER_HOUR } from './careRequests.js';
 
 const server = testServer({ demo: true });
@@ -101,5 +102,26 @@ describe('the directory and booking pages', () => {
     expect((await server.call(lena, 'PUT', '/public-profile', { slug: 'amir-haddad' })).statusCode).toBe(409);
     expect((await server.call(lena, 'PUT', '/public-profile', { slug: '../admin' })).statusCode).toBe(400);
     expect((await server.call({ ...DESKTOP }, 'GET', '/public-profile')).statusCode).toBe(401);
+  });
+
+  it('the public mood check-in answers a token-guessing address with 429 after its hourly allowance', async () => {
+    const guess = (n: number) =>
+      server.app.inject({
+        method: 'GET',
+        url: `/api/public/checkin/guess-${n}`,
+        headers: visitor,
+        remoteAddress: '203.0.113.50',
+      });
+    const codes = [];
+    for (let n = 0; n <= CHECKIN_CALLS_PER_HOUR; n += 1) codes.push((await guess(n)).statusCode);
+    expect(codes.slice(0, CHECKIN_CALLS_PER_HOUR).every((c) => c !== 429)).toBe(true);
+    expect(codes.at(-1)).toBe(429);
+    const other = await server.app.inject({
+      method: 'GET',
+      url: '/api/public/checkin/guess-x',
+      headers: visitor,
+      remoteAddress: '198.51.100.4',
+    });
+    expect(other.statusCode).not.toBe(429);
   });
 });
