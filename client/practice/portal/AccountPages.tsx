@@ -202,6 +202,7 @@ export const ACTIVITY_PHRASES = [
   phrase('Asked for an appointment'),
   phrase('Asked to change an appointment'),
   phrase('Submitted a form'),
+  phrase('Viewed appointments'),
 ];
 
 /** "/client/activity": what was done in this portal account, newest first. */

@@ -22,7 +22,7 @@ export function checklist(home: PortalHome, now = Date.now()): { label: string; 
     { label: phrase('Portal consent'), done: true },
     { label: phrase('Contact preferences'), done: home.checklist.contact_preferences },
     { label: phrase('Say hello to your clinician'), done: home.checklist.first_message },
-    { label: phrase('See your next appointment'), done: !next || home.checklist.contact_preferences || home.checklist.first_message },
+    { label: phrase('See your next appointment'), done: !next || home.checklist.viewed_next_appointment },
     { label: phrase('Answer waiting check-ins'), done: home.checklist.no_pending_checkins },
   ];
 }

@@ -35,7 +35,7 @@ export interface PortalHome {
   homework: unknown[];
   forms: unknown[];
   mood: { today: number | null; recent: { date: string; score: number }[] };
-  checklist: { contact_preferences: boolean; first_message: boolean; no_pending_checkins: boolean };
+  checklist: { contact_preferences: boolean; first_message: boolean; viewed_next_appointment: boolean; no_pending_checkins: boolean };
   response_expectations: { response_window: string; office_hours: string };
 }
 

@@ -64,6 +64,11 @@ export const appointmentRoutes: FastifyPluginAsync = async (app) => {
   app.get('/client-portal/appointments', async (request) => {
     const chart = activeChart(db, request);
     const appointments = portalAppointments(db, chart);
+    // The home checklist's "see your next appointment": noted once, the first time the list is opened.
+    const seen = db
+      .prepare("SELECT 1 FROM portal_activity WHERE account_id = ? AND action = 'Viewed appointments'")
+      .get(chart.accountId);
+    if (!seen) logActivity(db, chart.accountId, 'Viewed appointments');
     const now = Date.now();
     const late = appointments
       .filter((a) => {

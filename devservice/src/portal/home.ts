@@ -101,6 +101,9 @@ export function portalHome(db: Db, chart: PortalChart): Fields {
     )
     .get(chart.patientId);
   const settingsSaved = db.prepare('SELECT 1 FROM portal_settings WHERE account_id = ?').get(chart.accountId);
+  const viewedAppointments = db
+    .prepare("SELECT 1 FROM portal_activity WHERE account_id = ? AND action = 'Viewed appointments'")
+    .get(chart.accountId);
   return {
     client: { display_name: chartName(db, chart.patientId) },
     therapist: therapistOf(db, chart.therapistId),
@@ -120,6 +123,7 @@ export function portalHome(db: Db, chart: PortalChart): Fields {
     checklist: {
       contact_preferences: Boolean(settingsSaved),
       first_message: Boolean(sentMessage || readMessage),
+      viewed_next_appointment: Boolean(viewedAppointments),
       no_pending_checkins: openCheckins.length === 0,
     },
     response_expectations: { response_window: '1–2 business days', office_hours: 'Weekdays' },

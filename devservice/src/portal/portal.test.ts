@@ -215,4 +215,18 @@ describe('appointment requests', () => {
     });
     expect(booked.json()).toMatchObject({ status: 'requested' });
   });
+
+  it('the home checklist notes the appointments page once it has been opened, and only once', async () => {
+    const checklist = async () =>
+      ((await server.call(casey, 'GET', '/client-portal/home')).json() as { checklist: Record<string, boolean> })
+        .checklist;
+    expect((await checklist()).viewed_next_appointment).toBe(false);
+    await server.call(casey, 'GET', '/client-portal/appointments');
+    await server.call(casey, 'GET', '/client-portal/appointments');
+    expect((await checklist()).viewed_next_appointment).toBe(true);
+    const activity = (await server.call(casey, 'GET', '/client-portal/activity')).json() as {
+      activity: { action: string }[];
+    };
+    expect(activity.activity.filter((a) => a.action === 'Viewed appointments')).toHaveLength(1);
+  });
 });
