@@ -113,6 +113,27 @@ const WALK: Stop[] = [
   // The owner's seat, named with payloads, and the co-sign queue: group sections of the same page.
   { pages: ['PracticeAdminConsole'], path: '/practice-admin/team', as: 'owner' },
   { pages: ['PracticeAdminConsole'], path: '/practice-admin/supervision', as: 'owner' },
+  { pages: ['ClientAcceptInvite'], path: `/client/accept-invite?token=${q(PAYLOADS.script)}`, as: 'nobody' },
+  { pages: ['ClientRedeem'], path: `/portal/redeem?code=${q(PAYLOADS.image)}`, as: 'nobody' },
+  { pages: ['ClientMagicLink'], path: `/client/magic?token=${q(PAYLOADS.svg)}`, as: 'nobody' },
+  { pages: ['ClientResetPassword'], path: `/client/reset-password?token=${q(PAYLOADS.frame)}`, as: 'nobody' },
+  { pages: ['PortalTokenEntry'], path: `/portal/${q(PAYLOADS.script)}`, as: 'nobody' },
+  { pages: ['TherapistDirectory'], path: '/find-therapist', as: 'nobody' },
+  { pages: ['PublicBooking'], path: '/book/lena-ortiz', as: 'nobody' },
+  { pages: ['PublicBooking'], path: `/book/${q(PAYLOADS.script)}`, as: 'nobody' },
+  { pages: ['PracticePage'], path: `/p/${q(PAYLOADS.image)}`, as: 'nobody' },
+  { pages: ['ClientMessages'], path: '/client/messages', as: 'client', then: sendPortalMessage },
+  { pages: ['ClientHomework'], path: '/client/homework', as: 'client' },
+  { pages: ['ClientDocuments'], path: '/client/documents', as: 'client' },
+  { pages: ['ClientAppointments'], path: '/client/appointments', as: 'client' },
+  { pages: ['ClientBilling'], path: '/client/billing?paid=1', as: 'client' },
+  { pages: ['ClientReceipts'], path: '/client/receipts', as: 'client' },
+  { pages: ['ClientResources'], path: '/client/resources', as: 'client' },
+  { pages: ['ClientSecurity'], path: '/client/security', as: 'client' },
+  { pages: ['ClientActivity'], path: '/client/activity', as: 'client' },
+  { pages: ['Portal'], path: '/portal', as: 'clinician' },
+  { pages: ['PdfForms'], path: '/pdf-forms', as: 'clinician' },
+  { pages: ['ClientPreview'], path: '/client/preview/{chart}', as: 'clinician' },
 ];
 
 /** Built pages the walk cannot reach yet, with the reason; keep this short. */
@@ -325,6 +346,13 @@ async function writeLetter(page: Page): Promise<void> {
   await page.getByRole('textbox', { name: 'Recipient' }).fill(`${PAYLOADS.script} ${PAYLOADS.bidi} ${PAYLOADS.long}`);
   await page.getByRole('button', { name: 'Generate', exact: true }).click();
   await expect(page.getByRole('textbox', { name: 'Letter text' })).toBeVisible();
+}
+
+/** The portal client writes the payloads to the clinician; the thread shows them back as text. */
+async function sendPortalMessage(page: Page): Promise<void> {
+  await page.getByRole('textbox', { name: 'Your message' }).fill(SHORT);
+  await page.getByRole('button', { name: 'Send' }).click();
+  await expect(page.getByTestId('portal-message').last()).toContainText('hostile');
 }
 
 /** Asks for a video link for the hostile client, so the strip shows the answer. */

@@ -28,6 +28,13 @@ describe('redactUrl', () => {
   });
 });
 
+const PORTAL_SECRET_CALLS = [
+  '/api/client-auth/accept-invite',
+  '/api/client-auth/redeem',
+  '/api/client-auth/magic-link/verify',
+  '/api/client-auth/reset-password',
+];
+
 describe('the request log of every route whose address carries a credential', () => {
   let app: FastifyInstance | undefined;
   afterEach(() => app?.close());
@@ -54,6 +61,15 @@ describe('the request log of every route whose address carries a credential', ()
         await app.inject({ method: method as 'GET', url: `${url}?x=1;code=${secret}` });
       }
     }
+    // The portal's one-time secrets travel in bodies; their calls are walked too, with the secret
+    // in the body and in the address, so neither a body nor an error line can carry it to the log.
+    for (const path of PORTAL_SECRET_CALLS) {
+      await app.inject({
+        method: 'POST',
+        url: `${path}?token=${secret}&invite=${secret}`,
+        payload: { token: secret, code: secret, password: secret, email: 'a@example.test', accepted_terms: true },
+      });
+    }
     const log = lines.join('');
     expect(log).toContain('[redacted]');
     expect(log).not.toContain(secret);
@@ -66,6 +82,14 @@ describe('the request log of every route whose address carries a credential', ()
     ['/api/calendar-feed/T1.ics', '/api/calendar-feed/[redacted]'],
     ['/join/R1', '/join/[redacted]'],
     ['/x?x=1;code=C1', '/x?x=1;code=[redacted]'],
+    // The portal's one-time links: invites, magic sign-in, password reset, prospect sign-up.
+    ['/client/accept-invite?token=T1', '/client/accept-invite?token=[redacted]'],
+    ['/client/join?token=T1', '/client/join?token=[redacted]'],
+    ['/client/magic?token=T1', '/client/magic?token=[redacted]'],
+    ['/client/reset-password?token=T1', '/client/reset-password?token=[redacted]'],
+    ['/portal/redeem?code=NUVO-AB12-CD34', '/portal/[redacted]?code=[redacted]'],
+    ['/client/redeem?invite=abcdef&br=4', '/client/redeem?invite=[redacted]&br=4'],
+    ['/portal/T1', '/portal/[redacted]'],
   ])('%s without its route still loses the credential', (url, expected) => {
     expect(redactUrl(url)).toBe(expected);
   });

@@ -16,6 +16,10 @@ const SECRET_QUERY_NAMES = [
   'key',
   // The one-time value that ties a calendar provider's consent to the clinician who asked.
   'state',
+  // Portal sign-up links: a prospect's invite ("/portal/redeem?invite=") and a care request's token.
+  'invite',
+  'prospect_token',
+  'public_token',
 ];
 
 const SECRET_NAMES = new Set(SECRET_QUERY_NAMES);

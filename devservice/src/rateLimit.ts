@@ -178,3 +178,31 @@ export class SignInThrottle {
     this.throttle.clear(this.twoStepKey(accountId));
   }
 }
+
+/**
+ * Requests per key (a caller's address) in a rolling hour, for forms anyone may send: the public
+ * booking request, the portal's "send me a link" calls. Past the limit the caller gets a 429 and
+ * nothing is done, so a flood writes no rows and sends no mail.
+ */
+export class HourlyLimit {
+  private hits = new Map<string, number[]>();
+  constructor(
+    private readonly perHour: number,
+    private readonly sentence: string,
+    private readonly now: () => number = () => Date.now(),
+  ) {}
+
+  take(key: string): void {
+    const t = this.now();
+    const recent = (this.hits.get(key) ?? []).filter((at) => t - at < FORGET_AFTER_MS);
+    if (recent.length >= this.perHour) {
+      const oldest = recent[0] ?? t;
+      throw tooMany(this.sentence, FORGET_AFTER_MS - (t - oldest));
+    }
+    recent.push(t);
+    this.hits.set(key, recent);
+    if (this.hits.size > 10_000) {
+      for (const [k, times] of this.hits) if (times.every((at) => t - at >= FORGET_AFTER_MS)) this.hits.delete(k);
+    }
+  }
+}

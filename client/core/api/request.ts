@@ -121,7 +121,13 @@ function endRealmSession(realm: Realm): void {
 
 async function requestWithRetry(realm: Realm, path: string, init: RequestInit = {}): Promise<Response> {
   // Headers are rebuilt for the retry so it carries the token the refresh stored.
-  const send = () => fetch(apiBase() + path, { ...init, headers: buildHeaders(realm, init.headers), credentials: credentialsMode() });
+  const headersFor = () => {
+    const headers = buildHeaders(realm, init.headers);
+    // Form data carries its own multipart type and boundary, which the browser writes.
+    if (typeof FormData !== 'undefined' && init.body instanceof FormData) headers.delete('Content-Type');
+    return headers;
+  };
+  const send = () => fetch(apiBase() + path, { ...init, headers: headersFor(), credentials: credentialsMode() });
   let response = await send();
   if (response.status === 401 && (await refreshRealm(realm))) {
     response = await send();

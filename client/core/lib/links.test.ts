@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { enterDesktopHost, resetPlatform } from '../testing/fakeService';
-import { openExternal, phoneHref, type PhoneAction } from './links';
+import { followableAddress, openExternal, phoneHref, type PhoneAction } from './links';
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -58,5 +58,22 @@ describe('phone links', () => {
     ['call', 'ask at the front desk', undefined, false, null],
   ])('%s %s (desktop %s)', (action, number, body, desktop, href) => {
     expect(phoneHref(action, number, body, desktop)).toBe(href);
+  });
+});
+
+describe('followableAddress', () => {
+  it.each([
+    ['https://checkout.example.com/pay/1', 'https://checkout.example.com/pay/1'],
+    ['http://127.0.0.1:8787/api/pay/1', 'http://127.0.0.1:8787/api/pay/1'],
+    ['http://checkout.example.com/pay/1', null],
+    ['javascript:alert(1)', null],
+    [' JavaScript:alert(1)', null],
+    ['data:text/html,<script>1</script>', null],
+    ['//evil.example.com/x', null],
+    ['https://user:pw@example.com/', null],
+    ['', null],
+    [42, null],
+  ])('%j → %j', (value, expected) => {
+    expect(followableAddress(value, 'http://127.0.0.1:8787/api')).toBe(expected);
   });
 });

@@ -59,3 +59,28 @@ export function phoneHref(action: PhoneAction, number: string, body?: string, de
   if (desktop) return null;
   return body ? `sms:${digits}?&body=${encodeURIComponent(body)}` : `sms:${digits}`;
 }
+
+/**
+ * An address taken from a service answer that the app may follow (a checkout page, a "pay now"
+ * link): https only, or the service's own origin, which is plain http in the local edition.
+ * Anything else, "javascript:" and "data:" included, gives null and is not followed.
+ */
+export function followableAddress(value: unknown, serviceApi: string): string | null {
+  if (typeof value !== 'string' || value.trim() === '') return null;
+  let url: URL;
+  let service: URL | null;
+  try {
+    url = new URL(value.trim());
+  } catch {
+    return null;
+  }
+  try {
+    service = new URL(serviceApi, serviceApi.startsWith('/') ? globalThis.location?.origin : undefined);
+  } catch {
+    service = null;
+  }
+  if (url.username || url.password) return null;
+  if (url.protocol === 'https:') return url.href;
+  if (url.protocol === 'http:' && service && url.origin === service.origin) return url.href;
+  return null;
+}

@@ -36,6 +36,9 @@ export function ClientLogin() {
             {t('auth.forgot_password')}
           </Anchor>
         </Group>
+        <Anchor component={Link} to="/client/resources" size="sm" c="red" data-testid="login-get-help">
+          {translate('Need help now? Crisis lines')}
+        </Anchor>
       </PasswordSignInForm>
     </Layout>
   );

@@ -1,7 +1,7 @@
 import { createElement, lazy, Suspense, type ReactNode } from 'react';
 import { phrase } from '../../core/i18n';
 import { IconFileDescription, IconWorld } from '@tabler/icons-react';
-import { page, pending, unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { named, page, type FeatureManifest } from '../../core/features/manifest';
 import { notForTrainees, redirect, requireClient, requireClinician } from '../../core/routes/wraps';
 
 const ClientFrame = lazy(() => import('./ClientFrame'));
@@ -27,30 +27,30 @@ const PORTAL_PAGES: [string, string][] = [
 export const portalFeature: FeatureManifest = {
   name: 'portal',
   pages: {
-    Portal: unbuilt('Portal'),
-    PdfForms: unbuilt('PDF forms'),
-    ClientPreview: unbuilt('Portal preview'),
-    PortalTokenEntry: unbuilt('Client portal'),
-    ClientMagicLink: unbuilt('Client portal'),
+    Portal: page(() => import('./clinician/PortalOverview')),
+    PdfForms: page(() => import('./forms/PdfForms')),
+    ClientPreview: page(() => import('./clinician/ClientPreview')),
+    PortalTokenEntry: named(() => import('./signin/SignInPages'), 'PortalTokenEntry'),
+    ClientMagicLink: named(() => import('./signin/LinkPages'), 'ClientMagicLink'),
     ClientLogin: page(() => import('./ClientLogin')),
-    ClientAcceptInvite: unbuilt('Accept your invitation'),
-    ClientRedeem: unbuilt('Redeem your code'),
-    ClientResetPassword: unbuilt('Reset your password'),
+    ClientAcceptInvite: named(() => import('./signin/SignInPages'), 'ClientAcceptInvite'),
+    ClientRedeem: named(() => import('./signin/SignInPages'), 'ClientRedeem'),
+    ClientResetPassword: named(() => import('./signin/LinkPages'), 'ClientResetPassword'),
     ClientHome: page(() => import('./ClientHome')),
-    ClientMessages: unbuilt('Messages'),
+    ClientMessages: page(() => import('./ClientMessages')),
     ClientAssessments: page(() => import('./ClientAssessments')),
-    ClientHomework: unbuilt('Homework'),
-    ClientDocuments: unbuilt('Documents'),
-    ClientAppointments: unbuilt('Appointments'),
-    ClientBilling: unbuilt('Billing'),
-    ClientReceipts: unbuilt('Receipts'),
-    ClientResources: unbuilt('Resources'),
-    ClientSettings: pending(() => import('./ClientSettings')),
-    ClientSecurity: unbuilt('Security'),
-    ClientActivity: unbuilt('Activity'),
-    PublicBooking: unbuilt('Request an appointment'),
-    TherapistDirectory: unbuilt('Find a therapist'),
-    PracticePage: unbuilt('Practice'),
+    ClientHomework: named(() => import('./EmptyPages'), 'ClientHomework'),
+    ClientDocuments: page(() => import('./ClientDocuments')),
+    ClientAppointments: page(() => import('./ClientAppointments')),
+    ClientBilling: named(() => import('./EmptyPages'), 'ClientBilling'),
+    ClientReceipts: named(() => import('./EmptyPages'), 'ClientReceipts'),
+    ClientResources: page(() => import('./ClientResources')),
+    ClientSettings: named(() => import('./AccountPages'), 'ClientSettings'),
+    ClientSecurity: named(() => import('./AccountPages'), 'ClientSecurity'),
+    ClientActivity: named(() => import('./AccountPages'), 'ClientActivity'),
+    PublicBooking: page(() => import('./public/PublicBooking')),
+    TherapistDirectory: named(() => import('./public/TherapistDirectory'), 'TherapistDirectory'),
+    PracticePage: named(() => import('./public/TherapistDirectory'), 'PracticePage'),
   },
   routes: [
     { path: '/portal', page: 'Portal', guards: [notForTrainees] },
@@ -61,12 +61,14 @@ export const portalFeature: FeatureManifest = {
     { group: 'portal', path: ['/client/accept-invite', '/client/join'], page: 'ClientAcceptInvite' },
     { group: 'portal', path: ['/portal/redeem', '/client/redeem'], page: 'ClientRedeem' },
     { group: 'portal', path: '/client/reset-password', page: 'ClientResetPassword' },
-    ...PORTAL_PAGES.map(([name, page]) => ({
+    ...PORTAL_PAGES.filter(([name]) => name !== 'resources').map(([name, page]) => ({
       group: 'portal' as const,
       path: `/client/${name}`,
       page,
       guards: [requireClient, inClientFrame],
     })),
+    // Help must open even when the service cannot be reached or the session has ended.
+    { group: 'portal', path: '/client/resources', page: 'ClientResources', guards: [inClientFrame] },
     { group: 'portal', path: '/client/intake', element: redirect('/client/documents?paper=intake'), guards: [requireClient] },
     {
       group: 'portal',

@@ -1,17 +1,16 @@
 import { phrase } from '../../core/i18n';
 
-/** The portal's pages, in the order its menu lists them; `ready` marks the ones built so far. */
-export const PORTAL_SECTIONS: { label: string; path: string; ready: boolean }[] = [
-  { label: phrase('Home'), path: '/client/home', ready: true },
-  { label: phrase('Messages'), path: '/client/messages', ready: false },
-  { label: phrase('Check-ins'), path: '/client/assessments', ready: true },
-  { label: phrase('Homework'), path: '/client/homework', ready: false },
-  { label: phrase('Documents'), path: '/client/documents', ready: false },
-  { label: phrase('Appointments'), path: '/client/appointments', ready: false },
-  { label: phrase('Billing'), path: '/client/billing', ready: false },
-  { label: phrase('Receipts'), path: '/client/receipts', ready: false },
-  { label: phrase('Resources'), path: '/client/resources', ready: false },
-  { label: phrase('Settings'), path: '/client/settings', ready: true },
-  { label: phrase('Security'), path: '/client/security', ready: false },
-  { label: phrase('Activity'), path: '/client/activity', ready: false },
+export type BadgeKey = 'messages' | 'documents' | 'appointmentRequests';
+
+/** The portal's pages, in the order its menu lists them. */
+export const PORTAL_SECTIONS: { label: string; path: string; badge?: BadgeKey }[] = [
+  { label: phrase('Home'), path: '/client/home' },
+  { label: phrase('Messages'), path: '/client/messages', badge: 'messages' },
+  { label: phrase('Check-ins'), path: '/client/assessments' },
+  { label: phrase('Practice'), path: '/client/homework' },
+  { label: phrase('Documents'), path: '/client/documents', badge: 'documents' },
+  { label: phrase('Appointments'), path: '/client/appointments', badge: 'appointmentRequests' },
+  { label: phrase('Billing'), path: '/client/billing' },
+  { label: phrase('Safety'), path: '/client/resources' },
+  { label: phrase('Settings'), path: '/client/settings' },
 ];

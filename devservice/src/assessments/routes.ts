@@ -1,5 +1,6 @@
 import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
+import { HourlyLimit } from '../rateLimit.js';
 import { badRequest, bodyOf, type Fields, idParam, publicOrigin, queryOf } from '../http.js';
 import { type Delivery, deliver } from './delivery.js';
 import { scheduleOverdueSweep } from './overdue.js';
@@ -16,6 +17,9 @@ function patientIdQuery(request: FastifyRequest): number {
 }
 
 /** The measurement library, administrations, links, check-ins and alerts. */
+/** Calls to the public mood check-in one address may make in an hour. */
+export const CHECKIN_CALLS_PER_HOUR = 60;
+
 export const assessmentRoutes: FastifyPluginAsync = async (app) => {
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
   scheduleOverdueSweep(app);
@@ -127,6 +131,17 @@ export const assessmentRoutes: FastifyPluginAsync = async (app) => {
     submitPublicLink(app.db, token(request), (bodyOf(request) as Fields).responses),
   );
   // The signed-in client's own check-ins are the portal area's ("/client-portal/assessments").
-  app.get('/public/checkin/:token', async (request) => publicCheckinView(app.db, token(request)));
-  app.post('/public/checkin/:token', async (request) => submitCheckin(app.db, token(request), bodyOf(request)));
+  // A person opens and answers a link or two; an address trying hundreds is guessing tokens.
+  const checkinLimit = new HourlyLimit(
+    CHECKIN_CALLS_PER_HOUR,
+    'Too many check-in requests from this connection. Please try again in an hour.',
+  );
+  app.get('/public/checkin/:token', async (request) => {
+    checkinLimit.take(request.ip);
+    return publicCheckinView(app.db, token(request));
+  });
+  app.post('/public/checkin/:token', async (request) => {
+    checkinLimit.take(request.ip);
+    return submitCheckin(app.db, token(request), bodyOf(request));
+  });
 };

@@ -100,6 +100,13 @@ export function currentAccountId(request: FastifyRequest, realm: Realm): number 
   return row.account_id;
 }
 
+/** The session family of the presented access token, so "sign out everywhere else" can spare it. */
+export function currentFamily(request: FastifyRequest, realm: Realm): string | null {
+  const token = presentedAccessToken(request, realm);
+  const row = token ? lookup(request.server, token) : undefined;
+  return row && row.realm === realm ? row.family : null;
+}
+
 export function requireAccount(request: FastifyRequest, realm: Realm): number {
   const id = currentAccountId(request, realm);
   if (id === null) throw unauthorized(SESSION_ENDED);

@@ -10,7 +10,7 @@ registerChartRecords(portalRecords);
 /** Which charts a portal account sees, the client's check-ins there, and the demo client's own chart. */
 export const area: Area = {
   name: 'portal',
-  uses: ['assessments', 'auth', 'patients'],
+  uses: ['assessments', 'auth', 'frontdesk', 'patients'],
   routes: portalRoutes,
   migrations,
   seeders: [portalDemoSeeder],

@@ -1,7 +1,7 @@
 import type { FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import type { Db } from '../db.js';
-import { ApiError, forbidden } from '../http.js';
+import { ApiError } from '../http.js';
 
 export interface PortalChart {
   accountId: number;
@@ -9,6 +9,7 @@ export interface PortalChart {
   therapistId: number;
 }
 
+export const CHART_NOT_FOUND = 'That chart is not available in your portal.';
 export const NO_CHART = 'Your portal is not linked to a chart yet. Ask your clinician for an invite.';
 
 /**
@@ -29,8 +30,8 @@ export function activeChart(db: Db, request: FastifyRequest): PortalChart {
   const wanted = typeof header === 'string' && header.trim() ? header.trim() : null;
   const chart = wanted === null ? charts[0] : charts.find((c) => String(c.patient_id) === wanted);
   if (!chart) {
-    if (wanted !== null && charts.length > 0) throw forbidden('That chart is not shared with your portal account.');
-    throw new ApiError(404, NO_CHART);
+    // A chart the account was not given answers as a missing one: chart numbers reveal nothing.
+    throw new ApiError(404, wanted !== null && charts.length > 0 ? CHART_NOT_FOUND : NO_CHART);
   }
   return { accountId, patientId: chart.patient_id, therapistId: chart.therapist_id };
 }

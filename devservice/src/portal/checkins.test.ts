@@ -140,7 +140,7 @@ describe('portal check-ins', () => {
       'GET',
       '/client-portal/assessments',
     );
-    expect(refused.statusCode).toBe(403);
+    expect(refused.statusCode).toBe(404);
   });
 
   it('refuses a client account that has no chart, and anyone not signed in to the portal', async () => {

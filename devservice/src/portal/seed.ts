@@ -72,5 +72,55 @@ export const portalDemoSeeder: Seeder = {
       sha256(lapsed.token),
     );
     createLink(db, therapistId, { patient_id: patient.id, template_type: 'phq-9', expires_days: 7 });
+    seedProfiles(db);
   },
 };
+
+/** Booking pages of the demo clinicians, as each would have written them. */
+function seedProfiles(db: Db): void {
+  const at = new Date().toISOString();
+  const profiles = [
+    {
+      email: `licensed@${DEMO_DOMAIN}`,
+      slug: 'lena-ortiz',
+      headline: 'Anxiety, trauma and life transitions for adults',
+      specialties: 'Anxiety, Trauma, Depression, Life transitions',
+      locations: 'Portland, OR; Telehealth',
+      bio: 'I work with adults who feel stuck in worry or weighed down by the past. Sessions are practical and warm: we set goals together and check how things are moving.',
+      panels: 'Aetna, Cigna, Optum',
+      states: 'OR, WA',
+    },
+    {
+      email: `associate@${DEMO_DOMAIN}`,
+      slug: 'amir-haddad',
+      headline: 'Couples and teens, evenings available',
+      specialties: 'Couples, Teens, ADHD, Relationships',
+      locations: 'Telehealth',
+      bio: 'Associate clinician under supervision. I see couples working through conflict and teens with school stress or ADHD.',
+      panels: 'Self-pay, Kaiser Permanente',
+      states: 'OR',
+    },
+  ];
+  for (const p of profiles) {
+    const row = db.prepare('SELECT id, first_name, last_name FROM therapists WHERE email = ?').get(p.email) as
+      { id: number; first_name: string; last_name: string } | undefined;
+    if (!row) continue;
+    db.prepare(
+      `INSERT OR IGNORE INTO public_profiles (therapist_id, slug, enabled, listed_in_directory, accepting_clients, display_name, headline,
+         specialties, locations, bio, intake_insurance_panels, served_states, contact_email, updated_at)
+       VALUES (?, ?, 1, 1, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+    ).run(
+      row.id,
+      p.slug,
+      `${row.first_name} ${row.last_name}`,
+      p.headline,
+      p.specialties,
+      p.locations,
+      p.bio,
+      p.panels,
+      p.states,
+      p.email,
+      at,
+    );
+  }
+}
