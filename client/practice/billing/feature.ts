@@ -1,6 +1,6 @@
 import { phrase } from '../../core/i18n';
 import { IconFileDescription, IconReceipt } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { page, unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { licensedOnly, mobileTo } from '../../core/routes/wraps';
 
 /** Billing and insurance claims. */
@@ -14,11 +14,13 @@ export const billingFeature: FeatureManifest = {
     },
   ],
   pages: {
-    Billing: unbuilt('Billing'),
+    Billing: page(() => import('./BillingPage')),
+    MobileBilling: page(() => import('./MobileBilling')),
     Claims: unbuilt('Claims'),
   },
   routes: [
-    { path: '/billing', phone: '/m/billing', page: 'Billing', guards: [mobileTo('/m/billing')] },
+    { path: '/billing', page: 'Billing', guards: [mobileTo('/m/billing')] },
+    { phone: '/m/billing', page: 'MobileBilling' },
     { path: '/claims', phone: '/m/claims', page: 'Claims', guards: [licensedOnly, mobileTo('/m/claims')] },
   ],
   nav: [

@@ -395,3 +395,48 @@ export function createFeeInvoice(db: Db, therapistId: number, body: Fields, kind
     { kind },
   );
 }
+
+// Dispute packet -----------------------------------------------------------------------------
+
+/** What a card dispute needs: the request, its service, how and when it was paid. No clinical detail. */
+export async function evidencePdf(
+  db: Db,
+  therapistId: number,
+  id: number,
+): Promise<{ name: string; bytes: Uint8Array }> {
+  const invoice = invoiceRow(db, therapistId, id);
+  const identity = providerIdentity(db, therapistId);
+  let client = 'Unlinked client';
+  if (invoice.patient_id !== null) {
+    try {
+      client = nameOf(getPatient(db, therapistId, invoice.patient_id));
+    } catch {
+      // as above
+    }
+  }
+  const zone = clinicianZone(db, therapistId);
+  const bytes = await billingPdf({
+    title: 'Payment evidence',
+    number: invoice.invoice_number,
+    provider: providerLines(identity),
+    facts: [
+      ['Client', client],
+      ['Service date', invoice.service_date],
+      ['Status', invoice.status],
+      ['Paid', invoice.paid_at ? dayOf(invoice.paid_at, zone) : 'Not paid'],
+      ['Method', invoice.payment_method ?? 'None recorded'],
+    ],
+    columns: [
+      { title: 'Description', share: 3 },
+      { title: 'CPT', share: 1 },
+      { title: 'Amount', share: 1, align: 'right' },
+    ],
+    rows: [[invoice.generic_description, invoice.cpt_code ?? '', formatUsd(invoice.amount_cents)]],
+    totals: [
+      ['Card fee', formatUsd(invoice.surcharge_cents)],
+      ['Charged', formatUsd(invoice.amount_cents + invoice.surcharge_cents)],
+    ],
+    notes: ['The client agreed to the practice fee policy and received the service on the date above.'],
+  });
+  return { name: `dispute-evidence-${invoice.invoice_number}.pdf`, bytes };
+}

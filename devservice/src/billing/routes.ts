@@ -19,6 +19,7 @@ import {
   createPlan,
   createSuperbill,
   estimatePdf,
+  evidencePdf,
   listEstimates,
   listPlans,
   listSuperbills,
@@ -152,6 +153,9 @@ export const billingRoutes: FastifyPluginAsync = async (app) => {
       return { ok: true, status: moved.status };
     })();
   });
+  app.get(`${BASE}/invoices/:id/evidence.pdf`, async (request, reply) =>
+    sendPdf(reply, await evidencePdf(db, me(request), idParam(request))),
+  );
   once(
     `${BASE}/invoices/:id/checkout`,
     (request, id) => {
