@@ -1,4 +1,4 @@
-import { Alert, Grid, Loader, Stack, Text, Title } from '@mantine/core';
+import { Alert, Loader, SimpleGrid, Stack, Text, Title } from '@mantine/core';
 import { useEffect, useRef } from 'react';
 import { useSearchParams } from 'react-router';
 import { translate } from '../../core/i18n';
@@ -17,6 +17,7 @@ import { type BillingState, useBilling } from './useBilling';
 export function useBillingQuery(state: BillingState) {
   const [params] = useSearchParams();
   const client = Number(params.get('client'));
+  const session = Number(params.get('session'));
   const connect = params.get('connect');
   const refreshed = useRef(false);
   // Back from the platform's onboarding: read the account's state again once.
@@ -33,6 +34,7 @@ export function useBillingQuery(state: BillingState) {
     client: Number.isSafeInteger(client) && client > 0 ? client : null,
     status: statusFilterOf(params.get('status')),
     superbill: params.get('superbill') === '1',
+    session: Number.isSafeInteger(session) && session > 0 ? session : null,
   };
 }
 
@@ -56,7 +58,7 @@ export default function BillingPage() {
   const query = useBillingQuery(state);
   const today = state.invoices.data?.today;
   return (
-    <Stack gap="md" p="md" maw={1280} mx="auto">
+    <Stack gap="md" p="md" maw={1180} mx="auto">
       <div>
         <Title order={2}>{translate('Billing')}</Title>
         <Text c="dimmed" size="sm">
@@ -66,22 +68,14 @@ export default function BillingPage() {
       <BillingNotice state={state} />
       {state.status.isPending && <Loader size="sm" />}
       {state.status.isError && <LoadFailed message={state.status.error.message} onRetry={() => void state.status.refetch()} />}
-      <Grid gap="md">
-        <Grid.Col span={{ base: 12, lg: 8 }}>
-          <Stack gap="md">
-            {state.eligible && <InvoiceForm state={state} initialClient={query.client} />}
-            <InvoiceList state={state} initialStatus={query.status} />
-            {today && <DocumentsCard state={state} initialClient={query.client} today={today} openTab="superbills" />}
-          </Stack>
-        </Grid.Col>
-        <Grid.Col span={{ base: 12, lg: 4 }}>
-          <Stack gap="md">
-            <ConnectCard state={state} />
-            <PolicyCard state={state} clientForFee={query.client} />
-            <PlansCard state={state} />
-          </Stack>
-        </Grid.Col>
-      </Grid>
+      <ConnectCard state={state} />
+      {state.eligible && <InvoiceForm state={state} initialClient={query.client} fromSession={query.session} />}
+      <InvoiceList state={state} initialStatus={query.status} />
+      {today && <DocumentsCard state={state} initialClient={query.client} today={today} openTab="superbills" />}
+      <SimpleGrid cols={{ base: 1, md: 2 }} spacing="md">
+        <PolicyCard state={state} clientForFee={query.client} />
+        <PlansCard state={state} />
+      </SimpleGrid>
     </Stack>
   );
 }

@@ -116,7 +116,7 @@ export function ConnectCard({ state }: { state: BillingState }) {
             <Text size="sm" c="dimmed">
               {translate('What Stripe is holding, sending, or blocking.')}
             </Text>
-            <SimpleGrid cols={{ base: 2, sm: 4 }} spacing="xs">
+            <SimpleGrid cols={{ base: 2, md: 4 }} spacing="md">
               <Figure label={translate('Available')} value={formatMoney(payouts.balance.available_cents)} />
               <Figure label={translate('Pending')} value={formatMoney(payouts.balance.pending_cents)} />
               <Figure

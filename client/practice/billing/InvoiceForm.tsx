@@ -11,7 +11,16 @@ const EMPTY_LINE: LineDraft = { description: '', cpt_code: '', units: '1', rate:
 const dollarsOf = (cents: number | null | undefined) => (typeof cents === 'number' ? (cents / 100).toFixed(2) : '');
 
 /** A new payment request: a saved service or an amount, optional lines, discount and card-fee pass-through. */
-export function InvoiceForm({ state, initialClient }: { state: BillingState; initialClient: number | null }) {
+export function InvoiceForm({
+  state,
+  initialClient,
+  fromSession = null,
+}: {
+  state: BillingState;
+  initialClient: number | null;
+  /** A signed note to bill: the service takes its client, date and code, and the rate card its amount. */
+  fromSession?: number | null;
+}) {
   const { clients, services, status, busy, run } = state;
   const settings = status.data?.settings;
   const [client, setClient] = useState<string | null>(initialClient ? String(initialClient) : null);
@@ -22,6 +31,7 @@ export function InvoiceForm({ state, initialClient }: { state: BillingState; ini
   const [note, setNote] = useState('');
   const [coversFee, setCoversFee] = useState(false);
   const [lines, setLines] = useState<LineDraft[]>([]);
+  const [session, setSession] = useState<number | null>(fromSession);
 
   // Empty fields take the policy's defaults once they are known.
   useEffect(() => {
@@ -38,8 +48,9 @@ export function InvoiceForm({ state, initialClient }: { state: BillingState; ini
           '/invoices',
           {
             patient_id: client ? Number(client) : null,
-            amount_dollars: amount.trim() || null,
-            cpt_code: cpt.trim() || null,
+            session_id: session,
+            amount_dollars: session ? null : amount.trim() || null,
+            cpt_code: session ? null : cpt.trim() || null,
             client_covers_fee: coversFee,
             discount_dollars: discount.trim() || null,
             discount_reason: discountReason.trim() || null,
@@ -62,6 +73,7 @@ export function InvoiceForm({ state, initialClient }: { state: BillingState; ini
         setDiscount('');
         setDiscountReason('');
         setLines([]);
+        setSession(null);
         return `${translate('Payment request')} ${answer.invoice_number} ${translate('created.')}`;
       },
     );
@@ -75,6 +87,11 @@ export function InvoiceForm({ state, initialClient }: { state: BillingState; ini
         {translate('New payment request')}
       </Title>
       <Stack gap="sm">
+        {session !== null && (
+          <Alert color="blue" p="xs" withCloseButton onClose={() => setSession(null)} data-testid="from-note">
+            {translate('Billing the signed note: its date and service code come from the note, the amount from your rate card.')}
+          </Alert>
+        )}
         <SimpleGrid cols={{ base: 1, sm: 2 }} spacing="sm">
           <Select
             label={translate('Client')}
@@ -103,7 +120,7 @@ export function InvoiceForm({ state, initialClient }: { state: BillingState; ini
             onChange={(e) => setAmount(e.currentTarget.value)}
             inputMode="decimal"
             error={preview.invalid.includes('amount') ? translate('Enter dollars and cents, like 150 or 150.00.') : undefined}
-            disabled={preview.fromLines}
+            disabled={preview.fromLines || session !== null}
           />
           <TextInput
             label={translate('CPT code')}
@@ -218,7 +235,7 @@ export function InvoiceForm({ state, initialClient }: { state: BillingState; ini
           )}
         </Group>
         <Group justify="flex-end">
-          <Button onClick={submit} disabled={busy || preview.invalid.length > 0 || !preview.owed}>
+          <Button onClick={submit} disabled={busy || preview.invalid.length > 0 || (session === null && !preview.owed)}>
             {translate('Create payment request')}
           </Button>
         </Group>

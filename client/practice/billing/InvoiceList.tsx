@@ -155,7 +155,7 @@ export function InvoiceList({
               ))}
             </Stack>
           ) : (
-            <Table.ScrollContainer minWidth={720}>
+            <Table.ScrollContainer minWidth={980}>
               <Table verticalSpacing="xs" striped highlightOnHover>
                 <Table.Thead>
                   <Table.Tr>
@@ -171,15 +171,15 @@ export function InvoiceList({
                 <Table.Tbody>
                   {rows.map((invoice) => (
                     <Table.Tr key={invoice.id} data-testid="invoice-row">
-                      <Table.Td>
+                      <Table.Td style={{ whiteSpace: 'nowrap' }}>
                         <Text size="sm" ff="monospace">
                           {invoice.invoice_number}
                         </Text>
                       </Table.Td>
                       <Table.Td>{invoice.display_name}</Table.Td>
-                      <Table.Td>{formatCalendarDate(invoice.service_date)}</Table.Td>
-                      <Table.Td>{formatCalendarDate(invoice.due_date)}</Table.Td>
-                      <Table.Td ta="right">
+                      <Table.Td style={{ whiteSpace: 'nowrap' }}>{formatCalendarDate(invoice.service_date)}</Table.Td>
+                      <Table.Td style={{ whiteSpace: 'nowrap' }}>{formatCalendarDate(invoice.due_date)}</Table.Td>
+                      <Table.Td ta="right" style={{ whiteSpace: 'nowrap' }}>
                         {formatMoney(invoice.amount_cents)}
                         {invoice.surcharge_cents > 0 && (
                           <Text size="xs" c="dimmed">
@@ -187,10 +187,10 @@ export function InvoiceList({
                           </Text>
                         )}
                       </Table.Td>
-                      <Table.Td>
+                      <Table.Td style={{ whiteSpace: 'nowrap' }}>
                         <StatusBadge invoice={invoice} />
                       </Table.Td>
-                      <Table.Td>
+                      <Table.Td style={{ whiteSpace: 'nowrap' }}>
                         <Actions invoice={invoice} />
                       </Table.Td>
                     </Table.Tr>
@@ -294,11 +294,16 @@ export function InvoiceList({
 function StatusBadge({ invoice }: { invoice: Invoice }) {
   return (
     <Group gap={4} wrap="nowrap">
-      <Badge variant="light" color={STATUS_COLORS[invoice.status]} data-testid="invoice-status">
+      <Badge
+        variant="light"
+        color={STATUS_COLORS[invoice.status]}
+        data-testid="invoice-status"
+        style={{ flexShrink: 0, overflow: 'visible' }}
+      >
         {translate(STATUS_LABELS[invoice.status])}
       </Badge>
       {invoice.past_due && (
-        <Badge variant="filled" color="orange">
+        <Badge variant="filled" color="orange" style={{ flexShrink: 0, overflow: 'visible' }}>
           {translate('Past due')}
         </Badge>
       )}

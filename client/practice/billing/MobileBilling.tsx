@@ -18,7 +18,7 @@ export default function MobileBilling() {
       <Title order={3}>{translate('Billing')}</Title>
       <BillingNotice state={state} />
       <InvoiceList state={state} initialStatus={query.status} compact />
-      {state.eligible && <InvoiceForm state={state} initialClient={query.client} />}
+      {state.eligible && <InvoiceForm state={state} initialClient={query.client} fromSession={query.session} />}
       <ConnectCard state={state} />
       {today && <DocumentsCard state={state} initialClient={query.client} today={today} openTab="superbills" />}
       <PlansCard state={state} />

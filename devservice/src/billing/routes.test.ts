@@ -4,7 +4,7 @@ import { bearerOf, makeClinician, makePatient, makeSession, testServer } from '.
 import { PDFDocument } from 'pdf-lib';
 import { saveIdentity } from './profile.js';
 
-const server = testServer({ paymentsWebhookSecret: 'whsec_routes_test' });
+const server = testServer();
 let headers: Record<string, string>;
 let therapistId: number;
 let patientId: number;

@@ -52,10 +52,11 @@ const generated = new WeakMap<object, string>();
 export function webhookSecretOf(app: { config: { paymentsWebhookSecret?: string | null } }): string {
   const configured = app.config.paymentsWebhookSecret;
   if (configured) return configured;
-  let secret = generated.get(app);
+  // Keyed by the configuration, which every plugin of one service shares (each plugin has an instance of its own).
+  let secret = generated.get(app.config);
   if (!secret) {
     secret = randomBytes(32).toString('hex');
-    generated.set(app, secret);
+    generated.set(app.config, secret);
   }
   return secret;
 }

@@ -17,6 +17,8 @@ function page(reply: FastifyReply, title: string, body: string): FastifyReply {
     .type('text/html; charset=utf-8')
     .send(
       `<!doctype html><html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width">` +
+        // The buttons post back here; with no referrer at all the browser names no origin, and a signed-in tab's write without one is refused.
+        `<meta name="referrer" content="same-origin">` +
         `<title>${escapeHtml(title)}</title><style>body{font-family:system-ui,sans-serif;max-width:28rem;margin:3rem auto;padding:0 1rem;color:#1c1b22}` +
         `.card{border:1px solid #ddd;border-radius:12px;padding:1.5rem}.amount{font-size:2rem;font-weight:700;margin:.5rem 0}` +
         `button{font:inherit;padding:.6rem 1.2rem;border-radius:8px;border:0;cursor:pointer;margin-right:.5rem}` +
@@ -38,6 +40,12 @@ export async function deliverWebhook(app: FastifyInstance, event: Record<string,
 }
 
 export const paymentsStandinRoutes: FastifyPluginAsync = async (app) => {
+  // The hosted pages' buttons are plain forms; what they post carries nothing the answer reads.
+  app.addContentTypeParser(
+    'application/x-www-form-urlencoded',
+    { parseAs: 'string', bodyLimit: 1024 },
+    (_request, _body, done) => done(null, {}),
+  );
   app.get('/standins/payments/onboarding/:account', async (request, reply) => {
     const account = (request.params as { account: string }).account;
     return page(
