@@ -37,6 +37,7 @@ export const areas: readonly Area[] = (
     import('./frontdesk/area.js'),
     import('./standins/area.js'),
     import('./billing/area.js'),
+    import('./claims/area.js'),
     import('./demo/area.js'),
   ])
 ).map((module) => module.area);

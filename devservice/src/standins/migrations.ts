@@ -29,4 +29,20 @@ export const migrations: readonly Migration[] = [
     ) STRICT;
     `,
   },
+  {
+    version: 481,
+    name: 'stand-in clearinghouse: claims received',
+    up: `
+    CREATE TABLE standin_clearinghouse_claims (
+      id INTEGER PRIMARY KEY,
+      therapist_id INTEGER NOT NULL REFERENCES therapists (id) ON DELETE CASCADE,
+      control_number TEXT NOT NULL,
+      x12 TEXT NOT NULL,
+      status TEXT NOT NULL,
+      reason TEXT,
+      remittance TEXT,
+      created_at TEXT NOT NULL
+    ) STRICT;
+    `,
+  },
 ];

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { postPayment } from '../posting.js';
+import { postPayment } from './posting.js';
 import { build837, type ProfessionalClaim, read837 } from './claim837.js';
 import { build835, read835 } from './remit835.js';
 import { readSegments, X12Error } from './segments.js';

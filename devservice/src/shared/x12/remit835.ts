@@ -1,4 +1,4 @@
-import { parseDollars } from '../../shared/money.js';
+import { parseDollars } from '../money.js';
 import {
   clean,
   dollars,

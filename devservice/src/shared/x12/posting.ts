@@ -1,4 +1,4 @@
-import type { ClaimPayment } from './x12/remit835.js';
+import type { ClaimPayment } from './remit835.js';
 
 /** Denial categories by claim adjustment reason code (CARC); any other code is a plain payer denial. */
 const CATEGORIES: Record<string, string> = {
