@@ -299,6 +299,7 @@ function StatusBadge({ invoice }: { invoice: Invoice }) {
         color={STATUS_COLORS[invoice.status]}
         data-testid="invoice-status"
         style={{ flexShrink: 0, overflow: 'visible' }}
+        styles={{ label: { overflow: 'visible' } }}
       >
         {translate(STATUS_LABELS[invoice.status])}
       </Badge>
