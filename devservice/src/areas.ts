@@ -38,6 +38,7 @@ export const areas: readonly Area[] = (
     import('./standins/area.js'),
     import('./billing/area.js'),
     import('./claims/area.js'),
+    import('./finances/area.js'),
     import('./demo/area.js'),
   ])
 ).map((module) => module.area);

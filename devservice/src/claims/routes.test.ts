@@ -91,7 +91,7 @@ describe('claims', () => {
     ]);
     const again = await server.call(headers, 'POST', `/claims/${made.claim.id}/refresh-status`);
     expect(again.statusCode).toBe(409);
-    if (expected.patient_responsibility_cents) {
+    if ('patient_responsibility_cents' in expected && expected.patient_responsibility_cents) {
       const invoices = (await server.call(headers, 'GET', '/billing/client-payments/invoices')).json().invoices;
       expect(invoices).toEqual([
         expect.objectContaining({ id: refreshed.claim.patient_invoice_id, amount_cents: 3000, status: 'open' }),
