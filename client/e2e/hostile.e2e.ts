@@ -78,6 +78,8 @@ const WALK: Stop[] = [
   { pages: ['MobileBilling'], path: '/m/billing', as: 'clinician' },
   { pages: ['Claims'], path: '/claims', as: 'clinician' },
   { pages: ['MobileClaims'], path: '/m/claims', as: 'clinician' },
+  { pages: ['Finances'], path: '/finances', as: 'clinician' },
+  { pages: ['MobileFinances'], path: '/m/finances', as: 'clinician' },
   { pages: ['SessionNote'], path: '/patients/{chart}/sessions/new', as: 'clinician' },
   { pages: ['UnsignedSessions'], path: '/unsigned', as: 'clinician' },
   { pages: ['Workspace'], path: '/workspace', as: 'clinician' },
