@@ -158,3 +158,23 @@ test('a claim is checked, submitted, and its remittance posted with the client�
   await card.scrollIntoViewIfNeeded();
   if (SHOTS) await card.screenshot({ path: `${SHOTS}/claim-timeline.png` });
 });
+
+test('an expense added with the network down is sent once it returns, without a second click', async ({ page, context }) => {
+  await signIn(page, 'licensed@demo.nuvo.test');
+  await expect(page).not.toHaveURL(/\/login/);
+  await page.goto('/finances');
+  await expect(page.getByText('Collected this month')).toBeVisible();
+  await expect(page.getByTestId('goal-bar')).toBeVisible();
+  await shoot(page, 'finances-page', 1500);
+
+  const description = `Parking at county clinic ${Date.now()}`;
+  await context.setOffline(true);
+  await page.getByLabel('Amount ($)').fill('14.50');
+  await page.getByLabel('Description').fill(description);
+  await page.getByRole('button', { name: 'Add expense' }).click();
+  await expect(page.getByText('Saved offline — will sync when you reconnect.')).toBeVisible();
+  await expect(page.getByText('Offline · saved locally')).toBeVisible();
+  await context.setOffline(false);
+  await expect(page.getByRole('row').filter({ hasText: description })).toContainText('$14.50');
+  await expect(page.getByText('1 waiting to sync')).toHaveCount(0);
+});

@@ -56,6 +56,8 @@ export function seedBilling(db: Db, therapistId: number): void {
       due_date: addDays(today, -daysAgo + 14),
     });
     applyAction(db, therapistId, row.id, 'approve');
+    // Paid the evening after the session, as most clients pay.
+    const paidAt = `${addDays(today, -daysAgo + 1)}T02:30:00.000Z`;
     if (method === 'card') {
       const checkout = `cs_demo_${row.id}`;
       db.prepare(
@@ -69,21 +71,23 @@ export function seedBilling(db: Db, therapistId: number): void {
         `invoice:${row.id}`,
         new Date().toISOString(),
       );
-      settleCheckout(db, checkout, 'paid', new Date(Date.now() - (daysAgo - 1) * 86_400_000));
+      settleCheckout(db, checkout, 'paid', new Date(paidAt));
       applyAction(db, therapistId, row.id, 'checkout', { checkout_id: checkout });
       applyAction(db, therapistId, row.id, 'paid_online', {
         payment_method: 'card',
-        paid_at: new Date().toISOString(),
+        paid_at: paidAt,
       });
     } else {
-      applyAction(db, therapistId, row.id, 'mark_paid', { payment_method: method, paid_at: new Date().toISOString() });
+      applyAction(db, therapistId, row.id, 'mark_paid', { payment_method: method, paid_at: paidAt });
     }
     return row;
   };
-  for (const days of [84, 77, 70, 56, 42, 28, 14]) paid(a, days, '90837', 17500, 'card');
-  for (const days of [63, 49, 35, 21]) paid(b, days, '90834', 15000, days % 2 ? 'zelle' : 'check');
+  for (const days of [84, 77, 70, 63, 56, 49, 42, 35, 28, 21, 14, 7]) paid(a, days, '90837', 17500, 'card');
+  for (const days of [77, 63, 49, 35, 21, 7]) paid(b, days, '90834', 15000, days % 2 ? 'zelle' : 'check');
+  for (const days of [58, 44, 30, 16]) paid(f, days, '90837', 17500, 'card');
   paid(c, 40, '90791', 20000, 'card');
-  recordPayout(db, therapistId, 17500 * 5, addDays(today, -20));
+  recordPayout(db, therapistId, 17500 * 6, addDays(today, -40));
+  recordPayout(db, therapistId, 17500 * 7, addDays(today, -12));
 
   // Past due: sent five weeks ago, due three weeks ago, unpaid.
   const late = createInvoice(db, therapistId, {
@@ -147,7 +151,7 @@ export function seedBilling(db: Db, therapistId: number): void {
     .get(therapistId) as number;
   applyAction(db, therapistId, firstInstallment, 'mark_paid', {
     payment_method: 'venmo',
-    paid_at: new Date().toISOString(),
+    paid_at: `${addDays(today, -29)}T19:00:00.000Z`,
   });
   createEstimate(db, therapistId, { patient_id: e, estimated_sessions: 16, rate_dollars: '175' });
 }

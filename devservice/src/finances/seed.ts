@@ -12,16 +12,16 @@ export const financesSeeder: Seeder = {
       number | undefined;
     if (!id) return;
     const today = clinicianToday(db, id);
-    saveGoal(db, id, { monthly_goal_dollars: '6000' });
+    saveGoal(db, id, { monthly_goal_dollars: '3500' });
     const entries: [number, string, string, string][] = [
-      [2, '1450', 'rent', 'Office sublease, Allston Way'],
+      [2, '650', 'rent', 'Shared office, two days a week'],
       [5, '59', 'software', 'Telehealth video subscription'],
       [12, '180', 'supervision', 'Peer consultation group'],
       [20, '38.40', 'office', 'Printer toner and intake folders'],
-      [33, '1450', 'rent', 'Office sublease, Allston Way'],
+      [33, '650', 'rent', 'Shared office, two days a week'],
       [40, '425', 'education', 'Trauma-focused CBT workshop'],
       [55, '312', 'insurance', 'Malpractice insurance, quarterly'],
-      [63, '1450', 'rent', 'Office sublease, Allston Way'],
+      [63, '650', 'rent', 'Shared office, two days a week'],
     ];
     for (const [daysAgo, amount, category, description] of entries)
       addExpense(db, id, { amount_dollars: amount, category, description, expense_date: addDays(today, -daysAgo) });
