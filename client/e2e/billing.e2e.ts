@@ -89,7 +89,7 @@ test('a signed note is billed, approved, paid on the checkout page, and its supe
   await expect(row.getByTestId('invoice-status')).toHaveText('Open');
 
   await row.getByRole('button', { name: 'Pay link' }).click();
-  await expect(page).toHaveURL(/\/api\/standins\/payments\/checkout\/cs_/);
+  await expect(page).toHaveURL(/\/api\/public\/checkout\/cs_/);
   await expect(page.getByTestId('amount')).toHaveText('$175.00');
   await page.getByRole('button', { name: /^Pay / }).click();
   await expect(page.getByText('Payment received')).toBeVisible();

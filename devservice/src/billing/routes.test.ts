@@ -137,7 +137,7 @@ describe('checkout on the payments stand-in', () => {
   it('refuses a webhook whose body was changed', async () => {
     const answer = await server.app.inject({
       method: 'POST',
-      url: '/api/billing/webhooks/payments',
+      url: '/api/public/webhooks/payments',
       headers: {
         'content-type': 'application/json',
         'payments-signature': `t=${Math.floor(Date.now() / 1000)},v1=${'0'.repeat(64)}`,

@@ -199,7 +199,7 @@ export const billingRoutes: FastifyPluginAsync = async (app) => {
   await app.register(async (hook) => {
     hook.removeContentTypeParser('application/json');
     hook.addContentTypeParser('application/json', { parseAs: 'string' }, (_request, body, done) => done(null, body));
-    hook.post('/billing/webhooks/payments', async (request, reply) => {
+    hook.post('/public/webhooks/payments', async (request, reply) => {
       const raw = typeof request.body === 'string' ? request.body : '';
       const check = verifySignature(webhookSecretOf(app), raw, request.headers[SIGNATURE_HEADER]);
       if (check !== 'ok') return sendError(reply, 400, 'The webhook signature is not valid.', { reason: check });

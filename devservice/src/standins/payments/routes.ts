@@ -32,7 +32,7 @@ export async function deliverWebhook(app: FastifyInstance, event: Record<string,
   const body = JSON.stringify(event);
   const answer = await app.inject({
     method: 'POST',
-    url: '/api/billing/webhooks/payments',
+    url: '/api/public/webhooks/payments',
     headers: { 'content-type': 'application/json', [SIGNATURE_HEADER]: signPayload(webhookSecretOf(app), body) },
     payload: body,
   });
@@ -46,22 +46,22 @@ export const paymentsStandinRoutes: FastifyPluginAsync = async (app) => {
     { parseAs: 'string', bodyLimit: 1024 },
     (_request, _body, done) => done(null, {}),
   );
-  app.get('/standins/payments/onboarding/:account', async (request, reply) => {
+  app.get('/public/payments-onboarding/:account', async (request, reply) => {
     const account = (request.params as { account: string }).account;
     return page(
       reply,
       'Set up payments',
       `<h1>Set up payments</h1><p>Account ${escapeHtml(account)}</p><p>Bank account, terms, date of birth and ID are filled with test values.</p>` +
-        `<form method="post" action="/api/standins/payments/onboarding/${encodeURIComponent(account)}/submit"><button class="pay" type="submit">Submit details</button></form>`,
+        `<form method="post" action="/api/public/payments-onboarding/${encodeURIComponent(account)}/submit"><button class="pay" type="submit">Submit details</button></form>`,
     );
   });
 
-  app.post('/standins/payments/onboarding/:account/submit', async (request, reply) => {
+  app.post('/public/payments-onboarding/:account/submit', async (request, reply) => {
     submitOnboarding(app.db, (request.params as { account: string }).account);
     return reply.redirect('/billing?connect=return', 303);
   });
 
-  app.get('/standins/payments/checkout/:id', async (request, reply) => {
+  app.get('/public/checkout/:id', async (request, reply) => {
     const id = (request.params as { id: string }).id;
     const checkout = checkoutOf(app.db, id);
     if (!checkout) return page(reply.code(404), 'Payment not found', '<h1>This payment link is not valid.</h1>');
@@ -71,7 +71,7 @@ export const paymentsStandinRoutes: FastifyPluginAsync = async (app) => {
         'Paid',
         `<h1>Payment received</h1><p class="amount">${formatUsd(checkout.amount_cents)}</p><p>You can close this page.</p>`,
       );
-    const action = `/api/standins/payments/checkout/${encodeURIComponent(id)}`;
+    const action = `/api/public/checkout/${encodeURIComponent(id)}`;
     return page(
       reply,
       'Pay',
@@ -83,7 +83,7 @@ export const paymentsStandinRoutes: FastifyPluginAsync = async (app) => {
   });
 
   for (const outcome of ['pay', 'decline'] as const) {
-    app.post(`/standins/payments/checkout/:id/${outcome}`, async (request, reply) => {
+    app.post(`/public/checkout/:id/${outcome}`, async (request, reply) => {
       const id = (request.params as { id: string }).id;
       const checkout = checkoutOf(app.db, id);
       if (!checkout) return page(reply.code(404), 'Payment not found', '<h1>This payment link is not valid.</h1>');
@@ -96,7 +96,7 @@ export const paymentsStandinRoutes: FastifyPluginAsync = async (app) => {
           livemode: false,
         });
       }
-      return reply.redirect(`/api/standins/payments/checkout/${encodeURIComponent(id)}`, 303);
+      return reply.redirect(`/api/public/checkout/${encodeURIComponent(id)}`, 303);
     });
   }
 };

@@ -76,7 +76,7 @@ export function startOnboarding(db: Db, therapistId: number): string {
     ).run(therapistId, token('acct'), 'onboarding', JSON.stringify(ONBOARDING_REQUIREMENTS));
     row = accountOf(db, therapistId)!;
   }
-  return `/api/standins/payments/onboarding/${row.account_id}`;
+  return `/api/public/payments-onboarding/${row.account_id}`;
 }
 
 export function submitOnboarding(db: Db, accountId: string): void {
@@ -139,7 +139,7 @@ export function createCheckout(
     `INSERT INTO standin_payment_checkouts (id, therapist_id, amount_cents, description, reference, status, created_at)
      VALUES (?, ?, ?, ?, ?, 'open', ?)`,
   ).run(id, therapistId, payment.amountCents, payment.description, payment.reference, new Date().toISOString());
-  return { id, path: `/api/standins/payments/checkout/${id}` };
+  return { id, path: `/api/public/checkout/${id}` };
 }
 
 export function checkoutOf(db: Db, id: string): CheckoutRow | undefined {
