@@ -9,6 +9,7 @@ import { ConnectCard } from './ConnectCard';
 import { DocumentsCard } from './DocumentsCard';
 import { InvoiceForm } from './InvoiceForm';
 import { InvoiceList } from './InvoiceList';
+import { LateCancelCard } from './LateCancelCard';
 import { PlansCard } from './PlansCard';
 import { PolicyCard } from './PolicyCard';
 import { type BillingState, useBilling } from './useBilling';
@@ -35,6 +36,7 @@ export function useBillingQuery(state: BillingState) {
     status: statusFilterOf(params.get('status')),
     superbill: params.get('superbill') === '1',
     session: Number.isSafeInteger(session) && session > 0 ? session : null,
+    lateCancel: params.get('late_cancel'),
   };
 }
 
@@ -68,6 +70,7 @@ export default function BillingPage() {
       <BillingNotice state={state} />
       {state.status.isPending && <Loader size="sm" />}
       {state.status.isError && <LoadFailed message={state.status.error.message} onRetry={() => void state.status.refetch()} />}
+      {query.lateCancel && <LateCancelCard state={state} client={query.client} appointment={query.lateCancel} />}
       <ConnectCard state={state} />
       {state.eligible && <InvoiceForm state={state} initialClient={query.client} fromSession={query.session} />}
       <InvoiceList state={state} initialStatus={query.status} />

@@ -5,6 +5,7 @@ import { ConnectCard } from './ConnectCard';
 import { DocumentsCard } from './DocumentsCard';
 import { InvoiceForm } from './InvoiceForm';
 import { InvoiceList } from './InvoiceList';
+import { LateCancelCard } from './LateCancelCard';
 import { PlansCard } from './PlansCard';
 import { useBilling } from './useBilling';
 
@@ -17,6 +18,7 @@ export default function MobileBilling() {
     <Stack gap="sm" p="sm">
       <Title order={3}>{translate('Billing')}</Title>
       <BillingNotice state={state} />
+      {query.lateCancel && <LateCancelCard state={state} client={query.client} appointment={query.lateCancel} />}
       <InvoiceList state={state} initialStatus={query.status} compact />
       {state.eligible && <InvoiceForm state={state} initialClient={query.client} fromSession={query.session} />}
       <ConnectCard state={state} />
