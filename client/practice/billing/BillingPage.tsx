@@ -7,6 +7,7 @@ import { postBilling } from './api';
 import { statusFilterOf } from './billing.logic';
 import { ConnectCard } from './ConnectCard';
 import { DocumentsCard } from './DocumentsCard';
+import { IdentityCard } from './IdentityCard';
 import { InvoiceForm } from './InvoiceForm';
 import { InvoiceList } from './InvoiceList';
 import { LateCancelCard } from './LateCancelCard';
@@ -77,7 +78,10 @@ export default function BillingPage() {
       {today && <DocumentsCard state={state} initialClient={query.client} today={today} openTab="superbills" />}
       <SimpleGrid cols={{ base: 1, md: 2 }} spacing="md">
         <PolicyCard state={state} clientForFee={query.client} />
-        <PlansCard state={state} />
+        <Stack gap="md">
+          <PlansCard state={state} />
+          <IdentityCard state={state} />
+        </Stack>
       </SimpleGrid>
     </Stack>
   );
