@@ -40,6 +40,10 @@ export const areas: readonly Area[] = (
     import('./preferences/area.js'),
     import('./practice/area.js'),
     import('./frontdesk/area.js'),
+    import('./standins/area.js'),
+    import('./billing/area.js'),
+    import('./claims/area.js'),
+    import('./finances/area.js'),
     import('./demo/area.js'),
   ])
 ).map((module) => module.area);

@@ -46,6 +46,8 @@ export interface Config {
   speechEndpoint: string | null;
   /** Whether the stand-in outside calendar offers its connection; off answers "unconfigured". */
   outsideCalendar: boolean;
+  /** Secret the stand-in payment platform signs its webhooks with; unset: one made per run. */
+  paymentsWebhookSecret?: string | null;
 }
 
 export interface DemoAccountSettings {
@@ -185,6 +187,7 @@ export function parseConfig(
         'ai-timeout': { type: 'string' },
         'speech-endpoint': { type: 'string' },
         'outside-calendar': { type: 'boolean' },
+        'payments-webhook-secret': { type: 'string' },
         'signin-free-failures': { type: 'string' },
         'signin-address-free-failures': { type: 'string' },
         'signin-max-delay': { type: 'string' },
@@ -272,6 +275,8 @@ export function parseConfig(
   const outsideCalendar =
     values['outside-calendar'] ?? parseSwitch(env.NUVO_DEV_OUTSIDE_CALENDAR, 'NUVO_DEV_OUTSIDE_CALENDAR') ?? true;
 
+  const paymentsWebhookSecret = pick(values['payments-webhook-secret'], 'NUVO_DEV_PAYMENTS_WEBHOOK_SECRET') ?? null;
+
   const d = DEFAULT_SIGNIN_LIMITS;
   const count = (flag: string, envName: string, fallback: number) =>
     parseWhole(pick(values[flag as keyof typeof values] as string | undefined, envName), flag, fallback, 0);
@@ -316,6 +321,7 @@ export function parseConfig(
       aiTimeoutMs,
       speechEndpoint,
       outsideCalendar,
+      ...(paymentsWebhookSecret ? { paymentsWebhookSecret } : {}),
     },
   };
 }

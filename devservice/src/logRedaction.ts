@@ -39,6 +39,9 @@ const TOKEN_PATH_PREFIXES = [
   // The public assessment and check-in calls name their kind before the token.
   '/api/public/assess/',
   '/api/public/checkin/',
+  // The payment stand-in's hosted pages: the checkout and account ids in them are the keys.
+  '/api/public/checkout/',
+  '/api/public/payments-onboarding/',
   '/api/public/',
 ].map((prefix) => prefix.split('/').filter(Boolean));
 

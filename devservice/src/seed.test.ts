@@ -80,6 +80,9 @@ describe('seeders of the areas', () => {
       'learned assistant preferences',
       'practice',
       'frontdesk',
+      'billing',
+      'claims',
+      'finances',
     ]);
     const counts = () =>
       d

@@ -1,7 +1,7 @@
 import { phrase } from '../../core/i18n';
 import { IconFileDescription, IconReceipt } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
-import { licensedOnly, mobileTo } from '../../core/routes/wraps';
+import { page, type FeatureManifest } from '../../core/features/manifest';
+import { licensedOnly, mLicensedOnly, mobileTo } from '../../core/routes/wraps';
 
 /** Billing and insurance claims. */
 export const billingFeature: FeatureManifest = {
@@ -14,12 +14,16 @@ export const billingFeature: FeatureManifest = {
     },
   ],
   pages: {
-    Billing: unbuilt('Billing'),
-    Claims: unbuilt('Claims'),
+    Billing: page(() => import('./BillingPage')),
+    MobileBilling: page(() => import('./MobileBilling')),
+    Claims: page(() => import('./ClaimsPage')),
+    MobileClaims: page(() => import('./MobileClaims')),
   },
   routes: [
-    { path: '/billing', phone: '/m/billing', page: 'Billing', guards: [mobileTo('/m/billing')] },
-    { path: '/claims', phone: '/m/claims', page: 'Claims', guards: [licensedOnly, mobileTo('/m/claims')] },
+    { path: '/billing', page: 'Billing', guards: [mobileTo('/m/billing')] },
+    { phone: '/m/billing', page: 'MobileBilling' },
+    { path: '/claims', page: 'Claims', guards: [licensedOnly, mobileTo('/m/claims')] },
+    { phone: '/m/claims', page: 'MobileClaims', guards: [mLicensedOnly] },
   ],
   nav: [
     { label: 'Billing', path: '/billing', icon: IconReceipt },

@@ -1,15 +1,11 @@
+import { csvCell } from '../shared/csv.js';
 import { round2 } from './periods.js';
 import type { SiteBreakdown } from './sites.js';
 import { type Category, type Entry, type ListedEntry, totalsOf } from './store.js';
 
 /** The log as a spreadsheet (CSV) and as a printable HTML summary. */
 
-/** Quoted when a cell could be read as a formula by a spreadsheet, or holds a separator. */
-export function csvCell(value: unknown): string {
-  let cell = value === null || value === undefined ? '' : String(value);
-  if (/^[=+\-@\t\r]/.test(cell)) cell = `'${cell}`;
-  return /[",\n\r]/.test(cell) || cell !== cell.trim() ? `"${cell.replace(/"/g, '""')}"` : cell;
-}
+export { csvCell };
 
 export function entriesCsv(categories: Category[], entries: ListedEntry[]): string {
   const names = new Map(categories.map((category) => [category.id, category.name]));
