@@ -28,7 +28,8 @@ export function PortalInvitePanel({ patient }: ChartPanelProps) {
   const [fresh, setFresh] = useState<Invite | null>(null);
   const [copied, setCopied] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const pending = query.data?.invites[0] ?? null;
+  // The list holds every invite the chart has had; the one to show is the newest still open.
+  const pending = query.data?.invites.find((invite) => invite.status === 'pending') ?? null;
   const linked = query.data?.linked ?? null;
 
   const generate = async () => {
@@ -43,7 +44,7 @@ export function PortalInvitePanel({ patient }: ChartPanelProps) {
     setFresh(null);
     setError(
       await act(
-        () => send('DELETE', `/client-invites/${invite.id}?patient_id=${patient.id}`, undefined, phrase('Could not delete.')),
+        () => send('DELETE', `/client-invites/${invite.id}`, undefined, phrase('Could not delete.')),
         phrase('Could not delete.'),
       ),
     );

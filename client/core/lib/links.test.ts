@@ -66,6 +66,8 @@ describe('followableAddress', () => {
     ['https://checkout.example.com/pay/1', 'https://checkout.example.com/pay/1'],
     ['http://127.0.0.1:8787/api/pay/1', 'http://127.0.0.1:8787/api/pay/1'],
     ['http://checkout.example.com/pay/1', null],
+    ['http://127.0.0.1:9999/checkout', null],
+    ['/relative', null],
     ['javascript:alert(1)', null],
     [' JavaScript:alert(1)', null],
     ['data:text/html,<script>1</script>', null],

@@ -3,8 +3,8 @@ import { useCallback, useState } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
 import { translate } from '../../core/i18n';
 import { openExternal } from '../../core/lib/links';
-import { isDesktopHost } from '../../core/api';
-import { safeServiceUrl } from '../../core/lib/safeUrl';
+import { apiBase, isDesktopHost } from '../../core/api';
+import { followableAddress } from '../../core/lib/links';
 import {
   billingKeys,
   fetchClients,
@@ -68,7 +68,7 @@ export function useBilling() {
    * this service's own; in the desktop window it opens in the system browser.
    */
   const follow = useCallback(async (url: unknown, refusedText: string): Promise<boolean> => {
-    const safe = safeServiceUrl(url);
+    const safe = followableAddress(url, apiBase());
     if (!safe) {
       setNotice({ tone: 'error', text: translate(refusedText) });
       return false;

@@ -174,7 +174,17 @@ export const inviteRoutes: FastifyPluginAsync = async (app) => {
     const rows = db
       .prepare('SELECT * FROM client_portal_invites WHERE patient_id = ? ORDER BY created_at DESC, id DESC')
       .all(patientId) as InviteRow[];
-    return { invites: rows.map((r) => inviteView(r)) };
+    // The login the chart is already linked to, if any: the chart's invite panel shows it instead of a code.
+    const linked = db
+      .prepare(
+        `SELECT a.email, c.created_at FROM client_portal_charts c JOIN client_accounts a ON a.id = c.account_id
+          WHERE c.patient_id = ? AND c.is_home = 1 LIMIT 1`,
+      )
+      .get(patientId) as { email: string; created_at: string } | undefined;
+    return {
+      invites: rows.map((r) => inviteView(r)),
+      linked: linked ? { claimed_email: linked.email, claimed_at: linked.created_at } : null,
+    };
   });
 
   app.post('/client-invites', async (request) => {

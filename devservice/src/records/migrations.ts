@@ -72,20 +72,4 @@ export const migrations: readonly Migration[] = [
       created_at TEXT NOT NULL
     ) STRICT`,
   },
-  {
-    version: 421,
-    name: 'portal invite codes',
-    // Only the code's digest is kept: a copied database cannot be used to claim someone's chart.
-    up: `CREATE TABLE client_invites (
-      id INTEGER PRIMARY KEY,
-      patient_id INTEGER NOT NULL REFERENCES patients (id) ON DELETE CASCADE,
-      code_sha256 TEXT NOT NULL UNIQUE,
-      status TEXT NOT NULL DEFAULT 'pending',
-      expires_at TEXT NOT NULL,
-      claimed_account_id INTEGER REFERENCES client_accounts (id) ON DELETE SET NULL,
-      claimed_at TEXT,
-      created_at TEXT NOT NULL
-    ) STRICT;
-    CREATE INDEX client_invites_patient ON client_invites (patient_id)`,
-  },
 ];

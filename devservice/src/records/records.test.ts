@@ -1,7 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { issueSession } from '../auth/sessions.js';
 import { linkChart } from '../portal/charts.js';
-import { claimInvite } from './invites.js';
 import { events } from './timeline.js';
 import { addDays, addYears, clinicianToday } from '../shared/clinicianDay.js';
 import { bearerOf, makeClinician, makePatient, testServer } from '../testing.js';
@@ -160,47 +159,6 @@ describe('chart records', () => {
       (await server.call(headers, 'POST', `/patients/${mother.id}/relationships`, { other_patient_id: teen.id }))
         .statusCode,
     ).toBe(409);
-  });
-});
-
-describe('portal invite codes', () => {
-  it('shows a code once, keeps only its digest, and links the chart to the login that redeems it', async () => {
-    const { id, headers } = clinicianIn('America/Los_Angeles');
-    const db = server.app.db;
-    const patient = makePatient(db, id);
-    const made = (await server.call(headers, 'POST', '/client-invites', { patient_id: patient.id })).json() as {
-      invite: { code: string };
-    };
-    expect(made.invite.code).toMatch(/^[A-Z2-9]{8}$/);
-    expect(db.prepare('SELECT COUNT(*) FROM client_invites WHERE code_sha256 = ?').pluck().get(made.invite.code)).toBe(
-      0,
-    );
-    const state = (await server.call(headers, 'GET', `/client-invites?patient_id=${patient.id}`)).json() as {
-      invites: { code: null }[];
-    };
-    expect(state.invites).toEqual([expect.objectContaining({ code: null, status: 'pending' })]);
-
-    const account = Number(
-      db
-        .prepare(
-          "INSERT INTO client_accounts (email, password_hash, full_name, created_at) VALUES (?, 'x', 'New Client', '')",
-        )
-        .run(`new-${patient.id}@example.test`).lastInsertRowid,
-    );
-    expect(() => claimInvite(db, 'WRONGCODE', account)).toThrow('We could not redeem that code.');
-    expect(claimInvite(db, made.invite.code.toLowerCase(), account)).toEqual({ patientId: patient.id });
-    expect(() => claimInvite(db, made.invite.code, account)).toThrow('We could not redeem that code.');
-    const linked = (await server.call(headers, 'GET', `/client-invites?patient_id=${patient.id}`)).json() as {
-      linked: { status: string };
-    };
-    expect(linked.linked.status).toBe('claimed');
-    expect((await server.call(headers, 'POST', '/client-invites/unlink', { patient_id: patient.id })).statusCode).toBe(
-      204,
-    );
-    const stranger = clinicianIn('America/Los_Angeles');
-    expect(
-      (await server.call(stranger.headers, 'POST', '/client-invites', { patient_id: patient.id })).statusCode,
-    ).toBe(404);
   });
 });
 

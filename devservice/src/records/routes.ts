@@ -3,7 +3,6 @@ import { requireAccount } from '../auth/sessions.js';
 import { bodyOf, idField, idParam, queryOf } from '../http.js';
 import { getPatient } from '../patients/store.js';
 import { clinicianToday } from '../shared/clinicianDay.js';
-import { createInvite, inviteState, revokeInvite, unlinkPortal } from './invites.js';
 import {
   addChecklist,
   addTemplate,
@@ -110,27 +109,6 @@ export const recordRoutes: FastifyPluginAsync = async (app) => {
   });
   app.delete('/patients/:id/portal-access/:accountId', async (request, reply) => {
     revokePortalAccess(app.db, chart(request).patient.id, idParam(request, 'accountId'));
-    return reply.code(204).send();
-  });
-
-  // Portal invite codes: the chart comes from the query or body, and must be the clinician's own.
-  const ownChart = (request: FastifyRequest, id: number) =>
-    getPatient(app.db, requireAccount(request, 'clinician'), id);
-  app.get('/client-invites', async (request) =>
-    inviteState(app.db, ownChart(request, idField(queryOf(request), 'patient_id')).id),
-  );
-  app.post('/client-invites', async (request, reply) => {
-    const patient = ownChart(request, idField(bodyOf(request), 'patient_id'));
-    reply.code(201);
-    return { invite: createInvite(app.db, patient.id) };
-  });
-  app.delete('/client-invites/:inviteId', async (request, reply) => {
-    const patient = ownChart(request, idField(queryOf(request), 'patient_id'));
-    revokeInvite(app.db, patient.id, idParam(request, 'inviteId'));
-    return reply.code(204).send();
-  });
-  app.post('/client-invites/unlink', async (request, reply) => {
-    unlinkPortal(app.db, ownChart(request, idField(bodyOf(request), 'patient_id')).id);
     return reply.code(204).send();
   });
 
