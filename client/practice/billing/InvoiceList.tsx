@@ -159,7 +159,7 @@ export function InvoiceList({
               <Table verticalSpacing="xs" striped highlightOnHover>
                 <Table.Thead>
                   <Table.Tr>
-                    <Table.Th>{translate('Number')}</Table.Th>
+                    <Table.Th>{translate('Invoice number')}</Table.Th>
                     <Table.Th>{translate('Client')}</Table.Th>
                     <Table.Th>{translate('Service date')}</Table.Th>
                     <Table.Th>{translate('Due')}</Table.Th>
