@@ -1,4 +1,5 @@
 import { commonFirstNames } from './firstNames';
+import { LABELLED_BY_ID, LABELLED_IDENTIFIER, replaceLabelled } from './labelled.logic';
 
 /**
  * Removing identifiers from pasted clinical text on the clinician's own machine, before anything is
@@ -65,6 +66,10 @@ const SEP = '\\s*(?:[:#]\\s*)?';
 // number must be left whole for the rule written for it, never cut into "[PHONE]123456".
 const NO_DIGIT_BEFORE = '(?<!\\d)';
 const NO_DIGIT_AFTER = '(?!\\d)';
+// Record, account and licence numbers carry a digit: without one the "number" after "plan",
+// "chart" or "certificate" is the next word of an ordinary sentence ("Safety plan started",
+// "Chart reviewed", "group therapy").
+const WITH_DIGIT = '(?=[\\w-]*\\d)';
 const PHONE_CORE = '(?:\\+?1[-.\\s]?)?\\(?(?:\\d{3})\\)?[-.\\s]?\\d{3}[-.\\s]?\\d{4}';
 
 type Replacement = string | ((match: string, ...groups: string[]) => string);
@@ -151,14 +156,14 @@ export const RULES: readonly Rule[] = [
   ),
   // 20-29 record, provider, account, licence, card, vehicle, device and biometric identifiers
   rule(
-    `\\b(?:MRN|Medical\\s+Record(?:\\s+Number|\\s+No\\.?|\\s+#)?|Record(?:\\s+Number|\\s+No\\.?|\\s+#)|Patient\\s+(?:ID|Number|No\\.?|#)|Chart(?:\\s+Number|\\s+No\\.?|\\s+#)?)${SEP}[\\w-]{3,}`,
+    `\\b(?:MRN|Medical\\s+Record(?:\\s+Number|\\s+No\\.?|\\s+#)?|Record(?:\\s+Number|\\s+No\\.?|\\s+#)|Patient\\s+(?:ID|Number|No\\.?|#)|Chart(?:\\s+Number|\\s+No\\.?|\\s+#)?)${SEP}${WITH_DIGIT}[\\w-]{3,}`,
     'i',
     '[MRN]',
     'MRN',
   ),
   rule(`\\b(?:NPI|National\\s+Provider\\s+(?:Identifier|Number|ID))${SEP}\\d{10}\\b`, 'i', '[NPI]', 'NPI'),
   rule(
-    `\\b(?:account|acct|insurance|policy|member(?:ship)?|subscriber|beneficiary|claim|group|plan)\\s*(?:(?:no\\.?|number|num\\.?|#|id)\\s*)?(?:[:#]\\s*)?(?!name\\b)[\\w-]{4,}`,
+    `\\b(?:account|acct|insurance|policy|member(?:ship)?|subscriber|beneficiary|claim|group|plan)\\s*(?:(?:no\\.?|number|num\\.?|#|id)\\s*)?(?:[:#]\\s*)?(?!name\\b)${WITH_DIGIT}[\\w-]{4,}`,
     'i',
     '[ACCOUNT-NUMBER]',
     'ACCOUNT-NUMBER',
@@ -166,7 +171,7 @@ export const RULES: readonly Rule[] = [
   // "license plate" is a vehicle, left for the plate rule below rather than taken as a licence
   // whose number is the word "plate", which would leave the plate itself in the text.
   rule(
-    `\\b(?:(?:driver(?:'s)?\\s+)?licen[sc]e|DEA|certificate|certification|credential)\\s*(?:(?:no\\.?|number|num\\.?|#)\\s*)?(?:[:#]\\s*)?(?!plate\\b)[A-Z0-9][\\w-]{4,}`,
+    `\\b(?:(?:driver(?:'s)?\\s+)?licen[sc]e|DEA|certificate|certification|credential)\\s*(?:(?:no\\.?|number|num\\.?|#)\\s*)?(?:[:#]\\s*)?(?!plate\\b)${WITH_DIGIT}[A-Z0-9][\\w-]{4,}`,
     'i',
     '[LICENSE-NUMBER]',
     'LICENSE-NUMBER',
@@ -177,6 +182,9 @@ export const RULES: readonly Rule[] = [
   rule(`\\b(?:license\\s+plate|plate\\s+(?:number|no\\.?|#))${SEP}[A-Z0-9]{2,8}\\b`, 'i', '[VEHICLE-ID]', 'VEHICLE-ID'),
   rule(`\\b(?:IMEI|serial\\s+(?:number|no\\.?|#)|device\\s+id)${SEP}[\\d-]{10,}`, 'i', '[DEVICE-ID]', 'DEVICE-ID'),
   rule('\\b(?:fingerprint|retinal|iris|voice\\s+print|biometric)\\s*(?:scan|id|identifier|data)\\b', 'i', '[BIOMETRIC-ID]', 'BIOMETRIC-ID'),
+  // Whatever the shape, a number after an identifier label goes; the label stays.
+  rule(LABELLED_IDENTIFIER.source, 'i', replaceLabelled, 'REDACTED'),
+  rule(LABELLED_BY_ID.source, '', replaceLabelled, 'REDACTED'),
   // 30 street addresses
   rule(
     '\\b\\d+\\s+[A-Z][a-z]+(?:\\s+[A-Za-z]+)*\\s+(?:Street|St|Avenue|Ave|Boulevard|Blvd|Drive|Dr|Road|Rd|Lane|Ln|Way|Court|Ct|Place|Pl|Circle|Cir|Highway|Hwy|Parkway|Pkwy|Square|Sq|Trail|Tr|Terrace|Ter)\\b(?:\\.?,?\\s*(?:Apt|Apartment|Suite|Ste|Unit|Floor|Fl|Bldg|Building|Rm|Room)\\.?\\s*[\\w-]+)?',
