@@ -313,21 +313,52 @@ export function collapseRepeats(text: string, repeat: RegExp = PATTERN_REPEAT): 
 /** Collapsing after the entity pass, whose list is written out placeholder by placeholder. */
 export const ENTITY_REPEAT = new RegExp(`(${alternation(PLACEHOLDERS.filter((p) => p !== '[AGE]'))})\\s*\\1`, 'g');
 
-/** The pattern rules, then the two first-name passes, then the collapse of repeats. */
-export function scrubIdentifiers(text: string): ScrubResult {
-  if (typeof text !== 'string') return { text: (text ?? '') as string, redacted: [] };
+export interface NamedScrubResult extends ScrubResult {
+  /** The text of every name the rules and passes replaced, so its other mentions can go too. */
+  names: string[];
+}
+
+/** Listed first names that a pass took out of the text, by comparing counts before and after. */
+function listedNamesRemoved(before: string, after: string): string[] {
+  const count = (text: string) => {
+    const counts = new Map<string, number>();
+    for (const [word] of text.matchAll(CAPITALISED_WORD)) if (isListed(word)) counts.set(word, (counts.get(word) ?? 0) + 1);
+    return counts;
+  };
+  const left = count(after);
+  return [...count(before)].filter(([word, n]) => (left.get(word) ?? 0) < n).map(([word]) => word);
+}
+
+/** `scrubIdentifiers`, also telling which names it removed. */
+export function scrubWithNames(text: string): NamedScrubResult {
+  if (typeof text !== 'string') return { text: (text ?? '') as string, redacted: [], names: [] };
   const redacted: string[] = [];
+  const names: string[] = [];
   let current = text;
   for (const { pattern, replace, label } of RULES) {
     pattern.lastIndex = 0;
-    const next = current.replace(pattern, replace as (m: string, ...g: string[]) => string);
+    const next = current.replace(pattern, (match: string, ...groups: string[]) => {
+      const out = typeof replace === 'string' ? replace : replace(match, ...groups);
+      // Every name rule ends its match with the name, after any label, colon or title.
+      if (out.includes('[NAME]') && !match.includes('[NAME]')) names.push(match.slice(Math.max(match.lastIndexOf(':'), match.lastIndexOf('#')) + 1));
+      return out;
+    });
     if (next !== current) redacted.push(label);
     current = next;
   }
   for (const pass of [firstNamePairPass, singleFirstNamePass]) {
     const next = pass(current);
-    if (next !== current) redacted.push('NAME');
+    if (next !== current) {
+      redacted.push('NAME');
+      names.push(...listedNamesRemoved(current, next));
+    }
     current = next;
   }
-  return { text: collapseRepeats(current), redacted };
+  return { text: collapseRepeats(current), redacted, names };
+}
+
+/** The pattern rules, then the two first-name passes, then the collapse of repeats. */
+export function scrubIdentifiers(text: string): ScrubResult {
+  const { names: _names, ...result } = scrubWithNames(text);
+  return result;
 }
