@@ -32,6 +32,35 @@ function spans(matches: Match[], kind: EntityKind): Span[] {
   return matches.flatMap(({ offset }) => (offset ? [{ kind, start: offset.start, end: offset.start + offset.length }] : []));
 }
 
+// Verbs a note uses only of a person: an unknown capitalised word before one is a name, even at the
+// start of a sentence ("Rosalba cried", "Gideon reports"), where capitals prove nothing.
+const PERSON_VERB =
+  /^(?:reports?|reported|states?|stated|presents?|presented|denies|denied|endorses|endorsed|cried|attended|arrived|came|lives|lived|works|worked|said|says|discussed|agreed|declined|practiced|shared|admitted|completed|missed|called|texted|emailed|requested|described|expressed|acknowledged|returned|met|spoke|asked|wants|wanted|plans|planned|feels|felt|thinks|believes|worries|worried|noticed|agrees|refused|refuses|joined|left|visited|moved)$/;
+
+
+/** Is this capitalised word one the library does not know, hence likely someone's name? */
+const unknownWord = (word: string) => !word.split('-').some((part) => isOrdinaryWord(part) || nlp.model().one.lexicon[part.toLowerCase()] !== undefined);
+
+/** A name made of words the library has never seen, told apart by its verb or by its capitals mid-sentence. */
+function unknownNames(text: string, doc: ReturnType<typeof nlp>): Span[] {
+  const found: Span[] = [];
+  for (const { offset } of doc.match('#ProperNoun+').json({ offset: true }) as Match[]) {
+    if (!offset) continue;
+    let start = offset.start;
+    // A first name at the start of a sentence is not a proper noun to the library: take the
+    // capitalised word right before the surname with it ("Ifeoma Balogun-Reyes").
+    const before = /([A-Z][a-z]+) $/.exec(text.slice(Math.max(0, start - 30), start));
+    if (before?.[1] && unknownWord(before[1])) start -= before[0].length;
+    found.push({ kind: 'NAME', start, end: offset.start + offset.length });
+  }
+  for (const match of text.matchAll(/\b([A-Z][a-z]+(?:-[A-Z][a-z]+)?)\s+([a-z]+)\b/g)) {
+    const [, word = '', verb = ''] = match;
+
+    if (word.length >= 3 && PERSON_VERB.test(verb) && unknownWord(word)) found.push({ kind: 'NAME', start: match.index, end: match.index + word.length });
+  }
+  return found;
+}
+
 /** People, places and organisations the library finds in the text, with character offsets. */
 export function findEntities(text: string): Span[] {
   const doc = nlp(text);
@@ -40,6 +69,7 @@ export function findEntities(text: string): Span[] {
     ...spans(json(doc.people()), 'NAME'),
     ...spans(json(doc.places()), 'ADDRESS'),
     ...spans(json(doc.organizations()), 'ORGANIZATION'),
+    ...unknownNames(text, doc),
   ];
 }
 

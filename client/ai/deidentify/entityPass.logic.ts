@@ -27,7 +27,7 @@ const PLACEHOLDER_OF: Record<EntityKind, string> = {
 // Clinical abbreviations and words that the library, reading them capitalised, may take for a
 // name, place or company. They are the content the service needs, never an identifier.
 const CLINICAL = new Set(
-  'CBT DBT ACT EMDR IOP PHP ICU ER ED ECT TMS SSRI SNRI MAT AA NA PTSD ADHD OCD GAD MDD BPD SUD AUD DSM ICD CPT PHQ PCL AUDIT SI HI AVH ASD IEP SMART CAGE WHODAS BDI BAI SOAP BIRP DAP GIRP LMFT LCSW LPC LPCC LMHC PSYD PHD MD RN NP PA MSW OT PT SLP ABA Safety Plan Crisis Therapy Session Client Patient Intake Assessment Diagnosis Plan Goals Progress Discharge Summary Referral Medication Medications Sertraline Fluoxetine Bupropion Lithium Quetiapine Aripiprazole Lamotrigine Trazodone Propranolol Hydroxyzine Escitalopram Venlafaxine Duloxetine Mirtazapine Buspirone Clonazepam Lorazepam Naltrexone Buprenorphine Methadone Adderall Ritalin Zoloft Prozac Lexapro Wellbutrin Seroquel Abilify Depression Anxiety Monday Tuesday Wednesday Thursday Friday Saturday Sunday January February March April May June July August September October November December'.split(
+  'CBT DBT ACT EMDR IOP PHP ICU ER ED ECT TMS SSRI SNRI MAT AA NA PTSD ADHD OCD GAD MDD BPD SUD AUD DSM ICD CPT PHQ PCL AUDIT SI HI AVH ASD IEP SMART CAGE WHODAS BDI BAI SOAP BIRP DAP GIRP LMFT LCSW LPC LPCC LMHC PSYD PHD MD RN NP PA MSW OT PT SLP ABA Safety Plan Crisis Therapy Session Client Patient Intake Assessment Diagnosis Plan Goals Progress Discharge Summary Referral Medication Medications Sertraline Fluoxetine Bupropion Lithium Quetiapine Aripiprazole Lamotrigine Trazodone Propranolol Hydroxyzine Escitalopram Venlafaxine Duloxetine Mirtazapine Buspirone Clonazepam Lorazepam Naltrexone Buprenorphine Methadone Adderall Ritalin Zoloft Prozac Lexapro Wellbutrin Seroquel Abilify Depression Anxiety Grief Insurance Medicare Medicaid Pt Clnt Cl Gottman Beck Linehan Socratic Likert Columbia Vraylar Rexulti Latuda Caplyta Auvelity Spravato Zurzuvae Strattera Vyvanse Concerta Focalin Intuniv Klonopin Ativan Xanax Valium Ambien Lunesta Cymbalta Effexor Pristiq Paxil Celexa Remeron Buspar Lamictal Depakote Tegretol Topamax Risperdal Zyprexa Geodon Haldol Clozaril Suboxone Vivitrol Antabuse Campral Chantix Narcan Monday Tuesday Wednesday Thursday Friday Saturday Sunday January February March April May June July August September October November December'.split(
     ' ',
   ),
 );
@@ -83,10 +83,12 @@ export function applyEntityPass(text: string, options: EntityPassOptions): { tex
     .filter((span) => !placeholders.some((p) => overlaps(p, span)))
     .filter((span) => plausible(text, span, isOrdinaryWord))
     .sort((a, b) => a.start - b.start || b.end - a.end);
+  // Overlapping finds are one entity covering them all: what any finder flagged goes.
   const kept: Span[] = [];
   for (const span of candidates) {
     const last = kept.at(-1);
-    if (!last || span.start >= last.end) kept.push(span);
+    if (last && span.start < last.end) last.end = Math.max(last.end, span.end);
+    else kept.push({ ...span });
   }
 
   const labels: string[] = [];

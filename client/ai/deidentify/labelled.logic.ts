@@ -12,7 +12,7 @@ const PAYER = /^(?:member|subscriber|policy|account|acct|claim|group|insurance|m
 const STRONG = 'policy|account|acct|claim|subscriber|insurance|medicaid|medicare|beneficiary|enrollee|mrn';
 // Words that are identifier labels only with the kind of number or a colon after them ("Patient ID",
 // "case #", "Client: "): bare, they start ordinary sentences ("client 34 y/o", "group 3 times").
-const WEAK = 'patient|pt|client|member|record|chart|case|group|plan|file';
+const WEAK = 'patient|pt|client|member|record|chart|case|group|plan';
 const KIND = '(?:id|identifier|no|nbr|num|number|#)\\.?';
 const WORD_LABEL =
   `(?:(?:${STRONG})\\.?(?:\\s*${KIND})?|(?:${WEAK})\\.?(?:\\s*${KIND}|(?=\\s*[:#=])))`;
@@ -25,10 +25,12 @@ const BARE_LABEL = `(?<!\\b(?:${COUNTING})\\s*)(?:#|\\bno\\.|\\bnum\\.|\\bnumber
 
 // Everything that may stand between the label and the number: spaces, then ":", "#", "=" or "-".
 const SEP = '\\s*(?:[:#=-]\\s*)?';
-// The identifier: a token with a digit in it, and any further such tokens after single spaces
-// ("44 1920 77"). Trailing sentence punctuation is left outside.
-const TOKEN = '(?=[\\w./-]*\\d)[A-Za-z0-9][\\w/-]*(?:\\.[\\w/-]+)*';
-const VALUE = `${TOKEN}(?:[ \\t](?=[A-Za-z0-9-]*\\d)[A-Za-z0-9][\\w-]*\\b)*`;
+// The identifier: a token with a digit in it, perhaps after a short prefix of capitals ("RX 5521"),
+// and any further such tokens after single spaces ("44 1920 77"). Trailing sentence punctuation is
+// left outside.
+const TOKEN = '(?=[\\w./*+-]*\\d)[A-Za-z0-9][\\w/*+-]*(?:\\.[\\w/*+-]+)*';
+export const MORE_TOKENS = '(?:[ \\t](?=[A-Za-z0-9-]*\\d)[A-Za-z0-9][\\w-]*\\b)*';
+const VALUE = `(?:[A-Z]{1,4}[ \\t](?=\\d))?${TOKEN}${MORE_TOKENS}`;
 
 export const LABELLED_IDENTIFIER = new RegExp(
   `(?:\\b${WORD_LABEL}|${BARE_LABEL})(?![A-Za-z])${SEP}(${VALUE})`,

@@ -28,6 +28,11 @@ const CITY_AMBIGUOUS = new RegExp(
   `(?:(?<=${PLACE_WORD})${CITY},?\\s+(?:${AMBIGUOUS_CODES})\\b|\\b${CITY},?\\s+(?:${AMBIGUOUS_CODES})(?=,?\\s+(?:\\[ZIP\\]|\\d{5})))`,
   'g',
 );
+// A state after a city that an earlier rule already took for a name ("[NAME], OR"): the state goes too.
+const STATE_AFTER_PLACEHOLDER = new RegExp(
+  `(?<=\\[(?:NAME|ADDRESS)\\],?\\s+)(?:${STATE_NAMES}|(?:${CLEAR_CODES}|AL|CO|DE|HI|ID|IL|IN|LA|ME|OK|OR)\\b)(?![a-z])`,
+  'g',
+);
 // "lives in Eugene", "moved from Sacramento", "grew up in Lima": the verb makes the next words a place.
 const RESIDENCE = new RegExp(
   `\\b(?:lives?|living|lived|resides?|residing|moved|moving|relocated|relocating|grew up|raised|born|stays?|staying|stayed|visiting|visited|travell?ed|drove|commutes?)\\s+(?:(?:back|here|away|out|up|down|over)\\s+)?(?:in|to|from|at|near|outside(?:\\s+of)?)\\s+(${CITY})`,
@@ -81,6 +86,7 @@ export function contextualEntities(text: string): Span[] {
   return [
     ...spansOf(text, CITY_STATE, 'ADDRESS'),
     ...spansOf(text, CITY_AMBIGUOUS, 'ADDRESS'),
+    ...spansOf(text, STATE_AFTER_PLACEHOLDER, 'ADDRESS'),
     ...spansOf(text, RESIDENCE, 'ADDRESS', 1),
     ...spansOf(text, NAMED_INSTITUTION, 'ORGANIZATION').filter((span) => named(text, span)),
     ...spansOf(text, EMPLOYER, 'ORGANIZATION', 1),
