@@ -1,5 +1,5 @@
 import { PLACEHOLDER_PATTERN } from './scrub.logic';
-import { contextualEntities, type EntityKind, type Span } from './places.logic';
+import { contextualEntities, isGenericInstitution, type EntityKind, type Span } from './places.logic';
 
 /**
  * The entity pass that needs no model files: spans from the entity library and from the wording
@@ -54,6 +54,7 @@ function plausible(text: string, span: Span, isOrdinaryWord: (word: string) => b
   // A lone ordinary word at the start of a sentence ("Mark improvement", "Grace period") is read
   // as a name only when the same word stands elsewhere as one.
   if (span.kind === 'NAME' && words.length === 1 && isOrdinaryWord(value)) return false;
+  if (isGenericInstitution(value)) return false;
   return true;
 }
 

@@ -29,6 +29,8 @@ const SEP = '\\s*(?:[:#=-]\\s*)?';
 // and any further such tokens after single spaces ("44 1920 77"). Trailing sentence punctuation is
 // left outside.
 const TOKEN = '(?=[\\w./*+-]*\\d)[A-Za-z0-9][\\w/*+-]*(?:\\.[\\w/*+-]+)*';
+// The rest of an identifier cut by "/", "." or "*" ("CLM-2025/00431", "HA-77.2"); a full stop ending a sentence is not.
+export const TOKEN_TAIL = '(?:[./*+][\\w-]+)*';
 export const MORE_TOKENS = '(?:[ \\t](?=[A-Za-z0-9-]*\\d)[A-Za-z0-9][\\w-]*\\b)*';
 const VALUE = `(?:[A-Z]{1,4}[ \\t](?=\\d))?${TOKEN}${MORE_TOKENS}`;
 

@@ -75,10 +75,15 @@ function spansOf(text: string, pattern: RegExp, kind: EntityKind, group?: number
   return found;
 }
 
+const INSTITUTION_WORDS = new RegExp(`^(?:${INSTITUTION}|Medical|Health|Services|System|Group)$`);
+// A verb that starts a sentence is not part of the name after it ("Finished High School").
+const VERB_FORM = /^[A-Z][a-z]+(?:ed|ing)$/;
+
 /** An institution whose name is only generic words ("Mental Health Center") names nobody. */
-function named(text: string, span: Span): boolean {
-  const words = text.slice(span.start, span.end).split(/\s+/);
-  return words.slice(0, -1).some((word) => /^[A-Z]/.test(word) && !GENERIC.has(word) && !/^(?:of|the|and|&|for|de)$/.test(word));
+export function isGenericInstitution(value: string): boolean {
+  return !value
+    .split(/\s+/)
+    .some((word) => /^[A-Z]/.test(word) && !GENERIC.has(word) && !INSTITUTION_WORDS.test(word) && !VERB_FORM.test(word));
 }
 
 /** Every place and organisation the wording around it gives away. */
@@ -88,7 +93,7 @@ export function contextualEntities(text: string): Span[] {
     ...spansOf(text, CITY_AMBIGUOUS, 'ADDRESS'),
     ...spansOf(text, STATE_AFTER_PLACEHOLDER, 'ADDRESS'),
     ...spansOf(text, RESIDENCE, 'ADDRESS', 1),
-    ...spansOf(text, NAMED_INSTITUTION, 'ORGANIZATION').filter((span) => named(text, span)),
+    ...spansOf(text, NAMED_INSTITUTION, 'ORGANIZATION').filter((span) => !isGenericInstitution(text.slice(span.start, span.end))),
     ...spansOf(text, EMPLOYER, 'ORGANIZATION', 1),
     ...spansOf(text, EMPLOYER_LABEL, 'ORGANIZATION', 1),
   ];

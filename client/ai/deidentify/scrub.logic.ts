@@ -1,5 +1,5 @@
 import { commonFirstNames } from './firstNames';
-import { LABELLED_BY_ID, LABELLED_IDENTIFIER, MORE_TOKENS, replaceLabelled } from './labelled.logic';
+import { LABELLED_BY_ID, LABELLED_IDENTIFIER, MORE_TOKENS, TOKEN_TAIL, replaceLabelled } from './labelled.logic';
 
 /**
  * Removing identifiers from pasted clinical text on the clinician's own machine, before anything is
@@ -156,14 +156,14 @@ export const RULES: readonly Rule[] = [
   ),
   // 20-29 record, provider, account, licence, card, vehicle, device and biometric identifiers
   rule(
-    `\\b(?:MRN|Medical\\s+Record(?:\\s+Number|\\s+No\\.?|\\s+#)?|Record(?:\\s+Number|\\s+No\\.?|\\s+#)|Patient\\s+(?:ID|Number|No\\.?|#)|Chart(?:\\s+Number|\\s+No\\.?|\\s+#)?)${SEP}${WITH_DIGIT}[\\w-]{3,}${MORE_TOKENS}`,
+    `\\b(?:MRN|Medical\\s+Record(?:\\s+Number|\\s+No\\.?|\\s+#)?|Record(?:\\s+Number|\\s+No\\.?|\\s+#)|Patient\\s+(?:ID|Number|No\\.?|#)|Chart(?:\\s+Number|\\s+No\\.?|\\s+#)?)${SEP}${WITH_DIGIT}[\\w-]{3,}${TOKEN_TAIL}${MORE_TOKENS}`,
     'i',
     '[MRN]',
     'MRN',
   ),
   rule(`\\b(?:NPI|National\\s+Provider\\s+(?:Identifier|Number|ID))${SEP}\\d{10}\\b`, 'i', '[NPI]', 'NPI'),
   rule(
-    `\\b(?:account|acct|insurance|policy|member(?:ship)?|subscriber|beneficiary|claim|group|plan)\\s*(?:(?:no\\.?|number|num\\.?|#|id)\\s*)?(?:[:#]\\s*)?(?!name\\b)${WITH_DIGIT}[\\w-]{4,}${MORE_TOKENS}`,
+    `\\b(?:account|acct|insurance|policy|member(?:ship)?|subscriber|beneficiary|claim|group|plan)\\s*(?:(?:no\\.?|number|num\\.?|#|id)\\s*)?(?:[:#]\\s*)?(?!name\\b)${WITH_DIGIT}[\\w-]{4,}${TOKEN_TAIL}${MORE_TOKENS}`,
     'i',
     '[ACCOUNT-NUMBER]',
     'ACCOUNT-NUMBER',
