@@ -24,7 +24,7 @@ export const CORPUS: readonly string[] = [
   // progress notes
   'S: {NAME|Gideon} reports sleeping {KEEP|5 hours}. He argued with his brother {NAME|Ambrose} about their father. O: {KEEP|Affect constricted}. A: {KEEP|Depression, improving}. P: {KEEP|Continue behavioral activation}.',
   'Session 6 of 12. {NAME|Anouk Verstappen} practiced {KEEP|opposite action}. She starts a job at {ORG|Brightwater Bakery} next week. {KEEP|PHQ-9 of 9}, down from 15. Account # {ID|7730-AB-2}.',
-  'D: {NAME|Leopold Szymanski} discussed the anniversary of his wife {NAME|Halina}\'s death. A: {KEEP|Grief, complicated}. P: {KEEP|Next session in 2 weeks}. {NAME|Szymanski} declined a medication referral.',
+  "D: {NAME|Leopold Szymanski} discussed the anniversary of his wife {NAME|Halina}'s death. A: {KEEP|Grief, complicated}. P: {KEEP|Next session in 2 weeks}. {NAME|Szymanski} declined a medication referral.",
   'Client {NAME|Zuleika Adeyemi-Ross} reported conflict with her manager at {ORG|Halvorsen & Pike}. She has been staying with her aunt in {PLACE|Fresno, CA}. {KEEP|Denies SI/HI}. {KEEP|Safety plan reviewed}.',
   'Met with {NAME|Bartholomew Kincaid} and his daughter {NAME|Rosalind}. {NAME|Rosalind} worries about his drinking. {KEEP|AUDIT-C of 8}. Policy number {ID|HX 4410 2209}. {KEEP|Plan: refer to IOP}.',
   'Progress note, {DATE|04/08/2025}. {NAME|Temperance Okonkwo} reports fewer panic attacks since starting {KEEP|propranolol 10 mg} PRN. She visited her sister {NAME|Chiamaka} in {PLACE|Boulder, Colorado}. {KEEP|CPT 90834}.',
@@ -40,7 +40,7 @@ export const CORPUS: readonly string[] = [
   'pt {NAME|jonah} came in late agian, said his gf {NAME|Kestrel Amundsen} kicked him out. stayin w/ friend in {PLACE|Medford OR}. member id {ID|55x9-0}. {KEEP|safety plan started}.',
   'clnt says boss at {ORG|Tillamook Creamery} yelled at her. {NAME|Rosalba} cried most of sesion. {KEEP|phq9 = 18}. ph {PHONE|541 555 0166}. {KEEP|will f/u next wk}.',
   'hx of dv w ex {NAME|Dariusz Kowalczyk}, has PO. she lives off {ADDRESS|812 Hemlock St} now. acct no {ID|4471-22-x}. {KEEP|denies si today}.',
-  'Met w {NAME|Ngozi} + mom {NAME|Adaeze Eze}. Mom works nights @ {ORG|Providence Hood River}. {NAME|Ngozi} is in 8th grade at {ORG|Wy\'east Middle School}. {KEEP|GAD7 12}. Pt #: {ID|00 4471}.',
+  "Met w {NAME|Ngozi} + mom {NAME|Adaeze Eze}. Mom works nights @ {ORG|Providence Hood River}. {NAME|Ngozi} is in 8th grade at {ORG|Wy'east Middle School}. {KEEP|GAD7 12}. Pt #: {ID|00 4471}.",
   'spoke to {NAME|Ferdinand} by phone, he moved to {PLACE|Olympia, WA} last mo. new # {PHONE|360-555-0111}. {KEEP|sleeping better}, {KEEP|no ETOH x 30 days}.',
   'client {NAME|Marguerite} ({AGE|96 y/o}) lives at {ORG|Sunrise Ridge Assisted Living} in {PLACE|Ashland, Oregon}. dtr {NAME|Colette Beaumont} is POA. {KEEP|MMSE 24}.',
   // other identifier kinds of the list

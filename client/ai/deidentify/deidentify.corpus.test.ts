@@ -58,7 +58,11 @@ test('synthetic notes: recall per kind and clinical wording kept', async () => {
       row.total += 1;
       // Every word of a name or place must go, not only the whole string.
       const words = mark.text.split(/[\s,]+/).filter((w) => /[A-Za-z0-9]{2,}/.test(w) && !/^(?:Mr|Mrs|Ms|Dr|St)\.?$/.test(w));
-      const leaked = ENTITY_KINDS.includes(mark.kind) ? words.filter((w) => new RegExp(`(?<![\\w])${w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}(?![\\w])`).test(out)) : out.includes(mark.text) ? [mark.text] : [];
+      const leaked = ENTITY_KINDS.includes(mark.kind)
+        ? words.filter((w) => new RegExp(`(?<![\\w])${w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}(?![\\w])`).test(out))
+        : out.includes(mark.text)
+          ? [mark.text]
+          : [];
       if (leaked.length === 0) row.removed += 1;
       else misses.push(`${mark.kind}: ${mark.text}`);
       tally.set(mark.kind, row);

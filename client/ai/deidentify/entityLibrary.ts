@@ -15,12 +15,13 @@ const ORDINARY = new Set(
   ),
 );
 const NAME_TAGS = /Name|Person/;
+const lexicon = (nlp.model() as { one: { lexicon: Record<string, unknown> } }).one.lexicon;
 
 /** An ordinary English word before it is a name: in the list above, or known to the library as something else. */
 export function isOrdinaryWord(word: string): boolean {
   const lower = word.toLowerCase();
   if (ORDINARY.has(lower)) return true;
-  const known: unknown = nlp.model().one.lexicon[lower];
+  const known = lexicon[lower];
   return typeof known === 'string' && !NAME_TAGS.test(known);
 }
 
@@ -37,9 +38,8 @@ function spans(matches: Match[], kind: EntityKind): Span[] {
 const PERSON_VERB =
   /^(?:reports?|reported|states?|stated|presents?|presented|denies|denied|endorses|endorsed|cried|attended|arrived|came|lives|lived|works|worked|said|says|discussed|agreed|declined|practiced|shared|admitted|completed|missed|called|texted|emailed|requested|described|expressed|acknowledged|returned|met|spoke|asked|wants|wanted|plans|planned|feels|felt|thinks|believes|worries|worried|noticed|agrees|refused|refuses|joined|left|visited|moved)$/;
 
-
 /** Is this capitalised word one the library does not know, hence likely someone's name? */
-const unknownWord = (word: string) => !word.split('-').some((part) => isOrdinaryWord(part) || nlp.model().one.lexicon[part.toLowerCase()] !== undefined);
+const unknownWord = (word: string) => !word.split('-').some((part) => isOrdinaryWord(part) || lexicon[part.toLowerCase()] !== undefined);
 
 /** A name made of words the library has never seen, told apart by its verb or by its capitals mid-sentence. */
 function unknownNames(text: string, doc: ReturnType<typeof nlp>): Span[] {
@@ -56,7 +56,8 @@ function unknownNames(text: string, doc: ReturnType<typeof nlp>): Span[] {
   for (const match of text.matchAll(/\b([A-Z][a-z]+(?:-[A-Z][a-z]+)?)\s+([a-z]+)\b/g)) {
     const [, word = '', verb = ''] = match;
 
-    if (word.length >= 3 && PERSON_VERB.test(verb) && unknownWord(word)) found.push({ kind: 'NAME', start: match.index, end: match.index + word.length });
+    if (word.length >= 3 && PERSON_VERB.test(verb) && unknownWord(word))
+      found.push({ kind: 'NAME', start: match.index, end: match.index + word.length });
   }
   return found;
 }

@@ -12,7 +12,11 @@ const scrubbed = async (text: string) => (await deidentifyText(text)).text;
 
 describe('a name found once goes wherever it recurs', () => {
   test.each([
-    ['surname alone, later', 'Client name: Ottilie Marchetti\nSeen today. Marchetti reports low mood.', 'Client name: [NAME]\nSeen today. [NAME] reports low mood.'],
+    [
+      'surname alone, later',
+      'Client name: Ottilie Marchetti\nSeen today. Marchetti reports low mood.',
+      'Client name: [NAME]\nSeen today. [NAME] reports low mood.',
+    ],
     ['first name alone, at a sentence start', 'Met with Desmond Achterberg. Desmond was tearful.', 'Met with [NAME]. [NAME] was tearful.'],
     ['possessive', "Her husband Jorge came. Jorge's shifts are long.", "Her husband [NAME] came. [NAME]'s shifts are long."],
     ['a name the first-name list found', 'We met, Sarah and I. Sarah cried.', 'We met, [NAME] and I. [NAME] cried.'],
@@ -35,7 +39,11 @@ describe('places and organisations', () => {
     ['hospital by its name', 'Discharged from Larkspur Valley Hospital on Friday.', 'Discharged from [ORGANIZATION] on Friday.'],
     ['school by its name', 'He attends Pinecrest Middle School.', 'He attends [ORGANIZATION].'],
     ['a credential is not a state', 'Signed: Ana Ruiz, MD', 'Signed: [NAME], MD'],
-    ['a kind of place is not a named one', 'Finished High School; seen at the Mental Health Center.', 'Finished High School; seen at the Mental Health Center.'],
+    [
+      'a kind of place is not a named one',
+      'Finished High School; seen at the Mental Health Center.',
+      'Finished High School; seen at the Mental Health Center.',
+    ],
   ])('%s', async (_, text, output) => {
     expect(await scrubbed(text)).toBe(output);
   });
@@ -57,7 +65,12 @@ describe('which passes ran', () => {
     const load = vi.fn().mockRejectedValueOnce(new Error('chunk lost')).mockResolvedValue(entityLibrary);
     configureEntityLibrary(load);
     const text = 'She works at Intel, call 555-123-4567';
-    expect(await deidentifyText(text)).toEqual({ ...scrubIdentifiers(text), libraryApplied: false, nerApplied: false, nerUnavailable: true });
+    expect(await deidentifyText(text)).toEqual({
+      ...scrubIdentifiers(text),
+      libraryApplied: false,
+      nerApplied: false,
+      nerUnavailable: true,
+    });
     expect(await preloadEntityLibrary()).toBe(true);
     expect((await deidentifyText(text)).text).toBe('She works at [ORGANIZATION], call [PHONE]');
   });

@@ -14,8 +14,7 @@ const STRONG = 'policy|account|acct|claim|subscriber|insurance|medicaid|medicare
 // "case #", "Client: "): bare, they start ordinary sentences ("client 34 y/o", "group 3 times").
 const WEAK = 'patient|pt|client|member|record|chart|case|group|plan';
 const KIND = '(?:id|identifier|no|nbr|num|number|#)\\.?';
-const WORD_LABEL =
-  `(?:(?:${STRONG})\\.?(?:\\s*${KIND})?|(?:${WEAK})\\.?(?:\\s*${KIND}|(?=\\s*[:#=])))`;
+const WORD_LABEL = `(?:(?:${STRONG})\\.?(?:\\s*${KIND})?|(?:${WEAK})\\.?(?:\\s*${KIND}|(?=\\s*[:#=])))`;
 
 // A bare "#", "No." or "number" also labels an identifier, except after words that count things
 // ("session #4", "week number 3", "item No. 9"), which are clinical, not identifying.
@@ -34,10 +33,7 @@ export const TOKEN_TAIL = '(?:[./*+][\\w-]+)*';
 export const MORE_TOKENS = '(?:[ \\t](?=[A-Za-z0-9-]*\\d)[A-Za-z0-9][\\w-]*\\b)*';
 const VALUE = `(?:[A-Z]{1,4}[ \\t](?=\\d))?${TOKEN}${MORE_TOKENS}`;
 
-export const LABELLED_IDENTIFIER = new RegExp(
-  `(?:\\b${WORD_LABEL}|${BARE_LABEL})(?![A-Za-z])${SEP}(${VALUE})`,
-  'gi',
-);
+export const LABELLED_IDENTIFIER = new RegExp(`(?:\\b${WORD_LABEL}|${BARE_LABEL})(?![A-Za-z])${SEP}(${VALUE})`, 'gi');
 
 // "ID" alone is also a word (the psychodynamic id), so bare it counts only in capitals or before a colon.
 export const LABELLED_BY_ID = new RegExp(`(?:\\b(?:ID|Id)\\b\\.?${SEP}|\\bid\\s*[:#=]\\s*)(${VALUE})`, 'g');

@@ -20,7 +20,7 @@ const CLEAR_CODES = 'AK|AZ|AR|CA|CT|FL|GA|IA|KS|KY|MI|MN|MO|MT|NC|ND|NE|NH|NJ|NM
 // when the city before them follows a place word, or a postal code follows them.
 const AMBIGUOUS_CODES = 'AL|CO|DE|HI|ID|IL|IN|LA|MA|MD|ME|MS|OK|OR|PA';
 
-const CITY = "[A-Z][a-z]+(?:[ -](?:[A-Z][a-z]+|de|del|la|los|las)){0,3}";
+const CITY = '[A-Z][a-z]+(?:[ -](?:[A-Z][a-z]+|de|del|la|los|las)){0,3}';
 const PLACE_WORD = '\\b(?:in|from|to|near|at|of|outside|around|lives|moved|moving|relocated)\\s+';
 
 const CITY_STATE = new RegExp(`\\b${CITY},?\\s+(?:${STATE_NAMES}|(?:${CLEAR_CODES})\\b)(?![a-z])`, 'g');
@@ -62,7 +62,8 @@ const EMPLOYER = new RegExp(
   `\\b(?:works?|working|worked|employed|employee|job|hired|interns?|interning|volunteers?|volunteering|studies|studying|student|enrolled|attends?|attending|teaches|teaching|referred|referral|transferred|discharged|admitted)\\s+(?:as\\s+(?:an?\\s+)?[a-z]+(?:\\s+[a-z]+)?\\s+)?(?:at|for|by|from|to)\\s+(?:the\\s+)?(${ORG_WORD}(?:\\s+(?:(?:of|&|and|the)\\s+)?${ORG_WORD}){0,4})`,
   'g',
 );
-const EMPLOYER_LABEL = /\b(?:employer|employed by|workplace|company|school|university|college|hospital|facility|agency)\s*[:#-]\s*((?:St\.|[A-Z][\w&'-]*)(?:[^\S\n]+(?:St\.|[A-Z][\w&'-]*)){0,4})/gi;
+const EMPLOYER_LABEL =
+  /\b(?:employer|employed by|workplace|company|school|university|college|hospital|facility|agency)\s*[:#-]\s*((?:St\.|[A-Z][\w&'-]*)(?:[^\S\n]+(?:St\.|[A-Z][\w&'-]*)){0,4})/gi;
 
 function spansOf(text: string, pattern: RegExp, kind: EntityKind, group?: number): Span[] {
   const found: Span[] = [];

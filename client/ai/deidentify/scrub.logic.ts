@@ -340,7 +340,8 @@ export function scrubWithNames(text: string): NamedScrubResult {
     const next = current.replace(pattern, (match: string, ...groups: string[]) => {
       const out = typeof replace === 'string' ? replace : replace(match, ...groups);
       // Every name rule ends its match with the name, after any label, colon or title.
-      if (out.includes('[NAME]') && !match.includes('[NAME]')) names.push(match.slice(Math.max(match.lastIndexOf(':'), match.lastIndexOf('#')) + 1));
+      if (out.includes('[NAME]') && !match.includes('[NAME]'))
+        names.push(match.slice(Math.max(match.lastIndexOf(':'), match.lastIndexOf('#')) + 1));
       return out;
     });
     if (next !== current) redacted.push(label);
