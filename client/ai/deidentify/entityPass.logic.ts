@@ -33,8 +33,6 @@ const CLINICAL = new Set(
 );
 const TITLES = new Set('Mr Mrs Ms Miss Mx Dr Prof Rev St Saint Jr Sr II III'.split(' '));
 
-const overlaps = (a: { start: number; end: number }, b: { start: number; end: number }) => a.start < b.end && a.end > b.start;
-
 /** Leading and trailing punctuation and white space never belong to an entity. */
 function trimmed(text: string, span: Span): Span | null {
   let { start, end } = span;
@@ -77,11 +75,14 @@ const escape = (s: string) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 /** Replaces the found entities and every recurrence of a found name; one label per replacement. */
 export function applyEntityPass(text: string, options: EntityPassOptions): { text: string; labels: string[] } {
   const isOrdinaryWord = options.isOrdinaryWord ?? (() => false);
-  const placeholders = [...text.matchAll(PLACEHOLDER_PATTERN)].map((m) => ({ start: m.index, end: m.index + m[0].length }));
+  // Characters already inside a placeholder, marked once, so each span is checked over its own length.
+  const taken = new Uint8Array(text.length);
+  for (const m of text.matchAll(PLACEHOLDER_PATTERN)) taken.fill(1, m.index, m.index + m[0].length);
+  const free = (span: Span) => !taken.subarray(span.start, span.end).includes(1);
   const candidates = [...contextualEntities(text), ...options.find(text)]
     .map((span) => trimmed(text, span))
     .filter((span): span is Span => span !== null)
-    .filter((span) => !placeholders.some((p) => overlaps(p, span)))
+    .filter(free)
     .filter((span) => plausible(text, span, isOrdinaryWord))
     .sort((a, b) => a.start - b.start || b.end - a.end);
   // Overlapping finds are one entity covering them all: what any finder flagged goes.
@@ -95,14 +96,19 @@ export function applyEntityPass(text: string, options: EntityPassOptions): { tex
   const labels: string[] = [];
   const names = [...(options.knownNames ?? [])];
   const others = new Map<string, string>();
-  let out = text;
-  for (const span of [...kept].reverse()) {
+  const pieces: string[] = [];
+  let at = 0;
+  for (const span of kept) {
     const value = text.slice(span.start, span.end);
     if (span.kind === 'NAME') names.push(value);
     else if (value.length >= 3) others.set(value, PLACEHOLDER_OF[span.kind]);
-    out = out.slice(0, span.start) + PLACEHOLDER_OF[span.kind] + out.slice(span.end);
-    labels.push(span.kind);
+    pieces.push(text.slice(at, span.start), PLACEHOLDER_OF[span.kind]);
+    at = span.end;
   }
+  pieces.push(text.slice(at));
+  // Labelled from the last to the first, as the model pass labels its replacements.
+  labels.push(...kept.map((span) => span.kind).reverse());
+  let out = pieces.join('');
 
   // Other mentions of what was found: places and organisations by their whole text, names word by word.
   for (const [value, placeholder] of [...others].sort(([a], [b]) => b.length - a.length)) {
