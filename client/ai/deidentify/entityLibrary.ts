@@ -38,6 +38,11 @@ function spans(matches: Match[], kind: EntityKind): Span[] {
 const PERSON_VERB =
   /^(?:reports?|reported|states?|stated|presents?|presented|denies|denied|endorses|endorsed|cried|attended|arrived|came|lives|lived|works|worked|said|says|discussed|agreed|declined|practiced|shared|admitted|completed|missed|called|texted|emailed|requested|described|expressed|acknowledged|returned|met|spoke|asked|wants|wanted|plans|planned|feels|felt|thinks|believes|worries|worried|noticed|agrees|refused|refuses|joined|left|visited|moved)$/;
 
+// At the start of a sentence, a word with the ending of an English noun or adjective is that
+// ("Anhedonia reported", "Psychiatry agreed", "Clinician discussed"), not a name.
+const WORD_ENDING = /(?:ia|ry|py|ian|al|ism|ness|tion|sion|ment|ity|ogy|ics|ance|ence|ist|ive|ous|ful|less|able|ible|ing|ed)$/;
+const SENTENCE_START = /(?:^|[.!?:;]\s*|\n\s*)$/;
+
 /** Is this capitalised word one the library does not know, hence likely someone's name? */
 const unknownWord = (word: string) => !word.split('-').some((part) => isOrdinaryWord(part) || lexicon[part.toLowerCase()] !== undefined);
 
@@ -66,12 +71,13 @@ function unknownNames(text: string, doc: ReturnType<typeof nlp>): Span[] {
 export function findEntities(text: string): Span[] {
   const doc = nlp(text);
   const json = (view: { json: (options: object) => unknown }) => view.json({ offset: true }) as Match[];
-  return [
-    ...spans(json(doc.people()), 'NAME'),
-    ...spans(json(doc.places()), 'ADDRESS'),
-    ...spans(json(doc.organizations()), 'ORGANIZATION'),
-    ...unknownNames(text, doc),
-  ];
+  const nounAtSentenceStart = (span: Span) => {
+    const word = text.slice(span.start, span.end).replace(/[^A-Za-z-]+$/, '');
+    return /^[A-Za-z-]+$/.test(word) && WORD_ENDING.test(word) && SENTENCE_START.test(text.slice(Math.max(0, span.start - 3), span.start));
+  };
+  return [...spans(json(doc.people()), 'NAME'), ...unknownNames(text, doc)]
+    .filter((span) => !nounAtSentenceStart(span))
+    .concat(spans(json(doc.places()), 'ADDRESS'), spans(json(doc.organizations()), 'ORGANIZATION'));
 }
 
 export const entityLibrary: Pick<EntityPassOptions, 'find' | 'isOrdinaryWord'> = { find: findEntities, isOrdinaryWord };
