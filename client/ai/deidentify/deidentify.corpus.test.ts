@@ -16,6 +16,7 @@ const occurrences = (haystack: string, needle: string) => haystack.split(needle)
 // The kinds whose recall must reach the target; the structured kinds are held to every instance.
 const ENTITY_KINDS = ['NAME', 'PLACE', 'ORG', 'ID'];
 const RECALL_FLOOR = 0.98;
+const LABEL_WORDS = /^(?:dob|born|member|id|chart|no|medicaid|claim|group|account|acct|patient|license|vin|serial|zip|code)$/i;
 
 function parse(paragraph: string) {
   const marks: { kind: string; text: string }[] = [];
@@ -45,9 +46,21 @@ test('synthetic notes: recall per kind and clinical wording kept', async () => {
   const misses: string[] = [];
   const harmed: string[] = [];
   let kept = 0;
+  // Precision over the words no mark covers: each that the scrub took is a false removal.
+  let plainWords = 0;
+  const plainLost: string[] = [];
   for (const paragraph of CORPUS) {
     const { text, ideal, marks } = parse(paragraph);
     const out = (await deidentifyText(text)).text;
+    // Labels go with their values by design ("DOB: …", "Member ID …"); they are not counted.
+    const plain = [...new Set(paragraph.replace(MARK, ' ').match(/[A-Za-z][\w'-]*/g) ?? [])].filter((w) => !LABEL_WORDS.test(w));
+    for (const word of plain) {
+      const pattern = new RegExp(`(?<![\\w'-])${word}(?![\\w'-])`, 'g');
+      const wanted = ideal.match(pattern)?.length ?? 0;
+      plainWords += wanted;
+      const lost = Math.max(0, wanted - (out.match(pattern)?.length ?? 0));
+      if (lost > 0) plainLost.push(word);
+    }
     for (const mark of marks) {
       if (mark.kind === 'KEEP') {
         kept += 1;
@@ -75,6 +88,7 @@ test('synthetic notes: recall per kind and clinical wording kept', async () => {
       ...rows.map(([kind, r]) => `  ${kind.padEnd(16)} ${r.removed}/${r.total}  recall ${(r.removed / r.total).toFixed(3)}`),
       `  missed: ${misses.join('; ') || 'none'}`,
       `  clinical phrases harmed: ${harmed.length}/${kept} ${harmed.join(', ')}`,
+      `  unmarked words removed: ${plainLost.length}/${plainWords} ${plainLost.join(', ')}`,
     ].join('\n'),
   );
 

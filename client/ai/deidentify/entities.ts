@@ -2,9 +2,10 @@ import { applyEntityPass, type EntityPassOptions } from './entityPass.logic';
 import { ENTITY_REPEAT, PLACEHOLDER_PATTERN, collapseRepeats, scrubWithNames, type ScrubResult } from './scrub.logic';
 
 /**
- * The second, smarter pass: a small token-classification model finds the names, places and
- * organisations the patterns miss. It is optional by design: when the model cannot be had, the
- * pattern result is the answer and the caller says "basic scrub active", never an error.
+ * The passes after the patterns. The entity library's pass runs on every machine; the
+ * token-classification model, stronger, runs after it where its files are installed. Both are
+ * optional by design: when one cannot be had, the result of the passes before it is the answer,
+ * the result says which passes ran, and nothing fails.
  */
 
 export interface DeidentifyResult extends ScrubResult {

@@ -28,7 +28,7 @@ const PLACEHOLDER_OF: Record<EntityKind, string> = {
 // languages, services), that the library, reading them capitalised, may take for a
 // name, place or company. They are the content the service needs, never an identifier.
 const CLINICAL = new Set(
-  'CBT DBT ACT EMDR IOP PHP ICU ER ED ECT TMS SSRI SNRI MAT AA NA PTSD ADHD OCD GAD MDD BPD SUD AUD DSM ICD CPT PHQ PCL AUDIT SI HI AVH ASD IEP SMART CAGE WHODAS BDI BAI SOAP BIRP DAP GIRP LMFT LCSW LPC LPCC LMHC PSYD PHD MD RN NP PA MSW OT PT SLP ABA Safety Plan Crisis Therapy Session Client Patient Intake Assessment Diagnosis Plan Goals Progress Discharge Summary Referral Medication Medications Sertraline Fluoxetine Bupropion Lithium Quetiapine Aripiprazole Lamotrigine Trazodone Propranolol Hydroxyzine Escitalopram Venlafaxine Duloxetine Mirtazapine Buspirone Clonazepam Lorazepam Naltrexone Buprenorphine Methadone Adderall Ritalin Zoloft Prozac Lexapro Wellbutrin Seroquel Abilify Bible God Christmas Easter Thanksgiving Ramadan Passover Anonymous African American Asian Hispanic Latino Latina Latinx Native Indigenous Black White Catholic Christian Muslim Jewish Buddhist Hindu Mormon English Spanish Marine Marines Corps Army Navy Veteran Veterans Internet Zoom Depression Anxiety Grief Insurance Medicare Medicaid Pt Clnt Cl Gottman Beck Linehan Socratic Likert Columbia Vraylar Rexulti Latuda Caplyta Auvelity Spravato Zurzuvae Strattera Vyvanse Concerta Focalin Intuniv Klonopin Ativan Xanax Valium Ambien Lunesta Cymbalta Effexor Pristiq Paxil Celexa Remeron Buspar Lamictal Depakote Tegretol Topamax Risperdal Zyprexa Geodon Haldol Clozaril Suboxone Vivitrol Antabuse Campral Chantix Narcan Monday Tuesday Wednesday Thursday Friday Saturday Sunday January February March April May June July August September October November December'.split(
+  'CBT DBT ACT EMDR IOP PHP ICU ER ED ECT TMS SSRI SNRI MAT AA NA PTSD ADHD OCD GAD MDD BPD SUD AUD DSM ICD CPT PHQ PCL AUDIT SI HI AVH ASD IEP SMART CAGE WHODAS BDI BAI SOAP BIRP DAP GIRP LMFT LCSW LPC LPCC LMHC PSYD PHD MD RN NP PA MSW OT PT SLP ABA Safety Plan Crisis Therapy Session Client Patient Intake Assessment Diagnosis Plan Goals Progress Discharge Summary Referral Medication Medications Sertraline Fluoxetine Bupropion Lithium Quetiapine Aripiprazole Lamotrigine Trazodone Propranolol Hydroxyzine Escitalopram Venlafaxine Duloxetine Mirtazapine Buspirone Clonazepam Lorazepam Naltrexone Buprenorphine Methadone Adderall Ritalin Zoloft Prozac Lexapro Wellbutrin Seroquel Abilify Roommate Partner Boyfriend Girlfriend Husband Wife Spouse Sister Brother Daughter Son Aunt Uncle Cousin Grandmother Grandfather Stepfather Stepmother Mom Dad Mother Father Guardian Caregiver Teacher Counselor Therapist Supervisor Manager Boss Coworker Friend Neighbor Met Seen Spoke Called Bible God Christmas Easter Thanksgiving Ramadan Passover Anonymous African American Asian Hispanic Latino Latina Latinx Native Indigenous Black White Catholic Christian Muslim Jewish Buddhist Hindu Mormon English Spanish Marine Marines Corps Army Navy Veteran Veterans Internet Zoom Depression Anxiety Grief Insurance Medicare Medicaid Pt Clnt Cl Gottman Beck Linehan Socratic Likert Columbia Vraylar Rexulti Latuda Caplyta Auvelity Spravato Zurzuvae Strattera Vyvanse Concerta Focalin Intuniv Klonopin Ativan Xanax Valium Ambien Lunesta Cymbalta Effexor Pristiq Paxil Celexa Remeron Buspar Lamictal Depakote Tegretol Topamax Risperdal Zyprexa Geodon Haldol Clozaril Suboxone Vivitrol Antabuse Campral Chantix Narcan Monday Tuesday Wednesday Thursday Friday Saturday Sunday January February March April May June July August September October November December'.split(
     ' ',
   ),
 );
@@ -39,6 +39,14 @@ function trimmed(text: string, span: Span): Span | null {
   let { start, end } = span;
   while (start < end && /[\s.,;:!?'"()[\]-]/.test(text[start] ?? '')) start += 1;
   while (end > start && /[\s.,;:!?"()[\]-]/.test(text[end - 1] ?? '')) end -= 1;
+  // A role or verb the library read as part of the name ("Roommate Bastian") stays in the text.
+  for (
+    let word = /^\S+\s+/.exec(text.slice(start, end));
+    word && CLINICAL.has(word[0].trim());
+    word = /^\S+\s+/.exec(text.slice(start, end))
+  ) {
+    start += word[0].length;
+  }
   // A possessive stays with the sentence: "Jorge's" becomes "[NAME]'s".
   const value = text.slice(start, end);
   if (/['’]s$/.test(value)) end -= 2;
