@@ -117,9 +117,9 @@ console.log(
   `  patterns + entity library pass (deidentifyText, no model): ${withLibrary.toFixed(2)} ms; ratio ${(withLibrary / patternsOnly).toFixed(1)}`,
 );
 const growth = [];
-for (const size of [10_000, 20_000, 40_000]) growth.push(await timeAsync(() => entities.deidentifyText(note.slice(0, size))));
+for (const size of [25_000, 50_000, 100_000]) growth.push(await timeAsync(() => entities.deidentifyText(note.slice(0, size))));
 console.log(
-  `  entity pass at 10 / 20 / 40 kB: ${growth.map((t) => t.toFixed(1)).join(' / ')} ms; growth 20→40 kB x${(growth[2] / growth[1]).toFixed(2)}`,
+  `  entity pass at 25 / 50 / 100 kB: ${growth.map((t) => t.toFixed(1)).join(' / ')} ms; growth 50→100 kB x${(growth[2] / growth[1]).toFixed(2)}`,
 );
 
 // WordPiece-like tokens for a text: words and punctuation, long words cut into "##" pieces, in

@@ -120,8 +120,10 @@ export function applyEntityPass(text: string, options: EntityPassOptions): { tex
   let out = pieces.join('');
 
   // Other mentions of what was found: places and organisations by their whole text, names word by word.
-  for (const [value, placeholder] of [...others].sort(([a], [b]) => b.length - a.length)) {
-    out = out.replace(new RegExp(`(?<![\\w[])${escape(value)}(?![\\w\\]])`, 'g'), () => {
+  if (others.size > 0) {
+    const values = [...others.keys()].sort((a, b) => b.length - a.length).map(escape);
+    out = out.replace(new RegExp(`(?<![\\w[])(?:${values.join('|')})(?![\\w\\]])`, 'g'), (value) => {
+      const placeholder = others.get(value) ?? '[ORGANIZATION]';
       labels.push(placeholder.slice(1, -1));
       return placeholder;
     });
