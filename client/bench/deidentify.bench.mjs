@@ -3,15 +3,19 @@
 //      replace over the same text in the same run.
 //   2. Worst cases: inputs built to make each kind of pattern backtrack, at 25 to 200 kB. A time
 //      that doubles with the size is linear; one that quadruples is not.
-//   3. Placing the entity model's word pieces on the text (the model itself is not run), on the
+//   3. The whole scrub without a model (patterns, then the entity library's pass), per 10 kB of
+//      note, against the patterns alone; and at 10 to 40 kB, to show it grows with the text.
+//   4. Placing the entity model's word pieces on the text (the model itself is not run), on the
 //      same note, against scrubIdentifiers in the same run; and on pieces that never match.
 import { loadModules } from './harness.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 
-const [{ scrubIdentifiers }, { alignTokens, entitiesFromTokens }] = await loadModules(
+const [{ scrubIdentifiers }, { alignTokens, entitiesFromTokens }, entities, { entityLibrary }] = await loadModules(
   '/ai/deidentify/scrub.logic.ts',
   '/ai/deidentify/tokenAlign.logic.ts',
+  '/ai/deidentify/entities.ts',
+  '/ai/deidentify/entityLibrary.ts',
 );
 
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
@@ -90,6 +94,33 @@ for (const [name, re] of [
   });
   console.log(`${name} ${t.map((v) => v.toFixed(2).padStart(8)).join(' /')}`);
 }
+
+// The entity pass as the import page runs it: no model installed, the library loaded once.
+entities.configureEntityModel(null);
+entities.configureEntityLibrary(async () => entityLibrary);
+const timeAsync = async (run) => {
+  const times = [];
+  for (let i = 0; i < RUNS; i += 1) {
+    const start = performance.now();
+    await run();
+    times.push(performance.now() - start);
+  }
+  return median(times);
+};
+const tenKb = note.slice(0, 10_000);
+await entities.deidentifyText(tenKb); // warm up, and the library's one load
+const patternsOnly = time(() => scrubIdentifiers(tenKb));
+const withLibrary = await timeAsync(() => entities.deidentifyText(tenKb));
+console.log(`\nper 10 kB of note, median of ${RUNS} runs`);
+console.log(`  patterns only (scrubIdentifiers): ${patternsOnly.toFixed(2)} ms`);
+console.log(
+  `  patterns + entity library pass (deidentifyText, no model): ${withLibrary.toFixed(2)} ms; ratio ${(withLibrary / patternsOnly).toFixed(1)}`,
+);
+const growth = [];
+for (const size of [25_000, 50_000, 100_000]) growth.push(await timeAsync(() => entities.deidentifyText(note.slice(0, size))));
+console.log(
+  `  entity pass at 25 / 50 / 100 kB: ${growth.map((t) => t.toFixed(1)).join(' / ')} ms; growth 50→100 kB x${(growth[2] / growth[1]).toFixed(2)}`,
+);
 
 // WordPiece-like tokens for a text: words and punctuation, long words cut into "##" pieces, in
 // lower case as an uncased model would give them.

@@ -1,16 +1,23 @@
-import { ENTITY_REPEAT, PLACEHOLDER_PATTERN, collapseRepeats, scrubIdentifiers, type ScrubResult } from './scrub.logic';
+import { applyEntityPass, type EntityPassOptions } from './entityPass.logic';
+import { ENTITY_REPEAT, PLACEHOLDER_PATTERN, collapseRepeats, scrubWithNames, type ScrubResult } from './scrub.logic';
 
 /**
- * The second, smarter pass: a small token-classification model finds the names, places and
- * organisations the patterns miss. It is optional by design: when the model cannot be had, the
- * pattern result is the answer and the caller says "basic scrub active", never an error.
+ * The passes after the patterns. The entity library's pass runs on every machine; the
+ * token-classification model, stronger, runs after it where its files are installed. Both are
+ * optional by design: when one cannot be had, the result of the passes before it is the answer,
+ * the result says which passes ran, and nothing fails.
  */
 
 export interface DeidentifyResult extends ScrubResult {
   /** The entity model ran over the whole text. */
   nerApplied: boolean;
-  /** The model could not be used; the text is the pattern result. */
+  /** The model could not be used; the text is the pattern result (and the library's, when it ran). */
   nerUnavailable: boolean;
+  /**
+   * The entity library ran over the whole text (true) or could not be loaded (false). Absent where
+   * no library is configured, as in a page built without one.
+   */
+  libraryApplied?: boolean;
 }
 
 /** One entity as token-classification runtimes report it; any field may be missing. */
@@ -62,6 +69,8 @@ export function configureEntityModel(next: EntityModelLoader | null): void {
 /** Back to "not loaded" with no loader, as on a fresh page. For tests. */
 export function resetEntityModel(): void {
   loader = null;
+  libraryLoader = null;
+  library = null;
   pending = null;
   failed = false;
 }
@@ -81,6 +90,38 @@ function loadModel(): Promise<EntityModel> {
     throw new Error(`NER model unavailable: ${cause instanceof Error ? cause.message : String(cause)}`);
   });
   return pending;
+}
+
+/** How the entity library is obtained: a dynamic import, so that it is fetched only when used. */
+export type EntityLibraryLoader = () => Promise<Pick<EntityPassOptions, 'find' | 'isOrdinaryWord'>>;
+
+let libraryLoader: EntityLibraryLoader | null = null;
+let library: ReturnType<EntityLibraryLoader> | null = null;
+
+/** Sets how the entity library is loaded; null leaves the pattern pass and the model only. */
+export function configureEntityLibrary(next: EntityLibraryLoader | null): void {
+  libraryLoader = next;
+  library = null;
+}
+
+function loadLibrary(): ReturnType<EntityLibraryLoader> | null {
+  if (!libraryLoader) return null;
+  // A failed import (a chunk lost to an update, say) is tried again next time: it costs nothing
+  // like a model download does.
+  library ??= libraryLoader().catch((cause: unknown) => {
+    library = null;
+    throw cause;
+  });
+  return library;
+}
+
+/** Starts loading the entity library; true once it is ready, false when it is missing or fails. */
+export async function preloadEntityLibrary(): Promise<boolean> {
+  try {
+    return (await loadLibrary()) !== null;
+  } catch {
+    return false;
+  }
 }
 
 /** Starts loading the model; true once it is ready, false when it cannot be loaded. */
@@ -153,11 +194,26 @@ export function keptEntities(raw: readonly RawEntity[], chunk: string): Entity[]
   return kept.filter((e) => !spans.some(({ from, to }) => e.start < to && e.end > from));
 }
 
-/** The pattern pass, then the entity model over its output; never fails. */
+/** The pattern pass, then the entity library and the entity model over its output; never fails. */
 export async function deidentifyText(text: string): Promise<DeidentifyResult> {
-  const pattern = scrubIdentifiers(text);
+  const { names, ...pattern } = scrubWithNames(text);
   if (pattern.text.trim() === '') return { ...pattern, nerApplied: false, nerUnavailable: false };
-  const unavailable = { ...pattern, nerApplied: false, nerUnavailable: true };
+  let base: ScrubResult & { libraryApplied?: boolean } = pattern;
+  const loading = loadLibrary();
+  if (loading) {
+    try {
+      const options = await loading;
+      const pass = applyEntityPass(pattern.text, { ...options, knownNames: names });
+      base = {
+        text: collapseRepeats(pass.text, ENTITY_REPEAT),
+        redacted: [...pattern.redacted, ...pass.labels],
+        libraryApplied: true,
+      };
+    } catch {
+      base = { ...pattern, libraryApplied: false };
+    }
+  }
+  const unavailable = { ...base, nerApplied: false, nerUnavailable: true };
   let model: EntityModel;
   try {
     model = await loadModel();
@@ -167,7 +223,7 @@ export async function deidentifyText(text: string): Promise<DeidentifyResult> {
   try {
     const labels: string[] = [];
     const outputs: string[] = [];
-    for (const chunk of chunkText(pattern.text)) {
+    for (const chunk of chunkText(base.text)) {
       const raw = await model(chunk);
       let out = chunk;
       for (const entity of keptEntities(Array.isArray(raw) ? raw : [], chunk).reverse()) {
@@ -177,13 +233,14 @@ export async function deidentifyText(text: string): Promise<DeidentifyResult> {
       outputs.push(out);
     }
     return {
+      ...base,
       text: collapseRepeats(outputs.join(''), ENTITY_REPEAT),
-      redacted: [...pattern.redacted, ...labels],
+      redacted: [...base.redacted, ...labels],
       nerApplied: true,
       nerUnavailable: false,
     };
   } catch {
-    // A half-finished run would mix model and pattern output; the pattern result is whole.
+    // A half-finished run would mix model and earlier output; the earlier result is whole.
     return unavailable;
   }
 }

@@ -1,4 +1,5 @@
 import { commonFirstNames } from './firstNames';
+import { LABELLED_BY_ID, LABELLED_IDENTIFIER, MORE_TOKENS, TOKEN_TAIL, replaceLabelled } from './labelled.logic';
 
 /**
  * Removing identifiers from pasted clinical text on the clinician's own machine, before anything is
@@ -65,6 +66,10 @@ const SEP = '\\s*(?:[:#]\\s*)?';
 // number must be left whole for the rule written for it, never cut into "[PHONE]123456".
 const NO_DIGIT_BEFORE = '(?<!\\d)';
 const NO_DIGIT_AFTER = '(?!\\d)';
+// Record, account and licence numbers carry a digit: without one the "number" after "plan",
+// "chart" or "certificate" is the next word of an ordinary sentence ("Safety plan started",
+// "Chart reviewed", "group therapy").
+const WITH_DIGIT = '(?=[\\w-]*\\d)';
 const PHONE_CORE = '(?:\\+?1[-.\\s]?)?\\(?(?:\\d{3})\\)?[-.\\s]?\\d{3}[-.\\s]?\\d{4}';
 
 type Replacement = string | ((match: string, ...groups: string[]) => string);
@@ -151,14 +156,14 @@ export const RULES: readonly Rule[] = [
   ),
   // 20-29 record, provider, account, licence, card, vehicle, device and biometric identifiers
   rule(
-    `\\b(?:MRN|Medical\\s+Record(?:\\s+Number|\\s+No\\.?|\\s+#)?|Record(?:\\s+Number|\\s+No\\.?|\\s+#)|Patient\\s+(?:ID|Number|No\\.?|#)|Chart(?:\\s+Number|\\s+No\\.?|\\s+#)?)${SEP}[\\w-]{3,}`,
+    `\\b(?:MRN|Medical\\s+Record(?:\\s+Number|\\s+No\\.?|\\s+#)?|Record(?:\\s+Number|\\s+No\\.?|\\s+#)|Patient\\s+(?:ID|Number|No\\.?|#)|Chart(?:\\s+Number|\\s+No\\.?|\\s+#)?)${SEP}${WITH_DIGIT}[\\w-]{3,}${TOKEN_TAIL}${MORE_TOKENS}`,
     'i',
     '[MRN]',
     'MRN',
   ),
   rule(`\\b(?:NPI|National\\s+Provider\\s+(?:Identifier|Number|ID))${SEP}\\d{10}\\b`, 'i', '[NPI]', 'NPI'),
   rule(
-    `\\b(?:account|acct|insurance|policy|member(?:ship)?|subscriber|beneficiary|claim|group|plan)\\s*(?:(?:no\\.?|number|num\\.?|#|id)\\s*)?(?:[:#]\\s*)?(?!name\\b)[\\w-]{4,}`,
+    `\\b(?:account|acct|insurance|policy|member(?:ship)?|subscriber|beneficiary|claim|group|plan)\\s*(?:(?:no\\.?|number|num\\.?|#|id)\\s*)?(?:[:#]\\s*)?(?!name\\b)${WITH_DIGIT}[\\w-]{4,}${TOKEN_TAIL}${MORE_TOKENS}`,
     'i',
     '[ACCOUNT-NUMBER]',
     'ACCOUNT-NUMBER',
@@ -166,7 +171,7 @@ export const RULES: readonly Rule[] = [
   // "license plate" is a vehicle, left for the plate rule below rather than taken as a licence
   // whose number is the word "plate", which would leave the plate itself in the text.
   rule(
-    `\\b(?:(?:driver(?:'s)?\\s+)?licen[sc]e|DEA|certificate|certification|credential)\\s*(?:(?:no\\.?|number|num\\.?|#)\\s*)?(?:[:#]\\s*)?(?!plate\\b)[A-Z0-9][\\w-]{4,}`,
+    `\\b(?:(?:driver(?:'s)?\\s+)?licen[sc]e|DEA|certificate|certification|credential)\\s*(?:(?:no\\.?|number|num\\.?|#)\\s*)?(?:[:#]\\s*)?(?!plate\\b)${WITH_DIGIT}[A-Z0-9][\\w-]{4,}`,
     'i',
     '[LICENSE-NUMBER]',
     'LICENSE-NUMBER',
@@ -177,6 +182,9 @@ export const RULES: readonly Rule[] = [
   rule(`\\b(?:license\\s+plate|plate\\s+(?:number|no\\.?|#))${SEP}[A-Z0-9]{2,8}\\b`, 'i', '[VEHICLE-ID]', 'VEHICLE-ID'),
   rule(`\\b(?:IMEI|serial\\s+(?:number|no\\.?|#)|device\\s+id)${SEP}[\\d-]{10,}`, 'i', '[DEVICE-ID]', 'DEVICE-ID'),
   rule('\\b(?:fingerprint|retinal|iris|voice\\s+print|biometric)\\s*(?:scan|id|identifier|data)\\b', 'i', '[BIOMETRIC-ID]', 'BIOMETRIC-ID'),
+  // Whatever the shape, a number after an identifier label goes; the label stays.
+  rule(LABELLED_IDENTIFIER.source, 'i', replaceLabelled, 'REDACTED'),
+  rule(LABELLED_BY_ID.source, '', replaceLabelled, 'REDACTED'),
   // 30 street addresses
   rule(
     '\\b\\d+\\s+[A-Z][a-z]+(?:\\s+[A-Za-z]+)*\\s+(?:Street|St|Avenue|Ave|Boulevard|Blvd|Drive|Dr|Road|Rd|Lane|Ln|Way|Court|Ct|Place|Pl|Circle|Cir|Highway|Hwy|Parkway|Pkwy|Square|Sq|Trail|Tr|Terrace|Ter)\\b(?:\\.?,?\\s*(?:Apt|Apartment|Suite|Ste|Unit|Floor|Fl|Bldg|Building|Rm|Room)\\.?\\s*[\\w-]+)?',
@@ -305,21 +313,53 @@ export function collapseRepeats(text: string, repeat: RegExp = PATTERN_REPEAT): 
 /** Collapsing after the entity pass, whose list is written out placeholder by placeholder. */
 export const ENTITY_REPEAT = new RegExp(`(${alternation(PLACEHOLDERS.filter((p) => p !== '[AGE]'))})\\s*\\1`, 'g');
 
-/** The pattern rules, then the two first-name passes, then the collapse of repeats. */
-export function scrubIdentifiers(text: string): ScrubResult {
-  if (typeof text !== 'string') return { text: (text ?? '') as string, redacted: [] };
+export interface NamedScrubResult extends ScrubResult {
+  /** The text of every name the rules and passes replaced, so its other mentions can go too. */
+  names: string[];
+}
+
+/** Listed first names that a pass took out of the text, by comparing counts before and after. */
+function listedNamesRemoved(before: string, after: string): string[] {
+  const count = (text: string) => {
+    const counts = new Map<string, number>();
+    for (const [word] of text.matchAll(CAPITALISED_WORD)) if (isListed(word)) counts.set(word, (counts.get(word) ?? 0) + 1);
+    return counts;
+  };
+  const left = count(after);
+  return [...count(before)].filter(([word, n]) => (left.get(word) ?? 0) < n).map(([word]) => word);
+}
+
+/** `scrubIdentifiers`, also telling which names it removed. */
+export function scrubWithNames(text: string): NamedScrubResult {
+  if (typeof text !== 'string') return { text: (text ?? '') as string, redacted: [], names: [] };
   const redacted: string[] = [];
+  const names: string[] = [];
   let current = text;
   for (const { pattern, replace, label } of RULES) {
     pattern.lastIndex = 0;
-    const next = current.replace(pattern, replace as (m: string, ...g: string[]) => string);
+    const next = current.replace(pattern, (match: string, ...groups: string[]) => {
+      const out = typeof replace === 'string' ? replace : replace(match, ...groups);
+      // Every name rule ends its match with the name, after any label, colon or title.
+      if (out.includes('[NAME]') && !match.includes('[NAME]'))
+        names.push(match.slice(Math.max(match.lastIndexOf(':'), match.lastIndexOf('#')) + 1));
+      return out;
+    });
     if (next !== current) redacted.push(label);
     current = next;
   }
   for (const pass of [firstNamePairPass, singleFirstNamePass]) {
     const next = pass(current);
-    if (next !== current) redacted.push('NAME');
+    if (next !== current) {
+      redacted.push('NAME');
+      names.push(...listedNamesRemoved(current, next));
+    }
     current = next;
   }
-  return { text: collapseRepeats(current), redacted };
+  return { text: collapseRepeats(current), redacted, names };
+}
+
+/** The pattern rules, then the two first-name passes, then the collapse of repeats. */
+export function scrubIdentifiers(text: string): ScrubResult {
+  const { names: _names, ...result } = scrubWithNames(text);
+  return result;
 }

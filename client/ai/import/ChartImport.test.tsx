@@ -48,6 +48,37 @@ test('scrubbed: the preview, its count, and the very same text sent; nothing raw
   for (const raw of ['Gonzalez', '555-123-4567', 'maria.g@example.org', '1961']) expect(everywhere).not.toContain(raw);
 });
 
+// Every person, place and number invented.
+const REALISTIC =
+  'Maria Gonzalez, 41, was referred by Providence St. Vincent Medical Center. Pt. ID: GZ-4471/b. She lives with her husband Jorge in Portland OR and works as a process engineer at Intel. Gonzalez reports low mood. Safety plan started. PHQ-9 of 17.';
+const LEAKS = ['Gonzalez', 'Maria', 'Jorge', 'Portland', 'Intel', 'Providence', 'Vincent', 'GZ-4471'];
+const CLINICAL = ['Safety plan started.', 'PHQ-9 of 17.', 'reports low mood'];
+
+test('a realistic intake: the preview names the passes that ran, and no name, place or employer is sent', async () => {
+  const calls: { url: string; body: string }[] = [];
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async (input: RequestInfo | URL, init?: RequestInit) => {
+      const url = String(input instanceof Request ? input.url : input);
+      calls.push({ url, body: typeof init?.body === 'string' ? init.body : '' });
+      if (url.includes('/ai/intake-paste')) return Response.json({ fields: {} });
+      return Response.json({ error: 'Not signed in' }, { status: 401 });
+    }),
+  );
+  renderInSessions(<ChartImport />);
+  fireEvent.change(screen.getByLabelText('Pasted text'), { target: { value: REALISTIC } });
+  expect(
+    await screen.findByText('Passes run: pattern rules, then the name, place and organization finder.', undefined, { timeout: 5000 }),
+  ).toBeVisible();
+  expect(screen.queryByText(/ML pass/)).toBeNull();
+
+  fireEvent.click(screen.getByRole('button', { name: 'Build chart with Nuvo' }));
+  await screen.findByText('Review the chart draft', undefined, { timeout: 5000 });
+  const sent = String(JSON.parse(calls.find((call) => call.url.includes('/ai/intake-paste'))?.body ?? '{}').text);
+  for (const leak of LEAKS) expect(sent).not.toContain(leak);
+  for (const phrase of CLINICAL) expect(sent).toContain(phrase);
+});
+
 test('exact mode sends the text as typed; a refusal shows the service sentence and keeps the text', async () => {
   const fetch = vi.fn(async (input: RequestInfo | URL, init?: RequestInit) => {
     const url = String(input instanceof Request ? input.url : input);

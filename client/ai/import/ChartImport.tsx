@@ -22,7 +22,7 @@ import { deidentifyText, preloadNameModel, suggestInitials } from '../deidentify
 import { aggregateDocuments, analyzeDocument, buildFromPaste, type Analysis } from './api';
 import { addFiles, ACCEPTED, MAX_FILES, STATUS_LABELS, type ListedFile } from './documents.logic';
 import { clientTypeOf, factsOf, initialChartName, initialConcerns, keyedScores, MAX_FACTS, type ChartDraft } from './draft.logic';
-import { canBuild, previewFor, type FullRun, type ScrubMode } from './preview.logic';
+import { canBuild, passesShown, previewFor, type FullRun, type Passes, type ScrubMode } from './preview.logic';
 import { readDocument } from './readDocument';
 import { scrubbedForSending } from './scrub';
 import { Review, type ReviewInput } from './Review';
@@ -32,12 +32,19 @@ type InputMode = 'paste' | 'upload';
 
 const EXPLANATIONS: Record<ScrubMode | 'documents', string> = {
   scrubbed: phrase(
-    'Names, dates, contacts, and other identifiers are removed in your browser (regex + a smart ML pass) before anything is sent to Nuvo. First scrub of a session downloads the ML model (~30 MB once).',
+    'Names, places, organizations, dates, contacts, and other identifiers are removed in your browser before anything is sent to Nuvo: pattern rules first, then a name, place and organization finder, then the entity model where it is installed. The preview says which of these ran.',
   ),
   documents: phrase(
-    "PDF, Word and text files are read in your browser, then identifiers are scrubbed from the extracted text in your browser (regex + a smart ML pass) before the chart is drafted. Photos are read on Nuvo's secure lane first.",
+    "PDF, Word and text files are read in your browser, then identifiers are scrubbed from the extracted text in your browser (pattern rules, a name, place and organization finder, and the entity model where it is installed) before the chart is drafted. Photos are read on Nuvo's secure lane first.",
   ),
   exact: phrase('Identifiers are kept. Only choose this if your placement authorizes client PHI in Nuvo.'),
+};
+
+// Exactly the passes that made the previewed text, so the page never claims one that did not run.
+const PASSES_RUN: Record<Passes, string> = {
+  patterns: phrase('Passes run: pattern rules only.'),
+  library: phrase('Passes run: pattern rules, then the name, place and organization finder.'),
+  model: phrase('Passes run: pattern rules, the name, place and organization finder, then the entity model.'),
 };
 
 /**
@@ -70,7 +77,9 @@ export function ChartImport() {
   }, [mode]);
 
   useEffect(() => {
-    if (mode !== 'scrubbed' || model !== 'ready' || settled.trim() === '') return;
+    // The entity library runs on every machine, the model only where it is installed: the run
+    // does not wait for the model's state, and runs again when that state changes.
+    if (mode !== 'scrubbed' || settled.trim() === '') return;
     const run = ++generation.current;
     void deidentifyText(settled).then((result) => {
       if (run === generation.current) setFull({ input: settled, result });
@@ -83,6 +92,7 @@ export function ChartImport() {
   }, [review]);
 
   const preview = useMemo(() => previewFor(input, mode, full), [input, mode, full]);
+  const passes = passesShown(input, full);
   const initials = mode === 'scrubbed' ? suggestInitials(input) : '';
   const heading = translate(
     preview.count === 1
@@ -112,7 +122,9 @@ export function ChartImport() {
 
   const buildPaste = async () => {
     // Exactly the previewed text: the clinician checked this string, and only this string leaves.
-    const sent = preview.text;
+    // Before the entity pass has caught up with the last edit, the patterns alone are not enough
+    // to send: the text goes through every pass first.
+    const sent = mode === 'scrubbed' && passes === 'patterns' ? await scrubbedForSending(input) : preview.text;
     const draft = await buildFromPaste(sent);
     if (mode === 'scrubbed') draft.suggested_initials = initials;
     openReview(draft, draft.extractedText || sent, [{ name: draft.sourceName || 'pasted text', doc_type: 'paste' }]);
@@ -292,6 +304,9 @@ export function ChartImport() {
                     </Badge>
                   )}
                 </Group>
+                <Text size="xs" c="dimmed" data-testid="scrub-passes">
+                  {translate(PASSES_RUN[passes])}
+                </Text>
                 <Text component="pre" size="sm" ff="monospace" style={{ whiteSpace: 'pre-wrap', margin: 0 }} data-testid="scrub-preview">
                   {preview.text}
                 </Text>

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { canBuild, previewFor } from './preview.logic';
+import { canBuild, passesShown, previewFor } from './preview.logic';
 
 const intake = 'Client name: Maria Gonzalez\nDOB: 04/02/1961, cell 555-123-4567. Seen with Okafor.';
 
@@ -22,6 +22,33 @@ describe('previewFor', () => {
     expect(previewFor(`${intake} More.`, 'scrubbed', { input: intake, result }).text).toContain('Okafor. More.');
     const unavailable = { ...result, text: 'ignored', nerApplied: false, nerUnavailable: true };
     expect(previewFor(intake, 'scrubbed', { input: intake, result: unavailable }).text).toContain('Okafor');
+  });
+
+  test.each([
+    ['no run yet', null, 'patterns'],
+    ['a run on older text', { input: 'older', result: { text: '', redacted: [], nerApplied: true, nerUnavailable: false } }, 'patterns'],
+    [
+      'the library failed, no model',
+      { input: intake, result: { text: '', redacted: [], libraryApplied: false, nerApplied: false, nerUnavailable: true } },
+      'patterns',
+    ],
+    [
+      'the library ran, no model',
+      { input: intake, result: { text: '[NAME]', redacted: [], libraryApplied: true, nerApplied: false, nerUnavailable: true } },
+      'library',
+    ],
+    [
+      'the model ran too',
+      { input: intake, result: { text: '[NAME]', redacted: [], libraryApplied: true, nerApplied: true, nerUnavailable: false } },
+      'model',
+    ],
+  ] as const)('passes shown, %s: %s', (_, full, passes) => {
+    expect(passesShown(intake, full)).toBe(passes);
+  });
+
+  test('the library result is previewed when the model is missing', () => {
+    const result = { text: 'Seen with [NAME].', redacted: [], libraryApplied: true, nerApplied: false, nerUnavailable: true };
+    expect(previewFor(intake, 'scrubbed', { input: intake, result })).toEqual({ text: 'Seen with [NAME].', count: 1 });
   });
 
   test('exact: the text as typed, nothing counted', () => {

@@ -20,8 +20,17 @@ export interface Preview {
  */
 export function previewFor(input: string, mode: ScrubMode, full: FullRun | null): Preview {
   if (mode === 'exact') return { text: input, count: 0 };
-  const text = full && full.input === input && full.result.nerApplied ? full.result.text : scrubIdentifiers(input).text;
+  const text = passesShown(input, full) === 'patterns' ? scrubIdentifiers(input).text : (full?.result.text ?? '');
   return { text, count: countIdentifiers(text) };
+}
+
+/** Which passes made the previewed text: the pattern rules alone, then the entity library, then the model. */
+export type Passes = 'patterns' | 'library' | 'model';
+
+export function passesShown(input: string, full: FullRun | null): Passes {
+  if (!full || full.input !== input) return 'patterns';
+  if (full.result.nerApplied) return 'model';
+  return full.result.libraryApplied ? 'library' : 'patterns';
 }
 
 /** "Build chart with Nuvo" needs at least 20 characters that are not white space. */
