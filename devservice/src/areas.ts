@@ -35,6 +35,7 @@ export const areas: readonly Area[] = (
     import('./preferences/area.js'),
     import('./practice/area.js'),
     import('./frontdesk/area.js'),
+    import('./supervision/area.js'),
     import('./demo/area.js'),
   ])
 ).map((module) => module.area);

@@ -222,7 +222,8 @@ export const agentRoutes: FastifyPluginAsync = async (app) => {
       const fields = bodyOf(request);
       const title = text(fields, 'title', { max: 200 });
       const details = text(fields, 'details', { max: 2000 });
-      if (!title || !details) throw badRequest('A supervision item needs a title and details.');
+      // A quick one-line question is all title; the details may come later or never.
+      if (!title) throw badRequest('A supervision item needs a title.');
       reply.code(201);
       return addSupervisionItem(app.db, therapistId, {
         title,
