@@ -62,7 +62,7 @@ export function OpenItems({
       {items.map((item) => (
         <Checkbox
           key={item.id}
-          data-testid="open-item"
+          wrapperProps={{ 'data-testid': 'open-item' }}
           checked={checked.has(item.id)}
           onChange={(event) => onCheck(item.id, event.currentTarget.checked)}
           label={

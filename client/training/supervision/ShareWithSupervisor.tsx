@@ -34,11 +34,15 @@ export function ShareWithSupervisor() {
     onSuccess: async (answer) => {
       const url = shareAddress(answer);
       const copied = url ? await copyText(url) : false;
+      // A link that could not be copied is not said to be; it is shown either way, to copy by hand.
       const text = answer.emailed
-        ? translate('Link emailed to your supervisor (and copied).')
-        : translate('Link copied — send it to your supervisor.');
-      // Where the clipboard is refused, the link is still shown so it can be copied by hand.
-      setStatus({ ok: true, text, url: copied ? undefined : (url ?? undefined) });
+        ? copied
+          ? translate('Link emailed to your supervisor (and copied).')
+          : translate('Link emailed to your supervisor.')
+        : copied
+          ? translate('Link copied — send it to your supervisor.')
+          : translate('Copy this link and send it to your supervisor.');
+      setStatus({ ok: true, text, url: url ?? undefined });
       reload();
     },
     onError: (failure) => setStatus({ ok: false, text: failureText(failure, phrase('Could not create the link')) }),

@@ -55,6 +55,7 @@ const PLANS: Plan[] = [
     ],
     actions: [
       [0, 'Review the safety plan together at the next session', 3, false],
+      [0, 'Ask for a release to coordinate with the psychiatrist', -1, false],
       [1, 'Read the chapter on inhibitory learning before Thursday', -2, false],
       [null, 'Bring one recorded segment for group supervision', 9, false],
       [0, 'Add a contact note for last week’s no-show', -5, true],
