@@ -33,7 +33,7 @@ function Question({ token, item, authorName }: { token: string; item: SharedQues
       <Stack gap="sm">
         <Group gap="xs">
           <Badge variant="light" color="gray" tt="none">
-            <ServiceText>{item.client_label}</ServiceText>
+            {item.client_label ? <ServiceText>{item.client_label}</ServiceText> : translate('General (no client)')}
           </Badge>
           {item.priority === 'high' && (
             <Badge color="red" variant="light">

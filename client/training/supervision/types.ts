@@ -61,7 +61,8 @@ export interface NewShareLink {
 
 export interface SharedQuestion {
   id: number;
-  client_label: string;
+  /** The client's initials; null for a general question. */
+  client_label: string | null;
   title: string;
   details: string;
   priority: string;

@@ -15,6 +15,8 @@ const sentencesOf = (text: string) =>
 
 export interface NotebookContext {
   label: string;
+  /** The linked client's chart basics (concerns, diagnoses, goals); empty for a general topic. */
+  chart: string[];
   openItems: string[];
   openActions: string[];
   discussions: string[];
@@ -25,6 +27,7 @@ function contextText(context: NotebookContext): string {
     lines.length ? `${title}:\n${lines.map((l) => `- ${l}`).join('\n')}` : `${title}: none`;
   return [
     `Notebook for: ${context.label}`,
+    list('Chart', context.chart),
     list('Open questions', context.openItems),
     list('Open to-dos', context.openActions),
     list('Earlier discussions', context.discussions.slice(0, 8)),

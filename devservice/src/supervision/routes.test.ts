@@ -2,6 +2,7 @@ import type { FastifyInstance } from 'fastify';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { buildServer } from '../server.js';
 import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
+import { testRecording } from '../shared/speech.js';
 import { initials, SHARE_DAYS } from './share.js';
 
 let app: FastifyInstance;
@@ -117,6 +118,35 @@ describe('notebook', () => {
     ).json().answer;
     expect(answer).toMatch(/^\[Stand-in answer/);
     expect(answer).toContain('Self-disclosure');
+  });
+});
+
+describe('drafting from a recorded meeting', () => {
+  const upload = (audio: Buffer, type: string) => {
+    const boundary = 'x-boundary';
+    const head = `--${boundary}\r\nContent-Disposition: form-data; name="audio"; filename="supervision.wav"\r\nContent-Type: ${type}\r\n\r\n`;
+    return app.inject({
+      method: 'POST',
+      url: '/api/agent/trainee/supervision-transcribe',
+      headers: { ...headers, 'content-type': `multipart/form-data; boundary=${boundary}` },
+      payload: Buffer.concat([Buffer.from(head), audio, Buffer.from(`\r\n--${boundary}--\r\n`)]),
+    });
+  };
+
+  it('drafts from the recording’s own words, labelled as the stand-in, and proposes its plans as to-dos', async () => {
+    const draft = (await upload(testRecording(), 'audio/wav')).json();
+    expect(draft.summary).toMatch(/^\[Stand-in answer.*\] Client reported sleeping better/);
+    expect(draft.discussion_notes).toContain('Client denied thoughts of self-harm.');
+    expect(draft.action_items).toEqual(['Plan: continue the sleep log and meet again next Tuesday.']);
+  });
+
+  it.each([
+    ['a recording nobody can transcribe here', Buffer.from('not a known recording'), 'audio/webm', 503],
+    ['a file that is not audio', testRecording(), 'text/plain', 400],
+  ])('refuses %s with a sentence', async (_case, audio, type, status) => {
+    const refused = await upload(audio, type);
+    expect(refused.statusCode).toBe(status);
+    expect(refused.json().error).toMatch(/\.$/);
   });
 });
 

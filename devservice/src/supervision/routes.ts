@@ -67,6 +67,24 @@ function historyOf(fields: Fields): ChatMessage[] {
   });
 }
 
+/** What the chat may know of the linked chart: its concerns, diagnoses and goals as written. */
+function chartBasics(chart: Fields | null): string[] {
+  if (chart === null) return [];
+  const line = (name: string, value: unknown) => {
+    const text = Array.isArray(value)
+      ? value.filter((v) => typeof v === 'string').join('; ')
+      : typeof value === 'string'
+        ? value
+        : '';
+    return text.trim() ? [`${name}: ${text.trim().slice(0, 600)}`] : [];
+  };
+  return [
+    ...line('Presenting concerns', chart.presenting_concerns),
+    ...line('Diagnoses', chart.diagnoses),
+    ...line('Treatment goals', chart.treatment_goals),
+  ];
+}
+
 /** The supervisee's notebook, and the two calls a supervisor makes through a share link. */
 export const supervisionRoutes: FastifyPluginAsync = async (app) => {
   const db = app.db;
@@ -127,13 +145,12 @@ export const supervisionRoutes: FastifyPluginAsync = async (app) => {
     const question = text(fields, 'question', { max: 4000 });
     if (!question) throw badRequest('Type a question first.');
     const patientId = clientOf(fields);
-    const label =
-      patientId === null
-        ? 'General (no client)'
-        : String(getPatient(db, therapistId, patientId).display_name || 'this client');
+    const chart = patientId === null ? null : getPatient(db, therapistId, patientId);
+    const label = chart === null ? 'General (no client)' : String(chart.display_name || chart.client_id);
     const mine = (row: Fields) => (row.patient_id ?? null) === patientId;
     const context: NotebookContext = {
       label,
+      chart: chartBasics(chart),
       openItems: listItems(db, therapistId)
         .filter((row) => mine(row) && row.status !== 'discussed')
         .map((row) => String(row.title)),

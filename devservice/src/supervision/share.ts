@@ -122,7 +122,8 @@ export function openShare(db: Db, token: string, now = new Date()): Fields {
     expires_at: link.expires_at,
     items: rows.map((row) => ({
       id: row.id,
-      client_label: row.patient_fields === null ? 'General' : initials(parseFields(row.patient_fields)),
+      // A general question names no client; the page labels it in the reader's language.
+      client_label: row.patient_fields === null ? null : initials(parseFields(row.patient_fields)),
       title: row.title,
       details: row.details,
       priority: row.priority,
