@@ -76,6 +76,7 @@ describe('seeders of the areas', () => {
       'learned assistant preferences',
       'practice',
       'frontdesk',
+      'supervision demo notebooks',
     ]);
     const counts = () =>
       d

@@ -100,9 +100,11 @@ export const supervisionRoutes: FastifyPluginAsync = async (app) => {
   });
 
   app.patch('/agent/trainee/supervision-action-items/:id', async (request) => {
+    // Who is asking comes before what they sent.
+    const therapistId = me(request);
     const status = bodyOf(request).status;
     if (status !== 'open' && status !== 'done') throw badRequest('"status" is open or done.');
-    return { item: setActionStatus(db, me(request), idParam(request), status) };
+    return { item: setActionStatus(db, therapistId, idParam(request), status) };
   });
 
   app.delete('/agent/trainee/supervision-action-items/:id', async (request) => {
