@@ -62,6 +62,7 @@ test('a trainee queues a question, the supervisor answers through the link, the 
   await share.getByTestId('share-link').first().getByRole('button', { name: 'Revoke' }).click();
   await supervisor.reload();
   await expect(supervisor.getByTestId('share-error')).toContainText('This link is no longer available');
+  await expect(supervisor.getByTestId('share-error')).toContainText('Ask your supervisee for a new link.');
   await shoot(supervisor, 'share-page-revoked');
   await outside.close();
 });

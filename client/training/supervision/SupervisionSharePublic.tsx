@@ -107,7 +107,10 @@ export default function SupervisionSharePublic() {
       )}
       {share.isError && (
         <Alert color="red" title={translate('This link is no longer available')} data-testid="share-error">
-          {failureText(share.error, phrase('This link is no longer available.'))}
+          {/* The title already says it; a sentence that only repeats it gives the way forward instead. */}
+          {failureText(share.error, phrase('This link is no longer available.')) === translate('This link is no longer available.')
+            ? translate('Ask your supervisee for a new link.')
+            : failureText(share.error, phrase('This link is no longer available.'))}
         </Alert>
       )}
       {share.data && (
