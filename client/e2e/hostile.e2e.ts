@@ -286,7 +286,10 @@ async function seedNewAssociate(request: APIRequestContext): Promise<string> {
   return email;
 }
 
-/** A trainee of its own whose hours log carries the payloads in a category, a site and an entry. */
+/**
+ * A trainee of its own whose hours log carries the payloads in a category, a site and an entry, and
+ * whose supervision notebook carries them in a question, a discussion and a to-do.
+ */
 async function seedTrainee(request: APIRequestContext): Promise<string> {
   const email = await newVerifiedClinician(request, `Sam${PAYLOADS.bidi}`, `Lee ${PAYLOADS.svg}`, DEMO_PASSWORD, { credential: 'trainee' });
   expect((await request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
@@ -309,6 +312,22 @@ async function seedTrainee(request: APIRequestContext): Promise<string> {
     },
   });
   expect(entry.ok(), await entry.text()).toBe(true);
+  // A queued question, a supervisor's words and a to-do in the supervision notebook.
+  const question = await request.post('/api/agent/trainee/supervision-items', {
+    headers,
+    data: { title: `${PAYLOADS.bidi} ${PAYLOADS.image}`, details: SHORT, source: 'manual', priority: 'high', patient_id: null },
+  });
+  expect(question.ok(), await question.text()).toBe(true);
+  const meeting = await request.post('/api/agent/trainee/supervision-session', {
+    headers,
+    data: {
+      patient_id: null,
+      discussion_notes: ALL,
+      discussed_item_ids: [],
+      action_items: [{ text: `${PAYLOADS.svg} ${PAYLOADS.link}`, due_at: today }],
+    },
+  });
+  expect(meeting.ok(), await meeting.text()).toBe(true);
   // Past the first-run setup, so its stops show the trainee's own pages rather than the wizard.
   const done = await request.post('/api/onboarding/complete', { headers });
   expect(done.ok(), await done.text()).toBe(true);
