@@ -232,6 +232,16 @@ describe('share link', () => {
     ).toEqual([]);
   });
 
+  it('e-mails the link only to an address given, and says so', async () => {
+    const without = await call('POST', '/agent/trainee/supervision-share', { send_email: true });
+    expect([without.statusCode, without.json().error]).toEqual([400, 'Add your supervisor’s e-mail to send the link.']);
+    const sent = (
+      await call('POST', '/agent/trainee/supervision-share', { supervisor_email: 'lena@example.org', send_email: true })
+    ).json();
+    expect(sent.emailed).toBe(true);
+    expect(app.outbox.latestTo('lena@example.org')?.link).toBe(sent.url);
+  });
+
   it('an unknown token reads as gone, like a revoked one', async () => {
     expect((await open('not-a-real-token')).statusCode).toBe(410);
   });
