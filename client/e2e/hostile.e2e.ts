@@ -73,6 +73,7 @@ const WALK: Stop[] = [
   { pages: ['Landing'], path: '/', as: 'nobody' },
   { pages: ['AdminLogin'], path: `/admin/login?reason=${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['HoursSharePublic'], path: `/hours-share/${q(PAYLOADS.script)}`, as: 'nobody' },
+  { pages: ['SupervisionSharePublic'], path: `/supervision-share/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['ClientHome'], path: '/client/home', as: 'client' },
   { pages: ['ClientAssessments'], path: '/client/assessments', as: 'client' },
   { pages: ['Schedule'], path: '/schedule', as: 'clinician' },
@@ -105,6 +106,7 @@ const WALK: Stop[] = [
   { pages: ['ChartImport'], path: '/m/paste', as: 'clinician', then: reviewImport },
   { pages: ['TraineeHours'], path: '/t/hours', as: 'trainee' },
   { pages: ['TraineeHours', 'MobileFrame'], path: '/m/hours', as: 'trainee' },
+  { pages: ['TraineeSupervision'], path: '/t/supervision', as: 'trainee' },
   { pages: ['AdminOverview', 'AdminLayout'], path: '/admin', as: 'admin' },
   { pages: ['MobileAssistant'], path: '/m/nuvo', as: 'clinician', then: askAssistant },
   { pages: ['LicensedDashboard'], path: '/dashboard', as: 'clinician' },
@@ -316,7 +318,10 @@ async function seedNewAssociate(request: APIRequestContext): Promise<string> {
   return email;
 }
 
-/** A trainee of its own whose hours log carries the payloads in a category, a site and an entry. */
+/**
+ * A trainee of its own whose hours log carries the payloads in a category, a site and an entry, and
+ * whose supervision notebook carries them in a question, a discussion and a to-do.
+ */
 async function seedTrainee(request: APIRequestContext): Promise<string> {
   const email = await newVerifiedClinician(request, `Sam${PAYLOADS.bidi}`, `Lee ${PAYLOADS.svg}`, DEMO_PASSWORD, { credential: 'trainee' });
   expect((await request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
@@ -339,6 +344,22 @@ async function seedTrainee(request: APIRequestContext): Promise<string> {
     },
   });
   expect(entry.ok(), await entry.text()).toBe(true);
+  // A queued question, a supervisor's words and a to-do in the supervision notebook.
+  const question = await request.post('/api/agent/trainee/supervision-items', {
+    headers,
+    data: { title: `${PAYLOADS.bidi} ${PAYLOADS.image}`, details: SHORT, source: 'manual', priority: 'high', patient_id: null },
+  });
+  expect(question.ok(), await question.text()).toBe(true);
+  const meeting = await request.post('/api/agent/trainee/supervision-session', {
+    headers,
+    data: {
+      patient_id: null,
+      discussion_notes: ALL,
+      discussed_item_ids: [],
+      action_items: [{ text: `${PAYLOADS.svg} ${PAYLOADS.link}`, due_at: today }],
+    },
+  });
+  expect(meeting.ok(), await meeting.text()).toBe(true);
   // Past the first-run setup, so its stops show the trainee's own pages rather than the wizard.
   const done = await request.post('/api/onboarding/complete', { headers });
   expect(done.ok(), await done.text()).toBe(true);

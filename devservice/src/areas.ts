@@ -44,6 +44,7 @@ export const areas: readonly Area[] = (
     import('./billing/area.js'),
     import('./claims/area.js'),
     import('./finances/area.js'),
+    import('./supervision/area.js'),
     import('./demo/area.js'),
   ])
 ).map((module) => module.area);

@@ -16,7 +16,10 @@ describe('write routes of the clinician realm', () => {
     app = buildServer(testConfig({ demo: true }));
     await app.ready();
     routes = routeList(app.printRoutes({ commonPrefix: false }))
-      .filter(({ path }) => path.startsWith('/api/') && !/^\/api\/(client|public|auth|admin)/.test(path))
+      // The supervisor's reply through a share link is public: its token is its whole credential.
+      .filter(
+        ({ path }) => path.startsWith('/api/') && !/^\/api\/(client|public|auth|admin|supervision-share)/.test(path),
+      )
       .flatMap(({ path, methods }) => methods.filter((m) => WRITES.includes(m)).map((method) => ({ path, method })));
   });
   afterAll(() => app.close());

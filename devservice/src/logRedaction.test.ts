@@ -49,7 +49,13 @@ describe('the request log of every route whose address carries a credential', ()
     );
     // The walk is only as good as its list: the known credential routes must be in it.
     expect(routes.map((r) => r.path)).toEqual(
-      expect.arrayContaining(['/api/public/assess/:token', '/api/public/checkin/:token', '/api/hours-share/:token']),
+      expect.arrayContaining([
+        '/api/public/assess/:token',
+        '/api/public/checkin/:token',
+        '/api/hours-share/:token',
+        '/api/supervision-share/:token',
+        '/api/supervision-share/:token/reply',
+      ]),
     );
     expect(routes.some((r) => r.path === '/api/calendar-feed/:file')).toBe(true);
     for (const { path, methods } of routes) {
@@ -79,6 +85,7 @@ describe('the request log of every route whose address carries a credential', ()
     ['/api/public/assess/T1', '/api/public/assess/[redacted]'],
     ['/api/public/checkin/T1?lang=es', '/api/public/checkin/[redacted]?lang=es'],
     ['/api/hours-share/T1', '/api/hours-share/[redacted]'],
+    ['/api/supervision-share/T1/reply', '/api/supervision-share/[redacted]/reply'],
     ['/api/calendar-feed/T1.ics', '/api/calendar-feed/[redacted]'],
     ['/join/R1', '/join/[redacted]'],
     ['/x?x=1;code=C1', '/x?x=1;code=[redacted]'],

@@ -35,6 +35,7 @@ const TOKEN_PATH_PREFIXES = [
   '/treatment-plan-templates/shared/',
   '/join/',
   '/api/hours-share/',
+  '/api/supervision-share/',
   '/api/calendar-feed/',
   // The public assessment and check-in calls name their kind before the token.
   '/api/public/assess/',

@@ -83,6 +83,7 @@ describe('seeders of the areas', () => {
       'billing',
       'claims',
       'finances',
+      'supervision demo notebooks',
     ]);
     const counts = () =>
       d

@@ -1,7 +1,7 @@
 import { Alert, Button, Group, Loader, Modal, Stack, Text, Textarea } from '@mantine/core';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
-import { getJson } from '../../core/api';
+import { getJson, RequestError } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
 import { formatCalendarDate, formatInstant } from '../../core/lib/dates';
 import { ServiceText } from '../../core/ui/ServiceText';
@@ -48,7 +48,13 @@ export function CosignReview({
       onDecided?.(approved);
       onClose();
     },
-    onError: (e) => setError(e.message),
+    onError: (e) => {
+      setError(e.message);
+      // Decided meanwhile by someone else: every queue that lists it reloads, so it leaves the list.
+      if (e instanceof RequestError && e.status === 409) {
+        void queryClient.invalidateQueries({ predicate: (query) => query.queryKey.includes('cosigns') });
+      }
+    },
   });
   const opened = note.data ? openRecord(note.data) : null;
   return (

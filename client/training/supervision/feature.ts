@@ -1,9 +1,9 @@
 import { phrase } from '../../core/i18n';
 import { IconUserCheck } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { page, type FeatureManifest } from '../../core/features/manifest';
 import { traineeArea } from '../../core/routes/wraps';
 
-/** Supervision, and the record shared by link. */
+/** The supervisee's supervision notebook, and the questions shared with the supervisor by link. */
 export const supervisionFeature: FeatureManifest = {
   name: 'supervision',
   assistant: [
@@ -19,8 +19,8 @@ export const supervisionFeature: FeatureManifest = {
     },
   ],
   pages: {
-    TraineeSupervision: unbuilt('Supervision'),
-    SupervisionSharePublic: unbuilt('Shared supervision record'),
+    TraineeSupervision: page(() => import('./SupervisionNotebook')),
+    SupervisionSharePublic: page(() => import('./SupervisionSharePublic')),
   },
   routes: [
     { group: 'public', path: '/supervision-share/:token', page: 'SupervisionSharePublic' },

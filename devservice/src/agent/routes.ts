@@ -11,10 +11,8 @@ import {
   dateField,
   type Fields,
   idList,
-  idField,
   idParam,
   objectField,
-  queryOf,
   sendDataStream,
   text,
 } from '../http.js';
@@ -31,7 +29,6 @@ import {
   addBackgroundTask,
   addFollowUp,
   addSupervisionItem,
-  listSupervisionItems,
   decide,
   deleteMemory,
   forgetSummary,
@@ -219,18 +216,14 @@ export const agentRoutes: FastifyPluginAsync = async (app) => {
     });
   });
 
-  app.get('/agent/trainee/supervision-items', async (request) => {
-    const therapistId = requireAccount(request, 'clinician');
-    return { items: listSupervisionItems(app.db, therapistId, idField(queryOf(request), 'patient_id')) };
-  });
-
   app.post('/agent/trainee/supervision-items', async (request, reply) => {
     const therapistId = requireAccount(request, 'clinician');
     return idempotent(app.db, request, reply, therapistId, () => {
       const fields = bodyOf(request);
       const title = text(fields, 'title', { max: 200 });
       const details = text(fields, 'details', { max: 2000 });
-      if (!title || !details) throw badRequest('A supervision item needs a title and details.');
+      // A quick one-line question is all title; the details may come later or never.
+      if (!title) throw badRequest('A supervision item needs a title.');
       reply.code(201);
       return addSupervisionItem(app.db, therapistId, {
         title,

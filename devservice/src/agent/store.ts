@@ -246,17 +246,6 @@ export function addSupervisionItem(db: Db, therapistId: number, item: Fields): F
   return { id: Number(result.lastInsertRowid) };
 }
 
-/** A supervisee's items about one client, newest first (none is marked discussed here yet). */
-export function listSupervisionItems(db: Db, therapistId: number, patientId: number): Fields[] {
-  getPatient(db, therapistId, patientId);
-  return db
-    .prepare(
-      `SELECT id, patient_id, title, details, priority, source, created_at FROM agent_supervision_items
-        WHERE therapist_id = ? AND patient_id = ? ORDER BY created_at DESC, id DESC`,
-    )
-    .all(therapistId, patientId) as Fields[];
-}
-
 // --- onboarding interview ------------------------------------------------------------------------
 
 export const STAGES: readonly { stage: string; title: string }[] = [

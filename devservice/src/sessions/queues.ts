@@ -168,6 +168,14 @@ export function cosignSession(db: Db, supervisorId: number, sessionId: number): 
   return recordOf(db, cosignRow(db, supervisorId, sessionId));
 }
 
+/** Said to the second of two decisions on one note, whichever came first. */
+export const ALREADY_DECIDED = 'This note was already decided by someone else; the queue has been refreshed.';
+
+/**
+ * One decision per signature. The change is conditional on the note still waiting (and still
+ * waiting on the same signature), so a co-sign and a return, or two co-signs, that arrive
+ * together never both land: the first wins and the other is told so with a 409.
+ */
 export function decideCosign(
   db: Db,
   supervisorId: number,
@@ -179,18 +187,23 @@ export function decideCosign(
     if (row.cosign_status !== 'pending') {
       throw new ApiError(409, 'This note is not waiting for your co-signature.', { code: 'not_pending' });
     }
+    if (!decision.approve && !decision.note.trim()) throw badRequest('A return note is required.');
     const at = nowIso();
-    if (decision.approve) {
-      db.prepare(
-        "UPDATE patient_sessions SET cosign_status = 'cosigned', cosigned_at = ?, cosign_note = NULL, updated_at = ? WHERE id = ?",
-      ).run(at, at, row.id);
-    } else {
-      if (!decision.note.trim()) throw badRequest('A return note is required.');
-      // Returned for changes: the supervisee's signature is cleared so the draft can be edited.
-      db.prepare(
-        "UPDATE patient_sessions SET cosign_status = 'rejected', cosign_note = ?, signed_at = NULL, signed_by_id = NULL, updated_at = ? WHERE id = ?",
-      ).run(decision.note.trim(), at, row.id);
-    }
+    const changed = decision.approve
+      ? db
+          .prepare(
+            `UPDATE patient_sessions SET cosign_status = 'cosigned', cosigned_at = ?, cosign_note = NULL, updated_at = ?
+              WHERE id = ? AND cosign_status = 'pending' AND signed_at IS ?`,
+          )
+          .run(at, at, row.id, row.signed_at).changes
+      : // Returned for changes: the supervisee's signature is cleared so the draft can be edited.
+        db
+          .prepare(
+            `UPDATE patient_sessions SET cosign_status = 'rejected', cosign_note = ?, signed_at = NULL, signed_by_id = NULL,
+               updated_at = ? WHERE id = ? AND cosign_status = 'pending' AND signed_at IS ?`,
+          )
+          .run(decision.note.trim(), at, row.id, row.signed_at).changes;
+    if (changed !== 1) throw new ApiError(409, ALREADY_DECIDED, { code: 'already_decided' });
     return recordOf(db, rowOf(db, row.patient_id, row.id));
   })();
 }
