@@ -3,6 +3,7 @@ import type { Db } from '../db.js';
 import { emptyDb, refusal, makeClinician, makePatient } from '../testing.js';
 import { createLetter, listLetters, updateLetter } from './store.js';
 import { cadenceOf } from '../schedule/cadence.js';
+import { addDays } from '../shared/clinicianDay.js';
 
 let db: Db;
 let me: number;
@@ -70,11 +71,7 @@ describe('saved letters of a chart', () => {
 describe('the frequency a letter states', () => {
   const days = (start: string, ...gaps: number[]) => {
     const out = [start];
-    for (const gap of gaps) {
-      const last = new Date(`${out[out.length - 1]}T12:00:00Z`);
-      last.setUTCDate(last.getUTCDate() + gap);
-      out.push(last.toISOString().slice(0, 10));
-    }
+    for (const gap of gaps) out.push(addDays(out[out.length - 1] as string, gap));
     return out;
   };
   it.each([
