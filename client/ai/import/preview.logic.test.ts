@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { canBuild, passesShown, previewFor } from './preview.logic';
+import { canBuild, passesShown, previewFor, type FullRun } from './preview.logic';
 
 const intake = 'Client name: Maria Gonzalez\nDOB: 04/02/1961, cell 555-123-4567. Seen with Okafor.';
 
@@ -24,7 +24,7 @@ describe('previewFor', () => {
     expect(previewFor(intake, 'scrubbed', { input: intake, result: unavailable }).text).toContain('Okafor');
   });
 
-  test.each([
+  test.each<[string, FullRun | null, string]>([
     ['no run yet', null, 'patterns'],
     ['a run on older text', { input: 'older', result: { text: '', redacted: [], nerApplied: true, nerUnavailable: false } }, 'patterns'],
     [
@@ -42,7 +42,7 @@ describe('previewFor', () => {
       { input: intake, result: { text: '[NAME]', redacted: [], libraryApplied: true, nerApplied: true, nerUnavailable: false } },
       'model',
     ],
-  ] as const)('passes shown, %s: %s', (_, full, passes) => {
+  ])('passes shown, %s: %s', (_, full, passes) => {
     expect(passesShown(intake, full)).toBe(passes);
   });
 
