@@ -43,10 +43,7 @@ export function PortalInvitePanel({ patient }: ChartPanelProps) {
   const revoke = async (invite: Invite) => {
     setFresh(null);
     setError(
-      await act(
-        () => send('DELETE', `/client-invites/${invite.id}`, undefined, phrase('Could not delete.')),
-        phrase('Could not delete.'),
-      ),
+      await act(() => send('DELETE', `/client-invites/${invite.id}`, undefined, phrase('Could not delete.')), phrase('Could not delete.')),
     );
   };
   const unlink = async () => {
