@@ -47,7 +47,7 @@ test('add a couple, find it, open its chart by deep link, archive and restore it
   // A drafted letter is found again after a reload.
   await page.getByText('Attendance confirmation').first().click();
   await page.getByRole('textbox', { name: 'Recipient' }).fill('Human Resources');
-  await page.getByRole('button', { name: 'Generate' }).click();
+  await page.getByRole('button', { name: 'Generate', exact: true }).click();
   await page.getByRole('button', { name: 'Save draft' }).click();
   await expect(page.getByText('Draft saved.')).toBeVisible();
   await page.reload();

@@ -66,11 +66,12 @@ test('pasted text is scrubbed by the entity model as well as the patterns, all i
   await page.getByLabel('Pasted text').fill('Seen by Okafor at Valley Clinic in Fresno on 03/14/2024. Okafor met Zoë in Lima.');
 
   const preview = page.getByTestId('scrub-preview');
-  // Only the model knows these words: the patterns alone leave every one of them.
-  await expect(preview).toHaveText('Seen by [NAME] at [ORGANIZATION] in [ADDRESS] on [DATE]. [NAME] met Zoë in [ADDRESS].');
+  // Only the entity passes know these words: the patterns alone leave every one of them. The
+  // entity library also takes "Zoë", which the tiny test model does not know.
+  await expect(preview).toHaveText('Seen by [NAME] at [ORGANIZATION] in [ADDRESS] on [DATE]. [NAME] met [NAME] in [ADDRESS].');
   await expect(page.getByText('basic scrub active')).toHaveCount(0);
   await expect(page.getByText('Loading smart de-identification… (one-time download)')).toHaveCount(0);
-  await expect(page.getByText(/^Preview after scrubbing - 6 identifiers removed\./)).toBeVisible();
+  await expect(page.getByText(/^Preview after scrubbing - 7 identifiers removed\./)).toBeVisible();
   await page.screenshot({ path: test.info().outputPath('chart-import-model-ready.png'), fullPage: true });
 
   expect(modelFiles).toEqual(

@@ -23,7 +23,7 @@ test('the platform administrator signs in, sees the overview, and signs out', as
   await expect(page.getByText('Signed in as admin@demo.nuvo.test.')).toBeVisible();
   await page.getByRole('link', { name: 'Accounts' }).click();
   await expect(page.getByText('This page is not available yet')).toBeVisible();
-  await page.getByRole('button', { name: 'Sign out' }).click();
+  await page.getByRole('button', { name: 'Sign out', exact: true }).click();
   await expect(page).toHaveURL(/\/admin\/login$/);
 });
 
@@ -37,6 +37,6 @@ test('a portal client reaches a home with a menu and signs out', async ({ page }
   await expect(menu.getByRole('link', { name: 'Messages' })).toBeVisible();
   await menu.getByRole('link', { name: 'Settings' }).click();
   await expect(page).toHaveURL(/\/client\/settings$/);
-  await page.getByRole('button', { name: 'Sign out' }).click();
+  await page.getByRole('button', { name: 'Sign out', exact: true }).click();
   await expect(page).toHaveURL(/\/client\/login$/);
 });

@@ -83,7 +83,8 @@ test('with the service unreachable, the assistant answers from the local model, 
     page<Setup>(`
       const card = document.querySelector('[role=region][aria-label="Set up offline AI"]');
       arguments[0]({
-        offers: [...(card?.querySelectorAll('button') ?? [])].map((b) => b.querySelector('p')?.textContent.trim() ?? ''),
+        // The offers, not the card's own "Later" close button.
+        offers: [...(card?.querySelectorAll('button') ?? [])].filter((b) => b.querySelector('p')).map((b) => b.querySelector('p')?.textContent.trim() ?? ''),
         text: card?.textContent ?? '',
       });`);
   await expect.poll(async () => (await setup()).offers, { timeout: 30_000 }).toEqual([TEST_MODEL, 'Larger model']);
