@@ -50,6 +50,9 @@ async function shoot(page: Page, name: string, height = 2600) {
 }
 
 test('a signed note is billed, approved, paid on the checkout page, and its superbill downloads', async ({ page }) => {
+  // The longest walk of the suite (note, request, checkout on another page, PDF): on two busy cores
+  // it ran past the default 45 s once while every step was still passing.
+  test.setTimeout(90_000);
   await signIn(page, 'licensed@demo.nuvo.test');
   await expect(page).not.toHaveURL(/\/login/);
   const origin = new URL(page.url()).origin;
