@@ -126,11 +126,18 @@ export default function OutcomePanel({ patient }: ChartPanelProps) {
   const visible = (checkins.data ?? []).filter((c) => showHidden || !c.dismissed_at).slice(0, 5);
   const hiddenCount = (checkins.data ?? []).filter((c) => c.dismissed_at).length;
 
+  // The client may have answered a link or a check-in while a dialog was open: read the scores again
+  // on closing rather than leave the old ones up until the next poll.
+  const close = () => {
+    setDialog(null);
+    void queryClient.invalidateQueries({ queryKey: outcomeKeys.progress(patient.id) });
+    void queryClient.invalidateQueries({ queryKey: assessmentKeys.checkins(patient.id) });
+  };
   const dialogs = (
     <>
-      <AdministerDialog opened={dialog === 'administer'} onClose={() => setDialog(null)} patient={patient} />
-      <SendLinkDialog opened={dialog === 'link'} onClose={() => setDialog(null)} patient={patient} />
-      <CheckinDialog opened={dialog === 'checkin'} onClose={() => setDialog(null)} patient={patient} byPreference={compact} />
+      <AdministerDialog opened={dialog === 'administer'} onClose={close} patient={patient} />
+      <SendLinkDialog opened={dialog === 'link'} onClose={close} patient={patient} />
+      <CheckinDialog opened={dialog === 'checkin'} onClose={close} patient={patient} byPreference={compact} />
     </>
   );
 
