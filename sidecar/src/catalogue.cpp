@@ -50,8 +50,14 @@ std::optional<ModelOffer> offer_from_json(const nlohmann::json& value, bool allo
     if (!ram->is_number() || ram->get<double>() < 0) return fail(offer.key + ": min_ram_gb must be a number");
     offer.min_ram_gb = ram->get<double>();
   }
-  offer.url = text("url");
-  if (!url_allowed(offer.url, allow_loopback_http)) return fail(offer.key + ": the download address must be https://");
+  offer.from_file = text("source") == "file";
+  if (offer.from_file) {
+    // A file the user brought in has no address to fetch it again from.
+    if (!offer.key.starts_with("file-")) return fail(offer.key + ": a model from a file has a file- key");
+  } else {
+    offer.url = text("url");
+    if (!url_allowed(offer.url, allow_loopback_http)) return fail(offer.key + ": the download address must be https://");
+  }
   offer.sha256 = lower_hex(text("sha256"));
   if (offer.sha256.empty()) return fail(offer.key + ": sha256 must be 64 hex digits");
   return offer;
@@ -69,7 +75,9 @@ std::variant<Catalogue, std::string> parse_catalogue(std::string_view text, bool
     bool duplicate = offer && std::any_of(catalogue.models.begin(), catalogue.models.end(),
                                           [&](const ModelOffer& o) { return o.key == offer->key; });
     if (duplicate) why = offer->key + ": listed twice";
-    if (offer && !duplicate) catalogue.models.push_back(std::move(*offer));
+    bool local = offer && offer->from_file;
+    if (local) why = offer->key + ": a catalogue offers downloads, not files on this computer";
+    if (offer && !duplicate && !local) catalogue.models.push_back(std::move(*offer));
     else catalogue.skipped.push_back(why);
   }
   return catalogue;
@@ -78,8 +86,9 @@ std::variant<Catalogue, std::string> parse_catalogue(std::string_view text, bool
 nlohmann::json offer_to_json(const ModelOffer& offer, bool with_source) {
   nlohmann::json j = {{"key", offer.key}, {"name", offer.name}, {"tagline", offer.tagline}, {"size_bytes", offer.size_bytes}};
   if (offer.min_ram_gb) j["min_ram_gb"] = *offer.min_ram_gb;
+  if (offer.from_file) j["source"] = "file";
   if (with_source) {
-    j["url"] = offer.url;
+    if (!offer.from_file) j["url"] = offer.url;
     j["sha256"] = offer.sha256;
   }
   return j;

@@ -20,6 +20,7 @@ struct ModelOffer {
   std::optional<double> min_ram_gb;
   std::string url;      // where the file is downloaded from
   std::string sha256;   // lowercase hex of the whole file
+  bool from_file = false;  // brought in from this computer: no address, never downloaded
 };
 
 struct Catalogue {

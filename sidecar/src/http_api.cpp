@@ -2,6 +2,9 @@
 
 #include <cpp-httplib/httplib.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "chat.hpp"
 #include "engine.hpp"
 #include "setup.hpp"
@@ -10,6 +13,24 @@ namespace nuvo::llm {
 namespace {
 
 constexpr std::size_t kMaxBody = 4 << 20;
+// A model file may be tens of gigabytes; only its own route takes a body past kMaxBody.
+constexpr std::uint64_t kMaxModelFile = 256ull << 30;
+constexpr const char* kImportPath = "/nuvo/models/import";
+
+std::optional<std::uint64_t> content_length(const httplib::Request& req) {
+  auto text = req.get_header_value("Content-Length");
+  if (text.empty() || text.size() > 15 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoull(text);
+}
+
+// Bodies past the small limit are refused before they are read, except a model file's.
+bool body_too_large(const httplib::Request& req) {
+  if (req.path == kImportPath) return false;
+  if (!req.has_header("Content-Length")) return req.has_header("Transfer-Encoding");
+  auto length = content_length(req);
+  return !length || *length > kMaxBody;
+}
 
 void send_json(httplib::Response& res, int status, const nlohmann::json& body) {
   res.status = status;
@@ -83,7 +104,7 @@ bool request_allowed(const std::string& origin_header, bool has_origin, const st
 
 void install_routes(httplib::Server& server, const ApiContext& context) {
   const ApiContext* ctx = &context;
-  server.set_payload_max_length(kMaxBody);
+  server.set_payload_max_length(kMaxModelFile);
 
   server.set_pre_routing_handler([ctx](const httplib::Request& req, httplib::Response& res) {
     bool has_origin = req.has_header("Origin");
@@ -95,6 +116,10 @@ void install_routes(httplib::Server& server, const ApiContext& context) {
     if (has_origin) {
       res.set_header("Access-Control-Allow-Origin", ctx->origin);
       res.set_header("Vary", "Origin");
+    }
+    if (req.method != "OPTIONS" && body_too_large(req)) {
+      send_json(res, 413, error_body("The request is too large.", "invalid_request_error"));
+      return httplib::Server::HandlerResponse::Handled;
     }
     if (req.method == "OPTIONS") {
       res.status = 204;
@@ -120,6 +145,22 @@ void install_routes(httplib::Server& server, const ApiContext& context) {
       return;
     }
     auto answer = ctx->setup.select(key->get<std::string>());
+    send_json(res, answer.http_status, answer.body);
+  });
+
+  server.Post(kImportPath, [ctx](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
+    auto size = content_length(req);
+    if (!size) {
+      send_json(res, 411, {{"detail", "The file's size must be sent with it."}});
+      return;
+    }
+    if (*size > kMaxModelFile) {
+      send_json(res, 413, {{"detail", "This file is too large to be a model this computer can run."}});
+      return;
+    }
+    auto answer = ctx->setup.import_file(req.get_param_value("name"), *size, [&](const auto& sink) {
+      return content([&](const char* data, std::size_t n) { return sink(data, n); });
+    });
     send_json(res, answer.http_status, answer.body);
   });
 

@@ -2,17 +2,21 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "download.hpp"
+#include "model_file.hpp"
 
 namespace nuvo::llm {
 namespace {
 
 constexpr const char* kCatalogueCopy = "catalogue.json";   // the last catalogue that was read
 constexpr const char* kSelectionFile = "selection.json";  // the chosen offer, as chosen
+constexpr const char* kLogFile = "nuvo-llm.log";           // what is worth keeping but not saying
 constexpr std::size_t kMaxCatalogueBytes = 1 << 20;
+constexpr std::uint64_t kSpareDiskBytes = 256ull << 20;  // left free after a model file comes in
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -76,6 +80,7 @@ void ModelSetup::start() {
 
 void ModelSetup::fetch_catalogue_until_done() {
   auto wait = std::chrono::seconds(5);
+  std::string said;  // the last failure written down, so a retry that fails alike says nothing
   while (!shutting_down_) {
     std::string body;
     Failure failure = fetch_text(config_.catalogue_url, config_.allow_loopback_http, kMaxCatalogueBytes, body);
@@ -84,18 +89,28 @@ void ModelSetup::fetch_catalogue_until_done() {
       if (auto* catalogue = std::get_if<Catalogue>(&parsed)) {
         for (const auto& why : catalogue->skipped) log_line("catalogue entry left out: " + why);
         write_file_atomically(config_.model_dir / kCatalogueCopy, body);
+        if (!said.empty()) quiet_note("model catalogue read");
         std::lock_guard lock(mutex_);
         offers_ = catalogue->models;
         return;
       }
       failure = std::get<std::string>(parsed);
     }
-    log_line("model catalogue unavailable (" + *failure + "); retrying");
-    // Offline is normal for us: keep trying, slower and slower, up to every ten minutes.
+    // Offline is normal for us: this goes to the log file, once per reason, never the terminal.
+    if (*failure != said) quiet_note("model catalogue unavailable (" + *failure + "); retrying quietly");
+    said = *failure;
     std::unique_lock lock(mutex_);
     wake_catalogue_.wait_for(lock, wait, [this] { return shutting_down_.load(); });
     wait = std::min<std::chrono::seconds>(wait * 2, std::chrono::minutes(10));
   }
+}
+
+void ModelSetup::quiet_note(const std::string& text) {
+  std::ofstream log(config_.model_dir / kLogFile, std::ios::app);
+  auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  char when[32];
+  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  log << when << ' ' << text << '\n';
 }
 
 nlohmann::json ModelSetup::status() const {
@@ -114,6 +129,8 @@ nlohmann::json ModelSetup::status() const {
       {"reason", reason_},
       {"downloading", downloading_},
       {"progress", progress_},
+      {"importing", importing_},
+      {"import_progress", import_progress_},
       {"selected_model", selected_ ? selected_->key : std::string()},
       {"models", std::move(models)},
   };
@@ -136,7 +153,10 @@ SelectAnswer ModelSetup::select(const std::string& key) {
     lock.unlock();
     return {200, status()};
   }
-  ModelOffer chosen = *offer;
+  return choose_locked(lock, ModelOffer(*offer));
+}
+
+SelectAnswer ModelSetup::choose_locked(std::unique_lock<std::mutex>& lock, const ModelOffer& chosen) {
   if (!write_file_atomically(config_.model_dir / kSelectionFile, offer_to_json(chosen, true).dump(2))) {
     return {500, {{"detail", "Could not save the choice in the model folder."}}};
   }
@@ -144,6 +164,52 @@ SelectAnswer ModelSetup::select(const std::string& key) {
   restart_worker_locked(lock, chosen);
   lock.unlock();
   return {200, status()};
+}
+
+SelectAnswer ModelSetup::import_file(const std::string& file_name, std::uint64_t size, const BodyReader& read) {
+  std::unique_lock one_file(import_mutex_, std::try_to_lock);
+  if (!one_file.owns_lock()) return {409, {{"detail", "Another model file is being brought in. Please wait for it to finish."}}};
+  if (size < 8) return {400, {{"detail", "This file is not a GGUF model."}}};
+  std::error_code ec;
+  auto space = std::filesystem::space(config_.model_dir, ec);
+  if (!ec && space.available < size + kSpareDiskBytes)
+    return {507, {{"detail", "There is not enough free disk space for this model file."}}};
+
+  auto part = config_.model_dir / "incoming.gguf.part";
+  ModelFileIntake intake(part, size);
+  {
+    std::lock_guard lock(mutex_);
+    importing_ = true;
+    import_progress_ = 0.0;
+  }
+  bool whole = read([&](const char* data, std::size_t n) {
+    if (!intake.write(data, n)) return false;
+    std::lock_guard lock(mutex_);
+    import_progress_ = static_cast<double>(intake.received()) / static_cast<double>(size);
+    return true;
+  });
+  auto digest = whole ? intake.finish() : std::nullopt;
+  {
+    std::lock_guard lock(mutex_);
+    importing_ = false;
+  }
+  if (!digest) {
+    std::string why = intake.error().empty() ? "The file did not arrive whole. Please try again." : intake.error();
+    return {400, {{"detail", why}}};
+  }
+  ModelOffer offer;
+  offer.key = "file-" + digest->substr(0, 16);
+  offer.name = model_name_from_file(file_name);
+  offer.tagline = "A model file from this computer";
+  offer.size_bytes = size;
+  offer.sha256 = *digest;
+  offer.from_file = true;
+  // The same file brought in twice is one model; the copy already kept is as good as this one.
+  if (!intake.keep(model_path(offer))) return {500, {{"detail", intake.error()}}};
+  quiet_note("model file brought in: " + offer.key + " (" + std::to_string(size) + " bytes)");
+  std::lock_guard one_at_a_time(select_mutex_);
+  std::unique_lock lock(mutex_);
+  return choose_locked(lock, offer);
 }
 
 void ModelSetup::restart_worker_locked(std::unique_lock<std::mutex>& lock, const ModelOffer& offer) {
@@ -179,6 +245,10 @@ void ModelSetup::prepare(ModelOffer offer) {
   // Only a file that matched the published checksum is ever renamed to its final name, but
   // it is checked again before each load: a file on disk can change behind our back.
   std::filesystem::path to_verify = file;
+  if (offer.from_file && !std::filesystem::exists(file, ec)) {
+    set_error("the model file from this computer is no longer in the model folder; choose it again");
+    return;
+  }
   if (!std::filesystem::exists(file, ec)) {
     {
       std::lock_guard lock(mutex_);

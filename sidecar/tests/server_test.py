@@ -4,9 +4,11 @@ verification and loading, chat completions, and its process and origin rules."""
 import json
 import os
 import signal
+import socket
 import subprocess
 import time
 import unittest
+import urllib.parse
 
 from support import ORIGIN, RELEASE_SERVER, ModelHost, Sidecar, TempDir, make_model, read_events
 
@@ -222,6 +224,54 @@ class ServerTest(unittest.TestCase):
         code, answer = sidecar.json("POST", "/nuvo/models/select", {"model_key": "tiny"})
         self.assertEqual(code, 503)
         self.assertTrue(answer["detail"])
+        # Being offline is normal: the failure is written down once, in the log file, not echoed.
+        log = os.path.join(self.model_dir, "nuvo-llm.log")
+        deadline = time.monotonic() + 10
+        while not os.path.exists(log) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        with open(log) as f:
+            self.assertEqual(sum("catalogue unavailable" in line for line in f), 1)
+        self.assertFalse([line for line in sidecar.lines if "catalogue" in line])
+
+    def import_file(self, sidecar, data, name="My Notes Model.gguf"):
+        return sidecar.json("POST", "/nuvo/models/import?name=" + urllib.parse.quote(name), data,
+                            headers={"Content-Type": "application/octet-stream"})
+
+    def test_a_model_file_from_this_computer_is_checked_kept_loaded_and_remembered(self):
+        sidecar = self.start(catalogue_url="http://127.0.0.1:9/catalogue.json")
+        code, status = self.import_file(sidecar, MODEL[0])
+        self.assertEqual(code, 200, status)
+        key = "file-" + MODEL[1][:16]
+        self.assertEqual(status["selected_model"], key)
+        ready, _ = sidecar.wait_status(lambda s: s["ready"])
+        self.assertEqual([(m["key"], m["name"]) for m in ready["models"]], [(key, "My Notes Model")])
+        self.assertEqual(self.chat(sidecar)[0], 200)
+        self.assertEqual(sorted(f for f in os.listdir(self.model_dir) if "gguf" in f), [key + ".gguf"])
+        sidecar.stop()
+        again = self.start(catalogue_url="http://127.0.0.1:9/catalogue.json")
+        again.wait_status(lambda s: s["ready"] and s["selected_model"] == key)
+
+    def test_a_file_that_is_not_a_model_or_arrives_broken_leaves_nothing(self):
+        sidecar = self.start(catalogue_url="http://127.0.0.1:9/catalogue.json")
+        for data in (b"PK\x03\x04" + b"\0" * 64, b"GGUF\x09\0\0\0" + b"\0" * 64, b"GGU"):
+            code, answer = self.import_file(sidecar, data)
+            self.assertEqual((code, answer["detail"]), (400, "This file is not a GGUF model."), data[:8])
+        # A transfer cut off half way: the connection closes before the announced size.
+        with socket.create_connection(("127.0.0.1", int(sidecar.base.rsplit(":", 1)[1]))) as conn:
+            conn.sendall(b"POST /nuvo/models/import?name=cut.gguf HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                         b"Content-Length: %d\r\n\r\n" % len(MODEL[0]) + MODEL[0][:4096])
+            conn.shutdown(socket.SHUT_WR)
+            conn.settimeout(20)
+            while conn.recv(4096):
+                pass
+        status = sidecar.wait_status(lambda s: not s["importing"])[0]
+        self.assertEqual((status["selected_model"], status["ready"]), ("", False))
+        self.assertFalse([f for f in os.listdir(self.model_dir) if "gguf" in f])
+        # Other routes still refuse a large body on its announced size, before reading it.
+        with socket.create_connection(("127.0.0.1", int(sidecar.base.rsplit(":", 1)[1]))) as conn:
+            conn.sendall(b"POST /v1/chat/completions HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n" % (5 << 20))
+            conn.settimeout(20)
+            self.assertTrue(conn.recv(4096).startswith(b"HTTP/1.1 413"))
 
     def test_only_our_origin_and_loopback_names_are_served(self):
         sidecar = self.start()

@@ -58,6 +58,8 @@ def main():
     parser.add_argument("--dtype", choices=["f32", "f16"], default="f32")
     parser.add_argument("--seed", type=int, default=20)
     args = parser.parse_args()
+    # A fresh checkout has no folder for the model yet; the writer would fail opening the file.
+    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
 
     sys.path.insert(0, args.gguf_py)
     import numpy as np
