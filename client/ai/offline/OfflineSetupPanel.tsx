@@ -5,6 +5,7 @@ import { getDesktopHost, isDesktopHost } from '../../core/desktop/host';
 import { phrase, translate } from '../../core/i18n';
 import { forgetSidecarReadiness, jsonFields, sidecarFetch } from './sidecar';
 import { memoryShort, readStatus, setupView, sizeLine, type ModelOffer, type SidecarStatus } from './setup.logic';
+import { ModelFileButton } from './ModelFileButton';
 import classes from './offline.module.css';
 import { readStorage, writeStorage } from '../../core/lib/storage';
 
@@ -214,6 +215,16 @@ function OfflineSetupCard() {
           <Text size="sm" c="dimmed">
             {translate('No offline AI options are available yet.')}
           </Text>
+        )}
+        {(view.kind === 'choose' || view.kind === 'intro' || view.kind === 'paused') && (
+          <ModelFileButton
+            disabled={selecting}
+            onStatus={(next) => {
+              latest.current++;
+              setStatus(next);
+            }}
+            onMessage={setMessage}
+          />
         )}
         {message && (
           <Text size="sm" c="orange.8" role="alert">
