@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
@@ -73,5 +74,8 @@ export default defineConfig({
     // A guard against hangs, not a speed check: component tests on a busy two-core machine
     // (CI runs every suite there) can take several seconds each.
     testTimeout: 30_000,
+    // Vitest leaves a core to itself by default, which on a two-core machine means one worker;
+    // the main process mostly waits on the workers, so every core gets one.
+    maxWorkers: availableParallelism(),
   },
 });
