@@ -10,6 +10,8 @@ import { RiskChip } from '../../core/ui/RiskChip';
 import { fetchBoard, riskKeys } from './api';
 import { boardCounts, signalLine } from './board.logic';
 import { LoadError, Loading, RiskNotice } from './shared';
+import { translateServiceText } from '../../core/i18n/serviceText';
+import './serviceSentences';
 
 // A reason's grade in the same words and colours as the current risk; "Watch" is a duty, not a level.
 const SEVERITY_COLOR: Record<string, string> = { high: RISK_LOOK.high.color, medium: RISK_LOOK.moderate.color, watch: 'yellow' };
@@ -89,9 +91,9 @@ export default function AcuityBoard() {
                             {translate(SEVERITY_LABEL[reason.severity] ?? 'Not assessed')}
                           </Badge>
                           <Text size="sm">
-                            <ServiceText>{reason.reason}</ServiceText>
+                            <ServiceText>{translateServiceText(reason.reason)}</ServiceText>
                             {reason.detail ? ' — ' : ''}
-                            <ServiceText>{reason.detail}</ServiceText>
+                            <ServiceText>{translateServiceText(reason.detail)}</ServiceText>
                             {reason.at ? ` · ${formatInstant(reason.at, { dateStyle: 'medium' })}` : ''}
                           </Text>
                         </Group>

@@ -26,6 +26,7 @@ import {
 import { AppointmentRow, CardSkeleton, HomeHeader, localDateTime, Metric, ReadinessCard, SectionCard } from './HomeParts';
 import { PracticeSetupCard } from './PracticeSetupCard';
 import { RiskCounts } from '../ui/RiskCounts';
+import { translateServiceText } from '../i18n/serviceText';
 
 const chartPath = (a: HomeAppointment) => (a.patient_id ? `/patients/${a.patient_id}` : '/schedule');
 
@@ -197,7 +198,7 @@ export function LicensedDashboard() {
                     </Text>
                     {a.description && (
                       <Text size="sm" c="dimmed" lineClamp={2}>
-                        <ServiceText>{a.description}</ServiceText>
+                        <ServiceText>{translateServiceText(a.description)}</ServiceText>
                       </Text>
                     )}
                   </UnstyledButton>

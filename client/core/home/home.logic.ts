@@ -3,6 +3,8 @@ import type { Therapist } from '../auth/types';
 import { phrase, translate } from '../i18n';
 import { isInAppPath, isWebAddress } from '../lib/links';
 import { formatNumber } from '../lib/format';
+import { translateServiceText } from '../i18n/serviceText';
+import './serviceSentences';
 
 /** A count the service may leave out or send as null: null stays null, it is not a zero. */
 export function countOrNull(value: unknown): number | null {
@@ -177,7 +179,7 @@ export function followUpButtons(needs: NeedsAttention | null | undefined): Follo
 const RISK_WORDS = /risk|safety|crisis/i;
 
 export function alertLabel(alert: HomeAlert): string {
-  return alert.title || alert.type || alert.alert_type || translate('Review');
+  return translateServiceText(alert.title) || alert.type || alert.alert_type || translate('Review');
 }
 
 /** "+n more" leads to the risk list when any shown alert is about risk, else to outcomes. */

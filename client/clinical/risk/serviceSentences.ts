@@ -1,0 +1,38 @@
+import { phrase } from '../../core/i18n';
+import { serviceSentences } from '../../core/i18n/serviceText';
+
+// What the service writes on the acuity board: why a client is listed, and each signal's detail.
+serviceSentences(
+  phrase('High risk level'),
+  phrase('Moderate risk level'),
+  phrase('Low risk level'),
+  phrase('{signal}: high risk'),
+  phrase('{signal}: moderate risk'),
+  phrase('{signal}: low risk'),
+  phrase('PHQ-9 item 9 endorsed'),
+  phrase('Self-injury'),
+  phrase('Risk language in a signed note'),
+  phrase('Open crisis workflow'),
+  phrase('No safety plan'),
+  phrase('High risk without a safety plan.'),
+  phrase('Safety plan review due'),
+  phrase('High risk calls for a weekly review.'),
+  phrase('PHQ-9 item 9: {answer}.'),
+  phrase('{instrument}: {level}.'),
+  phrase('Signed note mentions {found}.'),
+  phrase('SAFE-T.'),
+  phrase('Open crisis workflow.'),
+  phrase('Self-injury with suicidal intent.'),
+  phrase('Self-injury, {severity} severity.'),
+  phrase('moderate'),
+  phrase('severe'),
+  phrase('not at all'),
+  phrase('several days'),
+  phrase('more than half the days'),
+  phrase('nearly every day'),
+  phrase('suicidal ideation'),
+  phrase('self-harm'),
+  phrase('harm to others'),
+  phrase('overdose or lethal means'),
+  phrase('abuse or domestic violence'),
+);
