@@ -5,6 +5,7 @@ import { translate } from '../../core/i18n';
 import { canRecordAttendance, durationOf, endOf, startOf } from './calendar.logic';
 import { STATUS_LABELS, typeOf } from './present.logic';
 import type { Appointment, CalendarItem } from './types';
+import { translateServiceText } from '../../core/i18n/serviceText';
 
 export interface CardActions {
   onOpen: (item: Appointment) => void;
@@ -37,7 +38,7 @@ function ItemCard({ item, now, onOpen, onReminder, onDecide }: { item: CalendarI
         </Text>
         <Text size="xs" c="dimmed" style={{ overflowWrap: 'anywhere' }}>
           {translate(type.label)} · {translate('{minutes} min', { minutes: durationOf(item) })}
-          {item.external ? '' : appointment?.location ? ` · ${appointment.location}` : ''}
+          {item.external ? '' : appointment?.location ? ` · ${translateServiceText(appointment.location)}` : ''}
         </Text>
       </div>
       {status && status !== 'scheduled' && (

@@ -1,12 +1,16 @@
 import { Badge, Button, Card, Group, Paper, SimpleGrid, Stack, Text, Title } from '@mantine/core';
 import { DateTime } from 'luxon';
 import type { ReactNode } from 'react';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { pluralWord } from '../../core/lib/plural';
 import { canRecordAttendance, durationOf, endOf, gapLabel, quickTurnarounds, startOf } from './calendar.logic';
 import { ResetCard } from './ResetCard';
 import { greetingFor, typeOf, upNext } from './present.logic';
 import type { Appointment, CalendarItem } from './types';
+import { serviceSentences, translateServiceText } from '../../core/i18n/serviceText';
+
+// Places the service writes on booked sessions, so they read in the clinician's language.
+serviceSentences(phrase('Office'), phrase('Telehealth'));
 
 interface Props {
   firstName: string;
@@ -211,7 +215,7 @@ function AgendaCard({
               )}
             </Text>
             <Text size="xs" c="dimmed">
-              {translate(type.label)} · {durationOf(item)}m{item.location ? ` · ${item.location}` : ''}
+              {translate(type.label)} · {durationOf(item)}m{item.location ? ` · ${translateServiceText(item.location)}` : ''}
             </Text>
             {appointment?.status === 'requested' && (
               <Text size="xs" c="orange">
