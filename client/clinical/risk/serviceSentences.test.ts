@@ -16,6 +16,8 @@ describe("why a client is on the acuity board, in the reader's language", () => 
       'La nota firmada menciona: ideación suicida, autolesión.',
     ],
     ['a value we do not know stays as written', 'C-SSRS: Passive thoughts, recent.', 'C-SSRS: Passive thoughts, recent.'],
+    ['a severity the instrument names', 'ASQ: Positive screen.', 'ASQ: Tamizaje positivo.'],
+    ['a date the service wrote stays as written', 'Recorded from SAFE-T (Dec 11, 2026).', 'Registrado a partir del SAFE-T (Dec 11, 2026).'],
   ])('%s', async (_label, english, spanish) => {
     expect(translateServiceText(english)).toBe(english);
     await changeLanguage('es');

@@ -35,4 +35,11 @@ serviceSentences(
   phrase('harm to others'),
   phrase('overdose or lethal means'),
   phrase('abuse or domestic violence'),
+  phrase('Active ideation'),
+  phrase('Active with plan/intent'),
+  phrase('Passive ideation'),
+  phrase('No ideation'),
+  phrase('Positive screen'),
+  phrase('Negative screen'),
+  phrase('Recorded from SAFE-T ({date}).'),
 );

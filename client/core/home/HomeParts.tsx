@@ -7,6 +7,7 @@ import { formatInstant } from '../lib/dates';
 import { openExternal } from '../lib/links';
 import type { HomeAppointment } from './api';
 import { joinableUrl, readinessView, type ReadinessRecord, type ReadinessVariant } from './home.logic';
+import { translateServiceText } from '../i18n/serviceText';
 
 export function SectionCard({ title, id, action, children }: { title: string; id?: string; action?: ReactNode; children: ReactNode }) {
   return (
@@ -187,7 +188,7 @@ export function ReadinessCard({
           {view.items.map((item) => (
             <Group key={item.key} justify="space-between" wrap="nowrap">
               <Text size="sm">
-                <ServiceText>{item.label}</ServiceText>
+                <ServiceText>{translateServiceText(item.label)}</ServiceText>
               </Text>
               <Anchor component={Link} to={item.link} size="sm" fw={600}>
                 {translate('Fix →')}

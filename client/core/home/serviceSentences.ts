@@ -1,7 +1,7 @@
 import { phrase } from '../i18n';
 import { serviceSentences } from '../i18n/serviceText';
 
-// What the service writes on the alerts the homes list, so they read in the clinician's language.
+// What the service writes on the alerts and the readiness list the homes show, so they read in the clinician's language.
 serviceSentences(
   phrase('Risk review due'),
   phrase('Last safety review was 30 days ago.'),
@@ -41,4 +41,15 @@ serviceSentences(
   phrase('{n} no longer active'),
   phrase('{n} client'),
   phrase('{n} clients'),
+  phrase('Add your first client'),
+  phrase('Add your full name'),
+  phrase('Add your license number'),
+  phrase('Book a session on the schedule'),
+  phrase('Choose your discipline'),
+  phrase('Choose your practice state'),
+  phrase('Log your first supervised hours'),
+  phrase('Set up billing'),
+  phrase('Set your time zone'),
+  phrase('Sign your first progress note'),
+  phrase('Turn on appointment reminders'),
 );
