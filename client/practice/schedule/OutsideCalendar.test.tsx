@@ -64,10 +64,16 @@ describe('outside calendar events on the schedule', () => {
     expect(blocks[0]).toHaveTextContent('Dentist');
     expect(within(blocks[0]!).queryByTestId(/^resize-/)).toBeNull();
 
-    // The window asked for runs from 120 days back to 240 ahead.
+    // The window asked for holds at least the 120 days before today and the 180 after; the
+    // appointments are asked for the same days.
     const query = new URL(calls.callsTo('GET', '/google/events')[0]!.url, 'http://x').searchParams;
     const days = (value: string | null) => Math.round(DateTime.fromISO(value!).diffNow('days').days);
-    expect([days(query.get('start')), days(query.get('end'))]).toEqual([-120, 240]);
+    const [back, ahead] = [days(query.get('start')), days(query.get('end'))];
+    expect(back).toBeLessThanOrEqual(-120);
+    expect(ahead).toBeGreaterThanOrEqual(180);
+    expect(ahead - back).toBe(360);
+    const listed = new URL(calls.callsTo('GET', '/agent/appointments')[0]!.url, 'http://x').searchParams;
+    expect([days(listed.get('from')), days(listed.get('to'))]).toEqual([back, ahead]);
 
     fireEvent.click(blocks[0]!);
     const card = await screen.findByRole('dialog');

@@ -38,8 +38,10 @@ function plainNames<T extends { display_name?: string | null }>(rows: T[]): T[] 
   return rows.map((row) => (typeof row.display_name === 'string' ? { ...row, display_name: plainDirection(row.display_name) } : row));
 }
 
-export async function fetchAppointments(signal?: AbortSignal): Promise<Appointment[]> {
-  const rows = await getJson<unknown>('/agent/appointments', { fallback: phrase('Could not load the schedule.'), signal });
+/** Appointments that start on the days from `from` to `to` (inclusive, YYYY-MM-DD). */
+export async function fetchAppointments(range: { from: string; to: string }, signal?: AbortSignal): Promise<Appointment[]> {
+  const query = `from=${encodeURIComponent(range.from)}&to=${encodeURIComponent(range.to)}`;
+  const rows = await getJson<unknown>(`/agent/appointments?${query}`, { fallback: phrase('Could not load the schedule.'), signal });
   return Array.isArray(rows) ? plainNames(rows as Appointment[]) : [];
 }
 

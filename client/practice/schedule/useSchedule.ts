@@ -72,14 +72,29 @@ export function useAppointmentLink(
   }, [wanted, items, select, edit, say, search, setSearch]);
 }
 
-export function useScheduleData() {
+/**
+ * The days the schedule asks the service for: 120 back and 240 ahead of an anchor that moves in
+ * 60-day steps, so paging week by week reads from the cache and a far-off week still loads.
+ */
+export function scheduleWindow(day: DateTime): { anchor: DateTime; from: string; to: string } {
+  const start = day.startOf('day');
+  const anchor = start.minus({ days: (start.ordinal - 1) % 60 });
+  return { anchor, from: anchor.minus({ days: 120 }).toISODate()!, to: anchor.plus({ days: 240 }).toISODate()! };
+}
+
+export function useScheduleData(inView: DateTime = DateTime.local()) {
   const queryClient = useQueryClient();
+  const { anchor, from, to } = scheduleWindow(inView);
   const items = useQuery({
-    queryKey: scheduleKeys.items,
+    queryKey: [...scheduleKeys.items, from, to],
     queryFn: async ({ signal }) => {
-      const [appointments, events] = await Promise.all([fetchAppointments(signal), fetchExternalEvents(new Date(), signal)]);
+      const [appointments, events] = await Promise.all([
+        fetchAppointments({ from, to }, signal),
+        fetchExternalEvents(anchor.toJSDate(), signal),
+      ]);
       return mergeSchedule<CalendarItem>(appointments, events);
     },
+    placeholderData: (previous) => previous,
     refetchOnWindowFocus: false,
   });
   const clients = useQuery({ queryKey: scheduleKeys.clients, queryFn: fetchClients, staleTime: 60_000 });
@@ -92,7 +107,7 @@ export function useScheduleData() {
   }, [queryClient]);
   useScheduleRefresh(refresh);
   const setItems = (update: (items: CalendarItem[]) => CalendarItem[]) =>
-    queryClient.setQueryData<CalendarItem[]>(scheduleKeys.items, (current) => update(current ?? []));
+    queryClient.setQueriesData<CalendarItem[]>({ queryKey: scheduleKeys.items }, (current) => update(current ?? []));
   return { items, clients, profile, conflicts, refresh, setItems, queryClient };
 }
 
@@ -128,12 +143,12 @@ export function useNow(): DateTime {
  */
 export function useSchedule<V extends string>(initialView: V) {
   const { therapist } = useAuth();
-  const data = useScheduleData();
+  const [selected, setSelected] = useState<DateTime>(() => DateTime.local().startOf('day'));
+  const data = useScheduleData(selected);
   const { refresh, setItems } = data;
   const preLicensed = therapist?.credential_type === 'trainee' || therapist?.credential_type === 'associate';
   const unconfirmed = useQuery({ queryKey: scheduleKeys.unconfirmed, queryFn: fetchUnconfirmed, enabled: preLicensed });
   const [view, setView] = useState<V>(initialView);
-  const [selected, setSelected] = useState<DateTime>(() => DateTime.local().startOf('day'));
   const [editor, setEditor] = useState<EditorTarget | null>(null);
   const [message, setMessage] = useState<{ text: string; color: string } | null>(null);
   const say = useCallback((text: string, color = 'teal') => setMessage({ text, color }), []);

@@ -69,9 +69,9 @@ describe('booking', () => {
     // Cancelling the third "and following" leaves the first two.
     const cancelled = await call('DELETE', `/agent/appointments/${list[2]!.id}?scope=following`);
     expect(cancelled.json()).toEqual({ cancelled_ids: [list[2]!.id, list[3]!.id], scope: 'following' });
-    const open = ((await call('GET', '/agent/appointments')).json() as { status: string }[]).filter(
-      (a) => a.status === 'scheduled',
-    );
+    const open = (
+      (await call('GET', '/agent/appointments?from=2030-10-01&to=2030-12-31')).json() as { status: string }[]
+    ).filter((a) => a.status === 'scheduled');
     expect(open).toHaveLength(2);
   });
 
@@ -371,6 +371,46 @@ describe('waitlist and authorizations', () => {
     // Verified on the clinician's today, not UTC's.
     expect(after.verified_on).toBe(clinicianToday(app.db, therapistId));
     expect(after.rules).toEqual({ telehealth: 'Consent form on file first.' });
+  });
+});
+
+describe('the days a listing covers', () => {
+  const at = (text: string) => DateTime.fromISO(text, { zone: 'America/Los_Angeles' }).toISO()!;
+  beforeEach(() => {
+    app.db.prepare('UPDATE therapists SET preferred_timezone = ? WHERE id = ?').run('America/Los_Angeles', therapistId);
+    const patient = makePatient(app.db, therapistId, { display_name: 'Ines Alvarez' });
+    for (const start of ['2030-03-01T00:00', '2030-03-31T23:30', '2030-04-01T00:10'])
+      app.db
+        .prepare(
+          `INSERT INTO appointments (therapist_id, patient_id, appointment_type, scheduled_start, duration_minutes, status,
+             created_at, updated_at) VALUES (?, ?, 'individual', ?, 50, 'scheduled', ?, ?)`,
+        )
+        .run(therapistId, patient.id, at(start), at(start), at(start));
+  });
+
+  it.each([
+    [
+      'the clinician’s days, both ends kept',
+      '?from=2030-03-01&to=2030-03-31',
+      200,
+      ['2030-03-01T00:00', '2030-03-31T23:30'],
+    ],
+    ['one day', '?from=2030-04-01&to=2030-04-01', 200, ['2030-04-01T00:10']],
+    ['no range: the window around today', '', 200, []],
+    ['a date that is not one', '?from=2030-02-30&to=2030-03-31', 400, null],
+    ['ends before it starts', '?from=2030-04-01&to=2030-03-01', 400, null],
+    ['longer than a listing may be', '?from=2030-01-01&to=2033-01-01', 400, null],
+  ])('%s', async (_label, query, status, starts) => {
+    const answer = await call('GET', `/agent/appointments${query}`);
+    expect(answer.statusCode).toBe(status);
+    if (starts) {
+      const listed = answer.json() as { scheduled_start: string }[];
+      expect(
+        listed.map((a) =>
+          DateTime.fromISO(a.scheduled_start, { zone: 'America/Los_Angeles' }).toFormat("yyyy-MM-dd'T'HH:mm"),
+        ),
+      ).toEqual(starts);
+    } else expect(answer.json().error).toMatch(/./);
   });
 });
 

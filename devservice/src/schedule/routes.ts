@@ -17,6 +17,7 @@ import {
   STATES,
   verifyAuthorization,
 } from './authorizations.js';
+import { listingRange } from './range.js';
 import { addToWaitlist, listWaitlist, removeFromWaitlist } from './waitlist.js';
 import {
   cancelAppointments,
@@ -50,7 +51,10 @@ export const IMPORT_LIMIT_BYTES = 10 * 1024 * 1024;
 export const scheduleRoutes: FastifyPluginAsync = async (app) => {
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
 
-  app.get('/agent/appointments', async (request) => listAppointments(app.db, me(request)));
+  app.get('/agent/appointments', async (request) => {
+    const therapistId = me(request);
+    return listAppointments(app.db, therapistId, listingRange(app.db, therapistId, queryOf(request)));
+  });
   app.get('/agent/appointments/conflicts', async (request) => ({ conflicts: conflictGroups(app.db, me(request)) }));
   app.get('/agent/appointments/unconfirmed', async (request) => ({ appointments: unconfirmed(app.db, me(request)) }));
 

@@ -61,11 +61,25 @@ export function getAppointment(db: Db, therapistId: number, id: number): Fields 
   return toAppointment(db, row(db, therapistId, id));
 }
 
-export function listAppointments(db: Db, therapistId: number): Fields[] {
+/** Instants bounding a listing: starts at or after `from`, before `to`. */
+export interface Range {
+  from: number;
+  to: number;
+}
+
+export function listAppointments(db: Db, therapistId: number, range?: Range): Fields[] {
   const rows = db
     .prepare('SELECT * FROM appointments WHERE therapist_id = ? ORDER BY scheduled_start, id')
     .all(therapistId) as AppointmentRow[];
-  return rows.map((r) => toAppointment(db, r));
+  // Starts are stored with the offset they were booked in, so they are compared as instants, and
+  // only the rows in range pay for the client lookup each listed one needs.
+  const inRange = range
+    ? rows.filter((r) => {
+        const start = Date.parse(r.scheduled_start);
+        return start >= range.from && start < range.to;
+      })
+    : rows;
+  return inRange.map((r) => toAppointment(db, r));
 }
 
 /** The client's next session that has not ended: a cancelled or only requested one is not a session. */
