@@ -3,7 +3,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { translate } from '../../core/i18n';
 import { useDialogs } from '../../core/lib/dialogs';
-import { changeFeed, fetchClients, fetchFeed, importCalendar, scheduleKeys } from './api';
+import { changeFeed, fetchClients, fetchFeed, importCalendar, scheduleKeys, type FeedState } from './api';
 import { Note, Section, bad } from './settingsSection';
 
 /** The private calendar feed and importing a calendar file. */
@@ -15,9 +15,11 @@ export function FeedSection() {
   const [note, setNote] = useState<Note>(null);
   const [file, setFile] = useState<File | null>(null);
   const [client, setClient] = useState<string | null>(null);
-  const change = async (method: 'POST' | 'DELETE', body?: Record<string, unknown>) => {
+  const change = async (method: 'POST' | 'PATCH' | 'DELETE', body?: Record<string, unknown>) => {
     try {
-      queryClient.setQueryData(scheduleKeys.feed, await changeFeed(method, body));
+      const next = await changeFeed(method, body);
+      // The service keeps no copy of the address: keep the one it just showed for this visit.
+      queryClient.setQueryData<FeedState>(scheduleKeys.feed, (current) => ({ ...next, url: next.url ?? current?.url ?? null }));
       setNote(null);
     } catch (error) {
       setNote(bad(error, 'Could not update the calendar feed'));
@@ -47,22 +49,28 @@ export function FeedSection() {
             'Subscribe from your phone or calendar program. Clients show as initials unless you choose names. Anyone with the address can read it; get a new one if it leaks.',
           )}
         </Text>
-        {feed.data?.enabled && feed.data.url ? (
+        {feed.data?.enabled ? (
           <>
-            <Group gap="xs" align="flex-end">
-              <TextInput readOnly value={feed.data.url} style={{ flex: 1 }} label={translate('Feed address')} data-testid="feed-url" />
-              <CopyButton value={feed.data.url}>
-                {({ copied, copy }) => (
-                  <Button size="xs" variant="default" onClick={copy}>
-                    {copied ? translate('Copied!') : translate('Copy')}
-                  </Button>
-                )}
-              </CopyButton>
-            </Group>
+            {feed.data.url ? (
+              <Group gap="xs" align="flex-end">
+                <TextInput readOnly value={feed.data.url} style={{ flex: 1 }} label={translate('Feed address')} data-testid="feed-url" />
+                <CopyButton value={feed.data.url}>
+                  {({ copied, copy }) => (
+                    <Button size="xs" variant="default" onClick={copy}>
+                      {copied ? translate('Copied!') : translate('Copy')}
+                    </Button>
+                  )}
+                </CopyButton>
+              </Group>
+            ) : (
+              <Text size="sm" data-testid="feed-on">
+                {translate('The feed is on. Its address is shown only when it is made; get a new address to see one again.')}
+              </Text>
+            )}
             <Switch
               label={translate('Show client names in the feed')}
               checked={feed.data.show_names === true}
-              onChange={(e) => void change('POST', { show_names: e.currentTarget.checked })}
+              onChange={(e) => void change('PATCH', { show_names: e.currentTarget.checked })}
             />
             <Group>
               <Button

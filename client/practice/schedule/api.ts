@@ -206,7 +206,7 @@ export function fetchFeed(): Promise<FeedState> {
   return getJson<FeedState>('/calendar-feed', { fallback: phrase('Could not update the calendar feed') });
 }
 
-export function changeFeed(method: 'POST' | 'DELETE', body?: Record<string, unknown>): Promise<FeedState> {
+export function changeFeed(method: 'POST' | 'PATCH' | 'DELETE', body?: Record<string, unknown>): Promise<FeedState> {
   return sendJson<FeedState>(method, '/calendar-feed', body, { fallback: phrase('Could not update the calendar feed') });
 }
 

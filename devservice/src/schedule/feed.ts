@@ -1,4 +1,4 @@
-import { randomBytes } from 'node:crypto';
+import { createHash, randomBytes } from 'node:crypto';
 import { DateTime } from 'luxon';
 import type { Db } from '../db.js';
 import { getPatient } from '../patients/store.js';
@@ -6,13 +6,16 @@ import { type AppointmentRow, nowIso, patientName } from './rows.js';
 
 /** The private calendar feed and events brought in from an outside calendar file. */
 
-export function feedState(
-  db: Db,
-  therapistId: number,
-): { enabled: boolean; token: string | null; show_names: boolean } {
-  const found = db.prepare('SELECT token, show_names FROM calendar_feeds WHERE therapist_id = ?').get(therapistId) as
-    { token: string; show_names: number } | undefined;
-  return { enabled: Boolean(found), token: found?.token ?? null, show_names: found?.show_names === 1 };
+/**
+ * The feed's address is its credential, so only its digest is kept (the `token` column holds
+ * it): a copy of the database opens nobody's calendar. The address is shown once, when made.
+ */
+export const feedDigest = (token: string) => createHash('sha256').update(token).digest('hex');
+
+export function feedState(db: Db, therapistId: number): { enabled: boolean; show_names: boolean } {
+  const found = db.prepare('SELECT show_names FROM calendar_feeds WHERE therapist_id = ?').get(therapistId) as
+    { show_names: number } | undefined;
+  return { enabled: Boolean(found), show_names: found?.show_names === 1 };
 }
 
 /** Turns the feed on, or gives it a new address (the old one stops working at once). */
@@ -22,8 +25,16 @@ export function rotateFeed(db: Db, therapistId: number, showNames: boolean | und
   db.prepare(
     `INSERT INTO calendar_feeds (therapist_id, token, show_names, created_at) VALUES (?, ?, ?, ?)
      ON CONFLICT (therapist_id) DO UPDATE SET token = excluded.token, show_names = excluded.show_names`,
-  ).run(therapistId, token, (showNames ?? current.show_names) ? 1 : 0, nowIso());
+  ).run(therapistId, feedDigest(token), (showNames ?? current.show_names) ? 1 : 0, nowIso());
   return token;
+}
+
+/** Names or initials in the feed; the address stays, so subscribed calendars keep updating. */
+export function setFeedNames(db: Db, therapistId: number, showNames: boolean): boolean {
+  return (
+    db.prepare('UPDATE calendar_feeds SET show_names = ? WHERE therapist_id = ?').run(showNames ? 1 : 0, therapistId)
+      .changes > 0
+  );
 }
 
 export function disableFeed(db: Db, therapistId: number): void {
@@ -32,8 +43,9 @@ export function disableFeed(db: Db, therapistId: number): void {
 
 export function feedOwner(db: Db, token: string): { therapistId: number; showNames: boolean } | null {
   if (!/^[\w-]{20,64}$/.test(token)) return null;
-  const found = db.prepare('SELECT therapist_id, show_names FROM calendar_feeds WHERE token = ?').get(token) as
-    { therapist_id: number; show_names: number } | undefined;
+  const found = db
+    .prepare('SELECT therapist_id, show_names FROM calendar_feeds WHERE token = ?')
+    .get(feedDigest(token)) as { therapist_id: number; show_names: number } | undefined;
   return found ? { therapistId: found.therapist_id, showNames: found.show_names === 1 } : null;
 }
 

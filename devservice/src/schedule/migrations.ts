@@ -1,3 +1,4 @@
+import { createHash } from 'node:crypto';
 import type { Migration } from '../db.js';
 
 /** Appointments and everything the schedule keeps beside them. */
@@ -130,5 +131,20 @@ export const migrations: readonly Migration[] = [
     ) STRICT;
     CREATE INDEX outside_calendar_events_by_start ON outside_calendar_events (therapist_id, scheduled_start);
     `,
+  },
+  {
+    version: 600,
+    name: 'calendar feeds keep a digest of their address, not the address',
+    // The address is the credential calendar programs subscribe with: a copy of the database
+    // must not open anyone's calendar. Subscriptions keep working: the address is looked up by
+    // its digest.
+    up: (db) => {
+      const rows = db.prepare('SELECT therapist_id, token FROM calendar_feeds').all() as {
+        therapist_id: number;
+        token: string;
+      }[];
+      const update = db.prepare('UPDATE calendar_feeds SET token = ? WHERE therapist_id = ?');
+      for (const row of rows) update.run(createHash('sha256').update(row.token).digest('hex'), row.therapist_id);
+    },
   },
 ];

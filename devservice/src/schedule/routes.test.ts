@@ -8,6 +8,7 @@ import { buildServer } from '../server.js';
 import { clinicianToday } from '../shared/clinicianDay.js';
 import { bearerFor, bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 import { TOO_MANY_SESSIONS } from './ics.js';
+import { migrations as scheduleMigrations } from './migrations.js';
 
 let app: FastifyInstance;
 let me: Record<string, string>;
@@ -246,15 +247,15 @@ describe('calendar feed and import', () => {
       scheduledStart: DateTime.utc().plus({ days: 1 }).toISO(),
     });
     expect((await call('GET', '/calendar-feed')).json()).toMatchObject({ enabled: false, url: null });
-    const url = (await call('POST', '/calendar-feed')).json().url as string;
-    expect(url).toMatch(/\/api\/calendar-feed\/[\w-]{32}\.ics$/);
     // Built from the configured public origin, whatever Host the caller sent.
-    const spoofed = await app.inject({
-      method: 'GET',
+    const made = await app.inject({
+      method: 'POST',
       url: '/api/calendar-feed',
       headers: { ...me, host: 'evil.example:666' },
     });
-    expect(new URL(spoofed.json().url as string).origin).toBe(publicOrigin(app));
+    const url = made.json().url as string;
+    expect(url).toMatch(/\/api\/calendar-feed\/[\w-]{32}\.ics$/);
+    expect(new URL(url).origin).toBe(publicOrigin(app));
     const path = new URL(url).pathname;
     const feed = await app.inject({ method: 'GET', url: path });
     expect(feed.headers['content-type']).toMatch(/^text\/calendar/);
@@ -271,6 +272,30 @@ describe('calendar feed and import', () => {
     );
     await call('DELETE', '/calendar-feed');
     expect((await app.inject({ method: 'GET', url: new URL(named).pathname })).statusCode).toBe(404);
+  });
+
+  it('keeps only a digest of the address, shows it once, and switches names without breaking subscriptions', async () => {
+    const made = (await call('POST', '/calendar-feed')).json() as { url: string };
+    const token = /calendar-feed\/([\w-]+)\.ics$/.exec(made.url)![1]!;
+    expect(JSON.stringify(app.db.prepare('SELECT * FROM calendar_feeds').all())).not.toContain(token);
+    expect((await call('GET', '/calendar-feed')).json()).toEqual({ enabled: true, show_names: false, url: null });
+    const switched = await call('PATCH', '/calendar-feed', { show_names: true });
+    expect(switched.json()).toEqual({ enabled: true, show_names: true, url: null });
+    expect((await app.inject({ method: 'GET', url: new URL(made.url).pathname })).statusCode).toBe(200);
+    await call('DELETE', '/calendar-feed');
+    expect((await call('PATCH', '/calendar-feed', { show_names: false })).statusCode).toBe(404);
+    expect((await call('PATCH', '/calendar-feed', { show_names: 'yes' })).statusCode).toBe(400);
+  });
+
+  it('an address made before digests were kept still opens its calendar after the upgrade', async () => {
+    const clear = 'An-Address-Made-Before-Digests-1234';
+    app.db
+      .prepare('INSERT INTO calendar_feeds (therapist_id, token, show_names, created_at) VALUES (?, ?, 0, ?)')
+      .run(therapistId, clear, new Date().toISOString());
+    const upgrade = scheduleMigrations.find((m) => m.version === 600)!.up as (db: typeof app.db) => void;
+    upgrade(app.db);
+    expect(JSON.stringify(app.db.prepare('SELECT * FROM calendar_feeds').all())).not.toContain(clear);
+    expect((await app.inject({ method: 'GET', url: `/api/calendar-feed/${clear}.ics` })).statusCode).toBe(200);
   });
 
   function upload(fields: Record<string, string>, file?: string) {

@@ -36,7 +36,7 @@ import {
   reminderText,
   unconfirmed,
 } from './attendance.js';
-import { disableFeed, feedEvents, feedOwner, feedState, importEvents, rotateFeed } from './feed.js';
+import { disableFeed, feedEvents, feedOwner, feedState, importEvents, rotateFeed, setFeedNames } from './feed.js';
 import {
   MAX_OFFSETS,
   reminderSettings,
@@ -153,25 +153,35 @@ export const scheduleRoutes: FastifyPluginAsync = async (app) => {
 
   // The address calendar programs subscribe to is built from the configured public origin, as
   // every link handed outside is: never from the Host header a caller chose.
-  const feedAnswer = (_request: FastifyRequest, therapistId: number) => {
+  // Only the answer that makes an address carries it: the service keeps a digest, not the address.
+  const feedAnswer = (therapistId: number, token: string | null = null) => {
     const state = feedState(app.db, therapistId);
     return {
       enabled: state.enabled,
       show_names: state.show_names,
-      url: state.token ? `${publicOrigin(app)}/api/calendar-feed/${state.token}.ics` : null,
+      url: token ? `${publicOrigin(app)}/api/calendar-feed/${token}.ics` : null,
     };
   };
-  app.get('/calendar-feed', async (request) => feedAnswer(request, me(request)));
+  app.get('/calendar-feed', async (request) => feedAnswer(me(request)));
   app.post('/calendar-feed', async (request) => {
     const therapistId = me(request);
     const showNames = bodyOf(request).show_names;
-    rotateFeed(app.db, therapistId, typeof showNames === 'boolean' ? showNames : undefined);
-    return feedAnswer(request, therapistId);
+    return feedAnswer(
+      therapistId,
+      rotateFeed(app.db, therapistId, typeof showNames === 'boolean' ? showNames : undefined),
+    );
+  });
+  app.patch('/calendar-feed', async (request) => {
+    const therapistId = me(request);
+    const showNames = bodyOf(request).show_names;
+    if (typeof showNames !== 'boolean') throw badRequest('show_names must be true or false.');
+    if (!setFeedNames(app.db, therapistId, showNames)) throw notFound('Turn on the calendar feed first.');
+    return feedAnswer(therapistId);
   });
   app.delete('/calendar-feed', async (request) => {
     const therapistId = me(request);
     disableFeed(app.db, therapistId);
-    return feedAnswer(request, therapistId);
+    return feedAnswer(therapistId);
   });
 
   // The address itself is the credential: calendar programs subscribe without signing in.
