@@ -15,7 +15,13 @@ const root = fileURLToPath(new URL('.', import.meta.url));
 
 export default defineConfig({
   root,
-  plugins: [react(), scriptNoncePlugin(), buildInfoPlugin({ env: process.env, cwd: root }), phraseTablesPlugin(root), whiteboardAssetsPlugin(root)],
+  plugins: [
+    react(),
+    scriptNoncePlugin(),
+    buildInfoPlugin({ env: process.env, cwd: root }),
+    phraseTablesPlugin(root),
+    whiteboardAssetsPlugin(root),
+  ],
   define: {
     __NUVO_SERVICE_ORIGIN__: JSON.stringify(resolveServiceOrigin(process.env)),
     __NUVO_PUBLIC_WEB_ORIGIN__: JSON.stringify(resolvePublicWebOrigin(process.env)),

@@ -9,6 +9,9 @@ import type { Plugin } from 'vite';
  */
 export const WHITEBOARD_ASSET_DIR = 'excalidraw-assets';
 const LEFT_OUT = new Set(['Xiaolai']);
+const CDN = 'https://esm.sh/';
+// Inside a template literal in the whiteboard's code: the page's own origin, also under a custom scheme.
+const OWN_FALLBACK = `\${window.location.href.split('/').slice(0, 3).join('/')}/${WHITEBOARD_ASSET_DIR}/fallback/`;
 
 function fontFiles(fontsDir: string): string[] {
   if (!existsSync(fontsDir)) return [];
@@ -36,6 +39,13 @@ export function whiteboardAssetsPlugin(clientDir: string): Plugin {
         res.setHeader('Content-Type', 'font/woff2');
         createReadStream(file).pipe(res);
       });
+    },
+    // The whiteboard lists a public CDN after our own address for every font it loads. The page's
+    // policy would block it, but the attempt still shows as a request: the fallback is pointed at
+    // this origin instead, where a font left out (see above) simply is not found.
+    transform(code, id) {
+      if (!id.includes(`${sep}@excalidraw${sep}`) || !code.includes(CDN)) return null;
+      return { code: code.split(CDN).join(OWN_FALLBACK), map: null };
     },
     generateBundle() {
       for (const file of fontFiles(fontsDir)) {

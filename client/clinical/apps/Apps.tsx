@@ -19,7 +19,12 @@ const ICONS: Record<AppId, ReactNode> = {
 function AppCard({ app, selected, onSelect }: { app: AppEntry; selected: boolean; onSelect: () => void }) {
   return (
     <UnstyledButton onClick={onSelect} aria-pressed={selected} aria-label={translate(app.name)} data-testid={`app-${app.id}`}>
-      <Card withBorder padding="md" radius="md" style={selected ? { borderColor: 'var(--mantine-primary-color-filled)', borderWidth: 2 } : undefined}>
+      <Card
+        withBorder
+        padding="md"
+        radius="md"
+        style={selected ? { borderColor: 'var(--mantine-primary-color-filled)', borderWidth: 2 } : undefined}
+      >
         <Group justify="space-between" align="flex-start" wrap="nowrap">
           <Group gap="sm" wrap="nowrap" align="flex-start">
             <Text c="var(--mantine-primary-color-filled)">{ICONS[app.id]}</Text>
@@ -84,7 +89,12 @@ function ClientChooser({
       />
       <ScrollArea.Autosize mah={320}>
         <Stack gap={4}>
-          <UnstyledButton onClick={() => onChoose(null)} aria-pressed={chosen === null} p="xs" style={{ borderRadius: 8, background: chosen === null ? 'var(--mantine-primary-color-light)' : undefined }}>
+          <UnstyledButton
+            onClick={() => onChoose(null)}
+            aria-pressed={chosen === null}
+            p="xs"
+            style={{ borderRadius: 8, background: chosen === null ? 'var(--mantine-primary-color-light)' : undefined }}
+          >
             <Text fw={600} size="sm">
               {translate('Use without a client')}
             </Text>
@@ -173,9 +183,7 @@ export default function Apps() {
                     {translate('Attach this app to a chart')}
                   </Text>
                 </Stack>
-                {caseload.data && (
-                  <Badge variant="light">{translate('{n} active', { n: active.length })}</Badge>
-                )}
+                {caseload.data && <Badge variant="light">{translate('{n} active', { n: active.length })}</Badge>}
               </Group>
               {caseload.isPending ? (
                 <Group gap="xs">

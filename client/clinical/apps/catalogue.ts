@@ -35,7 +35,9 @@ export const APPS: readonly AppEntry[] = [
     name: phrase('Genogram'),
     category: phrase('Clinical'),
     eyebrow: phrase('Family systems'),
-    description: phrase('Build a clinical family map with structure, emotional relationship lines, notes, life events, and chart-linked exports.'),
+    description: phrase(
+      'Build a clinical family map with structure, emotional relationship lines, notes, life events, and chart-linked exports.',
+    ),
     status: phrase('Available'),
     clientLinked: true,
     standalone: true,
@@ -89,9 +91,7 @@ export const APPS: readonly AppEntry[] = [
     contexts: [phrase('Client chart')],
     chips: [phrase('Saved to chart'), phrase('English / Spanish'), phrase('Crisis lines included')],
     route: routeOf('safety-plan'),
-    recommendation: always(
-      phrase('Use when risk, self-harm, suicidal ideation, crisis coping, or means safety needs a structured plan.'),
-    ),
+    recommendation: always(phrase('Use when risk, self-harm, suicidal ideation, crisis coping, or means safety needs a structured plan.')),
   },
 ];
 
@@ -125,7 +125,13 @@ export function launchOf(app: AppEntry, client: ChosenClient | null, phone: bool
       values: { app: app.name },
     };
   }
-  return { kind: 'needs-client', hint: phrase('Choose a client to continue.'), label: phrase('Choose client'), to: null, values: { app: app.name } };
+  return {
+    kind: 'needs-client',
+    hint: phrase('Choose a client to continue.'),
+    label: phrase('Choose client'),
+    to: null,
+    values: { app: app.name },
+  };
 }
 
 interface CaseloadRow {
@@ -143,7 +149,10 @@ interface CaseloadRow {
 export function chooserName(row: CaseloadRow): string {
   const display = (row.display_name ?? '').trim();
   if (display) return display;
-  const full = [row.first_name, row.last_name].filter((part) => part && part.trim()).join(' ').trim();
+  const full = [row.first_name, row.last_name]
+    .filter((part) => part && part.trim())
+    .join(' ')
+    .trim();
   return full || (row.client_id ?? '').trim() || `#${row.id}`;
 }
 

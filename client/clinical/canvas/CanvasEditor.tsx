@@ -1,4 +1,3 @@
-import './assetPath';
 import { Excalidraw, exportToBlob, exportToSvg } from '@excalidraw/excalidraw';
 import '@excalidraw/excalidraw/index.css';
 import type { ExcalidrawImperativeAPI } from '@excalidraw/excalidraw/types';
@@ -41,22 +40,39 @@ export interface CanvasEditorProps {
   onChange(scene: CanvasScene): void;
 }
 
+// The library sidebar offers libraries from the web and the web-embed tool shows outside pages:
+// neither belongs in a chart.
+const HIDDEN =
+  '.nuvo-whiteboard .default-sidebar-trigger, .nuvo-whiteboard [data-testid="toolbar-embeddable"] { display: none !important; }';
+
 export default function CanvasEditor({ initial, readOnly, onReady, onChange }: CanvasEditorProps) {
   return (
-    <Excalidraw
-      excalidrawAPI={(api) => onReady(api, exporters)}
-      initialData={{ elements: initial.elements as never, appState: initial.appState as never, files: initial.files as never, scrollToContent: false }}
-      onChange={(elements, appState, files) =>
-        onChange({ elements: elements.filter((e) => !e.isDeleted), appState: appState as unknown as Record<string, unknown>, files: files as Record<string, unknown> })
-      }
-      viewModeEnabled={readOnly}
-      isCollaborating={false}
-      langCode="en"
-      validateEmbeddable={() => false}
-      UIOptions={{
-        canvasActions: { loadScene: false, saveToActiveFile: false, export: false, saveAsImage: false, toggleTheme: true },
-        tools: { image: false },
-      }}
-    />
+    <div className="nuvo-whiteboard" style={{ height: '100%' }}>
+      <style>{HIDDEN}</style>
+      <Excalidraw
+        excalidrawAPI={(api) => onReady(api, exporters)}
+        initialData={{
+          elements: initial.elements as never,
+          appState: initial.appState as never,
+          files: initial.files as never,
+          scrollToContent: false,
+        }}
+        onChange={(elements, appState, files) =>
+          onChange({
+            elements: elements.filter((e) => !e.isDeleted),
+            appState: appState as unknown as Record<string, unknown>,
+            files: files as Record<string, unknown>,
+          })
+        }
+        viewModeEnabled={readOnly}
+        isCollaborating={false}
+        langCode="en"
+        validateEmbeddable={() => false}
+        UIOptions={{
+          canvasActions: { loadScene: false, saveToActiveFile: false, export: false, saveAsImage: false, toggleTheme: true },
+          tools: { image: false },
+        }}
+      />
+    </div>
   );
 }

@@ -30,7 +30,10 @@ function VersionPreview({
         made = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
         if (live) setUrl(made);
       })
-      .catch((error: unknown) => live && setFailure(error instanceof Error && error.message ? error.message : translate('Could not load that version.')));
+      .catch(
+        (error: unknown) =>
+          live && setFailure(error instanceof Error && error.message ? error.message : translate('Could not load that version.')),
+      );
     return () => {
       live = false;
       if (made) URL.revokeObjectURL(made);
@@ -41,7 +44,13 @@ function VersionPreview({
       <Text size="sm" c="dimmed" mb="sm">
         {formatInstant(version.created_at)}
       </Text>
-      {failure ? <Alert color="red">{failure}</Alert> : url ? <Image src={url} alt={translate('Saved canvas')} fit="contain" mah="70vh" /> : <Loader size="sm" />}
+      {failure ? (
+        <Alert color="red">{failure}</Alert>
+      ) : url ? (
+        <Image src={url} alt={translate('Saved canvas')} fit="contain" mah="70vh" />
+      ) : (
+        <Loader size="sm" />
+      )}
     </Modal>
   );
 }

@@ -1,3 +1,5 @@
+// First: the whiteboard reads its asset path once, when its module loads, which is after this page's.
+import './assetPath';
 import { Alert, Badge, Box, Button, Card, Grid, Group, Loader, Stack, Text, Tooltip } from '@mantine/core';
 import { IconDeviceFloppy, IconDownload } from '@tabler/icons-react';
 import { useQueryClient } from '@tanstack/react-query';
@@ -24,7 +26,8 @@ const STATE_LINE: Record<SaveState, { text: string; color?: string }> = {
   idle: { text: 'All changes saved' },
 };
 
-const saveBlob = async (blob: Blob, fileName: string) => downloadBytes(fileName, new Uint8Array(await blob.arrayBuffer()), blob.type || 'image/png');
+const saveBlob = async (blob: Blob, fileName: string) =>
+  downloadBytes(fileName, new Uint8Array(await blob.arrayBuffer()), blob.type || 'image/png');
 
 interface Props {
   patientId: number | null;
@@ -194,7 +197,11 @@ export function CanvasWorkspace({ patientId, client, record, loadError, phone }:
           </Tooltip>
           {!readOnly && (
             <Tooltip
-              label={standalone ? translate('Choose a client from Apps to save into a chart.') : translate('Save the canvas and create a version snapshot.')}
+              label={
+                standalone
+                  ? translate('Choose a client from Apps to save into a chart.')
+                  : translate('Save the canvas and create a version snapshot.')
+              }
             >
               <Button
                 leftSection={<IconDeviceFloppy size={16} />}

@@ -40,16 +40,17 @@ describe('the canvas save loop', () => {
     expect(states).toEqual(['dirty', 'dirty', 'saving', 'saved', 'idle']);
   });
 
-  it.each([
-    ['a manual save then the pending autosave of the same drawing', ['ab', 'Saved clinical canvas']],
-  ])('skips %s', async (_case, first) => {
-    const { saver, saves } = harness();
-    saver.change({ text: 'ab' });
-    await saver.saveNow('Saved clinical canvas');
-    await vi.advanceTimersByTimeAsync(5000);
-    await saver.saveNow('Saved clinical canvas');
-    expect(saves).toEqual([first]);
-  });
+  it.each([['a manual save then the pending autosave of the same drawing', ['ab', 'Saved clinical canvas']]])(
+    'skips %s',
+    async (_case, first) => {
+      const { saver, saves } = harness();
+      saver.change({ text: 'ab' });
+      await saver.saveNow('Saved clinical canvas');
+      await vi.advanceTimersByTimeAsync(5000);
+      await saver.saveNow('Saved clinical canvas');
+      expect(saves).toEqual([first]);
+    },
+  );
 
   it('saves at once on leaving, keeping a local copy until the service has it', async () => {
     const { saver, saves, local } = harness();
@@ -89,8 +90,8 @@ describe('the canvas save loop', () => {
 
   it('lands the newest drawing when a change comes while a save is in flight', async () => {
     let release: () => void = () => {};
-    const { saver, saves, states } = harness(
-      (scene) => (scene.text === 'a' ? new Promise<void>((resolve) => (release = resolve)) : Promise.resolve()),
+    const { saver, saves, states } = harness((scene) =>
+      scene.text === 'a' ? new Promise<void>((resolve) => (release = resolve)) : Promise.resolve(),
     );
     saver.change({ text: 'a' });
     await vi.advanceTimersByTimeAsync(1500);

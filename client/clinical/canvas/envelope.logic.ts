@@ -47,7 +47,8 @@ const zoomValue = (zoom: unknown): unknown => (isPlainObject(zoom) ? zoom.value 
 
 export function sanitizeAppState(appState: unknown): CanvasAppState {
   const source = isPlainObject(appState) ? appState : {};
-  const background = typeof source.viewBackgroundColor === 'string' && source.viewBackgroundColor.trim() ? source.viewBackgroundColor : '#ffffff';
+  const background =
+    typeof source.viewBackgroundColor === 'string' && source.viewBackgroundColor.trim() ? source.viewBackgroundColor : '#ffffff';
   const kept: CanvasAppState = { viewBackgroundColor: background, theme: source.theme === 'dark' ? 'dark' : 'light' };
   for (const key of ['zoom', 'scrollX', 'scrollY'] as const) if (key in source) kept[key] = source[key];
   return kept;
@@ -98,7 +99,11 @@ export function sceneFingerprint(title: string, summary: string, elements: reado
 }
 
 /** "{name}-canvas.{ext}": every run of characters other than ASCII letters, digits, "_" and "-" becomes "_". */
-export function exportFileName(displayName: string | null | undefined, clientId: string | null | undefined, extension: 'png' | 'svg'): string {
+export function exportFileName(
+  displayName: string | null | undefined,
+  clientId: string | null | undefined,
+  extension: 'png' | 'svg',
+): string {
   const name = (displayName ?? '').trim() || (clientId ?? '').trim() || 'canvas';
   return `${name.replace(/[^A-Za-z0-9_-]+/g, '_')}-canvas.${extension}`;
 }

@@ -52,7 +52,12 @@ export function addParentCoupleWithChild(map: GenogramMap): { map: GenogramMap; 
     map: {
       ...map,
       people: [...map.people, father, mother, child],
-      relationships: [...map.relationships, line('partner', father.id, mother.id), line('parent_child', father.id, child.id), line('parent_child', mother.id, child.id)],
+      relationships: [
+        ...map.relationships,
+        line('partner', father.id, mother.id),
+        line('parent_child', father.id, child.id),
+        line('parent_child', mother.id, child.id),
+      ],
     },
     id: child.id,
   };
@@ -67,7 +72,12 @@ export function addParentsAbove(map: GenogramMap, childId: string): { map: Genog
     map: {
       ...map,
       people: [...map.people, father, mother],
-      relationships: [...map.relationships, line('partner', father.id, mother.id), line('parent_child', father.id, child.id), line('parent_child', mother.id, child.id)],
+      relationships: [
+        ...map.relationships,
+        line('partner', father.id, mother.id),
+        line('parent_child', father.id, child.id),
+        line('parent_child', mother.id, child.id),
+      ],
     },
     id: father.id,
   };
@@ -77,7 +87,10 @@ export function addChildBelow(map: GenogramMap, parentId: string): { map: Genogr
   const parent = map.people.find((p) => p.id === parentId);
   if (!parent) return null;
   const child = person({ role: 'child', x: parent.x, y: parent.y + 155 });
-  return { map: { ...map, people: [...map.people, child], relationships: [...map.relationships, line('parent_child', parent.id, child.id)] }, id: child.id };
+  return {
+    map: { ...map, people: [...map.people, child], relationships: [...map.relationships, line('parent_child', parent.id, child.id)] },
+    id: child.id,
+  };
 }
 
 /** "Add child to this couple": beside the couple's other children, linked to both partners. */
@@ -88,7 +101,11 @@ export function addChildToCouple(map: GenogramMap, coupleId: string, childCount:
   if (!couple || !a || !b) return null;
   const child = person({ role: 'child', x: Math.round((a.x + b.x) / 2 + 70 * childCount), y: Math.max(a.y, b.y) + 155 });
   return {
-    map: { ...map, people: [...map.people, child], relationships: [...map.relationships, line('parent_child', a.id, child.id), line('parent_child', b.id, child.id)] },
+    map: {
+      ...map,
+      people: [...map.people, child],
+      relationships: [...map.relationships, line('parent_child', a.id, child.id), line('parent_child', b.id, child.id)],
+    },
     id: child.id,
   };
 }
@@ -99,17 +116,17 @@ export function connect(map: GenogramMap, from: string, to: string): { map: Geno
   return { map: { ...map, relationships: [...map.relationships, r] }, id: r.id };
 }
 
-export function addNote(map: GenogramMap): { map: GenogramMap; id: string } {
-  const note = { id: newId('annotation'), text: 'Clinical note', x: 260, y: 170, width: 320 };
+export function addNote(map: GenogramMap, text = 'Clinical note'): { map: GenogramMap; id: string } {
+  const note = { id: newId('annotation'), text, x: 260, y: 170, width: 320 };
   return { map: { ...map, annotations: [...map.annotations, note] }, id: note.id };
 }
 
-export function addHousehold(map: GenogramMap, aroundId: string | null): { map: GenogramMap; id: string } {
+export function addHousehold(map: GenogramMap, aroundId: string | null, label = 'Household'): { map: GenogramMap; id: string } {
   const around = map.people.find((p) => p.id === aroundId);
   const household = {
     id: newId('household'),
     kind: 'household' as const,
-    label: 'Household',
+    label,
     x: around ? around.x - 150 : 600,
     y: around ? around.y - 110 : 380,
     width: 300,
@@ -165,7 +182,14 @@ export const ECOMAP_CENTER = { x: 600, y: 380 };
 
 export function addCenter(map: EcomapMap, clientName: string): { map: EcomapMap; id: string } | null {
   if (map.nodes.some((n) => n.kind === 'center')) return null;
-  const node: EcomapNode = { id: newId('node'), label: clientName || 'Client / family', category: 'client', kind: 'center', ...ECOMAP_CENTER, notes: '' };
+  const node: EcomapNode = {
+    id: newId('node'),
+    label: clientName || 'Client / family',
+    category: 'client',
+    kind: 'center',
+    ...ECOMAP_CENTER,
+    notes: '',
+  };
   return { map: { ...map, nodes: [...map.nodes, node] }, id: node.id };
 }
 

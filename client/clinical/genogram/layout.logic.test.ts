@@ -22,23 +22,41 @@ const FAMILIES: [string, Spec][] = [
     'three generations',
     {
       people: ['gf', 'gm', 'dad', 'mum', 'me', 'sis'],
-      couples: [['gf', 'gm'], ['dad', 'mum']],
-      children: [['dad', ['gf', 'gm']], ['me', ['dad', 'mum']], ['sis', ['dad', 'mum']]],
+      couples: [
+        ['gf', 'gm'],
+        ['dad', 'mum'],
+      ],
+      children: [
+        ['dad', ['gf', 'gm']],
+        ['me', ['dad', 'mum']],
+        ['sis', ['dad', 'mum']],
+      ],
     },
   ],
   [
     'a remarriage with a half-sibling',
     {
       people: ['dad', 'mum', 'step', 'me', 'bro', 'half'],
-      couples: [['dad', 'mum'], ['step', 'mum']],
-      children: [['me', ['dad', 'mum']], ['bro', ['dad', 'mum']], ['half', ['step', 'mum']]],
+      couples: [
+        ['dad', 'mum'],
+        ['step', 'mum'],
+      ],
+      children: [
+        ['me', ['dad', 'mum']],
+        ['bro', ['dad', 'mum']],
+        ['half', ['step', 'mum']],
+      ],
     },
   ],
   [
     'twins and an adopted child on both sides of the family',
     {
       people: ['gf', 'gm', 'me', 'aunt', 'wife', 'wgf', 'wgm', 'twinA', 'twinB', 'adopted'],
-      couples: [['gf', 'gm'], ['me', 'wife'], ['wgf', 'wgm']],
+      couples: [
+        ['gf', 'gm'],
+        ['me', 'wife'],
+        ['wgf', 'wgm'],
+      ],
       children: [
         ['me', ['gf', 'gm']],
         ['aunt', ['gf', 'gm']],
@@ -50,7 +68,17 @@ const FAMILIES: [string, Spec][] = [
       siblings: [['twinA', 'twinB']],
     },
   ],
-  ['a single parent', { people: ['mum', 'kid1', 'kid2'], couples: [], children: [['kid1', ['mum']], ['kid2', ['mum']]] }],
+  [
+    'a single parent',
+    {
+      people: ['mum', 'kid1', 'kid2'],
+      couples: [],
+      children: [
+        ['kid1', ['mum']],
+        ['kid2', ['mum']],
+      ],
+    },
+  ],
 ];
 
 describe('the automatic arrangement', () => {

@@ -57,11 +57,19 @@ export function autoArrange(map: GenogramMap): GenogramMap {
     let moved = false;
     for (const c of couples) {
       const level = Math.max(gen.get(c.from) ?? 0, gen.get(c.to) ?? 0);
-      for (const id of [c.from, c.to]) if (gen.get(id) !== level) (gen.set(id, level), (moved = true));
+      for (const id of [c.from, c.to]) {
+        if (gen.get(id) !== level) {
+          gen.set(id, level);
+          moved = true;
+        }
+      }
     }
     for (const r of parentLinks) {
       const below = (gen.get(r.from) ?? 0) + 1;
-      if ((gen.get(r.to) ?? 0) < below) (gen.set(r.to, below), (moved = true));
+      if ((gen.get(r.to) ?? 0) < below) {
+        gen.set(r.to, below);
+        moved = true;
+      }
     }
     if (!moved) break;
   }

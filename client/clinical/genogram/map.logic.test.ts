@@ -37,7 +37,14 @@ describe('reading a stored family map', () => {
       people: [{ id: OLD_ID, gender: 'robot', role: 'uncle', tags: ['depression', 'made-up', 'depression'], deathYear: '1999' }],
       relationships: [],
     });
-    expect(map.people[0]).toMatchObject({ id: OLD_ID, gender: 'unknown', role: 'other', tags: ['depression'], deathYear: 1999, deceased: true });
+    expect(map.people[0]).toMatchObject({
+      id: OLD_ID,
+      gender: 'unknown',
+      role: 'other',
+      tags: ['depression'],
+      deathYear: 1999,
+      deceased: true,
+    });
   });
 
   it('gives couple lines their default status and new emotional lines the unknown quality', () => {
@@ -57,7 +64,12 @@ describe('reading a stored family map', () => {
   });
 
   it('keeps the first of two items pasted with the same id', () => {
-    const map = readGenogramMap({ people: [{ id: 'x', name: 'first' }, { id: 'x', name: 'second' }] });
+    const map = readGenogramMap({
+      people: [
+        { id: 'x', name: 'first' },
+        { id: 'x', name: 'second' },
+      ],
+    });
     expect(map.people.map((p) => p.name)).toEqual(['first']);
   });
 
@@ -69,7 +81,10 @@ describe('reading a stored family map', () => {
 
   it('reads an ecomap the same way: unknown categories become other, lines to missing nodes go', () => {
     const map = readEcomapMap({
-      nodes: [{ id: 'c', kind: 'center', category: 'client' }, { id: 's', category: 'aliens' }],
+      nodes: [
+        { id: 'c', kind: 'center', category: 'client' },
+        { id: 's', category: 'aliens' },
+      ],
       connections: [
         { id: 'k1', from: 'c', to: 's', quality: 'great', flow: 'sideways' },
         { id: 'k2', from: 'c', to: 'nobody' },
@@ -91,7 +106,12 @@ describe('the family structure', () => {
     });
 
   it('draws a child of both partners under the couple bar and a child of one partner with a single elbow', () => {
-    const structure = familyStructure(couple([['both', ['dad', 'mum']], ['hers', ['mum']]]));
+    const structure = familyStructure(
+      couple([
+        ['both', ['dad', 'mum']],
+        ['hers', ['mum']],
+      ]),
+    );
     expect(structure.branches[0]?.children.map((c) => c.id)).toEqual(['both']);
     expect(structure.singles.map((s) => [s.parent.id, s.child.id])).toEqual([['mum', 'hers']]);
   });

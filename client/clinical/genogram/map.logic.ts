@@ -1,5 +1,27 @@
-import type { Annotation, EcomapConnection, EcomapMap, EcomapNode, Gender, GenogramMap, Household, LifeEvent, Person, Relationship, RelationshipType } from './types';
-import { COUPLE_STATUSES, ECOMAP_CATEGORIES, ECOMAP_FLOWS, ECOMAP_QUALITIES, GENDERS, MARKER_BY_VALUE, QUALITY_LABELS, RELATIONSHIP_TYPES, ROLES } from './vocab';
+import type {
+  Annotation,
+  EcomapConnection,
+  EcomapMap,
+  EcomapNode,
+  Gender,
+  GenogramMap,
+  Household,
+  LifeEvent,
+  Person,
+  Relationship,
+  RelationshipType,
+} from './types';
+import {
+  COUPLE_STATUSES,
+  ECOMAP_CATEGORIES,
+  ECOMAP_FLOWS,
+  ECOMAP_QUALITIES,
+  GENDERS,
+  MARKER_BY_VALUE,
+  QUALITY_LABELS,
+  RELATIONSHIP_TYPES,
+  ROLES,
+} from './vocab';
 
 /**
  * Reading a stored map. Anything the service hands back is checked here: a missing list reads as
@@ -13,7 +35,8 @@ type Fields = Record<string, unknown>;
 
 const isObject = (value: unknown): value is Fields => typeof value === 'object' && value !== null && !Array.isArray(value);
 const list = (value: unknown): Fields[] => (Array.isArray(value) ? value.filter(isObject) : []);
-const str = (value: unknown, max = 2000): string => (typeof value === 'string' ? value.slice(0, max) : typeof value === 'number' ? String(value) : '');
+const str = (value: unknown, max = 2000): string =>
+  typeof value === 'string' ? value.slice(0, max) : typeof value === 'number' ? String(value) : '';
 const num = (value: unknown, fallback: number): number => (typeof value === 'number' && Number.isFinite(value) ? value : fallback);
 const clamp = (value: number, min: number, max: number) => Math.min(max, Math.max(min, value));
 const optionalYear = (value: unknown): number | null => {
@@ -24,8 +47,10 @@ const optionalAge = (value: unknown): number | null => {
   const n = typeof value === 'string' && value.trim() ? Number(value) : value;
   return typeof n === 'number' && Number.isFinite(n) && n >= 0 && n < 150 ? Math.round(n) : null;
 };
-const idOf = (value: unknown): string | null => (typeof value === 'string' && value.trim() ? value.slice(0, 120) : typeof value === 'number' ? String(value) : null);
-const oneOf = <T extends string>(value: unknown, allowed: readonly T[], fallback: T): T => (allowed.includes(value as T) ? (value as T) : fallback);
+const idOf = (value: unknown): string | null =>
+  typeof value === 'string' && value.trim() ? value.slice(0, 120) : typeof value === 'number' ? String(value) : null;
+const oneOf = <T extends string>(value: unknown, allowed: readonly T[], fallback: T): T =>
+  allowed.includes(value as T) ? (value as T) : fallback;
 
 function uuid(): string {
   if (typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function') return crypto.randomUUID();
@@ -91,7 +116,13 @@ function readRelationship(raw: Fields, people: Set<string>): Relationship | null
 function readAnnotation(raw: Fields): Annotation | null {
   const id = idOf(raw.id);
   if (!id) return null;
-  return { id, text: str(raw.text, 4000), x: Math.round(num(raw.x, 260)), y: Math.round(num(raw.y, 170)), width: clamp(num(raw.width, 320), 220, 460) };
+  return {
+    id,
+    text: str(raw.text, 4000),
+    x: Math.round(num(raw.x, 260)),
+    y: Math.round(num(raw.y, 170)),
+    width: clamp(num(raw.width, 320), 220, 460),
+  };
 }
 
 function readHousehold(raw: Fields): Household | null {
@@ -119,7 +150,7 @@ function readViewport(value: unknown) {
   return { x: num(v.x, 0), y: num(v.y, 0), scale: num(v.scale, 1) > 0 ? num(v.scale, 1) : 1 };
 }
 
-const present = <T,>(items: (T | null)[]): T[] => items.filter((item): item is T => item !== null);
+const present = <T>(items: (T | null)[]): T[] => items.filter((item): item is T => item !== null);
 
 /** Items of one list with the same id: the first wins, so a bulk paste cannot make one item two. */
 const unique = <T extends { id: string }>(items: T[]): T[] => {
@@ -179,7 +210,13 @@ export function readEcomapMap(value: unknown): EcomapMap {
       };
     }),
   );
-  return { version: 1, nodes, connections: unique(connections), annotations: unique(present(list(raw.annotations).map(readAnnotation))), viewport: readViewport(raw.viewport) };
+  return {
+    version: 1,
+    nodes,
+    connections: unique(connections),
+    annotations: unique(present(list(raw.annotations).map(readAnnotation))),
+    viewport: readViewport(raw.viewport),
+  };
 }
 
 export const emptyGenogram = (): GenogramMap => readGenogramMap({});

@@ -56,7 +56,18 @@ export const MARKERS: readonly Marker[] = [
 
 export const MARKER_BY_VALUE = new Map(MARKERS.map((marker) => [marker.value, marker]));
 
-export const ROLES = ['client', 'mother', 'father', 'parent', 'partner', 'former partner', 'sibling', 'child', 'grandparent', 'other'] as const;
+export const ROLES = [
+  'client',
+  'mother',
+  'father',
+  'parent',
+  'partner',
+  'former partner',
+  'sibling',
+  'child',
+  'grandparent',
+  'other',
+] as const;
 export const ROLE_LABELS: Record<string, string> = {
   client: phrase('Client'),
   mother: phrase('Mother'),

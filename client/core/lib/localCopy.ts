@@ -25,7 +25,7 @@ export const localCopyKey = (
 const DB_NAME = 'nuvo_local_copies';
 const STORE = 'copies';
 
-const useWebStorage = () => isDesktopHost() || typeof indexedDB === 'undefined';
+const inWebStorage = () => isDesktopHost() || typeof indexedDB === 'undefined';
 
 function openDb(): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
@@ -53,7 +53,7 @@ async function inDb<T>(mode: IDBTransactionMode, act: (store: IDBObjectStore) =>
 
 export async function keepLocalCopy<T>(key: string, data: T, now = Date.now()): Promise<void> {
   const copy: LocalCopy<T> = { savedAt: now, data };
-  if (useWebStorage()) {
+  if (inWebStorage()) {
     writeStorage(key, JSON.stringify(copy));
     return;
   }
@@ -67,7 +67,7 @@ export async function keepLocalCopy<T>(key: string, data: T, now = Date.now()): 
 /** The copy kept for this key, when young enough; an old or damaged one is deleted. */
 export async function readLocalCopy<T>(key: string, now = Date.now()): Promise<LocalCopy<T> | null> {
   let copy: LocalCopy<T> | null | undefined;
-  if (useWebStorage()) copy = readStorageJson<LocalCopy<T>>(key);
+  if (inWebStorage()) copy = readStorageJson<LocalCopy<T>>(key);
   else {
     try {
       copy = await inDb<LocalCopy<T>>('readonly', (store) => store.get(key));
@@ -84,7 +84,7 @@ export async function readLocalCopy<T>(key: string, now = Date.now()): Promise<L
 }
 
 export async function dropLocalCopy(key: string): Promise<void> {
-  if (useWebStorage()) {
+  if (inWebStorage()) {
     removeStorage(key);
     return;
   }

@@ -7,8 +7,10 @@ import { getPatient } from '../patients/store.js';
 /** A canvas drawing as saved: the whiteboard's own elements and files, kept as the editor gives them. */
 function envelopeField(body: Fields): Fields {
   const envelope = objectField(body, 'envelope');
-  if (envelope.kind !== undefined && envelope.kind !== 'clinical_canvas') throw badRequest('"envelope.kind" must be clinical_canvas.');
-  if (envelope.elements !== undefined && !Array.isArray(envelope.elements)) throw badRequest('"envelope.elements" must be a list.');
+  if (envelope.kind !== undefined && envelope.kind !== 'clinical_canvas')
+    throw badRequest('"envelope.kind" must be clinical_canvas.');
+  if (envelope.elements !== undefined && !Array.isArray(envelope.elements))
+    throw badRequest('"envelope.elements" must be a list.');
   const files = envelope.files;
   if (files !== undefined && (files === null || typeof files !== 'object' || Array.isArray(files))) {
     throw badRequest('"envelope.files" must be an object.');
@@ -31,7 +33,13 @@ export const canvasRoutes: FastifyPluginAsync = async (app) => {
 
   app.get('/patients/:id/canvas/versions/:versionId', async (request) => {
     const { therapistId, patient } = chart(request);
-    const { content, ...version } = getVersion(app.db, therapistId, patient.id, 'canvas', idParam(request, 'versionId'));
+    const { content, ...version } = getVersion(
+      app.db,
+      therapistId,
+      patient.id,
+      'canvas',
+      idParam(request, 'versionId'),
+    );
     return { version: { ...version, envelope: content } };
   });
 

@@ -29,7 +29,12 @@ const exportFiles = (db: Db, patientId: number): ExportFile[] => {
     name: `${NAMES[version.kind]} ${version.title}`.trim(),
     extension: 'json',
     content: JSON.stringify(
-      { title: version.title, clinical_summary: version.clinical_summary, saved_at: version.created_at, drawing: version.content },
+      {
+        title: version.title,
+        clinical_summary: version.clinical_summary,
+        saved_at: version.created_at,
+        drawing: version.content,
+      },
       null,
       2,
     ),

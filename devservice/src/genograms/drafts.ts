@@ -39,18 +39,81 @@ interface Relative {
 }
 
 const RELATIVES: Relative[] = [
-  { pattern: /\b(mother|mom|mum)\b/i, role: 'mother', gender: 'female', name: 'Mother', generation: -1, link: 'parent' },
+  {
+    pattern: /\b(mother|mom|mum)\b/i,
+    role: 'mother',
+    gender: 'female',
+    name: 'Mother',
+    generation: -1,
+    link: 'parent',
+  },
   { pattern: /\b(father|dad)\b/i, role: 'father', gender: 'male', name: 'Father', generation: -1, link: 'parent' },
-  { pattern: /\bstep-?(mother|mom)\b/i, role: 'parent', gender: 'female', name: 'Stepmother', generation: -1, link: 'parent' },
-  { pattern: /\bstep-?(father|dad)\b/i, role: 'parent', gender: 'male', name: 'Stepfather', generation: -1, link: 'parent' },
-  { pattern: /\b(grandmother|grandma)\b/i, role: 'grandparent', gender: 'female', name: 'Grandmother', generation: -2, link: 'grandparent' },
-  { pattern: /\b(grandfather|grandpa)\b/i, role: 'grandparent', gender: 'male', name: 'Grandfather', generation: -2, link: 'grandparent' },
+  {
+    pattern: /\bstep-?(mother|mom)\b/i,
+    role: 'parent',
+    gender: 'female',
+    name: 'Stepmother',
+    generation: -1,
+    link: 'parent',
+  },
+  {
+    pattern: /\bstep-?(father|dad)\b/i,
+    role: 'parent',
+    gender: 'male',
+    name: 'Stepfather',
+    generation: -1,
+    link: 'parent',
+  },
+  {
+    pattern: /\b(grandmother|grandma)\b/i,
+    role: 'grandparent',
+    gender: 'female',
+    name: 'Grandmother',
+    generation: -2,
+    link: 'grandparent',
+  },
+  {
+    pattern: /\b(grandfather|grandpa)\b/i,
+    role: 'grandparent',
+    gender: 'male',
+    name: 'Grandfather',
+    generation: -2,
+    link: 'grandparent',
+  },
   { pattern: /\b(sister)s?\b/i, role: 'sibling', gender: 'female', name: 'Sister', generation: 0, link: 'sibling' },
   { pattern: /\b(brother)s?\b/i, role: 'sibling', gender: 'male', name: 'Brother', generation: 0, link: 'sibling' },
-  { pattern: /(?<!\bex-?)\b(husband)\b/i, role: 'partner', gender: 'male', name: 'Husband', generation: 0, link: 'partner' },
-  { pattern: /(?<!\bex-?)\b(wife)\b/i, role: 'partner', gender: 'female', name: 'Wife', generation: 0, link: 'partner' },
-  { pattern: /(?<!\bex-?)\b(partner|boyfriend|girlfriend|spouse)\b/i, role: 'partner', gender: 'unknown', name: 'Partner', generation: 0, link: 'partner' },
-  { pattern: /\bex-?(husband|wife|partner)\b/i, role: 'former partner', gender: 'unknown', name: 'Former partner', generation: 0, link: 'former' },
+  {
+    pattern: /(?<!\bex-?)\b(husband)\b/i,
+    role: 'partner',
+    gender: 'male',
+    name: 'Husband',
+    generation: 0,
+    link: 'partner',
+  },
+  {
+    pattern: /(?<!\bex-?)\b(wife)\b/i,
+    role: 'partner',
+    gender: 'female',
+    name: 'Wife',
+    generation: 0,
+    link: 'partner',
+  },
+  {
+    pattern: /(?<!\bex-?)\b(partner|boyfriend|girlfriend|spouse)\b/i,
+    role: 'partner',
+    gender: 'unknown',
+    name: 'Partner',
+    generation: 0,
+    link: 'partner',
+  },
+  {
+    pattern: /\bex-?(husband|wife|partner)\b/i,
+    role: 'former partner',
+    gender: 'unknown',
+    name: 'Former partner',
+    generation: 0,
+    link: 'former',
+  },
   { pattern: /\b(son)s?\b/i, role: 'child', gender: 'male', name: 'Son', generation: 1, link: 'child' },
   { pattern: /\b(daughter)s?\b/i, role: 'child', gender: 'female', name: 'Daughter', generation: 1, link: 'child' },
 ];
@@ -58,8 +121,16 @@ const RELATIVES: Relative[] = [
 const SYSTEMS: { pattern: RegExp; category: string; label: string }[] = [
   { pattern: /\b(job|work|employer|boss|coworkers?)\b/i, category: 'work-school', label: 'Work' },
   { pattern: /\b(school|college|university|teacher|class(es)?)\b/i, category: 'work-school', label: 'School' },
-  { pattern: /\b(doctor|physician|psychiatrist|clinic|hospital|primary care)\b/i, category: 'healthcare', label: 'Healthcare' },
-  { pattern: /\b(court|probation|lawyer|attorney|custody|police|DCFS|CPS)\b/i, category: 'legal', label: 'Legal / court' },
+  {
+    pattern: /\b(doctor|physician|psychiatrist|clinic|hospital|primary care)\b/i,
+    category: 'healthcare',
+    label: 'Healthcare',
+  },
+  {
+    pattern: /\b(court|probation|lawyer|attorney|custody|police|DCFS|CPS)\b/i,
+    category: 'legal',
+    label: 'Legal / court',
+  },
   { pattern: /\b(housing|landlord|shelter|eviction|apartment)\b/i, category: 'housing', label: 'Housing' },
   { pattern: /\b(debt|money|financial|bills|unemployment|benefits)\b/i, category: 'financial', label: 'Finances' },
   { pattern: /\b(church|mosque|temple|synagogue|faith|spiritual)\b/i, category: 'spiritual', label: 'Faith community' },
@@ -69,7 +140,8 @@ const SYSTEMS: { pattern: RegExp; category: string; label: string }[] = [
   { pattern: /\b(case manager|agency|social worker|services)\b/i, category: 'service', label: 'Services' },
 ];
 
-const STRESS = /\b(conflict|stress|stressful|argu\w*|fight\w*|estranged|cut ?off|abus\w*|violen\w*|evict\w*|debt|lost|fired)\b/i;
+const STRESS =
+  /\b(conflict|stress|stressful|argu\w*|fight\w*|estranged|cut ?off|abus\w*|violen\w*|evict\w*|debt|lost|fired)\b/i;
 const SUPPORT = /\b(support\w*|close|helps?|helpful|reli(es|able)|good relationship|protective)\b/i;
 
 const quoted = (text: string, pattern: RegExp) => sentencesOf(text).filter((s) => pattern.test(s));
@@ -78,7 +150,16 @@ const quoted = (text: string, pattern: RegExp) => sentencesOf(text).filter((s) =
 export function genogramFromText(clientName: string, text: string): Draft {
   const people: Fields[] = [];
   const relationships: Fields[] = [];
-  const client = { id: id('person'), name: clientName, role: 'client', gender: 'unknown', tags: ['identified-client'], notes: '', x: 600, y: 380 };
+  const client = {
+    id: id('person'),
+    name: clientName,
+    role: 'client',
+    gender: 'unknown',
+    tags: ['identified-client'],
+    notes: '',
+    x: 600,
+    y: 380,
+  };
   people.push(client);
   const relatives = RELATIVES.filter((r) => r.pattern.test(text));
   const parents: string[] = [];
@@ -98,7 +179,16 @@ export function genogramFromText(clientName: string, text: string): Draft {
     };
     people.push(person);
     const line = (type: string, from: string, to: string, status?: string, quality = 'plain') =>
-      relationships.push({ id: id('relationship'), from, to, type, quality, ...(status ? { status } : {}), label: '', notes: '' });
+      relationships.push({
+        id: id('relationship'),
+        from,
+        to,
+        type,
+        quality,
+        ...(status ? { status } : {}),
+        label: '',
+        notes: '',
+      });
     if (relative.link === 'parent') {
       parents.push(person.id);
       line('parent_child', person.id, client.id);
@@ -110,10 +200,28 @@ export function genogramFromText(clientName: string, text: string): Draft {
     // A relationship the history calls strained also gets an emotional line, left for the clinician to qualify.
     if (STRESS.test(person.notes)) line('emotional', client.id, person.id, undefined, 'conflict');
   }
-  if (parents.length === 2) relationships.push({ id: id('relationship'), from: parents[0], to: parents[1], type: 'partner', quality: 'plain', status: 'married', label: '', notes: '' });
+  if (parents.length === 2)
+    relationships.push({
+      id: id('relationship'),
+      from: parents[0],
+      to: parents[1],
+      type: 'partner',
+      quality: 'plain',
+      status: 'married',
+      label: '',
+      notes: '',
+    });
   const insights = relatives.flatMap((r) => quoted(text, r.pattern)).filter((s, i, all) => all.indexOf(s) === i);
   return {
-    map: { version: 1, people: people.slice(0, MAX_ITEMS), relationships, annotations: [], households: [], events: [], viewport: { x: 0, y: 0, scale: 1 } },
+    map: {
+      version: 1,
+      people: people.slice(0, MAX_ITEMS),
+      relationships,
+      annotations: [],
+      households: [],
+      events: [],
+      viewport: { x: 0, y: 0, scale: 1 },
+    },
     clinicalSummary: '',
     insights: insights.slice(0, MAX_INSIGHTS),
   };
@@ -167,7 +275,8 @@ const SHAPES: Record<MapKind, string> = {
     '{"map": {"version": 1, "nodes": [{"id","label","category","kind","x","y","notes"}], "connections": [{"id","from","to","quality","flow","label","notes"}], "annotations": []}, "clinicalSummary": "", "insights": [""]}',
 };
 
-const isObject = (value: unknown): value is Fields => Boolean(value) && typeof value === 'object' && !Array.isArray(value);
+const isObject = (value: unknown): value is Fields =>
+  Boolean(value) && typeof value === 'object' && !Array.isArray(value);
 
 /** A model's answer held to a draft's shape; the client reads the map's items once more when it applies it. */
 export function checkedDraft(kind: MapKind, answer: string): Draft {
@@ -178,7 +287,10 @@ export function checkedDraft(kind: MapKind, answer: string): Draft {
     throw new ApiError(502, AI_SENTENCES.unreadable);
   }
   if (!isObject(value) || !isObject(value.map)) throw new ApiError(502, AI_SENTENCES.unreadable);
-  const lists = kind === 'genogram' ? ['people', 'relationships', 'annotations', 'households', 'events'] : ['nodes', 'connections', 'annotations'];
+  const lists =
+    kind === 'genogram'
+      ? ['people', 'relationships', 'annotations', 'households', 'events']
+      : ['nodes', 'connections', 'annotations'];
   const map: Fields = { version: 1, viewport: { x: 0, y: 0, scale: 1 } };
   for (const list of lists) {
     const items = value.map[list];
@@ -188,7 +300,10 @@ export function checkedDraft(kind: MapKind, answer: string): Draft {
     map,
     clinicalSummary: typeof value.clinicalSummary === 'string' ? value.clinicalSummary.slice(0, 4000) : '',
     insights: Array.isArray(value.insights)
-      ? value.insights.filter((s): s is string => typeof s === 'string').map((s) => s.slice(0, 400)).slice(0, MAX_INSIGHTS)
+      ? value.insights
+          .filter((s): s is string => typeof s === 'string')
+          .map((s) => s.slice(0, 400))
+          .slice(0, MAX_INSIGHTS)
       : [],
   };
 }
@@ -242,5 +357,9 @@ export async function converse(
   const answer = await ai.complete(messages, { json: true, maxTokens: 3000 });
   const draft = checkedDraft(kind, answer);
   const said = (JSON.parse(answer) as Fields).changeSummary;
-  return { map: draft.map, changeSummary: typeof said === 'string' && said ? said.slice(0, 1000) : 'Map updated.', insights: draft.insights };
+  return {
+    map: draft.map,
+    changeSummary: typeof said === 'string' && said ? said.slice(0, 1000) : 'Map updated.',
+    insights: draft.insights,
+  };
 }

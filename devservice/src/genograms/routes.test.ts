@@ -25,7 +25,11 @@ describe('saving a drawing', () => {
   it.each([
     ['genogram', 'map', family],
     ['ecomap', 'map', { version: 1, nodes: [], connections: [] }],
-    ['canvas', 'envelope', { version: 1, kind: 'clinical_canvas', elements: [{ id: 'a', type: 'rectangle' }], files: {} }],
+    [
+      'canvas',
+      'envelope',
+      { version: 1, kind: 'clinical_canvas', elements: [{ id: 'a', type: 'rectangle' }], files: {} },
+    ],
   ])('keeps each %s save as a whole version and skips a save equal to the newest', async (kind, field, drawing) => {
     const { as, id } = setup();
     const empty = (await server.call(as, 'GET', `/patients/${id}/${kind}`)).json();
@@ -36,7 +40,11 @@ describe('saving a drawing', () => {
     // The autosave that follows a manual save of the same drawing.
     const again = await server.call(as, 'PUT', `/patients/${id}/${kind}`, { ...body, change_note: 'Autosaved' });
     expect(again.json()).toMatchObject({ ok: true, unchanged: true, version_id: first.json().version_id });
-    await server.call(as, 'PUT', `/patients/${id}/${kind}`, { ...body, title: 'Ana renamed', change_note: 'Autosaved' });
+    await server.call(as, 'PUT', `/patients/${id}/${kind}`, {
+      ...body,
+      title: 'Ana renamed',
+      change_note: 'Autosaved',
+    });
     const record = (await server.call(as, 'GET', `/patients/${id}/${kind}`)).json();
     expect(record.versions.map((v: { change_note: string }) => v.change_note)).toEqual(['Autosaved', 'Saved']);
     expect(record.title).toBe('Ana renamed');
@@ -76,7 +84,7 @@ describe('AI drafts without a model', () => {
     const { as, id } = setup();
     const reply = await server.call(as, 'POST', `/patients/${id}/genogram/draft`, {});
     const { draft } = reply.json();
-    expect(draft.map.people.map((p: { role: string }) => p.role)).toEqual(['client', 'mother', 'sibling']);
+    expect((draft.map.people as { role: string }[]).map((p) => p.role)).toEqual(['client', 'mother', 'sibling']);
     expect(draft.insights).toEqual(['Lives with her mother.', 'Frequent conflict with her brother.']);
     // Stored with the record until applied.
     expect((await server.call(as, 'GET', `/patients/${id}/genogram`)).json().ai_draft).toEqual(draft);
@@ -94,7 +102,7 @@ describe('AI drafts without a model', () => {
     ['a stepmother is not a mother', 'Her stepmother raised her.', ['client', 'parent']],
     ['no relatives named, only the client', 'Works nights.', ['client']],
   ])('%s', (_case, text, roles) => {
-    expect(genogramFromText('Ana', text).map.people.map((p) => (p as { role: string }).role)).toEqual(roles);
+    expect((genogramFromText('Ana', text).map.people as { role: string }[]).map((p) => p.role)).toEqual(roles);
   });
 
   it('places ecomap systems around the centre, with the line quality the sentence gives', () => {

@@ -27,11 +27,23 @@ function mapField(kind: MapKind, body: Fields): Fields {
 }
 
 const nameOf = (patient: PatientRecord) =>
-  String(patient.display_name || [patient.first_name, patient.last_name].filter(Boolean).join(' ') || patient.client_id || 'Client');
+  String(
+    patient.display_name ||
+      [patient.first_name, patient.last_name].filter(Boolean).join(' ') ||
+      patient.client_id ||
+      'Client',
+  );
 
 /** What the chart says about family and systems, for a draft. */
 function chartText(patient: PatientRecord): string {
-  const keys = ['family_social_history', 'presenting_concerns', 'living_situation', 'relationship_status', 'trauma_history', 'strengths_protective_factors'];
+  const keys = [
+    'family_social_history',
+    'presenting_concerns',
+    'living_situation',
+    'relationship_status',
+    'trauma_history',
+    'strengths_protective_factors',
+  ];
   return keys
     .map((key) => patient[key])
     .filter((value): value is string => typeof value === 'string' && value.trim() !== '')
@@ -43,7 +55,10 @@ function conversation(value: unknown): ChatMessage[] {
   if (!Array.isArray(value)) throw badRequest('"messages" must be a list.');
   return value.slice(-20).map((entry: unknown) => {
     const fields = entry && typeof entry === 'object' ? (entry as Fields) : {};
-    return { role: fields.role === 'assistant' ? 'assistant' : 'user', content: text(fields, 'content', { max: 4000 }) };
+    return {
+      role: fields.role === 'assistant' ? 'assistant' : 'user',
+      content: text(fields, 'content', { max: 4000 }),
+    };
   });
 }
 
@@ -75,7 +90,8 @@ export const genogramRoutes: FastifyPluginAsync = async (app) => {
       const saved = saveDiagram(app.db, therapistId, patient.id, kind, {
         title: text(body, 'title', { max: 200 }),
         clinical_summary: text(body, 'clinical_summary', { max: 8000, trim: false }),
-        change_note: text(body, 'change_note', { max: 200 }) || (kind === 'genogram' ? 'Saved family map' : 'Saved ecomap'),
+        change_note:
+          text(body, 'change_note', { max: 200 }) || (kind === 'genogram' ? 'Saved family map' : 'Saved ecomap'),
         content: mapField(kind, body),
       });
       return { ok: true, ...saved };
@@ -104,7 +120,8 @@ export const genogramRoutes: FastifyPluginAsync = async (app) => {
           if (part.type === 'file') {
             const bytes = await part.toBuffer();
             if (part.fieldname === 'photo') photo = { name: part.filename, bytes };
-          } else if (part.fieldname === 'label' && typeof part.value === 'string') label = part.value.trim().slice(0, 200);
+          } else if (part.fieldname === 'label' && typeof part.value === 'string')
+            label = part.value.trim().slice(0, 200);
         }
       } catch (error) {
         if ((error as { code?: string }).code === 'FST_REQ_FILE_TOO_LARGE')
@@ -123,7 +140,10 @@ export const genogramRoutes: FastifyPluginAsync = async (app) => {
         originalName: photo.name || `${kind}-photo`,
         bytes: photo.bytes,
       });
-      const draft = { ...(await draftFrom(app.ai, kind, nameOf(patient), words)), sourceDocumentId: Number(document.id) };
+      const draft = {
+        ...(await draftFrom(app.ai, kind, nameOf(patient), words)),
+        sourceDocumentId: Number(document.id),
+      };
       storeDraft(app.db, patient.id, kind, draft);
       return { draft };
     });

@@ -31,7 +31,16 @@ function builder(clientName: string) {
     return p.id as string;
   };
   const line = (type: string, from: string, to: string, extra: Fields = {}) =>
-    relationships.push({ id: `relationship-${randomUUID()}`, from, to, type, quality: 'plain', label: '', notes: '', ...extra });
+    relationships.push({
+      id: `relationship-${randomUUID()}`,
+      from,
+      to,
+      type,
+      quality: 'plain',
+      label: '',
+      notes: '',
+      ...extra,
+    });
   const couple = (a: string, b: string, extra: Fields = {}) => line('partner', a, b, { status: 'married', ...extra });
   const children = (a: string, b: string | null, ...kids: string[]) =>
     kids.forEach((kid) => {
@@ -39,21 +48,72 @@ function builder(clientName: string) {
       if (b) line('parent_child', b, kid);
     });
   const event = (year: number, label: string) => events.push({ id: `event-${randomUUID()}`, year, label, notes: '' });
-  const client = (fields: Fields) => person({ name: clientName, role: 'client', tags: ['identified-client'], ...fields });
+  const client = (fields: Fields) =>
+    person({ name: clientName, role: 'client', tags: ['identified-client'], ...fields });
   return { people, relationships, events, person, line, couple, children, event, client };
 }
 
 /** Three generations, a divorce and a remarriage, a grandparent lost to heart disease, a cutoff. */
 const remarriage = (name: string) =>
   family(name, (f) => {
-    const gf = f.person({ name: 'Walter', role: 'grandparent', gender: 'male', birthYear: 1938, deathYear: 2019, deceased: true, tags: ['heart-disease', 'alcohol-use'] });
-    const gm = f.person({ name: 'June', role: 'grandparent', gender: 'female', birthYear: 1941, age: 85, tags: ['protective'] });
-    const father = f.person({ name: 'Rick', role: 'father', gender: 'male', birthYear: 1962, tags: ['alcohol-use'] });
-    const mother = f.person({ name: 'Denise', role: 'mother', gender: 'female', birthYear: 1965, tags: ['depression'] });
-    const step = f.person({ name: 'Paul', role: 'parent', gender: 'male', birthYear: 1960 });
-    const client = f.client({ gender: 'female', birthYear: 1991, age: 35, tags: ['identified-client', 'anxiety', 'trauma'] });
-    const brother = f.person({ name: 'Kyle', role: 'sibling', gender: 'male', birthYear: 1994, tags: ['substance-use'] });
-    const half = f.person({ name: 'Emma', role: 'sibling', gender: 'female', birthYear: 2004 });
+    const gf = f.person({
+      x: 311,
+      y: 150,
+      name: 'Walter',
+      role: 'grandparent',
+      gender: 'male',
+      birthYear: 1938,
+      deathYear: 2019,
+      deceased: true,
+      tags: ['heart-disease', 'alcohol-use'],
+    });
+    const gm = f.person({
+      x: 515,
+      y: 150,
+      name: 'June',
+      role: 'grandparent',
+      gender: 'female',
+      birthYear: 1941,
+      age: 85,
+      tags: ['protective'],
+    });
+    const father = f.person({
+      x: 413,
+      y: 335,
+      name: 'Rick',
+      role: 'father',
+      gender: 'male',
+      birthYear: 1962,
+      tags: ['alcohol-use'],
+    });
+    const mother = f.person({
+      x: 651,
+      y: 335,
+      name: 'Denise',
+      role: 'mother',
+      gender: 'female',
+      birthYear: 1965,
+      tags: ['depression'],
+    });
+    const step = f.person({ x: 889, y: 335, name: 'Paul', role: 'parent', gender: 'male', birthYear: 1960 });
+    const client = f.client({
+      x: 430,
+      y: 520,
+      gender: 'female',
+      birthYear: 1991,
+      age: 35,
+      tags: ['identified-client', 'anxiety', 'trauma'],
+    });
+    const brother = f.person({
+      x: 634,
+      y: 520,
+      name: 'Kyle',
+      role: 'sibling',
+      gender: 'male',
+      birthYear: 1994,
+      tags: ['substance-use'],
+    });
+    const half = f.person({ x: 889, y: 520, name: 'Emma', role: 'sibling', gender: 'female', birthYear: 2004 });
     f.couple(gf, gm, { marriageDate: '1960' });
     f.children(gf, gm, father);
     f.couple(father, mother, { type: 'former_partner', status: 'divorced', marriageDate: '1989', endDate: '2001' });
@@ -72,14 +132,63 @@ const remarriage = (name: string) =>
 /** Twins, an adopted child and a foster placement across three generations. */
 const twinsAndAdoption = (name: string) =>
   family(name, (f) => {
-    const gf = f.person({ name: 'Hector', role: 'grandparent', gender: 'male', birthYear: 1950, tags: ['diabetes'] });
-    const gm = f.person({ name: 'Rosa', role: 'grandparent', gender: 'female', birthYear: 1952, tags: ['protective'] });
-    const client = f.client({ gender: 'male', birthYear: 1982, age: 44, tags: ['identified-client', 'depression'] });
-    const aunt = f.person({ name: 'Lucia', role: 'sibling', gender: 'female', birthYear: 1985 });
-    const wife = f.person({ name: 'Dana', role: 'partner', gender: 'female', birthYear: 1984 });
-    const twinA = f.person({ name: 'Mateo', role: 'child', gender: 'male', birthYear: 2014, age: 12, tags: ['autism'] });
-    const twinB = f.person({ name: 'Sofia', role: 'child', gender: 'female', birthYear: 2014, age: 12 });
-    const adopted = f.person({ name: 'Jay', role: 'child', gender: 'male', birthYear: 2017, age: 9, tags: ['adopted-child'] });
+    const gf = f.person({
+      x: 175,
+      y: 150,
+      name: 'Hector',
+      role: 'grandparent',
+      gender: 'male',
+      birthYear: 1950,
+      tags: ['diabetes'],
+    });
+    const gm = f.person({
+      x: 379,
+      y: 150,
+      name: 'Rosa',
+      role: 'grandparent',
+      gender: 'female',
+      birthYear: 1952,
+      tags: ['protective'],
+    });
+    const client = f.client({
+      x: 379,
+      y: 335,
+      gender: 'male',
+      birthYear: 1982,
+      age: 44,
+      tags: ['identified-client', 'depression'],
+    });
+    const aunt = f.person({ x: 141, y: 335, name: 'Lucia', role: 'sibling', gender: 'female', birthYear: 1985 });
+    const wife = f.person({ x: 617, y: 335, name: 'Dana', role: 'partner', gender: 'female', birthYear: 1984 });
+    const twinA = f.person({
+      x: 294,
+      y: 520,
+      name: 'Mateo',
+      role: 'child',
+      gender: 'male',
+      birthYear: 2014,
+      age: 12,
+      tags: ['autism'],
+    });
+    const twinB = f.person({
+      x: 498,
+      y: 520,
+      name: 'Sofia',
+      role: 'child',
+      gender: 'female',
+      birthYear: 2014,
+      age: 12,
+    });
+    const adopted = f.person({
+      x: 702,
+      y: 520,
+      name: 'Jay',
+      role: 'child',
+      gender: 'male',
+      birthYear: 2017,
+      age: 9,
+      tags: ['adopted-child'],
+    });
     f.couple(gf, gm, { marriageDate: '1978' });
     f.children(gf, gm, client, aunt);
     f.couple(client, wife, { status: 'committed', marriageDate: '2010' });
@@ -95,11 +204,36 @@ const twinsAndAdoption = (name: string) =>
 /** A couple in treatment: her parents' long marriage and his mother's early death. */
 const coupleFamily = (name: string) =>
   family(name, (f) => {
-    const hisMother = f.person({ name: 'Grace', role: 'mother', gender: 'female', birthYear: 1958, deathYear: 1999, deceased: true, tags: ['cancer'] });
-    const hisFather = f.person({ name: 'Samuel', role: 'father', gender: 'male', birthYear: 1955 });
-    const client = f.client({ gender: 'male', birthYear: 1986, age: 40, tags: ['identified-client', 'grief-loss'] });
-    const partner = f.person({ name: 'Mei', role: 'partner', gender: 'female', birthYear: 1988, tags: ['anxiety'] });
-    const baby = f.person({ name: '', role: 'child', gender: 'unknown', tags: ['pregnancy'] });
+    const hisMother = f.person({
+      x: 651,
+      y: 150,
+      name: 'Grace',
+      role: 'mother',
+      gender: 'female',
+      birthYear: 1958,
+      deathYear: 1999,
+      deceased: true,
+      tags: ['cancer'],
+    });
+    const hisFather = f.person({ x: 413, y: 150, name: 'Samuel', role: 'father', gender: 'male', birthYear: 1955 });
+    const client = f.client({
+      x: 532,
+      y: 335,
+      gender: 'male',
+      birthYear: 1986,
+      age: 40,
+      tags: ['identified-client', 'grief-loss'],
+    });
+    const partner = f.person({
+      x: 770,
+      y: 335,
+      name: 'Mei',
+      role: 'partner',
+      gender: 'female',
+      birthYear: 1988,
+      tags: ['anxiety'],
+    });
+    const baby = f.person({ x: 651, y: 520, name: '', role: 'child', gender: 'unknown', tags: ['pregnancy'] });
     f.couple(hisFather, hisMother, { marriageDate: '1983' });
     f.children(hisFather, hisMother, client);
     f.couple(client, partner, { status: 'engaged' });
@@ -113,7 +247,15 @@ const coupleFamily = (name: string) =>
 const FAMILIES = [remarriage, twinsAndAdoption, coupleFamily];
 
 function ecomap(name: string, systems: [string, string, string, string][]): Fields {
-  const center = { id: `node-${randomUUID()}`, label: name, category: 'client', kind: 'center', x: 600, y: 380, notes: '' };
+  const center = {
+    id: `node-${randomUUID()}`,
+    label: name,
+    category: 'client',
+    kind: 'center',
+    x: 600,
+    y: 380,
+    notes: '',
+  };
   const nodes: Fields[] = [center];
   const connections: Fields[] = [];
   systems.forEach(([label, category, quality, flow], i) => {
@@ -128,7 +270,15 @@ function ecomap(name: string, systems: [string, string, string, string][]): Fiel
       notes: '',
     };
     nodes.push(node);
-    connections.push({ id: `connection-${randomUUID()}`, from: center.id, to: node.id, quality, flow, label: '', notes: '' });
+    connections.push({
+      id: `connection-${randomUUID()}`,
+      from: center.id,
+      to: node.id,
+      quality,
+      flow,
+      label: '',
+      notes: '',
+    });
   });
   return { version: 1, nodes, connections, annotations: [], viewport: { x: 0, y: 0, scale: 1 } };
 }
@@ -160,7 +310,10 @@ interface Demo {
 export const genogramSeeder: Seeder = {
   name: 'family-maps',
   run(db: Db) {
-    const therapists = db.prepare('SELECT id FROM therapists WHERE email LIKE ? ORDER BY id').pluck().all(`%@${DEMO_DOMAIN}`) as number[];
+    const therapists = db
+      .prepare('SELECT id FROM therapists WHERE email LIKE ? ORDER BY id')
+      .pluck()
+      .all(`%@${DEMO_DOMAIN}`) as number[];
     for (const therapistId of therapists) {
       const clients = db
         .prepare(
@@ -173,21 +326,57 @@ export const genogramSeeder: Seeder = {
         const build = FAMILIES[i];
         if (!build) return;
         const f = build(String(client.name));
-        const map = { version: 1, people: f.people, relationships: f.relationships, annotations: [], households: [], events: f.events, viewport: { x: 0, y: 0, scale: 1 } };
+        const map = {
+          version: 1,
+          people: f.people,
+          relationships: f.relationships,
+          annotations: [],
+          households: [],
+          events: f.events,
+          viewport: { x: 0, y: 0, scale: 1 },
+        };
         const title = `${client.name} family map`;
         // The earlier version holds the first session's sketch: the client and parents only.
-        const early = new Set(f.people.filter((p) => ['client', 'mother', 'father', 'sibling'].includes(String(p.role))).map((p) => p.id));
+        const early = new Set(
+          f.people.filter((p) => ['client', 'mother', 'father', 'sibling'].includes(String(p.role))).map((p) => p.id),
+        );
         const first = {
           ...map,
           people: f.people.filter((p) => early.has(p.id)),
           relationships: f.relationships.filter((r) => early.has(r.from) && early.has(r.to)),
           events: [],
         };
-        saveDiagram(db, therapistId, client.id, 'genogram', { title, clinical_summary: '', change_note: 'Saved family map', content: first }, ago(40));
-        saveDiagram(db, therapistId, client.id, 'genogram', { title, clinical_summary: f.summary, change_note: 'Added grandparents and events', content: map }, ago(12));
+        saveDiagram(
+          db,
+          therapistId,
+          client.id,
+          'genogram',
+          { title, clinical_summary: '', change_note: 'Saved family map', content: first },
+          ago(40),
+        );
+        saveDiagram(
+          db,
+          therapistId,
+          client.id,
+          'genogram',
+          { title, clinical_summary: f.summary, change_note: 'Added grandparents and events', content: map },
+          ago(12),
+        );
         const systems = ECOMAPS[i];
         if (systems) {
-          saveDiagram(db, therapistId, client.id, 'ecomap', { title: `${client.name} ecomap`, clinical_summary: '', change_note: 'Saved ecomap', content: ecomap(String(client.name), systems) }, ago(9));
+          saveDiagram(
+            db,
+            therapistId,
+            client.id,
+            'ecomap',
+            {
+              title: `${client.name} ecomap`,
+              clinical_summary: '',
+              change_note: 'Saved ecomap',
+              content: ecomap(String(client.name), systems),
+            },
+            ago(9),
+          );
         }
       });
     }

@@ -92,7 +92,8 @@ export function saveDiagram(
 ): { version_id: number; unchanged: boolean } {
   getPatient(db, therapistId, patientId);
   const content = JSON.stringify(save.content);
-  if (content.length > MAX_CONTENT_CHARS) throw badRequest('That drawing is too large to save. Remove large images and try again.');
+  if (content.length > MAX_CONTENT_CHARS)
+    throw badRequest('That drawing is too large to save. Remove large images and try again.');
   return db.transaction(() => {
     const newest = db
       .prepare(
@@ -100,7 +101,11 @@ export function saveDiagram(
           WHERE patient_id = ? AND kind = ? ORDER BY id DESC LIMIT 1`,
       )
       .get(patientId, kind) as { id: number; title: string; clinical_summary: string; content: string } | undefined;
-    if (newest && sameness(newest.title, newest.clinical_summary, newest.content) === sameness(save.title, save.clinical_summary, content)) {
+    if (
+      newest &&
+      sameness(newest.title, newest.clinical_summary, newest.content) ===
+        sameness(save.title, save.clinical_summary, content)
+    ) {
       return { version_id: newest.id, unchanged: true };
     }
     db.prepare(
@@ -132,13 +137,20 @@ export function getVersion(
       `SELECT id, change_note, created_at, title, clinical_summary, content FROM chart_diagram_versions
         WHERE id = ? AND patient_id = ? AND kind = ?`,
     )
-    .get(versionId, patientId, kind) as (VersionSummary & { title: string; clinical_summary: string; content: string }) | undefined;
+    .get(versionId, patientId, kind) as
+    (VersionSummary & { title: string; clinical_summary: string; content: string }) | undefined;
   if (!row) throw notFound('Version not found.');
   return { ...row, content: parse(row.content) };
 }
 
 /** The newest AI draft waits with the record until the clinician applies or replaces it. */
-export function storeDraft(db: Db, patientId: number, kind: DiagramKind, draft: unknown, now = new Date().toISOString()): void {
+export function storeDraft(
+  db: Db,
+  patientId: number,
+  kind: DiagramKind,
+  draft: unknown,
+  now = new Date().toISOString(),
+): void {
   db.prepare(
     `INSERT INTO chart_diagrams (patient_id, kind, ai_draft, updated_at) VALUES (?, ?, ?, ?)
      ON CONFLICT (patient_id, kind) DO UPDATE SET ai_draft = excluded.ai_draft`,
@@ -152,6 +164,11 @@ export function chartVersions(db: Db, patientId: number): (DiagramVersion & { ki
       `SELECT id, kind, change_note, created_at, title, clinical_summary, content FROM chart_diagram_versions
         WHERE patient_id = ? ORDER BY id`,
     )
-    .all(patientId) as (VersionSummary & { kind: DiagramKind; title: string; clinical_summary: string; content: string })[];
+    .all(patientId) as (VersionSummary & {
+    kind: DiagramKind;
+    title: string;
+    clinical_summary: string;
+    content: string;
+  })[];
   return rows.map((row) => ({ ...row, content: parse(row.content) }));
 }
