@@ -5,13 +5,13 @@ import { IconDeviceFloppy, IconDownload } from '@tabler/icons-react';
 import { useQueryClient } from '@tanstack/react-query';
 import { lazy, Suspense, useEffect, useMemo, useRef, useState } from 'react';
 import { useAuth } from '../../core/auth/AuthProvider';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { downloadBytes, downloadText } from '../../core/lib/download';
 import { dropLocalCopy, localCopyKey, readLocalCopy, type LocalCopy } from '../../core/lib/localCopy';
 import { formatInstant } from '../../core/lib/dates';
 import { canvasKeys, type CanvasClient, fetchCanvas } from './api';
 import type { CanvasEditorProps, CanvasExporters, CanvasScene } from './CanvasEditor';
-import { TitleAndSummary } from './CanvasPage';
+import { TitleAndSummary } from './CanvasChrome';
 import { CanvasVersions } from './CanvasVersions';
 import { type CanvasRecord, exportFileName, readEnvelope, type SaveState } from './envelope.logic';
 import { fingerprintOf, type SavedScene, useCanvasSaver } from './useCanvasSaver';
@@ -19,11 +19,11 @@ import { fingerprintOf, type SavedScene, useCanvasSaver } from './useCanvasSaver
 const CanvasEditor = lazy(() => import('./CanvasEditor'));
 
 const STATE_LINE: Record<SaveState, { text: string; color?: string }> = {
-  saving: { text: 'Saving…' },
-  saved: { text: 'Saved', color: 'teal' },
-  failed: { text: 'Save failed — retry', color: 'red' },
-  dirty: { text: 'Unsaved changes', color: 'orange' },
-  idle: { text: 'All changes saved' },
+  saving: { text: phrase('Saving…') },
+  saved: { text: phrase('Saved'), color: 'teal' },
+  failed: { text: phrase('Save failed — retry'), color: 'red' },
+  dirty: { text: phrase('Unsaved changes'), color: 'orange' },
+  idle: { text: phrase('All changes saved') },
 };
 
 const saveBlob = async (blob: Blob, fileName: string) =>

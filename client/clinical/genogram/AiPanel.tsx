@@ -1,7 +1,7 @@
 import { Alert, Button, Card, FileButton, Group, List, Stack, Text, Textarea } from '@mantine/core';
 import { IconCamera, IconMessageChatbot, IconSparkles } from '@tabler/icons-react';
 import { useState } from 'react';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
 import { asJpegIfHeic } from '../../core/lib/heic';
 import { ServiceText } from '../../core/ui/ServiceText';
@@ -23,8 +23,8 @@ interface Props {
 }
 
 const STANDALONE: Record<MapKind, string> = {
-  genogram: 'Standalone maps can be exported now. Choose a client from Apps when you want to save a map to a chart.',
-  ecomap: 'Standalone ecomaps can be exported now. Choose a client from Apps when you want to save an ecomap to a chart.',
+  genogram: phrase('Standalone maps can be exported now. Choose a client from Apps when you want to save a map to a chart.'),
+  ecomap: phrase('Standalone ecomaps can be exported now. Choose a client from Apps when you want to save an ecomap to a chart.'),
 };
 
 const messageOf = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : translate(fallback));
@@ -78,7 +78,7 @@ export function AiPanel({ kind, patientId, currentMap, onApplyDraft, onApplyEdit
         });
         return importMapPhoto(kind, patientId, jpeg, jpeg.name, label);
       },
-      'Unable to import the photo.',
+      phrase('Unable to import the photo.'),
     );
   };
 
@@ -114,7 +114,7 @@ export function AiPanel({ kind, patientId, currentMap, onApplyDraft, onApplyEdit
           variant="light"
           leftSection={<IconSparkles size={14} />}
           loading={busy === 'draft'}
-          onClick={() => void run('draft', async () => (await draftMap(kind, patientId)).draft, 'Unable to generate a draft.')}
+          onClick={() => void run('draft', async () => (await draftMap(kind, patientId)).draft, phrase('Unable to generate a draft.'))}
         >
           {translate('Draft from chart notes')}
         </Button>

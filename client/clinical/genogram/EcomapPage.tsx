@@ -13,7 +13,7 @@ import {
   IconUsers,
 } from '@tabler/icons-react';
 import { useRef, useState, type ReactNode } from 'react';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import type { MapClient } from './api';
 import * as edit from './edits.logic';
 import { EcomapDrawing } from './EcomapDrawing';
@@ -237,41 +237,45 @@ function Workspace({
         {!readOnly ? (
           <Group gap={4}>
             <ToolButton
-              label="Select and move"
+              label={phrase('Select and move')}
               icon={<IconArrowsMove size={18} />}
               active={connecting === false}
               onClick={() => setConnecting(false)}
             />
             <ToolButton
-              label="Connect two systems"
+              label={phrase('Connect two systems')}
               icon={<IconLine size={18} />}
               active={connecting !== false}
               onClick={() => setConnecting(null)}
             />
             <ToolButton
-              label="Add center client/family"
+              label={phrase('Add center client/family')}
               icon={<IconUserCircle size={18} />}
               disabled={map.nodes.some((n) => n.kind === 'center')}
               onClick={() => apply(edit.addCenter(map, name))}
             />
             <ToolButton
-              label="Add support/resource"
+              label={phrase('Add support/resource')}
               icon={<IconHeartHandshake size={18} />}
               onClick={() => apply(edit.addSystem(map, 'support'))}
             />
             <ToolButton
-              label="Add stressor/risk"
+              label={phrase('Add stressor/risk')}
               icon={<IconAlertTriangle size={18} />}
               onClick={() => apply(edit.addSystem(map, 'risk'))}
             />
             <ToolButton
-              label="Add service/system"
+              label={phrase('Add service/system')}
               icon={<IconBuildingCommunity size={18} />}
               onClick={() => apply(edit.addSystem(map, 'service'))}
             />
-            <ToolButton label="Add family/friend" icon={<IconUsers size={18} />} onClick={() => apply(edit.addSystem(map, 'family'))} />
             <ToolButton
-              label="Add note"
+              label={phrase('Add family/friend')}
+              icon={<IconUsers size={18} />}
+              onClick={() => apply(edit.addSystem(map, 'family'))}
+            />
+            <ToolButton
+              label={phrase('Add note')}
               icon={<IconNote size={18} />}
               onClick={() => {
                 const id = newId('annotation');
@@ -282,7 +286,7 @@ function Workspace({
               }}
             />
             <ToolButton
-              label="Delete selected"
+              label={phrase('Delete selected')}
               icon={<IconTrash size={18} />}
               disabled={!selected}
               onClick={() => selected && (setMap(edit.deleteEcomapItem(map, selected)), setSelected(null))}
@@ -370,7 +374,7 @@ function Workspace({
             title={ws.snapshot.title}
             summary={ws.snapshot.summary}
             readOnly={readOnly}
-            placeholder="Untitled ecomap"
+            placeholder={phrase('Untitled ecomap')}
             onTitle={(v) => ws.update({ title: v })}
             onSummary={(v) => ws.update({ summary: v })}
           />
@@ -428,9 +432,11 @@ export default function EcomapPage() {
       <MapHeader
         patientId={patientId}
         clientName={clientNameOf(client.data)}
-        tool="Ecomap"
-        heading="Ecomap"
-        standaloneNote="Standalone ecomaps can be exported now. Choose a client from Apps when you want to save an ecomap to a chart."
+        tool={phrase('Ecomap')}
+        heading={phrase('Ecomap')}
+        standaloneNote={phrase(
+          'Standalone ecomaps can be exported now. Choose a client from Apps when you want to save an ecomap to a chart.',
+        )}
       />
       {patientId === null ? (
         <Workspace key="standalone" patientId={null} client={null} record={null} phone={phone} />

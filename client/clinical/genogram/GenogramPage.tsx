@@ -16,7 +16,7 @@ import {
   IconUsers,
 } from '@tabler/icons-react';
 import { useRef, useState, type ReactNode } from 'react';
-import { translate } from '../../core/i18n';
+import { phrase, translate } from '../../core/i18n';
 import { newId, readGenogramMap } from './map.logic';
 import * as edit from './edits.logic';
 import { autoArrange } from './layout.logic';
@@ -247,54 +247,58 @@ function Workspace({
         {!readOnly ? (
           <Group gap={4}>
             <ToolButton
-              label="Select and move"
+              label={phrase('Select and move')}
               icon={<IconArrowsMove size={18} />}
               active={tool === 'select'}
               onClick={() => (setTool('select'), setConnectFrom(null))}
             />
             <ToolButton
-              label="Connect two people"
+              label={phrase('Connect two people')}
               icon={<IconLine size={18} />}
               active={tool === 'connect'}
               onClick={() => (setTool('connect'), setConnectFrom(null))}
             />
-            <ToolButton label="Add identified client" icon={<IconUserStar size={18} />} onClick={() => apply(edit.addPerson(map, true))} />
-            <ToolButton label="Add person" icon={<IconUserPlus size={18} />} onClick={() => apply(edit.addPerson(map))} />
             <ToolButton
-              label="Add parent couple with child"
+              label={phrase('Add identified client')}
+              icon={<IconUserStar size={18} />}
+              onClick={() => apply(edit.addPerson(map, true))}
+            />
+            <ToolButton label={phrase('Add person')} icon={<IconUserPlus size={18} />} onClick={() => apply(edit.addPerson(map))} />
+            <ToolButton
+              label={phrase('Add parent couple with child')}
               icon={<IconUsersGroup size={18} />}
               onClick={() => apply(edit.addParentCoupleWithChild(map))}
             />
             <ToolButton
-              label="Add two parents above selected person"
+              label={phrase('Add two parents above selected person')}
               icon={<IconUsers size={18} />}
               disabled={!selectedPerson}
               onClick={() => selectedPerson && apply(edit.addParentsAbove(map, selectedPerson))}
             />
             <ToolButton
-              label="Add child below selected person"
+              label={phrase('Add child below selected person')}
               icon={<IconHierarchy size={18} />}
               disabled={!selectedPerson}
               onClick={() => selectedPerson && apply(edit.addChildBelow(map, selectedPerson))}
             />
             <ToolButton
-              label="Add note"
+              label={phrase('Add note')}
               icon={<IconNote size={18} />}
               onClick={() => apply(edit.addNote(map, translate('Clinical note')))}
             />
             <ToolButton
-              label="Encircle a household"
+              label={phrase('Encircle a household')}
               icon={<IconCircleDashed size={18} />}
               onClick={() => apply(edit.addHousehold(map, selectedPerson, translate('Household')))}
             />
             <ToolButton
-              label="Arrange automatically"
+              label={phrase('Arrange automatically')}
               icon={<IconLayoutDistributeHorizontal size={18} />}
               disabled={map.people.length === 0}
               onClick={() => setMap(autoArrange(map))}
             />
             <ToolButton
-              label="Delete selected"
+              label={phrase('Delete selected')}
               icon={<IconTrash size={18} />}
               disabled={!selected}
               onClick={() => selected && (setMap(edit.deleteItem(map, selected)), setSelected(null))}
@@ -392,7 +396,7 @@ function Workspace({
               title={ws.snapshot.title}
               summary={ws.snapshot.summary}
               readOnly={readOnly}
-              placeholder="Untitled family map"
+              placeholder={phrase('Untitled family map')}
               onTitle={(value) => ws.update({ title: value })}
               onSummary={(value) => ws.update({ summary: value })}
             />
@@ -456,9 +460,9 @@ export default function GenogramPage() {
       <MapHeader
         patientId={patientId}
         clientName={name}
-        tool="Genogram"
-        heading="Family Map"
-        standaloneNote="Standalone maps can be exported now. Choose a client from Apps when you want to save a map to a chart."
+        tool={phrase('Genogram')}
+        heading={phrase('Family Map')}
+        standaloneNote={phrase('Standalone maps can be exported now. Choose a client from Apps when you want to save a map to a chart.')}
       />
       {patientId === null ? (
         <Workspace key="standalone" patientId={null} client={null} record={null} phone={phone} />
