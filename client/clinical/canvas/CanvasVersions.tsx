@@ -78,7 +78,7 @@ export function CanvasVersions({
         <Stack gap={6} mah={560} style={{ overflowY: 'auto' }}>
           {versions.map((version) => (
             <Group key={version.id} justify="space-between" wrap="nowrap" gap="xs">
-              <Stack gap={0}>
+              <Stack gap={0} style={{ flex: 1, minWidth: 0 }}>
                 <Text size="sm">{version.change_note || translate('Saved canvas')}</Text>
                 <Text size="xs" c="dimmed">
                   {formatInstant(version.created_at)}

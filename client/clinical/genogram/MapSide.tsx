@@ -107,7 +107,7 @@ export function Versions({
         <Stack gap={6} mah={320} style={{ overflowY: 'auto' }}>
           {versions.map((version) => (
             <Group key={version.id} justify="space-between" wrap="nowrap">
-              <Stack gap={0}>
+              <Stack gap={0} style={{ flex: 1, minWidth: 0 }}>
                 <Text size="sm">{version.change_note || translate('Saved map')}</Text>
                 <Text size="xs" c="dimmed">
                   {formatInstant(version.created_at)}

@@ -5,6 +5,21 @@ import type { Fields } from '../http.js';
 import type { Seeder } from '../seed.js';
 import { saveDiagram } from './store.js';
 
+interface Demo {
+  id: number;
+  name: string;
+  gender: string;
+}
+
+const GENDERS: Record<string, string> = {
+  female: 'female',
+  woman: 'female',
+  male: 'male',
+  man: 'male',
+  nonbinary: 'nonbinary',
+  'non-binary': 'nonbinary',
+};
+
 const ago = (days: number) => new Date(Date.now() - days * 86_400_000).toISOString();
 
 interface Family {
@@ -15,13 +30,13 @@ interface Family {
 }
 
 /** A small builder so each demo family reads as the family it is. */
-function family(clientName: string, build: (f: ReturnType<typeof builder>) => string): Family {
-  const f = builder(clientName);
+function family(client: Demo, build: (f: ReturnType<typeof builder>) => string): Family {
+  const f = builder(client);
   const summary = build(f);
   return { people: f.people, relationships: f.relationships, events: f.events, summary };
 }
 
-function builder(clientName: string) {
+function builder(demo: Demo) {
   const people: Fields[] = [];
   const relationships: Fields[] = [];
   const events: Fields[] = [];
@@ -48,14 +63,15 @@ function builder(clientName: string) {
       if (b) line('parent_child', b, kid);
     });
   const event = (year: number, label: string) => events.push({ id: `event-${randomUUID()}`, year, label, notes: '' });
+  // The client is drawn with the gender the chart records, whatever the sketch assumed.
   const client = (fields: Fields) =>
-    person({ name: clientName, role: 'client', tags: ['identified-client'], ...fields });
+    person({ role: 'client', tags: ['identified-client'], ...fields, name: demo.name, gender: demo.gender });
   return { people, relationships, events, person, line, couple, children, event, client };
 }
 
 /** Three generations, a divorce and a remarriage, a grandparent lost to heart disease, a cutoff. */
-const remarriage = (name: string) =>
-  family(name, (f) => {
+const remarriage = (client: Demo) =>
+  family(client, (f) => {
     const gf = f.person({
       x: 311,
       y: 150,
@@ -130,8 +146,8 @@ const remarriage = (name: string) =>
   });
 
 /** Twins, an adopted child and a foster placement across three generations. */
-const twinsAndAdoption = (name: string) =>
-  family(name, (f) => {
+const twinsAndAdoption = (client: Demo) =>
+  family(client, (f) => {
     const gf = f.person({
       x: 175,
       y: 150,
@@ -202,8 +218,8 @@ const twinsAndAdoption = (name: string) =>
   });
 
 /** A couple in treatment: her parents' long marriage and his mother's early death. */
-const coupleFamily = (name: string) =>
-  family(name, (f) => {
+const coupleFamily = (client: Demo) =>
+  family(client, (f) => {
     const hisMother = f.person({
       x: 651,
       y: 150,
@@ -301,11 +317,6 @@ const ECOMAPS: [string, string, string, string][][] = [
   ],
 ];
 
-interface Demo {
-  id: number;
-  name: string;
-}
-
 /** Family maps for a few demo clients of each demo caseload, each with an earlier version to open. */
 export const genogramSeeder: Seeder = {
   name: 'family-maps',
@@ -317,7 +328,8 @@ export const genogramSeeder: Seeder = {
     for (const therapistId of therapists) {
       const clients = db
         .prepare(
-          `SELECT id, COALESCE(NULLIF(json_extract(fields, '$.display_name'), ''), json_extract(fields, '$.first_name'), client_id) AS name
+          `SELECT id, COALESCE(NULLIF(json_extract(fields, '$.display_name'), ''), json_extract(fields, '$.first_name'), client_id) AS name,
+                  lower(COALESCE(json_extract(fields, '$.gender'), '')) AS gender
              FROM patients WHERE therapist_id = ? AND status = 'active' AND is_sample = 0
               AND json_extract(fields, '$.client_type') = 'individual' ORDER BY id LIMIT 3`,
         )
@@ -325,7 +337,7 @@ export const genogramSeeder: Seeder = {
       clients.forEach((client, i) => {
         const build = FAMILIES[i];
         if (!build) return;
-        const f = build(String(client.name));
+        const f = build({ ...client, name: String(client.name), gender: GENDERS[client.gender] ?? 'unknown' });
         const map = {
           version: 1,
           people: f.people,
