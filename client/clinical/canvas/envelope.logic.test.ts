@@ -4,16 +4,37 @@ import { buildEnvelope, exportFileName, readEnvelope, sceneFingerprint } from '.
 describe('reading a stored canvas', () => {
   it.each([
     ['no envelope', undefined, { elements: [], files: {}, background: '#ffffff', theme: 'light' }],
-    ['elements that are not a list, files that are a list', { elements: { a: 1 }, files: [1] }, { elements: [], files: {}, background: '#ffffff', theme: 'light' }],
-    ['an unknown theme and an empty background', { elements: [{ id: 'a' }], appState: { theme: 'blue', viewBackgroundColor: '' } }, { elements: [{ id: 'a' }], files: {}, background: '#ffffff', theme: 'light' }],
-    ['a dark theme', { appState: { theme: 'dark', viewBackgroundColor: '#101010' } }, { elements: [], files: {}, background: '#101010', theme: 'dark' }],
+    [
+      'elements that are not a list, files that are a list',
+      { elements: { a: 1 }, files: [1] },
+      { elements: [], files: {}, background: '#ffffff', theme: 'light' },
+    ],
+    [
+      'an unknown theme and an empty background',
+      { elements: [{ id: 'a' }], appState: { theme: 'blue', viewBackgroundColor: '' } },
+      { elements: [{ id: 'a' }], files: {}, background: '#ffffff', theme: 'light' },
+    ],
+    [
+      'a dark theme',
+      { appState: { theme: 'dark', viewBackgroundColor: '#101010' } },
+      { elements: [], files: {}, background: '#101010', theme: 'dark' },
+    ],
   ])('opens %s', (_case, envelope, expected) => {
     const scene = readEnvelope(envelope);
-    expect({ elements: scene.elements, files: scene.files, background: scene.appState.viewBackgroundColor, theme: scene.appState.theme }).toEqual(expected);
+    expect({
+      elements: scene.elements,
+      files: scene.files,
+      background: scene.appState.viewBackgroundColor,
+      theme: scene.appState.theme,
+    }).toEqual(expected);
   });
 
   it('keeps only the view settings worth keeping, and a viewport whose bad numbers take their defaults', () => {
-    const envelope = buildEnvelope([], { theme: 'blue', zoom: { value: 1.5 }, scrollX: Number.NaN, scrollY: 40, gridSize: 20, openMenu: 'x' }, []);
+    const envelope = buildEnvelope(
+      [],
+      { theme: 'blue', zoom: { value: 1.5 }, scrollX: Number.NaN, scrollY: 40, gridSize: 20, openMenu: 'x' },
+      [],
+    );
     expect(Object.keys(envelope.appState).sort()).toEqual(['scrollX', 'scrollY', 'theme', 'viewBackgroundColor', 'zoom']);
     expect(envelope.viewport).toEqual({ x: 0, y: 40, scale: 1.5 });
     expect(envelope).toMatchObject({ version: 1, kind: 'clinical_canvas', files: {}, groups: [], annotations: [] });
