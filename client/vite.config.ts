@@ -10,12 +10,19 @@ import {
   resolveServiceOrigin,
   scriptNoncePlugin,
 } from './build/nuvo-plugins.ts';
+import { whiteboardAssetsPlugin } from './build/whiteboard-assets.ts';
 
 const root = fileURLToPath(new URL('.', import.meta.url));
 
 export default defineConfig({
   root,
-  plugins: [react(), scriptNoncePlugin(), buildInfoPlugin({ env: process.env, cwd: root }), phraseTablesPlugin(root)],
+  plugins: [
+    react(),
+    scriptNoncePlugin(),
+    buildInfoPlugin({ env: process.env, cwd: root }),
+    phraseTablesPlugin(root),
+    whiteboardAssetsPlugin(root),
+  ],
   define: {
     __NUVO_SERVICE_ORIGIN__: JSON.stringify(resolveServiceOrigin(process.env)),
     __NUVO_PUBLIC_WEB_ORIGIN__: JSON.stringify(resolvePublicWebOrigin(process.env)),

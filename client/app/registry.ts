@@ -8,8 +8,10 @@ import { scribeFeature } from '../ai/scribe/feature';
 import { tasksFeature } from '../ai/tasks/feature';
 import { appsFeature } from '../clinical/apps/feature';
 import { assessmentsFeature } from '../clinical/assessments/feature';
+import { canvasFeature } from '../clinical/canvas/feature';
 import { chartFeature } from '../clinical/chart/feature';
 import { chartLogFeature } from '../clinical/chartlog/feature';
+import { genogramFeature } from '../clinical/genogram/feature';
 import { outcomesFeature } from '../clinical/outcomes/feature';
 import { patientsFeature } from '../clinical/patients/feature';
 import { plansFeature } from '../clinical/plans/feature';
@@ -38,6 +40,8 @@ export const FEATURES = [
   chartFeature,
   sessionsFeature,
   appsFeature,
+  genogramFeature,
+  canvasFeature,
   plansFeature,
   chartLogFeature,
   recordsFeature,

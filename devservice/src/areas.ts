@@ -45,6 +45,8 @@ export const areas: readonly Area[] = (
     import('./claims/area.js'),
     import('./finances/area.js'),
     import('./supervision/area.js'),
+    import('./genograms/area.js'),
+    import('./canvases/area.js'),
     import('./demo/area.js'),
   ])
 ).map((module) => module.area);

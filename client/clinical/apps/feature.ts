@@ -1,30 +1,13 @@
 import { phrase } from '../../core/i18n';
 import { IconApps } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest, type RouteDef } from '../../core/features/manifest';
-import { mobileTo, toolMobile } from '../../core/routes/wraps';
+import { page, type FeatureManifest } from '../../core/features/manifest';
+import { mobileTo } from '../../core/routes/wraps';
 
-const CHART_TOOLS: [string, string][] = [
-  ['genogram', 'Genogram'],
-  ['ecomap', 'Ecomap'],
-  ['canvas', 'ClinicalCanvas'],
-];
-
-/** The clinical apps: each opens on its own or inside a client's chart. */
+/** The clinical apps catalogue: each tool opens on its own or inside a client's chart (the tools' own features route them). */
 export const appsFeature: FeatureManifest = {
   name: 'apps',
-  pages: {
-    Apps: unbuilt('Apps'),
-    Genogram: unbuilt('Genogram'),
-    Ecomap: unbuilt('Ecomap'),
-    ClinicalCanvas: unbuilt('Clinical canvas'),
-  },
-  routes: [
-    { path: '/apps', phone: '/m/apps', page: 'Apps', guards: [mobileTo('/m/apps')] },
-    ...CHART_TOOLS.flatMap(([tool, name]): RouteDef[] => [
-      { path: `/apps/${tool}`, phone: `/m/apps/${tool}`, page: name, guards: [mobileTo(`/m/apps/${tool}`)] },
-      { path: `/patients/:id/${tool}`, phone: `/m/clients/:id/${tool}`, page: name, guards: [toolMobile(tool)] },
-    ]),
-  ],
+  pages: { Apps: page(() => import('./Apps')) },
+  routes: [{ path: '/apps', phone: '/m/apps', page: 'Apps', guards: [mobileTo('/m/apps')] }],
   nav: [{ label: 'Apps', path: '/apps', icon: IconApps }],
   titles: { apps: phrase('Apps') },
 };
