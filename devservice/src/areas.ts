@@ -45,6 +45,7 @@ export const areas: readonly Area[] = (
     import('./claims/area.js'),
     import('./finances/area.js'),
     import('./supervision/area.js'),
+    import('./jobs/area.js'),
     import('./demo/area.js'),
   ])
 ).map((module) => module.area);
