@@ -22,9 +22,11 @@ export function activity(db: Db, therapistId: number, limit: number, offset: num
     )
     .all(therapistId, therapistId, therapistId, limit + 1, offset) as Fields[];
   return {
-    activity: rows.slice(0, limit).map((row) =>
-      row.source === 'workflow' ? { ...row, status: WORKFLOW_STATUS[row.status as JobStatus] ?? row.status } : row,
-    ),
+    activity: rows
+      .slice(0, limit)
+      .map((row) =>
+        row.source === 'workflow' ? { ...row, status: WORKFLOW_STATUS[row.status as JobStatus] ?? row.status } : row,
+      ),
     has_more: rows.length > limit,
   };
 }

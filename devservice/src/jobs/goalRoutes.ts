@@ -2,7 +2,18 @@ import type { FastifyPluginAsync } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import { badRequest, bodyOf, type Fields, idParam, integerField, queryOf, text } from '../http.js';
 import type { AgentEvents } from './events.js';
-import { actionConfigOf, CADENCES, type Cadence, GOAL_KIND, LEVELS, type Level, listGoals, ownGoal, runGoal, goalView } from './goals.js';
+import {
+  actionConfigOf,
+  CADENCES,
+  type Cadence,
+  GOAL_KIND,
+  LEVELS,
+  type Level,
+  listGoals,
+  ownGoal,
+  runGoal,
+  goalView,
+} from './goals.js';
 import type { JobRunner } from './runner.js';
 import { activity } from './activity.js';
 
@@ -17,7 +28,10 @@ const AUTONOMY_KINDS = [
 ] as const;
 
 /** Standing orders, the autonomy they act under, and the activity feed. */
-export const goalRoutes: FastifyPluginAsync<{ runner: JobRunner; events: AgentEvents }> = async (app, { runner, events }) => {
+export const goalRoutes: FastifyPluginAsync<{ runner: JobRunner; events: AgentEvents }> = async (
+  app,
+  { runner, events },
+) => {
   const db = app.db;
   const me = (request: Parameters<typeof requireAccount>[0]) => requireAccount(request, 'clinician');
 
@@ -47,8 +61,13 @@ export const goalRoutes: FastifyPluginAsync<{ runner: JobRunner; events: AgentEv
     const goal = ownGoal(db, therapistId, idParam(request));
     const fields = bodyOf(request);
     if (fields.status !== undefined) {
-      if (fields.status !== 'active' && fields.status !== 'paused') throw badRequest('"status" must be active or paused.');
-      db.prepare('UPDATE agent_goals SET status = ?, updated_at = ? WHERE id = ?').run(fields.status, new Date().toISOString(), goal.id);
+      if (fields.status !== 'active' && fields.status !== 'paused')
+        throw badRequest('"status" must be active or paused.');
+      db.prepare('UPDATE agent_goals SET status = ?, updated_at = ? WHERE id = ?').run(
+        fields.status,
+        new Date().toISOString(),
+        goal.id,
+      );
     }
     if ('action_config' in fields) {
       const config = actionConfigOf(fields.action_config);
@@ -71,7 +90,10 @@ export const goalRoutes: FastifyPluginAsync<{ runner: JobRunner; events: AgentEv
 
   app.delete('/agent/goals/:id', async (request) => {
     const goal = ownGoal(db, me(request), idParam(request));
-    db.prepare("UPDATE agent_goals SET status = 'archived', updated_at = ? WHERE id = ?").run(new Date().toISOString(), goal.id);
+    db.prepare("UPDATE agent_goals SET status = 'archived', updated_at = ? WHERE id = ?").run(
+      new Date().toISOString(),
+      goal.id,
+    );
     return { ok: true };
   });
 
@@ -83,8 +105,7 @@ export const goalRoutes: FastifyPluginAsync<{ runner: JobRunner; events: AgentEv
     }[];
     const levels = new Map(rows.map((row) => [row.kind, row.level]));
     const pause = db.prepare('SELECT paused FROM agent_autonomy_pause WHERE therapist_id = ?').get(therapistId) as
-      | { paused: number }
-      | undefined;
+      { paused: number } | undefined;
     return {
       verticals: AUTONOMY_KINDS.map((kind) => ({ kind, level: levels.get(kind) ?? 'propose' })),
       paused: pause?.paused === 1,

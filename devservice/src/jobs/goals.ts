@@ -98,8 +98,7 @@ export function autonomyOf(db: Db, therapistId: number): { level: Level; paused:
     .prepare('SELECT level FROM agent_autonomy WHERE therapist_id = ? AND kind = ?')
     .get(therapistId, GOAL_KIND) as { level: Level } | undefined;
   const pause = db.prepare('SELECT paused FROM agent_autonomy_pause WHERE therapist_id = ?').get(therapistId) as
-    | { paused: number }
-    | undefined;
+    { paused: number } | undefined;
   return { level: level?.level ?? 'propose', paused: pause?.paused === 1 };
 }
 
@@ -141,7 +140,15 @@ export function runGoal(db: Db, runner: JobRunner, goal: GoalRow, slot: string):
       return record(db, goal.id, slot, 'skipped', 'This client is no longer on your caseload; nothing was done.');
     }
     if (found.length === 0) return record(db, goal.id, slot, 'clear', 'All clear.');
-    if (!record(db, goal.id, slot, 'finding', `${found.length} client(s) with no session in ${QUIET_DAYS} days: ${names(found)}`)) {
+    if (
+      !record(
+        db,
+        goal.id,
+        slot,
+        'finding',
+        `${found.length} client(s) with no session in ${QUIET_DAYS} days: ${names(found)}`,
+      )
+    ) {
       return false;
     }
     const config = goal.action_config ? (JSON.parse(goal.action_config) as ActionConfig) : null;
@@ -150,7 +157,9 @@ export function runGoal(db: Db, runner: JobRunner, goal: GoalRow, slot: string):
     const mayAct = !autonomy.paused && autonomy.level !== 'propose';
     const proposed: { type: string; label: string }[] = [];
     if (config.create_task) {
-      if (mayAct) for (const f of found) addTask(db, goal.therapist_id, f.id, `${goal.title}: no session in ${QUIET_DAYS} days`, null);
+      if (mayAct)
+        for (const f of found)
+          addTask(db, goal.therapist_id, f.id, `${goal.title}: no session in ${QUIET_DAYS} days`, null);
       else proposed.push({ type: 'create_task', label: `Add a chart task for ${names(found)}` });
     }
     if (config.draft_outreach) proposed.push({ type: 'draft_outreach', label: `Draft outreach to ${names(found)}` });
@@ -201,18 +210,27 @@ registerKind(PROPOSAL_KIND, {
     const clients = (data.clients ?? []).filter((c) => seesClient(db, therapistId, c.id));
     const done: string[] = [];
     if (data.config?.create_task) {
-      for (const c of clients) addTask(db, therapistId, c.id, `${data.title ?? 'Standing order'}: no session in ${QUIET_DAYS} days`, null);
+      for (const c of clients)
+        addTask(db, therapistId, c.id, `${data.title ?? 'Standing order'}: no session in ${QUIET_DAYS} days`, null);
       done.push(`Added ${clients.length} chart task(s).`);
     }
-    if (data.config?.draft_outreach) done.push('Outreach drafts are ready to review; nothing has been delivered to a client yet.');
+    if (data.config?.draft_outreach)
+      done.push('Outreach drafts are ready to review; nothing has been delivered to a client yet.');
     const workflow = data.config?.start_workflow;
     if (workflow && WORKFLOWS[workflow]) {
       const definition = WORKFLOWS[workflow];
       for (const c of clients) {
-        const job = { key: `proposal:${proposal.id}:${c.id}`, workflow, label: `${definition.label}: ${c.name}`, input: { patient_id: c.id } };
+        const job = {
+          key: `proposal:${proposal.id}:${c.id}`,
+          workflow,
+          label: `${definition.label}: ${c.name}`,
+          input: { patient_id: c.id },
+        };
         insertJob(db, therapistId, job, definition.steps.length);
       }
-      done.push(`Started ${definition.label} for ${clients.length} client(s); approve its steps on the workflows page.`);
+      done.push(
+        `Started ${definition.label} for ${clients.length} client(s); approve its steps on the workflows page.`,
+      );
     }
     if (clients.length < (data.clients ?? []).length) done.push('Clients no longer on your caseload were left out.');
     return done.join(' ');

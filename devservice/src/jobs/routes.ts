@@ -6,7 +6,16 @@ import { goalRoutes } from './goalRoutes.js';
 import { evaluateDueGoals } from './goals.js';
 import { JobRunner } from './runner.js';
 import { openStream } from './stream.js';
-import { cancelTask, enqueueNewTasks, listTasks, markAllRead, markRead, syncTask, taskCounts, taskView } from './tasks.js';
+import {
+  cancelTask,
+  enqueueNewTasks,
+  listTasks,
+  markAllRead,
+  markRead,
+  syncTask,
+  taskCounts,
+  taskView,
+} from './tasks.js';
 import { listJobs, workflowView } from './views.js';
 import { WORKFLOWS } from './workflows.js';
 
@@ -68,7 +77,9 @@ export const jobRoutes: FastifyPluginAsync = async (app) => {
     return { workflows: listJobs(db, therapistId, status || null).map((job) => workflowView(runner, job, false)) };
   });
 
-  app.get('/agent/workflows/:id', async (request) => workflowView(runner, runner.ownJob(me(request), idParam(request)), true));
+  app.get('/agent/workflows/:id', async (request) =>
+    workflowView(runner, runner.ownJob(me(request), idParam(request)), true),
+  );
 
   app.post('/agent/workflows/:id/approve', async (request) => {
     const therapistId = me(request);

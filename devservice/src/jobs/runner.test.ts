@@ -37,7 +37,8 @@ function fileDb(): { open: () => Db; therapistId: number } {
   return { open, therapistId };
 }
 
-const runnerOn = (db: Db, workflow: WorkflowDef = testWorkflow()) => new JobRunner(db, ai, new AgentEvents(db), { test: workflow });
+const runnerOn = (db: Db, workflow: WorkflowDef = testWorkflow()) =>
+  new JobRunner(db, ai, new AgentEvents(db), { test: workflow });
 const statusOf = (runner: JobRunner, id: number) => runner.job(id)!.status;
 
 /** A runner whose process "dies" at a step: the step never returns, and the connection is dropped. */
@@ -123,7 +124,9 @@ describe('the job runner across a restart', () => {
 
   it.each(cases)('$name', async ({ leave, crashStep, approveAfter, status, ran, error }) => {
     const { open, therapistId } = fileDb();
-    const id = crashStep ? await crashAt(open, crashStep, (r) => leave(r, therapistId)) : await leave(runnerOn(open()), therapistId);
+    const id = crashStep
+      ? await crashAt(open, crashStep, (r) => leave(r, therapistId))
+      : await leave(runnerOn(open()), therapistId);
 
     const db = open();
     const runner = runnerOn(db);
@@ -181,14 +184,26 @@ describe('a killed service process', () => {
   async function killedAt(step: number, open: () => Db, therapistId: number): Promise<number> {
     const db = open();
     const runner = runnerOn(db);
-    const id = runner.enqueue(therapistId, { key: `k${step}`, workflow: 'test', label: 'K', input: { job: `k${step}` } });
+    const id = runner.enqueue(therapistId, {
+      key: `k${step}`,
+      workflow: 'test',
+      label: 'K',
+      input: { job: `k${step}` },
+    });
     await runner.tick();
     runner.approve(therapistId, id, 3);
-    const worker = spawn(process.execPath, ['--import', 'tsx', path.join(here, 'fixtures', 'crashWorker.ts'), db.name, String(step)], {
-      stdio: 'ignore',
-    });
+    const worker = spawn(
+      process.execPath,
+      ['--import', 'tsx', path.join(here, 'fixtures', 'crashWorker.ts'), db.name, String(step)],
+      {
+        stdio: 'ignore',
+      },
+    );
     const deadline = Date.now() + 15_000;
-    while (runner.stepRow(id, step)?.status !== 'running' || (step === 3 && !ranSteps(db, `k${step}` as never).includes(3))) {
+    while (
+      runner.stepRow(id, step)?.status !== 'running' ||
+      (step === 3 && !ranSteps(db, `k${step}` as never).includes(3))
+    ) {
       if (Date.now() > deadline) throw new Error('the worker never reached the step');
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
@@ -200,15 +215,19 @@ describe('a killed service process', () => {
   it.each([
     { step: 4, status: 'done', ran: [1, 2, 3, 4] },
     { step: 3, status: 'failed', ran: [1, 2, 3] },
-  ])('killed in step $step: the restarted runner ends $status with no step repeated', async ({ step, status, ran }) => {
-    const { open, therapistId } = fileDb();
-    const id = await killedAt(step, open, therapistId);
-    const db = open();
-    const runner = runnerOn(db);
-    expect(runner.job(id)!.status).toBe('running');
-    runner.recover();
-    await runner.tick();
-    expect(runner.job(id)!.status).toBe(status);
-    expect(ranSteps(db, `k${step}` as never)).toEqual(ran);
-  }, 30_000);
+  ])(
+    'killed in step $step: the restarted runner ends $status with no step repeated',
+    async ({ step, status, ran }) => {
+      const { open, therapistId } = fileDb();
+      const id = await killedAt(step, open, therapistId);
+      const db = open();
+      const runner = runnerOn(db);
+      expect(runner.job(id)!.status).toBe('running');
+      runner.recover();
+      await runner.tick();
+      expect(runner.job(id)!.status).toBe(status);
+      expect(ranSteps(db, `k${step}` as never)).toEqual(ran);
+    },
+    30_000,
+  );
 });

@@ -263,7 +263,9 @@ export class JobRunner {
                ON CONFLICT (job_id, step_number) DO UPDATE SET status = 'running', attempts = attempts + 1, started_at = excluded.started_at`,
             )
             .run(job.id, n, stamp());
-          this.db.prepare('UPDATE agent_jobs SET current_step = ?, updated_at = ? WHERE id = ?').run(n, stamp(), job.id);
+          this.db
+            .prepare('UPDATE agent_jobs SET current_step = ?, updated_at = ? WHERE id = ?')
+            .run(n, stamp(), job.id);
         })();
         this.changed(job.id);
         const context: StepContext = {
@@ -296,7 +298,9 @@ export class JobRunner {
         this.changed(job.id);
       }
       this.db
-        .prepare("UPDATE agent_jobs SET status = 'done', result_text = ?, updated_at = ? WHERE id = ? AND status = 'running'")
+        .prepare(
+          "UPDATE agent_jobs SET status = 'done', result_text = ?, updated_at = ? WHERE id = ? AND status = 'running'",
+        )
         .run(definition.result(outputs), stamp(), job.id);
       this.changed(job.id);
     } finally {
@@ -312,7 +316,9 @@ export class JobRunner {
 
   steps(jobId: number): { step_number: number; status: string; attempts: number; output: string | null }[] {
     return this.db
-      .prepare('SELECT step_number, status, attempts, output FROM agent_job_steps WHERE job_id = ? ORDER BY step_number')
+      .prepare(
+        'SELECT step_number, status, attempts, output FROM agent_job_steps WHERE job_id = ? ORDER BY step_number',
+      )
       .all(jobId) as { step_number: number; status: string; attempts: number; output: string | null }[];
   }
 

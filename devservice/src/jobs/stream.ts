@@ -15,7 +15,8 @@ function lastEventId(request: FastifyRequest): number {
   return /^\d{1,15}$/.test(raw) ? Number(raw) : 0;
 }
 
-const frame = (payload: Fields, id?: number) => `${id === undefined ? '' : `id: ${id}\n`}data: ${JSON.stringify(payload)}\n\n`;
+const frame = (payload: Fields, id?: number) =>
+  `${id === undefined ? '' : `id: ${id}\n`}data: ${JSON.stringify(payload)}\n\n`;
 
 /**
  * The clinician's live task feed. It opens with "connected" and the counts, replays what was

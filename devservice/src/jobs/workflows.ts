@@ -71,7 +71,11 @@ const requestWorkflow: WorkflowDef = {
       tool: 'draft',
       effect: 'none',
       run: (context) =>
-        draft(context, String(context.input.prompt ?? ''), `Active clients: ${String(context.outputs[1]?.clients ?? 0)}`),
+        draft(
+          context,
+          String(context.input.prompt ?? ''),
+          `Active clients: ${String(context.outputs[1]?.clients ?? 0)}`,
+        ),
     },
   ],
   result: (outputs) => String(outputs[2]?.text ?? ''),
@@ -93,7 +97,9 @@ const quarterlyReview: WorkflowDef = {
       run: ({ db, therapistId, outputs }) => {
         const today = clinicianToday(db, therapistId);
         const clients = (outputs[1]?.clients ?? []) as SeenClient[];
-        const quiet = clients.filter((c) => !c.last_session_date || daysBetween(c.last_session_date, today) >= QUIET_DAYS);
+        const quiet = clients.filter(
+          (c) => !c.last_session_date || daysBetween(c.last_session_date, today) >= QUIET_DAYS,
+        );
         return { quiet };
       },
     },
@@ -155,7 +161,11 @@ function clientRoutine(label: string, instruction: string, checklist: readonly s
         effect: 'none',
         run: (context) => {
           const client = context.outputs[1]?.client as SeenClient;
-          return draft(context, instruction, `Client: ${client.name}\nLast session: ${client.last_session_date ?? 'none yet'}`);
+          return draft(
+            context,
+            instruction,
+            `Client: ${client.name}\nLast session: ${client.last_session_date ?? 'none yet'}`,
+          );
         },
       },
       {
