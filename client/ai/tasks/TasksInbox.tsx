@@ -13,8 +13,12 @@ import { askNotificationPermission, useTaskFeed } from './useTaskFeed';
 
 const STATUS_COLOR: Record<string, string> = { done: 'teal', failed: 'red', needs_input: 'yellow', running: 'violet', queued: 'gray' };
 
-function TaskRow({ task, expanded, onToggle, onChanged }: { task: AgentTask; expanded: boolean; onToggle(): void; onChanged(): void }) {
-  const navigate = useNavigate();
+function TaskRow({ task, expanded, onToggle, onChanged, onLeave }: { task: AgentTask; expanded: boolean; onToggle(): void; onChanged(): void; onLeave(): void }) {
+  const routerNavigate = useNavigate();
+  const navigate = (to: string) => {
+    onLeave();
+    void routerNavigate(to);
+  };
   const { mobile } = useWorkspace();
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
@@ -97,7 +101,7 @@ function TaskRow({ task, expanded, onToggle, onChanged }: { task: AgentTask; exp
   );
 }
 
-function Group_({ title, tasks, ...rest }: { title: string; tasks: AgentTask[]; expanded: number | null; onToggle(t: AgentTask): void; onChanged(): void }) {
+function Group_({ title, tasks, ...rest }: { title: string; tasks: AgentTask[]; expanded: number | null; onToggle(t: AgentTask): void; onChanged(): void; onLeave(): void }) {
   if (tasks.length === 0) return null;
   return (
     <Stack gap={0}>
@@ -105,7 +109,7 @@ function Group_({ title, tasks, ...rest }: { title: string; tasks: AgentTask[]; 
         {title}
       </Text>
       {tasks.map((task) => (
-        <TaskRow key={task.id} task={task} expanded={rest.expanded === task.id} onToggle={() => rest.onToggle(task)} onChanged={rest.onChanged} />
+        <TaskRow key={task.id} task={task} expanded={rest.expanded === task.id} onToggle={() => rest.onToggle(task)} onChanged={rest.onChanged} onLeave={rest.onLeave} />
       ))}
     </Stack>
   );
@@ -129,6 +133,7 @@ export default function TasksInbox() {
   const toggleOpen = () => {
     if (!opened) {
       askNotificationPermission();
+      setExpanded(null);
       reload();
     }
     setOpened((o) => !o);
@@ -175,9 +180,9 @@ export default function TasksInbox() {
           ) : (
             <ScrollArea.Autosize mah={460} type="auto">
               <Stack gap={0} pb="sm">
-                <Group_ title={translate('Active')} tasks={groups.active} expanded={expanded} onToggle={toggleRow} onChanged={reload} />
-                <Group_ title={translate('Ready for you')} tasks={groups.ready} expanded={expanded} onToggle={toggleRow} onChanged={reload} />
-                <Group_ title={translate('Recent')} tasks={groups.recent} expanded={expanded} onToggle={toggleRow} onChanged={reload} />
+                <Group_ title={translate('Active')} tasks={groups.active} expanded={expanded} onToggle={toggleRow} onChanged={reload} onLeave={() => setOpened(false)} />
+                <Group_ title={translate('Ready for you')} tasks={groups.ready} expanded={expanded} onToggle={toggleRow} onChanged={reload} onLeave={() => setOpened(false)} />
+                <Group_ title={translate('Recent')} tasks={groups.recent} expanded={expanded} onToggle={toggleRow} onChanged={reload} onLeave={() => setOpened(false)} />
               </Stack>
             </ScrollArea.Autosize>
           )}
