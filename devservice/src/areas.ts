@@ -46,6 +46,7 @@ export const areas: readonly Area[] = (
     import('./finances/area.js'),
     import('./supervision/area.js'),
     import('./jobs/area.js'),
+    import('./consult/area.js'),
     import('./demo/area.js'),
   ])
 ).map((module) => module.area);
