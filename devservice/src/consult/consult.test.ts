@@ -103,6 +103,7 @@ describe('goals in a consult answer', () => {
     ],
     ['- **Long-term goal:** Live without daily panic\n- Objective 1: breathe', ['Live without daily panic']],
     ['goal 1: Same thing here\nGoal 2: same thing here', ['Same thing here']],
+    ['Goal 1: Sleep through the night. What else should we try?', ['Sleep through the night.']],
     ['Interventions: exposure, CBT', []],
   ])('%j', (text, goals) => {
     expect(goalsIn(text)).toEqual(goals);

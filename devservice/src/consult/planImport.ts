@@ -24,7 +24,9 @@ export function goalsIn(text: string): string[] {
     .map((line) =>
       /^(?:long[- ]term\s+|short[- ]term\s+|treatment\s+)?goal\s*#?\d*\s*[:.–—-]\s*(.{8,})$/i.exec(line)?.[1]?.trim(),
     )
-    .filter((goal): goal is string => !!goal);
+    .filter((goal): goal is string => !!goal)
+    // A goal is its first sentence; what follows on the same line is discussion.
+    .map((goal) => goal.split(/(?<=[.!?])\s+/)[0]!);
   if (labelled.length > 0) return unique(labelled);
   const raw = text.split(/\r?\n/);
   const found: string[] = [];
