@@ -3,7 +3,9 @@ import { callAsPage, DEMO_PASSWORD, newVerifiedClinician, signIn } from './suppo
 
 const SHOTS = process.env.NUVO_SHOTS_DIR;
 const shot = async (page: Page, name: string) => {
-  if (SHOTS) await page.screenshot({ path: `${SHOTS}/${name}.png`, fullPage: true });
+  if (!SHOTS) return;
+  await page.waitForTimeout(400); // a card that is still opening
+  await page.screenshot({ path: `${SHOTS}/${name}.png`, fullPage: true });
 };
 
 test('a consult with a client as context saves a next-session item and a plan goal, and is kept to reopen', async ({ page }) => {
@@ -48,4 +50,29 @@ test('a consult with a client as context saves a next-session item and a plan go
   await page.getByRole('dialog').getByRole('button', { name: 'Delete', exact: true }).click();
   await expect(page.getByTestId('consult-entry')).toHaveCount(0);
   await expect(page.getByTestId('consult-title')).toHaveText('New consult');
+});
+
+test('a research synthesis is generated on request, says what it cites, and is deleted; news says no feed is set', async ({ page }) => {
+  const email = await newVerifiedClinician(page.request, 'Tomas', 'Reyes', DEMO_PASSWORD);
+  await signIn(page, email);
+  await expect(page).toHaveURL(/\/dashboard$/);
+  await page.goto('/briefs');
+  await expect(page.getByText('No research synthesis yet', { exact: true })).toBeVisible();
+  await page.getByRole('button', { name: 'Generate first synthesis', exact: true }).click();
+  const card = page.getByTestId('brief-card');
+  await expect(card).toHaveCount(1);
+  await expect(card).toContainText('Latest');
+  await expect(card).toContainText('Unread');
+  await card.getByRole('button', { name: /Practice research synthesis/ }).click();
+  await expect(card).toContainText('No literature search is connected to this service, so this synthesis cites no studies');
+  await expect(card).not.toContainText('Unread');
+  await shot(page, 'briefs');
+  await card.getByRole('button', { name: 'Delete brief', exact: true }).click();
+  await expect(card).toHaveCount(0);
+  await page.reload();
+  await expect(page.getByText('No research synthesis yet', { exact: true })).toBeVisible();
+
+  await page.getByRole('tab', { name: 'Mental Health News', exact: true }).click();
+  await page.getByRole('button', { name: 'Fetch news', exact: true }).click();
+  await expect(page.getByRole('alert')).toHaveText('No news feed is configured for this service.');
 });
