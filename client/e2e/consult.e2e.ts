@@ -21,7 +21,11 @@ test('a consult with a client as context saves a next-session item and a plan go
 
   await page.goto(`/consult?patientId=${client.id}`);
   await expect(page.getByTestId('consult-title')).toHaveText('New consult');
-  await expect(page.getByRole('button', { name: /^Help me build a case conceptualization for a client presenting with panic attacks on public transport/ })).toBeVisible();
+  await expect(
+    page.getByRole('button', {
+      name: /^Help me build a case conceptualization for a client presenting with panic attacks on public transport/,
+    }),
+  ).toBeVisible();
   const composer = page.getByRole('textbox', { name: 'Message Nuvo' });
   await composer.fill('Goal 1: Reduce panic attacks to one a week. What should I explore about her avoidance next session?');
   await composer.press('Enter');

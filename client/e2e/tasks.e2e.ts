@@ -37,9 +37,9 @@ test('a long request becomes a task in the top bar, pauses for approval, finishe
   // The stream brings the task to the top bar and says when it needs input.
   const inbox = page.getByTestId('tasks-inbox');
   await expect(inbox).toHaveAttribute('title', '1 finished task', { timeout: 15_000 });
-  await expect.poll(() => page.evaluate(() => (window as unknown as { __notices: { title: string }[] }).__notices.map((n) => n.title))).toEqual([
-    'Nuvo task needs input',
-  ]);
+  await expect
+    .poll(() => page.evaluate(() => (window as unknown as { __notices: { title: string }[] }).__notices.map((n) => n.title)))
+    .toEqual(['Nuvo task needs input']);
   await inbox.click();
   const row = page.getByTestId('task-row').first();
   await expect(row).toContainText('Needs input');
@@ -56,7 +56,9 @@ test('a long request becomes a task in the top bar, pauses for approval, finishe
   await card.getByRole('button', { name: 'Approve', exact: true }).click();
 
   await expect
-    .poll(() => page.evaluate(() => (window as unknown as { __notices: { title: string }[] }).__notices.map((n) => n.title)), { timeout: 15_000 })
+    .poll(() => page.evaluate(() => (window as unknown as { __notices: { title: string }[] }).__notices.map((n) => n.title)), {
+      timeout: 15_000,
+    })
     .toEqual(['Nuvo task needs input', 'Nuvo task finished']);
   await page.getByRole('radiogroup').getByText('Done', { exact: true }).click();
   await expect(page.getByTestId('workflow-card').first()).toContainText('completed');

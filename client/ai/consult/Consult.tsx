@@ -1,4 +1,19 @@
-import { ActionIcon, Badge, Button, Card, FileButton, Grid, Group, SegmentedControl, Select, Stack, Text, Textarea, Title, Tooltip } from '@mantine/core';
+import {
+  ActionIcon,
+  Badge,
+  Button,
+  Card,
+  FileButton,
+  Grid,
+  Group,
+  SegmentedControl,
+  Select,
+  Stack,
+  Text,
+  Textarea,
+  Title,
+  Tooltip,
+} from '@mantine/core';
 import { IconMicrophone, IconPhoto, IconPlus, IconSend, IconX } from '@tabler/icons-react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMemo, useState } from 'react';
@@ -26,9 +41,19 @@ export default function Consult() {
   const general = useMemo(() => generalStarters(), []);
   const client = clients.data?.find((c) => Number(c.id) === consult.clientId);
   const clientLabel = client ? nameOf(client) : translate('this client');
-  const starters = consult.clientId && chart.data ? clientStarters({ ...chart.data, has_risk_screening: Boolean(chart.data.risk_level ?? chart.data.latest_risk) }) : general;
+  const starters =
+    consult.clientId && chart.data
+      ? clientStarters({ ...chart.data, has_risk_screening: Boolean(chart.data.risk_level ?? chart.data.latest_risk) })
+      : general;
   const current = consult.list.data?.find((c) => c.id === consult.conversationId);
-  const title = consult.conversationId === null ? translate('New consult') : current ? (client && current.context_id ? clientLabel : current.title || translate('Consult session')) : translate('Consult session');
+  const title =
+    consult.conversationId === null
+      ? translate('New consult')
+      : current
+        ? client && current.context_id
+          ? clientLabel
+          : current.title || translate('Consult session')
+        : translate('Consult session');
   const busy = consult.streaming !== null;
 
   const addImages = (files: File[]) => {
@@ -115,7 +140,16 @@ export default function Consult() {
               {consult.messages.length === 0 && consult.streaming === null && (
                 <Stack gap={6}>
                   {starters.map((prompt) => (
-                    <Button key={prompt} variant="default" justify="flex-start" size="sm" styles={{ label: { whiteSpace: 'normal', textAlign: 'left' } }} h="auto" py={8} onClick={() => void consult.send(prompt)}>
+                    <Button
+                      key={prompt}
+                      variant="default"
+                      justify="flex-start"
+                      size="sm"
+                      styles={{ label: { whiteSpace: 'normal', textAlign: 'left' } }}
+                      h="auto"
+                      py={8}
+                      onClick={() => void consult.send(prompt)}
+                    >
                       {prompt}
                     </Button>
                   ))}
@@ -136,7 +170,12 @@ export default function Consult() {
                       key={`${file.name}-${index}`}
                       variant="light"
                       rightSection={
-                        <ActionIcon size="xs" variant="transparent" aria-label={translate('Remove')} onClick={() => consult.setImages(consult.images.filter((_, i) => i !== index))}>
+                        <ActionIcon
+                          size="xs"
+                          variant="transparent"
+                          aria-label={translate('Remove')}
+                          onClick={() => consult.setImages(consult.images.filter((_, i) => i !== index))}
+                        >
                           <IconX size={10} />
                         </ActionIcon>
                       }

@@ -43,7 +43,11 @@ export function ConsultHistory({
       confirmLabel: translate('Delete'),
       danger: true,
     });
-    if (ok) await run(() => deleteConsult(c.id), () => onRemoved(c.id));
+    if (ok)
+      await run(
+        () => deleteConsult(c.id),
+        () => onRemoved(c.id),
+      );
   };
   const clearAll = async () => {
     const ok = await confirm({
@@ -97,7 +101,18 @@ export function ConsultHistory({
                 {!c.legacy && (
                   <Stack gap={2}>
                     <Tooltip label={translate('Archive')}>
-                      <ActionIcon size="sm" variant="subtle" color="gray" aria-label={translate('Archive')} onClick={() => void run(() => archiveConsult(c.id), () => onRemoved(c.id))}>
+                      <ActionIcon
+                        size="sm"
+                        variant="subtle"
+                        color="gray"
+                        aria-label={translate('Archive')}
+                        onClick={() =>
+                          void run(
+                            () => archiveConsult(c.id),
+                            () => onRemoved(c.id),
+                          )
+                        }
+                      >
                         <IconArchive size={14} />
                       </ActionIcon>
                     </Tooltip>

@@ -24,7 +24,12 @@ function SaveActions({ message, context }: { message: Message; context: SaveCont
   const saveNext = async () => {
     const items = nextSessionItems(message.content);
     if (items.length === 0) {
-      setNotice({ ok: false, text: translate('Nuvo could not find specific next-session items in that response. Ask Nuvo to make it practical, then save again.') });
+      setNotice({
+        ok: false,
+        text: translate(
+          'Nuvo could not find specific next-session items in that response. Ask Nuvo to make it practical, then save again.',
+        ),
+      });
       return;
     }
     setBusy('next');
@@ -82,7 +87,11 @@ function DocumentReady({ doc }: { doc: DocumentCard }) {
   const title = doc.title || translate('Clinical document');
   const download = async () => {
     const path = doc.downloadUrl.replace(/^\/api(?=\/)/, '');
-    const failed = await downloadAuthenticated(path, safeFileName(title, doc.format === 'docx' ? 'docx' : 'pdf'), translate('Could not download document'));
+    const failed = await downloadAuthenticated(
+      path,
+      safeFileName(title, doc.format === 'docx' ? 'docx' : 'pdf'),
+      translate('Could not download document'),
+    );
     setFailure(failed);
   };
   return (

@@ -30,7 +30,11 @@ export interface SendBody {
 }
 
 export const sendConsult = (body: SendBody, signal?: AbortSignal) =>
-  request('/ai/chat', { method: 'POST', body: JSON.stringify(body), headers: { Accept: 'text/event-stream' } }, { fallback: phrase('Chat failed'), signal });
+  request(
+    '/ai/chat',
+    { method: 'POST', body: JSON.stringify(body), headers: { Accept: 'text/event-stream' } },
+    { fallback: phrase('Chat failed'), signal },
+  );
 
 export const archiveConsult = (id: number) =>
   sendJson('POST', `/ai/consult-conversations/${id}/archive`, {}, { fallback: phrase('Could not archive that consult.') });
@@ -39,21 +43,37 @@ export const deleteConsult = (id: number) =>
 export const clearConsults = () => sendJson('DELETE', '/ai/chat-history', undefined, { fallback: phrase('Could not clear your history.') });
 
 export const saveNextSessionItem = (clientId: number, label: string) =>
-  sendJson('POST', `/patient-tasks/${clientId}`, { label, category: 'next_session', auto_trigger: 'consult_next_session' }, {
-    fallback: phrase('Could not save next-session items'),
-  });
+  sendJson(
+    'POST',
+    `/patient-tasks/${clientId}`,
+    { label, category: 'next_session', auto_trigger: 'consult_next_session' },
+    {
+      fallback: phrase('Could not save next-session items'),
+    },
+  );
 
 export const saveToPlan = (clientId: number, content: string, conversationId: number | null) =>
-  sendJson<{ goals_created?: number }>('POST', `/ai/treatment-plan/${clientId}/import`, { content, conversationId }, {
-    fallback: phrase('Could not save treatment plan'),
-  });
+  sendJson<{ goals_created?: number }>(
+    'POST',
+    `/ai/treatment-plan/${clientId}/import`,
+    { content, conversationId },
+    {
+      fallback: phrase('Could not save treatment plan'),
+    },
+  );
 
 export const saveStyle = (style: string) =>
-  sendJson<{ therapist?: Record<string, unknown> }>('PUT', '/auth/me', { assistant_verbosity: style }, { fallback: phrase('Could not save that change. Please try again.') });
+  sendJson<{ therapist?: Record<string, unknown> }>(
+    'PUT',
+    '/auth/me',
+    { assistant_verbosity: style },
+    { fallback: phrase('Could not save that change. Please try again.') },
+  );
 
 export async function fetchClients(): Promise<Record<string, unknown>[]> {
   const body = await getJson<unknown>('/patients', { fallback: phrase('Could not load clients.') });
   return Array.isArray(body) ? (body as Record<string, unknown>[]) : [];
 }
 
-export const fetchChart = (id: number) => getJson<Record<string, unknown>>(`/patients/${id}`, { fallback: phrase('Could not load clients.') });
+export const fetchChart = (id: number) =>
+  getJson<Record<string, unknown>>(`/patients/${id}`, { fallback: phrase('Could not load clients.') });

@@ -74,7 +74,8 @@ export interface ChartForPrompts {
   has_risk_screening?: boolean;
 }
 
-const textOf = (value: unknown) => (typeof value === 'string' ? value.trim() : Array.isArray(value) ? value.filter((v) => typeof v === 'string').join(', ') : '');
+const textOf = (value: unknown) =>
+  typeof value === 'string' ? value.trim() : Array.isArray(value) ? value.filter((v) => typeof v === 'string').join(', ') : '';
 
 export function clientStarters(chart: ChartForPrompts): string[] {
   const concerns = textOf(chart.presenting_concerns);
@@ -152,7 +153,11 @@ function cleanLine(line: string): string {
 }
 
 const cut = (text: string, max: number) => (text.length > max ? `${text.slice(0, max - 3)}...` : text);
-const foldKey = (text: string) => text.toLowerCase().replace(/[^a-z0-9]+/g, ' ').trim();
+const foldKey = (text: string) =>
+  text
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, ' ')
+    .trim();
 
 /** The practical next-session items of an answer, at most eight; empty when there is none. */
 export function nextSessionItems(content: string): string[] {
@@ -190,8 +195,7 @@ export const isPlanText = (content: string) => /treatment plan|treatment goal|go
 
 export const MAX_IMAGES = 3;
 export const MAX_IMAGE_BYTES = 5 * 1024 * 1024;
-export const IMAGE_ONLY_PROMPT =
-  'Please describe what is visible in this image and help me think through any clinically relevant details.';
+export const IMAGE_ONLY_PROMPT = 'Please describe what is visible in this image and help me think through any clinically relevant details.';
 
 /** The images that may go along: image files only, three at most, none over 5 MB. */
 export function acceptImages(current: number, files: readonly File[]): { accepted: File[]; error: string | null } {

@@ -32,7 +32,9 @@ export function useConsult() {
   const [params] = useSearchParams();
   const location = useLocation();
   const state = (location.state ?? {}) as { contextType?: string; contextId?: unknown; initialPrompt?: unknown };
-  const presetId = idParam(params.get('patientId') ?? params.get('contextId')) ?? (state.contextType === 'patient' ? idParam(String(state.contextId ?? '')) : null);
+  const presetId =
+    idParam(params.get('patientId') ?? params.get('contextId')) ??
+    (state.contextType === 'patient' ? idParam(String(state.contextId ?? '')) : null);
 
   const [conversationId, setConversationId] = useState<number | null>(null);
   const [messages, setMessages] = useState<Message[]>([]);
@@ -43,7 +45,9 @@ export function useConsult() {
   const [failure, setFailure] = useState<string | null>(null);
   const [documents, setDocuments] = useState<DocumentCard[]>([]);
   const stored = readStorage(STYLE_KEY);
-  const [style, setStyleState] = useState<ResponseStyle>(isStyle(therapist?.assistant_verbosity) ? therapist.assistant_verbosity : isStyle(stored) ? stored : 'balanced');
+  const [style, setStyleState] = useState<ResponseStyle>(
+    isStyle(therapist?.assistant_verbosity) ? therapist.assistant_verbosity : isStyle(stored) ? stored : 'balanced',
+  );
   const abort = useRef<AbortController | null>(null);
 
   // The profile's value wins whenever it changes, and is mirrored for other pages.
@@ -61,7 +65,10 @@ export function useConsult() {
   const setStyle = (value: ResponseStyle) => {
     setStyleState(value);
     writeStorage(STYLE_KEY, value);
-    void saveStyle(value).then((body) => (body?.therapist ? refreshTherapist(body.therapist as never) : undefined), () => undefined);
+    void saveStyle(value).then(
+      (body) => (body?.therapist ? refreshTherapist(body.therapist as never) : undefined),
+      () => undefined,
+    );
   };
 
   const reset = useCallback(() => {
@@ -90,7 +97,7 @@ export function useConsult() {
     if (!typed && images.length === 0) return;
     const message = typed || IMAGE_ONLY_PROMPT;
     setFailure(null);
-    let attachments: { mimeType: string; dataUrl: string }[] = [];
+    let attachments: { mimeType: string; dataUrl: string }[];
     try {
       attachments = await Promise.all(images.map(async (file) => ({ mimeType: file.type, dataUrl: await dataUrlOf(file) })));
     } catch {
@@ -98,7 +105,9 @@ export function useConsult() {
       return;
     }
     const note =
-      attachments.length === 0 ? '' : `\n\n[${attachments.length === 1 ? translate('Attached 1 image') : translate('Attached {n} images', { n: attachments.length })}]`;
+      attachments.length === 0
+        ? ''
+        : `\n\n[${attachments.length === 1 ? translate('Attached 1 image') : translate('Attached {n} images', { n: attachments.length })}]`;
     setMessages((m) => [...m, { role: 'user', content: message + note }]);
     setDraft('');
     setImages([]);
@@ -124,7 +133,10 @@ export function useConsult() {
         onEvent: (event) => {
           if ((event.done === true || event.type === 'done') && typeof event.conversation_id === 'number') newId = event.conversation_id;
           if (event.type === 'document_ready' && typeof event.downloadUrl === 'string') {
-            setDocuments((d) => [...d, { title: String(event.title ?? ''), downloadUrl: String(event.downloadUrl), format: String(event.format ?? 'pdf') }]);
+            setDocuments((d) => [
+              ...d,
+              { title: String(event.title ?? ''), downloadUrl: String(event.downloadUrl), format: String(event.format ?? 'pdf') },
+            ]);
           }
         },
       });

@@ -9,7 +9,15 @@ import { ServiceText } from '../../core/ui/ServiceText';
 import { deleteBrief, fetchBriefs, generate, openBrief, researchKeys, saveBrief } from './api';
 import { type Brief, briefDate, briefTypeLabel } from './research.logic';
 
-function BriefCard({ brief, latest, expanded, zone, onToggle, onSaved, onDelete }: {
+function BriefCard({
+  brief,
+  latest,
+  expanded,
+  zone,
+  onToggle,
+  onSaved,
+  onDelete,
+}: {
   brief: Brief;
   latest: boolean;
   expanded: boolean;
@@ -30,7 +38,13 @@ function BriefCard({ brief, latest, expanded, zone, onToggle, onSaved, onDelete 
     }
   };
   return (
-    <Card withBorder radius="md" p="md" data-testid="brief-card" style={{ borderLeft: `4px solid var(--mantine-color-${crisis ? 'pink' : 'violet'}-5)` }}>
+    <Card
+      withBorder
+      radius="md"
+      p="md"
+      data-testid="brief-card"
+      style={{ borderLeft: `4px solid var(--mantine-color-${crisis ? 'pink' : 'violet'}-5)` }}
+    >
       <UnstyledButton onClick={onToggle} aria-expanded={expanded}>
         <Group gap="xs" mb={4}>
           <Badge size="sm" variant="light" color={crisis ? 'pink' : 'violet'}>
@@ -78,7 +92,13 @@ function BriefCard({ brief, latest, expanded, zone, onToggle, onSaved, onDelete 
               </Text>
               <Stack gap={2}>
                 {(brief.articles ?? []).map((a, i) => (
-                  <Anchor key={`${a.url}-${i}`} size="sm" component="button" onClick={() => void openExternal(a.url ?? '')} style={{ textAlign: 'left' }}>
+                  <Anchor
+                    key={`${a.url}-${i}`}
+                    size="sm"
+                    component="button"
+                    onClick={() => void openExternal(a.url ?? '')}
+                    style={{ textAlign: 'left' }}
+                  >
                     <ServiceText>{a.title ?? a.url ?? ''}</ServiceText>
                     {a.source ? <Text span size="xs" c="dimmed">{` · ${a.source}`}</Text> : null}
                   </Anchor>
@@ -115,7 +135,8 @@ export function BriefsTab() {
   const [failure, setFailure] = useState<string | null>(null);
   const [expanded, setExpanded] = useState<number | null>(null);
   const briefs = query.data ?? [];
-  const setBriefs = (next: (list: Brief[]) => Brief[]) => queryClient.setQueryData<Brief[]>(researchKeys.briefs, (list) => next(list ?? []));
+  const setBriefs = (next: (list: Brief[]) => Brief[]) =>
+    queryClient.setQueryData<Brief[]>(researchKeys.briefs, (list) => next(list ?? []));
 
   const run = async (type: 'daily' | 'crisis') => {
     setBusy(type);
@@ -144,7 +165,12 @@ export function BriefsTab() {
   };
 
   if (query.isPending) return <Text c="dimmed">{translate('Loading research synthesis...')}</Text>;
-  if (query.isError) return <Alert color="red" variant="light">{query.error.message}</Alert>;
+  if (query.isError)
+    return (
+      <Alert color="red" variant="light">
+        {query.error.message}
+      </Alert>
+    );
   const newest = briefs[0];
   return (
     <Stack gap="md">
@@ -192,7 +218,9 @@ export function BriefsTab() {
           <Stack align="center" gap="xs">
             <Text fw={600}>{translate('No research synthesis yet')}</Text>
             <Text size="sm" c="dimmed" ta="center" maw={520}>
-              {translate('Generate your first research synthesis. No literature search is connected yet, so Nuvo draws only on the items of your news feed and cites nothing else.')}
+              {translate(
+                'Generate your first research synthesis. No literature search is connected yet, so Nuvo draws only on the items of your news feed and cites nothing else.',
+              )}
             </Text>
             <Button disabled={busy !== null} onClick={() => void run('daily')}>
               {translate('Generate first synthesis')}

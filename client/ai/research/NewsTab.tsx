@@ -69,14 +69,24 @@ export function NewsTab() {
     }
   };
   if (query.isPending) return <Text c="dimmed">{translate('Loading news...')}</Text>;
-  if (query.isError) return <Alert color="red" variant="light">{query.error.message}</Alert>;
+  if (query.isError)
+    return (
+      <Alert color="red" variant="light">
+        {query.error.message}
+      </Alert>
+    );
   const articles = query.data;
   const colors = sourceColors(articles);
   const [first, ...rest] = articles;
   return (
     <Stack gap="md">
       <Group justify="flex-end">
-        <Button variant="default" leftSection={refreshing ? <Loader size={14} /> : <IconRefresh size={16} />} disabled={refreshing} onClick={() => void refresh()}>
+        <Button
+          variant="default"
+          leftSection={refreshing ? <Loader size={14} /> : <IconRefresh size={16} />}
+          disabled={refreshing}
+          onClick={() => void refresh()}
+        >
           {translate('Fetch news')}
         </Button>
       </Group>

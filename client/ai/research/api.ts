@@ -12,11 +12,14 @@ export async function fetchBriefs(): Promise<Brief[]> {
   return Array.isArray(body) ? (body as Brief[]) : [];
 }
 
-export const generate = (type: 'daily' | 'crisis') => sendJson('POST', '/research/generate', { type }, { fallback: phrase('Generation failed') });
-export const openBrief = (id: number) => sendJson('POST', `/research/briefs/${id}/open`, {}, { fallback: phrase('Could not load research syntheses.') });
+export const generate = (type: 'daily' | 'crisis') =>
+  sendJson('POST', '/research/generate', { type }, { fallback: phrase('Generation failed') });
+export const openBrief = (id: number) =>
+  sendJson('POST', `/research/briefs/${id}/open`, {}, { fallback: phrase('Could not load research syntheses.') });
 export const saveBrief = (id: number) =>
   sendJson<{ saved?: boolean }>('POST', `/research/briefs/${id}/save`, {}, { fallback: phrase('Could not save this brief.') });
-export const deleteBrief = (id: number) => sendJson('DELETE', `/research/briefs/${id}`, undefined, { fallback: phrase('Could not delete this brief.') });
+export const deleteBrief = (id: number) =>
+  sendJson('DELETE', `/research/briefs/${id}`, undefined, { fallback: phrase('Could not delete this brief.') });
 
 export async function fetchNews(): Promise<Article[]> {
   const body = await getJson<unknown>('/research/news?limit=5', { fallback: phrase('Could not load news.') });

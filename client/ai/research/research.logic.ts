@@ -36,7 +36,11 @@ export function briefDate(brief: Pick<Brief, 'local_date' | 'created_at'>, zone:
   const at = timeValue(brief.created_at);
   if (at === null) return '';
   const local = DateTime.fromMillis(at).setZone(zone || DEFAULT_ZONE);
-  return (local.isValid ? local : DateTime.fromMillis(at).setZone(DEFAULT_ZONE)).toLocaleString({ month: 'short', day: 'numeric', year: 'numeric' });
+  return (local.isValid ? local : DateTime.fromMillis(at).setZone(DEFAULT_ZONE)).toLocaleString({
+    month: 'short',
+    day: 'numeric',
+    year: 'numeric',
+  });
 }
 
 /** "Just now" under an hour, hours under a day, else whole days. */

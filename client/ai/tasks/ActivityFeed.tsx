@@ -51,7 +51,12 @@ export function ActivityFeed() {
     getNextPageParam: (last, pages) => (last.has_more ? pages.length * PAGE : undefined),
   });
   if (query.isPending) return <Loader size="sm" />;
-  if (query.isError) return <Alert color="red" variant="light">{translate('Activity is unavailable right now.')}</Alert>;
+  if (query.isError)
+    return (
+      <Alert color="red" variant="light">
+        {translate('Activity is unavailable right now.')}
+      </Alert>
+    );
   const items = query.data.pages.flatMap((page) => page.activity);
   if (items.length === 0) return <Empty />;
   return (

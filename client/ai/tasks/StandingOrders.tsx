@@ -30,7 +30,11 @@ function ActionFields({ value, onChange }: { value: ActionsForm; onChange(next: 
       <Text size="sm" fw={600}>
         {translate('When this fires')}
       </Text>
-      <Checkbox label={translate('Create a chart task')} checked={value.createTask} onChange={(e) => onChange({ ...value, createTask: e.currentTarget.checked })} />
+      <Checkbox
+        label={translate('Create a chart task')}
+        checked={value.createTask}
+        onChange={(e) => onChange({ ...value, createTask: e.currentTarget.checked })}
+      />
       <Checkbox
         label={translate('Draft outreach for approval')}
         checked={value.draftOutreach}
@@ -60,7 +64,9 @@ function ActionFields({ value, onChange }: { value: ActionsForm; onChange(next: 
 const formOf = (goal: Goal): ActionsForm => ({
   createTask: goal.action_config?.create_task === true,
   draftOutreach: goal.action_config?.draft_outreach === true,
-  workflow: (WORKFLOW_KEYS as readonly string[]).includes(String(goal.action_config?.start_workflow)) ? (goal.action_config!.start_workflow as WorkflowKey) : null,
+  workflow: (WORKFLOW_KEYS as readonly string[]).includes(String(goal.action_config?.start_workflow))
+    ? (goal.action_config!.start_workflow as WorkflowKey)
+    : null,
 });
 
 function NewOrder({ onDone }: { onDone(): void }) {
@@ -89,7 +95,13 @@ function NewOrder({ onDone }: { onDone(): void }) {
   return (
     <Card withBorder radius="md">
       <Stack gap="sm">
-        <TextInput maxLength={120} placeholder={translate('Title (e.g. Keep assessments current)')} aria-label={translate('Title')} value={title} onChange={(e) => setTitle(e.currentTarget.value)} />
+        <TextInput
+          maxLength={120}
+          placeholder={translate('Title (e.g. Keep assessments current)')}
+          aria-label={translate('Title')}
+          value={title}
+          onChange={(e) => setTitle(e.currentTarget.value)}
+        />
         <Textarea
           maxLength={1000}
           autosize
@@ -158,7 +170,9 @@ function OrderCard({ goal, onChanged }: { goal: Goal; onChanged(): void }) {
           <ServiceText>{goal.description ?? ''}</ServiceText>
         </Text>
         <Text size="xs" c="dimmed">
-          {goal.latest_run?.created_at ? `${translate('✓ All clear as of')} ${checkedAt(goal.latest_run.created_at)}` : translate('Not checked yet')}
+          {goal.latest_run?.created_at
+            ? `${translate('✓ All clear as of')} ${checkedAt(goal.latest_run.created_at)}`
+            : translate('Not checked yet')}
           {goal.latest_run?.outcome && goal.latest_run.outcome !== 'clear' && goal.latest_run.detail ? ` · ${goal.latest_run.detail}` : ''}
         </Text>
         <Text size="sm">
@@ -172,7 +186,10 @@ function OrderCard({ goal, onChanged }: { goal: Goal; onChanged(): void }) {
         )}
         <Group gap="xs">
           {editing ? (
-            <Button size="compact-sm" onClick={() => void run(() => patchGoal(goal.id, { action_config: actionConfigOf(actions) })).then(() => setEditing(false))}>
+            <Button
+              size="compact-sm"
+              onClick={() => void run(() => patchGoal(goal.id, { action_config: actionConfigOf(actions) })).then(() => setEditing(false))}
+            >
               {translate('Save actions')}
             </Button>
           ) : (
@@ -191,7 +208,11 @@ function OrderCard({ goal, onChanged }: { goal: Goal; onChanged(): void }) {
           >
             {checking ? translate('Checking…') : translate('Check now')}
           </Button>
-          <Button size="compact-sm" variant="default" onClick={() => void run(() => patchGoal(goal.id, { status: goal.status === 'paused' ? 'active' : 'paused' }))}>
+          <Button
+            size="compact-sm"
+            variant="default"
+            onClick={() => void run(() => patchGoal(goal.id, { status: goal.status === 'paused' ? 'active' : 'paused' }))}
+          >
             {goal.status === 'paused' ? translate('Resume') : translate('Pause')}
           </Button>
           <Button
@@ -199,7 +220,12 @@ function OrderCard({ goal, onChanged }: { goal: Goal; onChanged(): void }) {
             variant="subtle"
             color="red"
             onClick={() =>
-              void confirm({ title: translate('Archive'), message: translate('Archive this standing order?'), confirmLabel: translate('Archive'), danger: true }).then((ok) => (ok ? run(() => archiveGoal(goal.id)) : undefined))
+              void confirm({
+                title: translate('Archive'),
+                message: translate('Archive this standing order?'),
+                confirmLabel: translate('Archive'),
+                danger: true,
+              }).then((ok) => (ok ? run(() => archiveGoal(goal.id)) : undefined))
             }
           >
             {translate('Archive')}

@@ -1,4 +1,20 @@
-import { ActionIcon, Alert, Badge, Button, Divider, Group, Indicator, Loader, Notification, Popover, Portal, ScrollArea, Stack, Text, UnstyledButton } from '@mantine/core';
+import {
+  ActionIcon,
+  Alert,
+  Badge,
+  Button,
+  Divider,
+  Group,
+  Indicator,
+  Loader,
+  Notification,
+  Popover,
+  Portal,
+  ScrollArea,
+  Stack,
+  Text,
+  UnstyledButton,
+} from '@mantine/core';
 import { IconChecklist } from '@tabler/icons-react';
 import { useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
@@ -13,7 +29,19 @@ import { askNotificationPermission, useTaskFeed } from './useTaskFeed';
 
 const STATUS_COLOR: Record<string, string> = { done: 'teal', failed: 'red', needs_input: 'yellow', running: 'violet', queued: 'gray' };
 
-function TaskRow({ task, expanded, onToggle, onChanged, onLeave }: { task: AgentTask; expanded: boolean; onToggle(): void; onChanged(): void; onLeave(): void }) {
+function TaskRow({
+  task,
+  expanded,
+  onToggle,
+  onChanged,
+  onLeave,
+}: {
+  task: AgentTask;
+  expanded: boolean;
+  onToggle(): void;
+  onChanged(): void;
+  onLeave(): void;
+}) {
   const routerNavigate = useNavigate();
   const navigate = (to: string) => {
     onLeave();
@@ -40,7 +68,12 @@ function TaskRow({ task, expanded, onToggle, onChanged, onLeave }: { task: Agent
     <Stack gap={6} px="md" py="xs" data-testid="task-row">
       <UnstyledButton onClick={onToggle} aria-expanded={expanded}>
         <Group justify="space-between" wrap="nowrap" gap="xs">
-          <Text size="sm" fw={task.read_at || !isFinished(task) ? 500 : 600} lineClamp={expanded ? undefined : 1} style={{ overflowWrap: 'anywhere' }}>
+          <Text
+            size="sm"
+            fw={task.read_at || !isFinished(task) ? 500 : 600}
+            lineClamp={expanded ? undefined : 1}
+            style={{ overflowWrap: 'anywhere' }}
+          >
             <ServiceText>{task.title ?? ''}</ServiceText>
           </Text>
           <Badge size="sm" variant="light" color={STATUS_COLOR[task.status ?? ''] ?? 'gray'} style={{ flexShrink: 0 }}>
@@ -101,7 +134,18 @@ function TaskRow({ task, expanded, onToggle, onChanged, onLeave }: { task: Agent
   );
 }
 
-function Group_({ title, tasks, ...rest }: { title: string; tasks: AgentTask[]; expanded: number | null; onToggle(t: AgentTask): void; onChanged(): void; onLeave(): void }) {
+function Group_({
+  title,
+  tasks,
+  ...rest
+}: {
+  title: string;
+  tasks: AgentTask[];
+  expanded: number | null;
+  onToggle(t: AgentTask): void;
+  onChanged(): void;
+  onLeave(): void;
+}) {
   if (tasks.length === 0) return null;
   return (
     <Stack gap={0}>
@@ -109,7 +153,14 @@ function Group_({ title, tasks, ...rest }: { title: string; tasks: AgentTask[]; 
         {title}
       </Text>
       {tasks.map((task) => (
-        <TaskRow key={task.id} task={task} expanded={rest.expanded === task.id} onToggle={() => rest.onToggle(task)} onChanged={rest.onChanged} onLeave={rest.onLeave} />
+        <TaskRow
+          key={task.id}
+          task={task}
+          expanded={rest.expanded === task.id}
+          onToggle={() => rest.onToggle(task)}
+          onChanged={rest.onChanged}
+          onLeave={rest.onLeave}
+        />
       ))}
     </Stack>
   );
@@ -150,7 +201,15 @@ export default function TasksInbox() {
       <Popover opened={opened} onChange={setOpened} position="bottom-end" width={380} shadow="lg" withArrow>
         <Popover.Target>
           <Indicator label={badge > 99 ? '99+' : badge} size={16} disabled={badge === 0} color="violet" offset={6}>
-            <ActionIcon variant="subtle" color="gray" size="lg" title={hint} aria-label={hint} onClick={toggleOpen} data-testid="tasks-inbox">
+            <ActionIcon
+              variant="subtle"
+              color="gray"
+              size="lg"
+              title={hint}
+              aria-label={hint}
+              onClick={toggleOpen}
+              data-testid="tasks-inbox"
+            >
               <IconChecklist size={20} stroke={1.7} />
             </ActionIcon>
           </Indicator>
@@ -180,9 +239,30 @@ export default function TasksInbox() {
           ) : (
             <ScrollArea.Autosize mah={460} type="auto">
               <Stack gap={0} pb="sm">
-                <Group_ title={translate('Active')} tasks={groups.active} expanded={expanded} onToggle={toggleRow} onChanged={reload} onLeave={() => setOpened(false)} />
-                <Group_ title={translate('Ready for you')} tasks={groups.ready} expanded={expanded} onToggle={toggleRow} onChanged={reload} onLeave={() => setOpened(false)} />
-                <Group_ title={translate('Recent')} tasks={groups.recent} expanded={expanded} onToggle={toggleRow} onChanged={reload} onLeave={() => setOpened(false)} />
+                <Group_
+                  title={translate('Active')}
+                  tasks={groups.active}
+                  expanded={expanded}
+                  onToggle={toggleRow}
+                  onChanged={reload}
+                  onLeave={() => setOpened(false)}
+                />
+                <Group_
+                  title={translate('Ready for you')}
+                  tasks={groups.ready}
+                  expanded={expanded}
+                  onToggle={toggleRow}
+                  onChanged={reload}
+                  onLeave={() => setOpened(false)}
+                />
+                <Group_
+                  title={translate('Recent')}
+                  tasks={groups.recent}
+                  expanded={expanded}
+                  onToggle={toggleRow}
+                  onChanged={reload}
+                  onLeave={() => setOpened(false)}
+                />
               </Stack>
             </ScrollArea.Autosize>
           )}

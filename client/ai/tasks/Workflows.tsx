@@ -19,7 +19,14 @@ const STEP_COLOR: Record<string, string> = { completed: 'teal', running: 'violet
 /** Each listed workflow loaded in full; a failed detail load keeps the list entry. */
 async function loadWorkflows(filter: WorkflowFilter): Promise<Workflow[]> {
   const list = shownWorkflows(await fetchWorkflows(filter), filter);
-  return Promise.all(list.map((w) => fetchWorkflow(w.id).then((full) => ({ ...w, ...full }), () => w)));
+  return Promise.all(
+    list.map((w) =>
+      fetchWorkflow(w.id).then(
+        (full) => ({ ...w, ...full }),
+        () => w,
+      ),
+    ),
+  );
 }
 
 function WorkflowCard({ workflow, onChanged }: { workflow: Workflow; onChanged(): void }) {
@@ -84,7 +91,9 @@ function WorkflowCard({ workflow, onChanged }: { workflow: Workflow; onChanged()
         </Stack>
         {workflow.error_message && (
           <Text size="sm" c="red.7">
-            <ServiceText>{workflow.failure_kind ? `${workflow.failure_kind}: ${workflow.error_message}` : workflow.error_message}</ServiceText>
+            <ServiceText>
+              {workflow.failure_kind ? `${workflow.failure_kind}: ${workflow.error_message}` : workflow.error_message}
+            </ServiceText>
           </Text>
         )}
         {failure && (
@@ -95,7 +104,12 @@ function WorkflowCard({ workflow, onChanged }: { workflow: Workflow; onChanged()
         {isLive(workflow) && (
           <Group gap="xs">
             {workflow.status === 'paused' && typeof workflow.current_step === 'number' && (
-              <Button size="compact-sm" variant="light" disabled={busy} onClick={() => void act(() => approveStep(workflow.id, workflow.current_step!))}>
+              <Button
+                size="compact-sm"
+                variant="light"
+                disabled={busy}
+                onClick={() => void act(() => approveStep(workflow.id, workflow.current_step!))}
+              >
                 {busy ? working : translate('Approve next step')}
               </Button>
             )}

@@ -28,7 +28,7 @@ export async function fetchCounts(): Promise<TaskCounts> {
 
 /** The task, or the service's sentence, else "Failed (status)". */
 export async function fetchTask(id: number): Promise<AgentTask> {
-  return getJson<AgentTask>(`/agent/tasks/${id}`, { fallback: phrase('Could not load tasks.'), refused: 'Failed ({status})' });
+  return getJson<AgentTask>(`/agent/tasks/${id}`, { fallback: phrase('Could not load tasks.'), refused: phrase('Failed ({status})') });
 }
 
 export const cancelTask = (id: number) =>
@@ -76,7 +76,9 @@ export interface Autonomy {
 }
 
 export async function fetchAutonomy(): Promise<Autonomy> {
-  const body = await getJson<Partial<Autonomy> | null>('/assistant/autonomy', { fallback: phrase('Could not save that change. Please try again.') });
+  const body = await getJson<Partial<Autonomy> | null>('/assistant/autonomy', {
+    fallback: phrase('Could not save that change. Please try again.'),
+  });
   return { verticals: Array.isArray(body?.verticals) ? body.verticals : [], paused: body?.paused === true };
 }
 
@@ -85,8 +87,11 @@ export const setAutonomy = (kind: string, level: string) =>
 export const setPaused = (paused: boolean, fallback: string) => sendJson('POST', '/assistant/autonomy/pause', { paused }, { fallback });
 
 export async function fetchActivity(limit: number, offset = 0): Promise<{ activity: ActivityItem[]; has_more: boolean }> {
-  const body = await getJson<{ activity?: unknown; has_more?: unknown }>(`/agent/activity?limit=${limit}${offset ? `&offset=${offset}` : ''}`, {
-    fallback: phrase('Activity is unavailable right now.'),
-  });
+  const body = await getJson<{ activity?: unknown; has_more?: unknown }>(
+    `/agent/activity?limit=${limit}${offset ? `&offset=${offset}` : ''}`,
+    {
+      fallback: phrase('Activity is unavailable right now.'),
+    },
+  );
   return { activity: Array.isArray(body?.activity) ? (body.activity as ActivityItem[]) : [], has_more: body?.has_more === true };
 }

@@ -55,8 +55,7 @@ export function detailStatusLabel(status: string | null | undefined): string {
 }
 
 export const isActive = (task: AgentTask) => task.status === 'queued' || task.status === 'running';
-export const isFinished = (task: AgentTask) =>
-  task.status === 'done' || task.status === 'failed' || task.status === 'needs_input';
+export const isFinished = (task: AgentTask) => task.status === 'done' || task.status === 'failed' || task.status === 'needs_input';
 
 export interface TaskGroups {
   active: AgentTask[];

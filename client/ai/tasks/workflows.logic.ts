@@ -123,8 +123,7 @@ const SOURCES: Record<string, string> = {
   cost_event: phrase('AI call'),
 };
 
-export const sourceLabel = (source: string | null | undefined) =>
-  source && SOURCES[source] ? translate(SOURCES[source]) : (source ?? '');
+export const sourceLabel = (source: string | null | undefined) => (source && SOURCES[source] ? translate(SOURCES[source]) : (source ?? ''));
 
 export function statusText(status: string | null | undefined): string {
   const words = (status ?? '').replace(/_/g, ' ');
