@@ -57,8 +57,9 @@ export function useTaskFeed(open: boolean, onNoticeClick: () => void) {
   });
   const counts = useQuery({ queryKey: agentKeys.counts, queryFn: fetchCounts, refetchInterval: polling ? POLL_MS : false });
 
-  const notify = useCallback((task: AgentTask) => {
-    if (!primed.current) return;
+  // A streamed update is always a change; a polled list is compared with what was seen before.
+  const notify = useCallback((task: AgentTask, streamed = false) => {
+    if (!primed.current && !streamed) return;
     const notice = noticeFor(task, seen.current);
     if (!notice) return;
     if (!systemNotice(notice, () => clickRef.current())) setToasts((list) => [...list.filter((t) => t.tag !== notice.tag), notice]);
@@ -93,7 +94,7 @@ export function useTaskFeed(open: boolean, onNoticeClick: () => void) {
         else void queryClient.invalidateQueries({ queryKey: agentKeys.tasks, exact: true });
         void queryClient.invalidateQueries({ queryKey: agentKeys.counts, exact: true });
         void queryClient.invalidateQueries({ queryKey: agentKeys.task(task.id) });
-        notify(task);
+        notify(task, true);
       } else if (data.type === 'workflow_update') {
         void queryClient.invalidateQueries({ queryKey: ['agent', 'workflows'] });
       } else if (data.type === 'reload') {
