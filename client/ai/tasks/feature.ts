@@ -29,6 +29,7 @@ export const tasksFeature: FeatureManifest = {
     'note.closeout': () => import('./SessionCloseout'),
     'frame.tasks-inbox': () => import('./TasksInbox'),
     'settings.autonomy': () => import('./AutonomySettings'),
+    'home.activity': () => import('./ActivityFeed'),
   },
   titles: { proposals: phrase('Proposals'), 'needs-you': phrase('Needs you'), tasks: phrase('Task'), workflows: phrase('Workflows') },
 };
