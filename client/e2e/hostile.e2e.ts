@@ -550,7 +550,7 @@ test('every built page shows hostile content as plain text', async ({ page }) =>
   const findings = watch(page);
   // The tasks inbox keeps its live stream open on every workspace page, so the network never goes
   // quiet; without it the inbox polls, and each stop can wait for its data as before.
-  await page.route('**/api/agent/tasks/stream', (route) => route.abort());
+  await page.route('**/api/agent/tasks/stream*', (route) => route.abort());
   const problems: string[] = [];
   let signedIn: Who = 'nobody';
   const shots = process.env.NUVO_E2E_SHOTS;

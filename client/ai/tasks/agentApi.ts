@@ -36,11 +36,18 @@ export const cancelTask = (id: number) =>
 export const markTaskRead = (id: number) => sendJson('POST', `/agent/tasks/${id}/read`, {}, { fallback: phrase('Could not load tasks.') });
 export const markAllTasksRead = () => sendJson('POST', '/agent/tasks/read-all', {}, { fallback: phrase('Could not load tasks.') });
 
-/** The live feed's answer, for the caller to read; the request layer adds the session and refreshes it. */
+/**
+ * The live feed's answer, for the caller to read; the request layer adds the session and refreshes
+ * it. The last event seen goes in the query: the desktop window reaches the service across origins,
+ * where a Last-Event-ID header would need a preflight the service does not grant.
+ */
 export function openTaskStream(lastEventId: number, signal: AbortSignal): Promise<Response> {
-  const headers: Record<string, string> = { Accept: 'text/event-stream' };
-  if (lastEventId > 0) headers['Last-Event-ID'] = String(lastEventId);
-  return request('/agent/tasks/stream', { headers }, { fallback: phrase('Could not load tasks.'), signal });
+  const query = lastEventId > 0 ? `?lastEventId=${lastEventId}` : '';
+  return request(
+    `/agent/tasks/stream${query}`,
+    { headers: { Accept: 'text/event-stream' } },
+    { fallback: phrase('Could not load tasks.'), signal },
+  );
 }
 
 export async function fetchWorkflows(filter: WorkflowFilter): Promise<Workflow[]> {

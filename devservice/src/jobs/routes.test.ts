@@ -97,19 +97,25 @@ describe('the live stream', () => {
     expect(ids.length).toBeGreaterThan(2);
     expect(JSON.stringify(all)).not.toContain('Another clinician');
 
-    // A dropped connection comes back with the last id it saw and gets only what came after.
+    // A dropped connection comes back with the last id it saw (header, or the query the desktop
+    // window uses across origins) and gets only what came after.
     const cut = ids[1]!;
-    const resumed = framesOf(
-      (
-        await app.inject({
-          method: 'GET',
-          url: '/api/agent/tasks/stream',
-          headers: { ...bearerOf(app, me), 'last-event-id': String(cut) },
-        })
-      ).body,
-    );
-    expect(resumed.map(([id]) => id).filter((id) => id !== null)).toEqual(ids.filter((id) => id > cut));
-  }, 15_000);
+    for (const resume of [
+      { url: '', headers: { 'last-event-id': String(cut) } },
+      { url: `?lastEventId=${cut}`, headers: {} },
+    ]) {
+      const response = await app.inject({
+        method: 'GET',
+        url: `/api/agent/tasks/stream${resume.url}`,
+        headers: { ...bearerOf(app, me), ...resume.headers },
+      });
+      expect(
+        framesOf(response.body)
+          .map(([id]) => id)
+          .filter((id) => id !== null),
+      ).toEqual(ids.filter((id) => id > cut));
+    }
+  }, 20_000);
 
   it('refuses a stream without a session', async () => {
     const { app } = server;
