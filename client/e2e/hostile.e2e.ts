@@ -105,6 +105,11 @@ const WALK: Stop[] = [
   { pages: ['Proposals'], path: '/m/proposals', as: 'clinician' },
   { pages: ['NeedsYou'], path: '/needs-you', as: 'clinician' },
   { pages: ['NeedsYou'], path: '/m/needs-you', as: 'clinician' },
+  { pages: ['Workflows'], path: '/workflows?tab=activity', as: 'clinician' },
+  { pages: ['Workflows'], path: '/m/workflows?tab=standing-orders', as: 'clinician' },
+  { pages: ['TaskDetail'], path: '/tasks/999999999', as: 'clinician' },
+  { pages: ['Supervisor'], path: '/consult?patientId={chart}', as: 'clinician' },
+  { pages: ['Briefs'], path: '/briefs', as: 'clinician' },
   { pages: ['PublicAssessment'], path: `/assess/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['CheckinForm'], path: `/checkin/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['ChartImport'], path: '/m/paste', as: 'clinician', then: reviewImport },
@@ -244,6 +249,8 @@ async function seed(request: APIRequestContext): Promise<{ email: string; chart:
     data: { decision: 'reiterate', feedback: SHORT },
   });
   expect(revised.ok(), await revised.text()).toBe(true);
+  // A background request named with payloads: the workflows' activity lists it.
+  expect((await request.post('/api/agent/tasks', { headers, data: { prompt: SHORT } })).ok()).toBe(true);
   // A second, plain row, so the caseload shows what the hostile one sits beside.
   expect((await request.post('/api/patients', { headers, data: { display_name: 'Maya Brooks', age: 34 } })).ok()).toBe(true);
   for (const [key, value] of Object.entries({
@@ -545,6 +552,9 @@ test('every built page shows hostile content as plain text', async ({ page }) =>
   test.setTimeout(240_000);
   const { chart, accounts } = await seed(page.request);
   const findings = watch(page);
+  // The tasks inbox keeps its live stream open on every workspace page, so the network never goes
+  // quiet; without it the inbox polls, and each stop can wait for its data as before.
+  await page.route('**/api/agent/tasks/stream*', (route) => route.abort());
   const problems: string[] = [];
   let signedIn: Who = 'nobody';
   const shots = process.env.NUVO_E2E_SHOTS;

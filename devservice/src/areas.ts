@@ -47,6 +47,9 @@ export const areas: readonly Area[] = (
     import('./supervision/area.js'),
     import('./genograms/area.js'),
     import('./canvases/area.js'),
+    import('./jobs/area.js'),
+    import('./consult/area.js'),
+    import('./research/area.js'),
     import('./demo/area.js'),
   ])
 ).map((module) => module.area);

@@ -30,6 +30,7 @@ describe('parseConfig', () => {
       aiTimeoutMs: 120000,
       speechEndpoint: null,
       outsideCalendar: true,
+      newsFeedUrl: null,
     });
   });
 
@@ -42,6 +43,12 @@ describe('parseConfig', () => {
       { host: '::1', port: 8799 },
     ],
     ['port 0 picks a free port', ['--port', '0'], {}, { port: 0 }],
+    [
+      'news feed by env',
+      [],
+      { NUVO_DEV_NEWS_FEED: 'https://news.example.org/feed.xml' },
+      { newsFeedUrl: 'https://news.example.org/feed.xml' },
+    ],
     ['outside calendar off by env', [], { NUVO_DEV_OUTSIDE_CALENDAR: 'off' }, { outsideCalendar: false }],
     [
       'outside calendar flag wins',
@@ -171,6 +178,12 @@ describe('parseConfig', () => {
     ['AI endpoint of another scheme', ['--ai-endpoint', 'file:///tmp/x'], {}, /must be an http or https/],
     ['AI endpoint that is not a URL', [], { NUVO_DEV_AI_ENDPOINT: 'http://' }, /not an address like/],
     ['plain http AI endpoint off this machine', ['--ai-endpoint', 'http://10.0.0.5:8765'], {}, /must use https/],
+    [
+      'plain http news feed off this machine',
+      ['--news-feed', 'http://news.example.org/rss'],
+      {},
+      /news feed must use https/,
+    ],
     [
       'plain http AI endpoint on a look-alike host',
       ['--ai-endpoint', 'http://127.0.0.1.evil.example'],

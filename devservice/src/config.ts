@@ -46,6 +46,8 @@ export interface Config {
   speechEndpoint: string | null;
   /** Whether the stand-in outside calendar offers its connection; off answers "unconfigured". */
   outsideCalendar: boolean;
+  /** RSS or Atom address the news feed reads; null: the news tab says none is configured. */
+  newsFeedUrl?: string | null;
   /** Secret the stand-in payment platform signs its webhooks with; unset: one made per run. */
   paymentsWebhookSecret?: string | null;
 }
@@ -124,6 +126,8 @@ export const USAGE = `Usage: npm start -- [options]
   --speech-endpoint URL  OpenAI-compatible speech-to-text server for recordings (env
                          NUVO_DEV_SPEECH_ENDPOINT; http only on loopback, else https; default none:
                          only this repository's test recordings are transcribed)
+  --news-feed URL        RSS or Atom feed the news tab reads (env NUVO_DEV_NEWS_FEED; http only
+                         on loopback, else https; default none)
   --outside-calendar, --no-outside-calendar
                          offer the stand-in outside calendar connection or not
                          (env NUVO_DEV_OUTSIDE_CALENDAR=on|off; default on)
@@ -186,6 +190,7 @@ export function parseConfig(
         'ai-endpoint': { type: 'string' },
         'ai-timeout': { type: 'string' },
         'speech-endpoint': { type: 'string' },
+        'news-feed': { type: 'string' },
         'outside-calendar': { type: 'boolean' },
         'payments-webhook-secret': { type: 'string' },
         'signin-free-failures': { type: 'string' },
@@ -272,6 +277,8 @@ export function parseConfig(
     'speech endpoint',
   );
 
+  const newsFeedUrl = parseFeedUrl(pick(values['news-feed'], 'NUVO_DEV_NEWS_FEED'));
+
   const outsideCalendar =
     values['outside-calendar'] ?? parseSwitch(env.NUVO_DEV_OUTSIDE_CALENDAR, 'NUVO_DEV_OUTSIDE_CALENDAR') ?? true;
 
@@ -321,9 +328,28 @@ export function parseConfig(
       aiTimeoutMs,
       speechEndpoint,
       outsideCalendar,
+      newsFeedUrl,
       ...(paymentsWebhookSecret ? { paymentsWebhookSecret } : {}),
     },
   };
+}
+
+/** A news feed address: fetched by the service, so https unless on this machine, with no credentials in it. */
+export function parseFeedUrl(value: string | undefined): string | null {
+  if (value === undefined || value.trim() === '') return null;
+  let url: URL;
+  try {
+    url = new URL(value.trim());
+  } catch {
+    throw new ConfigError(`The news feed "${value}" is not an address like https://example.org/feed.xml.`);
+  }
+  if (url.protocol !== 'http:' && url.protocol !== 'https:')
+    throw new ConfigError('The news feed must be an http or https address.');
+  if (url.protocol === 'http:' && !isLoopbackHost(url.hostname)) {
+    throw new ConfigError('The news feed must use https unless it is on this machine (127.0.0.1, ::1, localhost).');
+  }
+  if (url.username || url.password) throw new ConfigError('The news feed must not contain a user name or password.');
+  return url.href;
 }
 
 const LOOPBACK_HOSTS = new Set(['localhost', '[::1]']);

@@ -84,6 +84,8 @@ describe('seeders of the areas', () => {
       'claims',
       'finances',
       'supervision demo notebooks',
+      'background work and standing orders',
+      'consult conversations',
     ]);
     const counts = () =>
       d

@@ -1,6 +1,6 @@
 import { phrase } from '../../core/i18n';
 import { IconMessageCircle } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { pending, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo } from '../../core/routes/wraps';
 
 /** Consulting the assistant as a supervisor would be consulted. */
@@ -21,7 +21,8 @@ export const consultFeature: FeatureManifest = {
       ],
     },
   ],
-  pages: { Supervisor: unbuilt('Consult') },
+  // Its live voice control says it is not available yet.
+  pages: { Supervisor: pending(() => import('./Consult')) },
   routes: [{ path: '/consult', phone: '/m/consult', page: 'Supervisor', guards: [mobileTo('/m/consult')] }],
   nav: [{ label: 'Consult', path: '/consult', icon: IconMessageCircle }],
   titles: { consult: phrase('Consult') },

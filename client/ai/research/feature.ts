@@ -1,5 +1,5 @@
 import { phrase } from '../../core/i18n';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { page, type FeatureManifest } from '../../core/features/manifest';
 import { mobileTo } from '../../core/routes/wraps';
 
 /** Research briefs. */
@@ -17,7 +17,7 @@ export const researchFeature: FeatureManifest = {
       ],
     },
   ],
-  pages: { Briefs: unbuilt('Briefs') },
+  pages: { Briefs: page(() => import('./Briefs')) },
   routes: [{ path: '/briefs', phone: '/m/briefs', page: 'Briefs', guards: [mobileTo('/m/briefs')] }],
   titles: { briefs: phrase('Briefs') },
 };

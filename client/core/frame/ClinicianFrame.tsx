@@ -19,7 +19,7 @@ import { areaTitle } from './titles.logic';
 import { UserMenu } from './UserMenu';
 import { WorkspaceModeSwitch } from './WorkspaceModeSwitch';
 import { ServiceText } from '../ui/ServiceText';
-import { AssistantSlot } from './FrameEffects';
+import { AssistantSlot, TasksInboxSlot } from './FrameEffects';
 
 /** The item the current page belongs to: the longest item path the address starts with. */
 export function activeItemPath(config: NavConfig, pathname: string): string | null {
@@ -88,6 +88,7 @@ export function ClinicianFrame() {
           </Group>
           <Group gap="sm" wrap="nowrap" style={{ flexShrink: 0 }}>
             <WorkspaceModeSwitch />
+            <TasksInboxSlot />
             <AlertBell />
             <UserMenu settingsPath="/settings" signInPath="/login" />
           </Group>

@@ -63,3 +63,16 @@ export function AssistantSlot() {
 }
 
 export const ASSISTANT_SLOT = 'frame.assistant';
+
+/** The background tasks inbox beside the alerts, offered by a feature as "frame.tasks-inbox". */
+export function TasksInboxSlot() {
+  const Inbox = useSlot(TASKS_INBOX_SLOT);
+  if (!Inbox) return null;
+  return (
+    <Suspense fallback={null}>
+      <Inbox />
+    </Suspense>
+  );
+}
+
+export const TASKS_INBOX_SLOT = 'frame.tasks-inbox';

@@ -5,6 +5,7 @@ import { MobileReminders } from '../home/MobileReminders';
 import { PageSuspense } from '../routes/Page';
 import { useWorkspace } from '../routes/useWorkspace';
 import { AlertBell } from './AlertBell';
+import { TasksInboxSlot } from './FrameEffects';
 import classes from './frame.module.css';
 import { NavIcon } from './icons';
 import { mobileTabs, navKey } from './nav';
@@ -45,6 +46,7 @@ export function MobileFrame() {
             </Group>
           </UnstyledButton>
           <Group gap="xs" wrap="nowrap">
+            <TasksInboxSlot />
             <AlertBell />
             <UserMenu settingsPath="/m/settings" signInPath="/m/login" extra={<WorkspaceModeSwitch homes={PHONE_HOMES} stacked />} />
           </Group>

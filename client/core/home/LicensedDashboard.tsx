@@ -24,6 +24,7 @@ import {
   shouldReloadOnFocus,
 } from './home.logic';
 import { AppointmentRow, CardSkeleton, HomeHeader, localDateTime, Metric, ReadinessCard, SectionCard } from './HomeParts';
+import { HomeSlot } from './HomeSlot';
 import { PracticeSetupCard } from './PracticeSetupCard';
 import { RiskCounts } from '../ui/RiskCounts';
 import { translateServiceText } from '../i18n/serviceText';
@@ -285,6 +286,7 @@ export function LicensedDashboard() {
 
         <ReadinessCard record={data?.readiness} variant="licensed" checklist="/settings" />
         <ReadinessCard record={data?.profile_completeness} variant="profile" checklist="/settings#practice" />
+        <HomeSlot name="activity" />
       </SimpleGrid>
       {(birthdays.data?.length ?? 0) > 0 && (
         <SectionCard title={translate('Upcoming birthdays')}>

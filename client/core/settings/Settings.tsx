@@ -89,6 +89,7 @@ function Section({ name, staff }: { name: SectionName; staff: boolean }) {
           <UpdateSettingsCard />
           <AssistantCard />
           <SettingsSlot name="memory" />
+          <SettingsSlot name="autonomy" />
           <OutreachCard />
           <DemoPatientCard />
         </>
