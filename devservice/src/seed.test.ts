@@ -84,6 +84,7 @@ describe('seeders of the areas', () => {
       'claims',
       'finances',
       'supervision demo notebooks',
+      'family-maps',
       'background work and standing orders',
       'consult conversations',
     ]);
