@@ -1,6 +1,6 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { empty, enterDesktopHost, installFakeService, json, withCleanPlatform } from '../testing/fakeService';
+import { empty, enterDesktopHost, installFakeService, json, type RecordedCall, withCleanPlatform } from '../testing/fakeService';
 import { renderInSessions } from '../testing/render';
 import { getToken } from '../api/request';
 import { useAdminAuth } from './AdminAuthProvider';
@@ -147,7 +147,7 @@ describe('login, logout and refreshTherapist', () => {
     keyring.tokens.set('clinician', 'kept-refresh');
     const service = installFakeService({
       ...otherRealms,
-      'GET /auth/me': (call) => (call.headers.get('Authorization') === 'Bearer renewed' ? json(LENA) : empty(401)),
+      'GET /auth/me': (call: RecordedCall) => (call.headers.get('Authorization') === 'Bearer renewed' ? json(LENA) : empty(401)),
       'POST /auth/refresh': json({ token: 'renewed', refresh_token: 'rotated' }),
     } as never);
     renderInSessions(<Probe />);
