@@ -2,7 +2,7 @@ import { readStorage } from '../lib/storage';
 import { errorMessage, jsonObject, readBody, RequestError } from './errors';
 import { pageNavigation } from './navigation';
 import { apiBase, credentialsMode, isNativeMobile, isTokenMode } from './platform';
-import { readAccessToken, readRefreshToken, tokensReady, writeAccessToken, writeRefreshToken, type Realm } from './tokens';
+import { readAccessToken, readRefreshToken, tokensReady, tokensSettled, writeAccessToken, writeRefreshToken, type Realm } from './tokens';
 
 export type { Realm };
 
@@ -55,7 +55,7 @@ async function runRefresh(realm: Realm): Promise<RefreshOutcome> {
   const settings = REALMS[realm];
   const tokenMode = isTokenMode();
   try {
-    await tokensReady();
+    if (!tokensSettled()) await tokensReady();
     const response = await fetch(apiBase() + settings.refreshPath, {
       method: 'POST',
       credentials: tokenMode ? 'omit' : 'include',
@@ -133,7 +133,7 @@ async function requestWithRetry(realm: Realm, path: string, init: RequestInit = 
     return headers;
   };
   const send = () => fetch(apiBase() + path, { ...init, headers: headersFor(), credentials: credentialsMode() });
-  await tokensReady();
+  if (!tokensSettled()) await tokensReady();
   let response = await send();
   if (response.status === 401 && (await refreshRealm(realm))) {
     response = await send();
@@ -166,7 +166,7 @@ export function clientFetch(path: string, init?: RequestInit): Promise<Response>
 /** Form data and files: no content type, so the browser writes the multipart boundary. */
 export async function apiUpload(path: string, body: BodyInit, method = 'POST'): Promise<Response> {
   const send = () => fetch(apiBase() + path, { method, body, headers: bearerHeaders('clinician'), credentials: credentialsMode() });
-  await tokensReady();
+  if (!tokensSettled()) await tokensReady();
   const response = await send();
   if (response.status !== 401) return response;
   if (await refreshRealm('clinician')) return send();

@@ -3,14 +3,7 @@ import { empty, enterDesktopHost, fakeMobileShell, installFakeService, json, res
 import { newFakeKeyring } from '../testing/fakeKeyring';
 import { pageNavigation } from './navigation';
 import { apiFetch, getToken } from './request';
-import {
-  clearRealmTokens,
-  readRefreshToken,
-  sessionNotRemembered,
-  tokensReady,
-  writeRefreshToken,
-  writeAccessToken,
-} from './tokens';
+import { clearRealmTokens, readRefreshToken, sessionNotRemembered, tokensReady, writeRefreshToken, writeAccessToken } from './tokens';
 
 beforeEach(() => {
   resetPlatform();

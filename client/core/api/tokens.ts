@@ -23,6 +23,7 @@ const REALM_NAMES = Object.keys(TOKEN_KEYS) as Realm[];
 const access = new Map<Realm, string>();
 const refresh = new Map<Realm, string>();
 let restored: Promise<void> | null = null;
+let settled = false;
 let notRemembered = false;
 const notRememberedListeners = new Set<() => void>();
 
@@ -43,10 +44,11 @@ export function onSessionNotRemembered(listener: () => void): () => void {
 }
 
 /**
- * Moves what an older version left in web storage to where it belongs, wipes the old keys, and
- * reads the refresh tokens back from the keyring. Runs once per page; every token reader awaits it.
+ * Moves what an older version left in web storage to where it belongs and wipes the old keys
+ * (at once), then reads the refresh tokens back from the keyring (desktop host). Runs once per page;
+ * token readers wait for it unless `tokensSettled` says it is done.
  */
-async function restore(): Promise<void> {
+function restore(): Promise<void> {
   const desktop = isDesktopHost();
   const legacy = REALM_NAMES.map((realm) => ({
     realm,
@@ -61,8 +63,11 @@ async function restore(): Promise<void> {
       if (token) access.set(realm, token);
     }
   }
-  if (!desktop) return;
-  await Promise.all(
+  if (!desktop) {
+    settled = true;
+    return Promise.resolve();
+  }
+  return Promise.all(
     legacy.map(async ({ realm, refreshToken }) => {
       const kept = await readKeyringToken(realm);
       if (!kept.available) {
@@ -76,12 +81,23 @@ async function restore(): Promise<void> {
         refresh.set(realm, kept.token);
       }
     }),
-  );
+  ).then(() => {
+    settled = true;
+  });
 }
 
 export function tokensReady(): Promise<void> {
   restored ??= restore();
   return restored;
+}
+
+/**
+ * True once the tokens are in place. Callers that can go on at once skip waiting for
+ * `tokensReady`, so a request still leaves in the same turn as the click that made it.
+ */
+export function tokensSettled(): boolean {
+  void tokensReady();
+  return settled;
 }
 
 export function readAccessToken(realm: Realm): string | null {
@@ -132,5 +148,6 @@ export function resetTokensForTests(): void {
   access.clear();
   refresh.clear();
   restored = null;
+  settled = false;
   notRemembered = false;
 }

@@ -3,17 +3,11 @@ import { apiBase, credentialsMode, isTokenMode } from '../api/platform';
 import { getToken, setToken } from '../api/request';
 import { clearRealmTokens, tokensReady, writeRefreshToken } from '../api/tokens';
 import { isDesktopHost } from '../desktop/host';
+import { clinicalTextReady } from '../lib/clinicalStorage';
 import { timeoutSignal } from '../lib/timeout';
 import type { LockState } from '../mobile/appLock';
 import { unregisterPush } from '../mobile/push';
-import {
-  cacheTherapist,
-  clearCachedTherapist,
-  fetchCurrentTherapist,
-  hasKeptSession,
-  readCachedTherapist,
-  type MeResult,
-} from './session';
+import { cacheTherapist, clearCachedTherapist, fetchCurrentTherapist, hasKeptSession, readCachedTherapist, type MeResult } from './session';
 import type { Therapist } from './types';
 
 export interface AuthContextValue {
@@ -57,7 +51,8 @@ async function askWhoIsSignedIn(): Promise<MeResult | 'unreachable'> {
 }
 
 async function bootstrap(): Promise<Therapist | null> {
-  await tokensReady();
+  // Pages open only once the session is known, so what they read from this computer is in place.
+  await Promise.all([tokensReady(), clinicalTextReady()]);
   // The desktop host opens at once with what it knew; it has no page to lose.
   const retries = isDesktopHost() && hasKeptSession() ? [] : BOOTSTRAP_RETRY_DELAYS_MS;
   for (let attempt = 0; ; attempt += 1) {

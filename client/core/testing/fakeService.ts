@@ -3,6 +3,7 @@ import { afterEach, beforeEach, vi } from 'vitest';
 import { pageNavigation } from '../api/navigation';
 import type { MobileShell } from '../mobile/shell';
 import { resetTokensForTests } from '../api/tokens';
+import { resetClinicalTextForTests } from '../lib/clinicalStorage';
 import { fakeKeyringInvoke, newFakeKeyring, type FakeKeyring } from './fakeKeyring';
 
 export interface RecordedCall {
@@ -101,6 +102,7 @@ export function resetPlatform(): void {
   localStorage.clear();
   sessionStorage.clear();
   resetTokensForTests();
+  resetClinicalTextForTests();
   vi.unstubAllGlobals();
 }
 
