@@ -43,8 +43,8 @@ class SecretServiceKeyring final : public secrets::Keyring {
   void store(std::string_view item, std::string_view label, std::string secret, KeyringDone done) override {
     auto attributes = attributes_for(item);
     std::string text(label);
-    secret_password_storev(&schema_, attributes.get(), SECRET_COLLECTION_DEFAULT, text.c_str(), secret.c_str(),
-                           nullptr, &on_stored, new Pending{std::move(done)});
+    secret_password_storev(&schema_, attributes.get(), SECRET_COLLECTION_DEFAULT, text.c_str(), secret.c_str(), nullptr,
+                           &on_stored, new Pending{std::move(done)});
     // libsecret has taken its own copy by now.
     std::fill(secret.begin(), secret.end(), '\0');
   }
