@@ -1,8 +1,6 @@
 import type { ChildProcess } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
 import { expect, test } from '@playwright/test';
-import { findInFiles, keyringLookup, type PrivateBus, startKeyring, startPrivateBus, stopBus } from './keyring';
+import { findInFiles, keyringLookup } from './keyring';
 import {
   closeWindow,
   desktopBuild,
@@ -26,7 +24,6 @@ const NOTE_TEXT = 'Unsaved words: reports passive thoughts of death, no plan, si
 
 interface Run {
   box: Sandbox;
-  bus: PrivateBus;
   service?: ChildProcess;
   driverProcess?: ChildProcess;
   driver?: WebDriver;
@@ -34,23 +31,16 @@ interface Run {
 
 async function setUp(withKeyring: boolean): Promise<Run> {
   const built = desktopBuild();
-  const box = sandbox();
-  const runtime = path.join(box.dir, 'runtime');
-  mkdirSync(runtime, { mode: 0o700 });
-  const bus = await startPrivateBus(box.dir);
-  Object.assign(box.env, { DBUS_SESSION_BUS_ADDRESS: bus.address, XDG_RUNTIME_DIR: runtime });
-  if (withKeyring) startKeyring(box.env);
+  const box = sandbox({ keyring: withKeyring });
   const service = await startService(built.port, box.env);
   const { driver, process: driverProcess } = await startDriver(box.env);
   await driver.start(built.binary);
-  return { box, bus, service, driver, driverProcess };
+  return { box, service, driver, driverProcess };
 }
 
 async function tearDown(run: Run | undefined): Promise<void> {
   if (!run) return;
-  await closeWindow({ driver: run.driver, driverProcess: run.driverProcess, service: run.service, box: undefined });
-  await stopBus(run.bus);
-  run.box.cleanup();
+  await closeWindow({ driver: run.driver, driverProcess: run.driverProcess, service: run.service, box: run.box });
 }
 
 /** Closes the window and opens the program again, as a clinician would the next morning. */
@@ -128,7 +118,7 @@ test.describe('with a keyring', () => {
 
     const needles = [access, refresh, renewed, renewedAccess, NOTE_TEXT, 'passive thoughts of death', 'nuvo_refresh', 'nuvo_token'];
     const search = findInFiles(userFolders(box), needles);
-    test.info().annotations.push({ type: 'searched', description: `${search.searched} files under the user folders` });
+    console.log(`searched ${search.searched} files under ${userFolders(box).join(', ')}: ${search.found.length} matches`);
     expect(search.searched).toBeGreaterThan(0);
     expect(search.found).toEqual([]);
 

@@ -1,7 +1,6 @@
-import { type ChildProcess, execFileSync, spawn } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { stop } from './support';
 
 /**
  * A private session bus for one test run: no service on it starts by activation (a test without
@@ -21,44 +20,64 @@ const BUS_CONFIG = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Co
 </busconfig>
 `;
 
-export interface PrivateBus {
-  address: string;
-  daemon: ChildProcess;
+const pause = (ms: number) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
+
+function waitFor(done: () => boolean, what: string, limitMs = 15_000): void {
+  const deadline = Date.now() + limitMs;
+  while (!done()) {
+    if (Date.now() > deadline) throw new Error(`${what} did not come up`);
+    pause(100);
+  }
 }
 
-/** Starts the bus and resolves with its address (printed on its first line). */
-export function startPrivateBus(dir: string): Promise<PrivateBus> {
-  const config = path.join(dir, 'session-bus.conf');
-  writeFileSync(config, BUS_CONFIG);
-  return new Promise((resolve, reject) => {
-    const daemon = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
-      stdio: ['ignore', 'pipe', 'ignore'],
-    });
-    let output = '';
-    const timer = setTimeout(() => reject(new Error('dbus-daemon printed no address')), 10_000);
-    daemon.stdout.on('data', (chunk: Buffer) => {
-      output += chunk.toString();
-      const line = output.split('\n')[0];
-      if (output.includes('\n') && line) {
-        clearTimeout(timer);
-        resolve({ address: line.trim(), daemon });
-      }
-    });
-    daemon.once('exit', (code) => reject(new Error(`dbus-daemon exited (${code})`)));
-  });
+/** Whether a Secret Service answers on the bus: secret-tool says so when no one owns the name. */
+function secretServiceAnswers(env: NodeJS.ProcessEnv): boolean {
+  try {
+    execFileSync('secret-tool', ['search', 'application', 'app.nuvo.desktop'], { env, stdio: ['ignore', 'ignore', 'pipe'], timeout: 5000 });
+    return true;
+  } catch (error) {
+    const stderr = String((error as { stderr?: Buffer }).stderr ?? '');
+    return stderr.trim() === ''; // nothing found is an answer too
+  }
+}
+
+export interface SessionBus {
+  /** What the programs of the test need in their environment to use the bus. */
+  env: Record<string, string>;
+  stop(): void;
 }
 
 /**
- * gnome-keyring's Secret Service on that bus, with a login keyring made and unlocked by the
- * given password (as a desktop session's sign-in does). It leaves when the bus goes.
+ * A private session bus in `dir` for the programs of one test, with (unless told otherwise)
+ * gnome-keyring's Secret Service on it, its login keyring made and unlocked by a password as a
+ * desktop session's sign-in does. Synchronous, so a sandbox can set it up on its own.
  */
-export function startKeyring(env: NodeJS.ProcessEnv): void {
-  execFileSync('gnome-keyring-daemon', ['--unlock', '--components=secrets', '--daemonize'], {
-    env,
-    input: 'test-keyring-password',
-    stdio: ['pipe', 'ignore', 'inherit'],
-    timeout: 15_000,
-  });
+export function startSessionBus(dir: string, env: NodeJS.ProcessEnv, { keyring }: { keyring: boolean }): SessionBus {
+  const config = path.join(dir, 'session-bus.conf');
+  const socket = path.join(dir, 'bus');
+  const runtime = path.join(dir, 'runtime');
+  writeFileSync(config, BUS_CONFIG);
+  mkdirSync(runtime, { mode: 0o700, recursive: true });
+  const daemon = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', `--address=unix:path=${socket}`], { stdio: 'ignore' });
+  const added = { DBUS_SESSION_BUS_ADDRESS: `unix:path=${socket}`, XDG_RUNTIME_DIR: runtime };
+  const busEnv = { ...env, ...added };
+  try {
+    waitFor(() => existsSync(socket), 'The session bus');
+    if (keyring) {
+      execFileSync('gnome-keyring-daemon', ['--unlock', '--components=secrets', '--daemonize'], {
+        env: busEnv,
+        input: 'test-keyring-password',
+        stdio: ['pipe', 'ignore', 'inherit'],
+        timeout: 15_000,
+      });
+      waitFor(() => secretServiceAnswers(busEnv), 'The Secret Service');
+    }
+  } catch (error) {
+    daemon.kill();
+    throw error;
+  }
+  // The keyring daemon leaves with the bus.
+  return { env: added, stop: () => void daemon.kill() };
 }
 
 /** What the keyring holds for an item of the program, or null. */
@@ -72,10 +91,6 @@ export function keyringLookup(env: NodeJS.ProcessEnv, item: string): string | nu
   } catch {
     return null; // secret-tool exits non-zero when nothing matches
   }
-}
-
-export async function stopBus(bus: PrivateBus | undefined): Promise<void> {
-  await stop(bus?.daemon);
 }
 
 function filesUnder(dir: string): string[] {

@@ -7,6 +7,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect, test } from '@playwright/test';
 import { writeTinyNerModel } from '../tinyNerModel';
+import { startSessionBus } from './keyring';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const clientDir = path.resolve(here, '..', '..');
@@ -117,14 +118,19 @@ export function desktopBuild(): DesktopBuild {
 
 export interface Sandbox {
   dir: string;
+  /** Whether a Secret Service runs on the sandbox's session bus. */
+  keyring: boolean;
   env: NodeJS.ProcessEnv;
   /** Addresses the program handed to the system opener, one per line. */
   opened(): string[];
   cleanup(): void;
 }
 
-/** Its own home and data folders, and a stand-in "xdg-open" first on PATH that only records. */
-export function sandbox(): Sandbox {
+/**
+ * Its own home and data folders, a stand-in "xdg-open" first on PATH that only records, and its
+ * own session bus with a keyring on it, as a desktop session has (`keyring: false` leaves it out).
+ */
+export function sandbox({ keyring = true }: { keyring?: boolean } = {}): Sandbox {
   const dir = mkdtempSync(path.join(tmpdir(), 'nuvo-desktop-e2e-'));
   const bin = path.join(dir, 'bin');
   mkdirSync(bin);
@@ -144,12 +150,18 @@ export function sandbox(): Sandbox {
     // closed, so removing the folder raced it (ENOTEMPTY); a throwaway run needs no cache.
     MESA_SHADER_CACHE_DISABLE: 'true',
   };
+  const bus = startSessionBus(dir, env, { keyring });
+  Object.assign(env, bus.env);
   return {
     dir,
+    keyring,
     env,
     opened: () => readFileSync(record, 'utf8').split('\n').filter(Boolean),
     // The program's helpers may still be writing caches for a moment after it closes.
-    cleanup: () => rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }),
+    cleanup: () => {
+      bus.stop();
+      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    },
   };
 }
 
