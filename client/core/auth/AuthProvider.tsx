@@ -115,7 +115,9 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     } catch {
       // Signing out locally matters more than telling the service.
     }
-    await clearRealmTokens('clinician');
+    // Forgotten here at once; the keyring's copy goes too, unless the keyring keeps us waiting (a
+    // locked one asking to be unlocked), which must not hold the sign-out up.
+    await Promise.race([clearRealmTokens('clinician'), new Promise((resolve) => setTimeout(resolve, SIGN_OUT_CALL_TIMEOUT_MS))]);
     clearCachedTherapist();
     setTherapist(null);
     setLockState('idle');
