@@ -2,6 +2,7 @@ import type { ChildProcess } from 'node:child_process';
 import { expect, test } from '@playwright/test';
 import { findInFiles, keyringLookup } from './keyring';
 import {
+  accessTokenInUse,
   closeWindow,
   desktopBuild,
   sandbox,
@@ -52,20 +53,6 @@ async function restart(run: Run): Promise<void> {
 
 /** The user's data, cache and settings folders, where the web view and the program keep files. */
 const userFolders = (box: Sandbox) => [box.env.XDG_DATA_HOME!, box.env.XDG_CACHE_HOME!, box.env.XDG_CONFIG_HOME!];
-
-/** The bearer the page sends, caught from its next service call (made by navigating inside the page). */
-async function accessTokenInUse(driver: WebDriver): Promise<string> {
-  return driver.script<string>(`
-    const done = arguments[0];
-    const original = window.fetch;
-    window.fetch = (input, init) => {
-      const bearer = new Headers(init && init.headers).get('Authorization');
-      if (bearer) { window.fetch = original; done(bearer.slice('Bearer '.length)); }
-      return original(input, init);
-    };
-    history.pushState({}, '', '/patients');
-    dispatchEvent(new PopStateEvent('popstate'));`);
-}
 
 async function signedInName(driver: WebDriver): Promise<string> {
   return driver.script<string>('arguments[0](document.querySelector("[data-testid=signed-in-name]")?.textContent ?? "")');

@@ -335,7 +335,14 @@ export const WINDOW_ORIGIN = 'nuvo://localhost';
 
 /** Signs a demo clinician in on the window's own sign-in page and waits for their home and name. */
 export async function signInWindow(driver: WebDriver, who: { email: string; home: string; name: string }): Promise<void> {
-  await driver.script('localStorage.clear(); sessionStorage.clear(); arguments[0]()');
+  // A fresh computer: nothing in web storage and no session left in the keyring by an earlier sign-in.
+  await driver.script(`const done = arguments[0];
+    localStorage.clear();
+    sessionStorage.clear();
+    Promise.all(['clinician', 'admin', 'client'].map((realm) => window.__NUVO__.invoke('session_token_delete', { realm }))).then(
+      () => done(),
+      () => done(),
+    );`);
   await driver.navigate(`${WINDOW_ORIGIN}/login`);
   await expect.poll(() => driver.url(), { timeout: 30_000 }).toBe(`${WINDOW_ORIGIN}/login`);
   await driver.type('input[autocomplete=email]', who.email);
@@ -347,6 +354,23 @@ export async function signInWindow(driver: WebDriver, who: { email: string; home
       timeout: 30_000,
     })
     .toBe(who.name);
+}
+
+/**
+ * The bearer the page sends, caught from its next service call (made by going to the caseload
+ * inside the page): the window keeps it in memory only.
+ */
+export async function accessTokenInUse(driver: WebDriver): Promise<string> {
+  return driver.script<string>(`
+    const done = arguments[0];
+    const original = window.fetch;
+    window.fetch = (input, init) => {
+      const bearer = new Headers(init && init.headers).get('Authorization');
+      if (bearer) { window.fetch = original; done(bearer.slice('Bearer '.length)); }
+      return original(input, init);
+    };
+    history.pushState({}, '', '/patients');
+    dispatchEvent(new PopStateEvent('popstate'));`);
 }
 
 /** The window as it looks now, kept with the test's results under the given name. */
