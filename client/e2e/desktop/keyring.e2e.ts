@@ -105,7 +105,9 @@ test.describe('with a keyring', () => {
 
     const needles = [access, refresh, renewed, renewedAccess, NOTE_TEXT, 'passive thoughts of death', 'nuvo_refresh', 'nuvo_token'];
     const search = findInFiles(userFolders(box), needles);
-    console.log(`searched ${search.searched} files under ${userFolders(box).join(', ')}: ${search.found.length} matches`);
+    console.log(
+      `searched ${search.searched} files for ${needles.length} needles (UTF-8 and UTF-16):\n${search.files.join('\n')}\n${search.found.length} matches`,
+    );
     expect(search.searched).toBeGreaterThan(0);
     expect(search.found).toEqual([]);
 

@@ -107,7 +107,7 @@ function filesUnder(dir: string): string[] {
  * Every file under the folders that holds any of the needles, as text in UTF-8 or UTF-16 (the
  * web view keeps local storage values as UTF-16): "file: needle" lines, none when clean.
  */
-export function findInFiles(dirs: string[], needles: string[]): { searched: number; found: string[] } {
+export function findInFiles(dirs: string[], needles: string[]): { searched: number; files: string[]; found: string[] } {
   const files = dirs.flatMap(filesUnder);
   const found: string[] = [];
   for (const file of files) {
@@ -118,5 +118,5 @@ export function findInFiles(dirs: string[], needles: string[]): { searched: numb
       }
     }
   }
-  return { searched: files.length, found };
+  return { searched: files.length, files, found };
 }
