@@ -1,7 +1,7 @@
 import { apiFetch, apiUpload, getJson, readBody, refusal, RequestError, request, sendJson } from '../../core/api';
 import { phrase, translate } from '../../core/i18n';
 import { readDataStream } from '../../core/lib/dataStream';
-import { readStorage, removeStorage } from '../../core/lib/storage';
+import { readClinicalText, removeClinicalText } from '../../core/lib/clinicalStorage';
 import type { WorkspaceDraft } from './draft.logic';
 import { sectionsFromRaw, type Sections } from './note.logic';
 import type { IntakeImport } from './import.logic';
@@ -137,7 +137,7 @@ export async function deleteCloudDraft(key: string): Promise<void> {
 
 /** The telehealth room's notes for a client, the newer of the cloud and local copies; none when neither has words. */
 export async function fetchTelehealthNotes(patientId: number): Promise<TelehealthNotes | null> {
-  const local = parseLocalNotes(readStorage(telehealthLocalKey(patientId)));
+  const local = parseLocalNotes(readClinicalText(telehealthLocalKey(patientId)));
   let cloud: TelehealthNotes | null = null;
   try {
     const response = await apiFetch(draftPath(telehealthDraftKey(patientId)));
@@ -150,7 +150,7 @@ export async function fetchTelehealthNotes(patientId: number): Promise<Telehealt
 
 /** Forgets both copies once merged; false when the cloud copy could not be deleted. */
 export async function clearTelehealthNotes(patientId: number): Promise<boolean> {
-  removeStorage(telehealthLocalKey(patientId));
+  removeClinicalText(telehealthLocalKey(patientId));
   try {
     await apiFetch(draftPath(telehealthDraftKey(patientId)), { method: 'DELETE' });
     return true;

@@ -1,4 +1,4 @@
-import { readStorage, removeStorage, writeStorage } from '../../core/lib/storage';
+import { readClinicalText, removeClinicalText, writeClinicalTextLeniently } from '../../core/lib/clinicalStorage';
 
 export const DRAFT_PREFIX = 'nuvo.workspaceDraft';
 export const DRAFT_TTL_MS = 7 * 24 * 60 * 60 * 1000;
@@ -35,7 +35,7 @@ const ageOf = (draft: WorkspaceDraft, now: number) => now - new Date(draft.saved
 
 /** The local copy, unless it is unreadable or older than 7 days (then it is deleted). */
 export function readLocalDraft(key: string, now = Date.now()): WorkspaceDraft | null {
-  const raw = readStorage(key);
+  const raw = readClinicalText(key);
   if (raw === null) return null;
   let draft: unknown;
   try {
@@ -44,18 +44,18 @@ export function readLocalDraft(key: string, now = Date.now()): WorkspaceDraft | 
     draft = null;
   }
   if (!isDraft(draft) || !(ageOf(draft, now) <= DRAFT_TTL_MS)) {
-    removeStorage(key);
+    removeClinicalText(key);
     return null;
   }
   return draft;
 }
 
 export function writeLocalDraft(key: string, draft: WorkspaceDraft): void {
-  writeStorage(key, JSON.stringify(draft));
+  writeClinicalTextLeniently(key, JSON.stringify(draft));
 }
 
 export function removeLocalDraft(key: string): void {
-  removeStorage(key);
+  removeClinicalText(key);
 }
 
 export type Restored = { draft: WorkspaceDraft; offline: boolean; push: boolean } | null;

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { readStorageJson, removeStorage, writeStorage } from '../../core/lib/storage';
+import { readClinicalJson, removeClinicalText, writeClinicalTextLeniently } from '../../core/lib/clinicalStorage';
 import type { GoalFormValue } from './GoalForm';
 import type { PlanDraft } from './types';
 
@@ -17,12 +17,12 @@ export const planStashKey = (clinicianId: number | string | null | undefined, pa
 
 /** A stash worth offering: young enough and holding an unsaved draft or goal text. Others are deleted. */
 export function readPlanStash(key: string, now = Date.now()): PlanStash | null {
-  const stored = readStorageJson<{ ts: number; data: PlanStash }>(key);
+  const stored = readClinicalJson<{ ts: number; data: PlanStash }>(key);
   if (!stored) return null;
   const data = stored.data;
   const holds = Boolean(data?.draft) || Boolean(data?.goalForm?.goal_text?.trim());
   if (typeof stored.ts !== 'number' || now - stored.ts > PLAN_STASH_TTL_MS || !holds) {
-    removeStorage(key);
+    removeClinicalText(key);
     return null;
   }
   return data;
@@ -38,7 +38,7 @@ export function usePlanStash(key: string, value: PlanStash, touched: boolean) {
   useEffect(() => {
     if (!touched) return;
     clearTimeout(timer.current);
-    timer.current = setTimeout(() => writeStorage(key, JSON.stringify({ ts: Date.now(), data: value })), WRITE_DELAY_MS);
+    timer.current = setTimeout(() => writeClinicalTextLeniently(key, JSON.stringify({ ts: Date.now(), data: value })), WRITE_DELAY_MS);
     return () => clearTimeout(timer.current);
   }, [key, value, touched]);
   return {
@@ -46,7 +46,7 @@ export function usePlanStash(key: string, value: PlanStash, touched: boolean) {
     dismiss: () => setRecovered(null),
     clear: () => {
       clearTimeout(timer.current);
-      removeStorage(key);
+      removeClinicalText(key);
       setRecovered(null);
     },
   };

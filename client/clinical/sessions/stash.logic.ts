@@ -1,4 +1,4 @@
-import { readStorageJson, removeStorage, writeStorage } from '../../core/lib/storage';
+import { readClinicalJson, removeClinicalText, writeClinicalTextLeniently } from '../../core/lib/clinicalStorage';
 import type { AllNotes, NoteFormat, NoteMeta } from './note.logic';
 
 /** Unsaved edits live this long; older ones are deleted when read. */
@@ -25,7 +25,7 @@ export function stashKey(
 }
 
 export function writeStash(key: string, data: StashData, now = Date.now()): void {
-  writeStorage(key, JSON.stringify({ ts: now, data } satisfies Stored));
+  writeClinicalTextLeniently(key, JSON.stringify({ ts: now, data } satisfies Stored));
 }
 
 const hasNotes = (data: StashData | undefined) =>
@@ -36,13 +36,13 @@ const hasNotes = (data: StashData | undefined) =>
 
 /** A stash worth offering back: young enough and holding words. Stale or damaged ones are deleted. */
 export function readStash(key: string, now = Date.now()): Stored | null {
-  const stored = readStorageJson<Stored>(key);
+  const stored = readClinicalJson<Stored>(key);
   if (!stored) return null;
   if (typeof stored.ts !== 'number' || now - stored.ts > STASH_TTL_MS || !hasNotes(stored.data)) {
-    removeStorage(key);
+    removeClinicalText(key);
     return null;
   }
   return stored;
 }
 
-export const clearStash = (key: string) => removeStorage(key);
+export const clearStash = (key: string) => removeClinicalText(key);

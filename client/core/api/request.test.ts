@@ -2,7 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { empty, enterDesktopHost, fakeMobileShell, installFakeService, json, resetPlatform } from '../testing/fakeService';
 import { errorMessage, RequestError } from './errors';
 import { pageNavigation } from './navigation';
+import type { FakeKeyring } from '../testing/fakeKeyring';
 import { adminFetch, apiFetch, apiUpload, clientFetch, getToken, refreshSession, setToken } from './request';
+import { readAccessToken, writeAccessToken } from './tokens';
 
 let assign: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
@@ -17,10 +19,11 @@ afterEach(() => {
 const bearerOf = (headers: Headers) => headers.get('Authorization');
 
 describe('token mode (desktop host)', () => {
+  let keyring: FakeKeyring;
   beforeEach(() => {
-    enterDesktopHost();
-    localStorage.setItem('nuvo_token', 'old-access');
-    localStorage.setItem('nuvo_refresh', 'old-refresh');
+    keyring = enterDesktopHost();
+    setToken('old-access');
+    keyring.tokens.set('clinician', 'old-refresh');
   });
 
   it('sends the service address, the bearer, JSON and no cookies; the caller’s headers win', async () => {
@@ -54,10 +57,11 @@ describe('token mode (desktop host)', () => {
     expect(service.callsTo('GET', '/a')).toHaveLength(2);
     expect(service.callsTo('GET', '/b')).toHaveLength(2);
     expect(service.callsTo('POST', '/auth/refresh')[0]?.headers.get('X-Refresh-Token')).toBe('old-refresh');
-    expect(localStorage.getItem('nuvo_refresh')).toBe('new-refresh');
+    await vi.waitFor(() => expect(keyring.tokens.get('clinician')).toBe('new-refresh'));
+    expect(localStorage.length).toBe(0);
 
     // The slot empties once settled: a later 401 starts a fresh refresh.
-    localStorage.setItem('nuvo_token', 'stale');
+    setToken('stale');
     await apiFetch('/a');
     expect(service.callsTo('POST', '/auth/refresh')).toHaveLength(2);
   });
@@ -76,15 +80,16 @@ describe('token mode (desktop host)', () => {
   });
 
   it.each([
-    ['the refresh is refused', empty(401)],
-    ['the refresh cannot reach the service', new TypeError('Failed to fetch')],
-  ])('when %s: drops the access token, keeps the refresh token, goes to sign-in, returns the 401', async (_name, refreshAnswer) => {
+    ['the refresh is refused (401): the keyring entry goes too', empty(401), undefined],
+    ['the service fails the refresh (503): the refresh token stays', empty(503), 'old-refresh'],
+    ['the refresh cannot reach the service: the refresh token stays', new TypeError('Failed to fetch'), 'old-refresh'],
+  ])('when %s; drops the access token, goes to sign-in, returns the 401', async (_name, refreshAnswer, kept) => {
     const service = installFakeService({ 'GET /x': empty(401), 'POST /auth/refresh': refreshAnswer });
     const response = await apiFetch('/x');
     expect(response.status).toBe(401);
     expect(service.callsTo('GET', '/x')).toHaveLength(1);
-    expect(localStorage.getItem('nuvo_token')).toBeNull();
-    expect(localStorage.getItem('nuvo_refresh')).toBe('old-refresh');
+    expect(getToken()).toBeNull();
+    expect(keyring.tokens.get('clinician')).toBe(kept);
     expect(assign).toHaveBeenCalledWith('/login');
   });
 
@@ -143,8 +148,8 @@ describe('token mode (desktop host)', () => {
   });
 
   it('administrator and client calls use their own realm, refresh and sign-in page', async () => {
-    localStorage.setItem('nuvo_admin_token', 'admin-access');
-    localStorage.setItem('nuvo_client_token', 'client-access');
+    writeAccessToken('admin', 'admin-access');
+    writeAccessToken('client', 'client-access');
     localStorage.setItem('nuvo_active_chart', '42');
     const service = installFakeService({
       'GET /admin/x': empty(401),
@@ -159,9 +164,9 @@ describe('token mode (desktop host)', () => {
     expect(bearerOf(clientCall.headers)).toBe('Bearer client-access');
     expect(clientCall.headers.get('X-Nuvo-Active-Patient')).toBe('42');
     expect(assign.mock.calls).toEqual([['/admin/login'], ['/client/login']]);
-    expect(localStorage.getItem('nuvo_admin_token')).toBeNull();
-    expect(localStorage.getItem('nuvo_client_token')).toBeNull();
-    expect(localStorage.getItem('nuvo_token')).toBe('old-access');
+    expect(readAccessToken('admin')).toBeNull();
+    expect(readAccessToken('client')).toBeNull();
+    expect(getToken()).toBe('old-access');
   });
 
   it('uploads carry only the bearer; after a refresh the retry is returned whatever its status', async () => {
@@ -183,12 +188,12 @@ describe('token mode (desktop host)', () => {
   it('an upload whose refresh fails goes to sign-in with the 401', async () => {
     installFakeService({ 'PUT /files/1': empty(401), 'POST /auth/refresh': empty(401) });
     expect((await apiUpload('/files/1', 'raw', 'PUT')).status).toBe(401);
-    expect(localStorage.getItem('nuvo_token')).toBeNull();
+    expect(getToken()).toBeNull();
     expect(assign).toHaveBeenCalledWith('/login');
   });
 
   it('refreshSession sends an empty refresh header when none is stored', async () => {
-    localStorage.removeItem('nuvo_refresh');
+    keyring.tokens.delete('clinician');
     const service = installFakeService({ 'POST /auth/refresh': empty(401) });
     expect(await refreshSession()).toBe(false);
     expect(service.calls[0]?.headers.get('X-Refresh-Token')).toBe('');

@@ -1,9 +1,10 @@
-import { readStorage, removeStorage, writeStorage } from '../lib/storage';
+import { readStorage } from '../lib/storage';
 import { errorMessage, jsonObject, readBody, RequestError } from './errors';
 import { pageNavigation } from './navigation';
 import { apiBase, credentialsMode, isNativeMobile, isTokenMode } from './platform';
+import { readAccessToken, readRefreshToken, tokensReady, tokensSettled, writeAccessToken, writeRefreshToken, type Realm } from './tokens';
 
-export type Realm = 'clinician' | 'admin' | 'client';
+export type { Realm };
 
 interface RealmSettings {
   tokenKey: string;
@@ -35,14 +36,14 @@ export const REALMS: Record<Realm, RealmSettings> = {
 
 export const ACTIVE_CHART_KEY = 'nuvo_active_chart';
 
+/** The clinician access token; in the desktop host only once `tokensReady` has settled. */
 export function getToken(): string | null {
-  return readStorage(REALMS.clinician.tokenKey);
+  return readAccessToken('clinician');
 }
 
-/** Stores the clinician access token; an empty one removes the key. */
+/** Keeps the clinician access token; an empty one forgets it. */
 export function setToken(token: string | null | undefined): void {
-  if (token) writeStorage(REALMS.clinician.tokenKey, token);
-  else removeStorage(REALMS.clinician.tokenKey);
+  writeAccessToken('clinician', token);
 }
 
 /** How a refresh ended: "unreachable" is a network failure, which callers may treat as offline. */
@@ -54,17 +55,21 @@ async function runRefresh(realm: Realm): Promise<RefreshOutcome> {
   const settings = REALMS[realm];
   const tokenMode = isTokenMode();
   try {
+    if (!tokensSettled()) await tokensReady();
     const response = await fetch(apiBase() + settings.refreshPath, {
       method: 'POST',
       credentials: tokenMode ? 'omit' : 'include',
-      headers: tokenMode ? { 'X-Refresh-Token': readStorage(settings.refreshKey) ?? '' } : {},
+      headers: tokenMode ? { 'X-Refresh-Token': readRefreshToken(realm) ?? '' } : {},
     });
+    // The service will not renew this session again: its refresh token (and the keyring's copy)
+    // is dead weight, and keeping it would only renew into a refusal at the next start.
+    if (response.status === 401 && tokenMode) await writeRefreshToken(realm, null);
     if (!response.ok) return 'refused';
     const body = await jsonObject(response);
     if (tokenMode && typeof body.token === 'string' && body.token !== '') {
-      writeStorage(settings.tokenKey, body.token);
+      writeAccessToken(realm, body.token);
       if (typeof body.refresh_token === 'string' && body.refresh_token !== '') {
-        writeStorage(settings.refreshKey, body.refresh_token);
+        void writeRefreshToken(realm, body.refresh_token);
       }
     }
     return 'ok';
@@ -93,7 +98,7 @@ export const refreshSession = (): Promise<boolean> => refreshRealm('clinician');
 
 function bearerHeaders(realm: Realm): Record<string, string> {
   if (!isTokenMode()) return {};
-  const token = readStorage(REALMS[realm].tokenKey);
+  const token = readAccessToken(realm);
   return token ? { Authorization: `Bearer ${token}` } : {};
 }
 
@@ -113,7 +118,7 @@ function buildHeaders(realm: Realm, callerHeaders: HeadersInit | undefined): Hea
  * out) must not load that page again over what the visitor has started typing.
  */
 function endRealmSession(realm: Realm): void {
-  if (isTokenMode()) removeStorage(REALMS[realm].tokenKey);
+  if (isTokenMode()) writeAccessToken(realm, null);
   const signIn = REALMS[realm].signInPath();
   if (window.location.pathname === signIn) return;
   pageNavigation.assign(signIn);
@@ -128,6 +133,7 @@ async function requestWithRetry(realm: Realm, path: string, init: RequestInit = 
     return headers;
   };
   const send = () => fetch(apiBase() + path, { ...init, headers: headersFor(), credentials: credentialsMode() });
+  if (!tokensSettled()) await tokensReady();
   let response = await send();
   if (response.status === 401 && (await refreshRealm(realm))) {
     response = await send();
@@ -160,6 +166,7 @@ export function clientFetch(path: string, init?: RequestInit): Promise<Response>
 /** Form data and files: no content type, so the browser writes the multipart boundary. */
 export async function apiUpload(path: string, body: BodyInit, method = 'POST'): Promise<Response> {
   const send = () => fetch(apiBase() + path, { method, body, headers: bearerHeaders('clinician'), credentials: credentialsMode() });
+  if (!tokensSettled()) await tokensReady();
   const response = await send();
   if (response.status !== 401) return response;
   if (await refreshRealm('clinician')) return send();

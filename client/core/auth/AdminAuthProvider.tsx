@@ -1,6 +1,5 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { REALMS } from '../api/request';
-import { removeStorage } from '../lib/storage';
+import { clearRealmTokens } from '../api/tokens';
 import { fetchRealmRecord, postRealmLogout, storeRealmTokens } from './realmSession';
 import type { AdminRecord } from './types';
 
@@ -37,8 +36,7 @@ export function AdminAuthProvider({ children }: { children: ReactNode }) {
 
   const adminLogout = useCallback(async () => {
     await postRealmLogout('admin', '/auth/admin-logout');
-    removeStorage(REALMS.admin.tokenKey);
-    removeStorage(REALMS.admin.refreshKey);
+    await clearRealmTokens('admin');
     setAdmin(null);
   }, []);
 

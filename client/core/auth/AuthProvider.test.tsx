@@ -1,7 +1,8 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { empty, enterDesktopHost, installFakeService, json, withCleanPlatform } from '../testing/fakeService';
+import { empty, enterDesktopHost, installFakeService, json, type RecordedCall, withCleanPlatform } from '../testing/fakeService';
 import { renderInSessions } from '../testing/render';
+import { getToken } from '../api/request';
 import { useAdminAuth } from './AdminAuthProvider';
 import { useAuth, type AuthContextValue } from './AuthProvider';
 import { useClientAuth } from './ClientAuthProvider';
@@ -112,9 +113,9 @@ describe('clinician session bootstrap', () => {
 });
 
 describe('login, logout and refreshTherapist', () => {
-  it('token mode stores the tokens and the cache; logout tells the service and clears everything', async () => {
-    enterDesktopHost();
-    localStorage.setItem('nuvo_refresh', 'someone-elses');
+  it('the desktop host keeps the access token in memory and the refresh token in the keyring; logout empties both', async () => {
+    const keyring = enterDesktopHost();
+    keyring.tokens.set('clinician', 'someone-elses');
     const service = installFakeService({
       ...otherRealms,
       'GET /auth/me': empty(401),
@@ -125,16 +126,35 @@ describe('login, logout and refreshTherapist', () => {
     await settled();
     act(() => auth.login('access', LENA));
     expect(screen.getByTestId('who')).toHaveTextContent('Lena Ortiz');
-    expect(localStorage.getItem('nuvo_token')).toBe('access');
+    expect(getToken()).toBe('access');
     // No refresh token came with this sign-in, so none from an earlier session may linger.
-    expect(localStorage.getItem('nuvo_refresh')).toBeNull();
+    await waitFor(() => expect(keyring.tokens.has('clinician')).toBe(false));
     act(() => auth.login('access', LENA, 'refresh'));
-    expect(localStorage.getItem('nuvo_refresh')).toBe('refresh');
+    await waitFor(() => expect(keyring.tokens.get('clinician')).toBe('refresh'));
+    expect(localStorage.getItem('nuvo_token')).toBeNull();
+    expect(localStorage.getItem('nuvo_refresh')).toBeNull();
 
     await act(() => auth.logout());
     expect(service.callsTo('POST', '/auth/logout')[0]?.headers.get('Authorization')).toBe('Bearer access');
     expect(screen.getByTestId('who')).toHaveTextContent('nobody');
-    for (const key of ['nuvo_token', 'nuvo_refresh', 'nuvo_desktop_cached_therapist']) expect(localStorage.getItem(key)).toBeNull();
+    expect(getToken()).toBeNull();
+    expect(keyring.tokens.size).toBe(0);
+    expect(localStorage.getItem('nuvo_desktop_cached_therapist')).toBeNull();
+  });
+
+  it('a desktop restart renews the session from the keyring without anything in web storage', async () => {
+    const keyring = enterDesktopHost();
+    keyring.tokens.set('clinician', 'kept-refresh');
+    const service = installFakeService({
+      ...otherRealms,
+      'GET /auth/me': (call: RecordedCall) => (call.headers.get('Authorization') === 'Bearer renewed' ? json(LENA) : empty(401)),
+      'POST /auth/refresh': json({ token: 'renewed', refresh_token: 'rotated' }),
+    } as never);
+    renderInSessions(<Probe />);
+    expect(await settled()).toBe('Lena Ortiz');
+    expect(service.callsTo('POST', '/auth/refresh')[0]?.headers.get('X-Refresh-Token')).toBe('kept-refresh');
+    await waitFor(() => expect(keyring.tokens.get('clinician')).toBe('rotated'));
+    expect(Object.keys(localStorage)).toEqual(['nuvo_desktop_cached_therapist']);
   });
 
   it('cookie mode keeps no tokens, and logout still signs out locally when the service is unreachable', async () => {

@@ -1,12 +1,13 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { apiBase, credentialsMode, isTokenMode } from '../api/platform';
-import { getToken, REALMS, setToken } from '../api/request';
+import { getToken, setToken } from '../api/request';
+import { clearRealmTokens, tokensReady, writeRefreshToken } from '../api/tokens';
 import { isDesktopHost } from '../desktop/host';
-import { removeStorage, writeStorage } from '../lib/storage';
+import { clinicalTextReady } from '../lib/clinicalStorage';
 import { timeoutSignal } from '../lib/timeout';
 import type { LockState } from '../mobile/appLock';
 import { unregisterPush } from '../mobile/push';
-import { cacheTherapist, clearCachedTherapist, fetchCurrentTherapist, readCachedTherapist, type MeResult } from './session';
+import { cacheTherapist, clearCachedTherapist, fetchCurrentTherapist, hasKeptSession, readCachedTherapist, type MeResult } from './session';
 import type { Therapist } from './types';
 
 export interface AuthContextValue {
@@ -50,8 +51,10 @@ async function askWhoIsSignedIn(): Promise<MeResult | 'unreachable'> {
 }
 
 async function bootstrap(): Promise<Therapist | null> {
+  // Pages open only once the session is known, so what they read from this computer is in place.
+  await Promise.all([tokensReady(), clinicalTextReady()]);
   // The desktop host opens at once with what it knew; it has no page to lose.
-  const retries = isDesktopHost() && getToken() ? [] : BOOTSTRAP_RETRY_DELAYS_MS;
+  const retries = isDesktopHost() && hasKeptSession() ? [] : BOOTSTRAP_RETRY_DELAYS_MS;
   for (let attempt = 0; ; attempt += 1) {
     const result = await askWhoIsSignedIn();
     if (result !== 'unreachable' && result.kind === 'signed-in') {
@@ -65,7 +68,7 @@ async function bootstrap(): Promise<Therapist | null> {
     if (delay === undefined) break;
     await new Promise((resolve) => setTimeout(resolve, delay));
   }
-  if (isDesktopHost() && getToken()) return readCachedTherapist();
+  if (isDesktopHost() && hasKeptSession()) return readCachedTherapist();
   return null;
 }
 
@@ -90,11 +93,9 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     if (isTokenMode() && token) {
       setToken(token);
       // A refresh token left from an earlier session must not renew this one into another account.
-      if (refreshToken) writeStorage(REALMS.clinician.refreshKey, refreshToken);
-      else removeStorage(REALMS.clinician.refreshKey);
+      void writeRefreshToken('clinician', refreshToken ?? null);
     } else {
-      removeStorage(REALMS.clinician.tokenKey);
-      removeStorage(REALMS.clinician.refreshKey);
+      void clearRealmTokens('clinician');
     }
     cacheTherapist(record);
     setTherapist(record);
@@ -114,8 +115,9 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     } catch {
       // Signing out locally matters more than telling the service.
     }
-    removeStorage(REALMS.clinician.tokenKey);
-    removeStorage(REALMS.clinician.refreshKey);
+    // Forgotten here at once; the keyring's copy goes too, unless the keyring keeps us waiting (a
+    // locked one asking to be unlocked), which must not hold the sign-out up.
+    await Promise.race([clearRealmTokens('clinician'), new Promise((resolve) => setTimeout(resolve, SIGN_OUT_CALL_TIMEOUT_MS))]);
     clearCachedTherapist();
     setTherapist(null);
     setLockState('idle');

@@ -1,5 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { ACTIVE_CHART_KEY, REALMS } from '../api/request';
+import { ACTIVE_CHART_KEY } from '../api/request';
+import { clearRealmTokens } from '../api/tokens';
 import { removeStorage, storageKeysWithPrefix } from '../lib/storage';
 import { fetchRealmRecord, postRealmLogout, storeRealmTokens } from './realmSession';
 import type { ClientRecord } from './types';
@@ -39,11 +40,10 @@ export function ClientAuthProvider({ children }: { children: ReactNode }) {
 
   const logout = useCallback(async () => {
     await postRealmLogout('client', '/client-auth/logout');
-    removeStorage(REALMS.client.tokenKey);
+    await clearRealmTokens('client');
     // Unsent messages may describe the client's situation; they leave with the session.
     for (const key of storageKeysWithPrefix(CLIENT_DRAFT_PREFIX)) removeStorage(key);
     removeStorage(ACTIVE_CHART_KEY);
-    removeStorage(REALMS.client.refreshKey);
     setClient(null);
   }, []);
 

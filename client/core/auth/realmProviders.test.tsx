@@ -1,6 +1,7 @@
 import { act, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { empty, enterDesktopHost, installFakeService, json, resetPlatform } from '../testing/fakeService';
+import { readAccessToken, writeAccessToken } from '../api/tokens';
 import { renderInSessions } from '../testing/render';
 import { type AdminAuthContextValue, useAdminAuth } from './AdminAuthProvider';
 import { type ClientAuthContextValue, useClientAuth } from './ClientAuthProvider';
@@ -41,8 +42,8 @@ describe('administrator and client sessions', () => {
   });
 
   it('in the desktop host they keep their tokens and send them, so their calls work there', async () => {
-    enterDesktopHost();
-    localStorage.setItem('nuvo_admin_token', 'admin-t');
+    const keyring = enterDesktopHost();
+    writeAccessToken('admin', 'admin-t');
     const service = installFakeService({
       ...clinicianAbsent,
       'GET /auth/admin-me': json({ id: 1, email: 'ada@example.org' }),
@@ -56,8 +57,9 @@ describe('administrator and client sessions', () => {
     expect(adminMe?.headers.get('Authorization')).toBe('Bearer admin-t');
     expect(adminMe?.credentials).toBe('omit');
     act(() => client.login('client-t', { id: 3, email: 'casey@example.org' }, 'client-r'));
-    expect(localStorage.getItem('nuvo_client_token')).toBe('client-t');
-    expect(localStorage.getItem('nuvo_client_refresh')).toBe('client-r');
+    expect(readAccessToken('client')).toBe('client-t');
+    await waitFor(() => expect(keyring.tokens.get('client')).toBe('client-r'));
+    expect(localStorage.length).toBe(0);
   });
 
   it('client sign-out removes the tokens, the active chart and every unsent message draft', async () => {

@@ -1,7 +1,7 @@
 import { jsonObject } from '../api/errors';
 import { apiBase, isNativeApp } from '../api/platform';
-import { REALMS, refreshRealm, type Realm } from '../api/request';
-import { readStorage, removeStorage, writeStorage } from '../lib/storage';
+import { refreshRealm, type Realm } from '../api/request';
+import { clearRealmTokens, readAccessToken, tokensReady, writeAccessToken, writeRefreshToken } from '../api/tokens';
 import { asAccountRecord } from './types';
 
 /**
@@ -15,7 +15,7 @@ export function realmUsesTokens(): boolean {
 
 function realmInit(realm: Exclude<Realm, 'clinician'>, init: RequestInit = {}): RequestInit {
   if (!realmUsesTokens()) return { ...init, credentials: 'include' };
-  const token = readStorage(REALMS[realm].tokenKey);
+  const token = readAccessToken(realm);
   return { ...init, credentials: 'omit', headers: token ? { Authorization: `Bearer ${token}` } : {} };
 }
 
@@ -25,6 +25,7 @@ export async function fetchRealmRecord<T>(
   { refreshOn401 }: { refreshOn401: boolean },
 ): Promise<T | null> {
   try {
+    await tokensReady();
     let response = await fetch(apiBase() + path, realmInit(realm));
     if (response.status === 401 && refreshOn401 && (await refreshRealm(realm))) {
       response = await fetch(apiBase() + path, realmInit(realm));
@@ -37,14 +38,11 @@ export async function fetchRealmRecord<T>(
 }
 
 export function storeRealmTokens(realm: Exclude<Realm, 'clinician'>, token: string | null | undefined, refreshToken?: string | null): void {
-  const { tokenKey, refreshKey } = REALMS[realm];
   if (realmUsesTokens() && token) {
-    writeStorage(tokenKey, token);
-    if (refreshToken) writeStorage(refreshKey, refreshToken);
-    else removeStorage(refreshKey);
+    writeAccessToken(realm, token);
+    void writeRefreshToken(realm, refreshToken ?? null);
   } else {
-    removeStorage(tokenKey);
-    removeStorage(refreshKey);
+    void clearRealmTokens(realm);
   }
 }
 

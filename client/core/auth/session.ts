@@ -1,6 +1,7 @@
 import { jsonObject } from '../api/errors';
 import { apiBase, credentialsMode, isTokenMode } from '../api/platform';
 import { getToken, refreshRealmOutcome } from '../api/request';
+import { readRefreshToken, tokensReady } from '../api/tokens';
 import { isDesktopHost } from '../desktop/host';
 import { readStorageJson, removeStorage, writeStorage } from '../lib/storage';
 import { asAccountRecord, type Therapist } from './types';
@@ -26,6 +27,7 @@ export type MeResult = { kind: 'signed-in'; therapist: Therapist } | { kind: 'ab
  * cannot be reached, which callers treat differently from "nobody".
  */
 export async function fetchCurrentTherapist(): Promise<MeResult> {
+  await tokensReady();
   let response = await meRequest();
   if (response.status === 401) {
     const outcome = await refreshRealmOutcome('clinician');
@@ -44,6 +46,11 @@ export async function fetchTherapistWithToken(token: string | null | undefined):
   const response = await meRequest(token);
   if (!response.ok) return null;
   return asAccountRecord<Therapist>(await jsonObject(response));
+}
+
+/** Whether this computer holds a session to open with: an access token, or a refresh token to renew it. */
+export function hasKeptSession(): boolean {
+  return Boolean(getToken() || readRefreshToken('clinician'));
 }
 
 /** The desktop host keeps the last record so the window can open without the network. */

@@ -1,6 +1,8 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { enterDesktopHost, installFakeService, json, type RecordedCall, withCleanPlatform } from '../testing/fakeService';
+import { getToken } from '../api/request';
+import { readAccessToken } from '../api/tokens';
 import { sessionScript } from '../testing/session';
 import { renderPage } from '../testing/render';
 
@@ -21,7 +23,7 @@ withCleanPlatform();
 
 describe('desktop sign-in page', () => {
   it('shows the desktop design and signs in through the browser, landing on the console for an owner', async () => {
-    enterDesktopHost();
+    const keyring = enterDesktopHost();
     const service = installFakeService({
       ...signedOut,
       'POST /auth/desktop-login/start': json({
@@ -46,8 +48,9 @@ describe('desktop sign-in page', () => {
     expect(window.__NUVO__?.invoke).toHaveBeenCalledWith('open_external_url', {
       url: 'http://127.0.0.1:8787/desktop-login?code=abc&provider=google',
     });
-    expect(localStorage.getItem('nuvo_token')).toBe('desk-token');
-    expect(localStorage.getItem('nuvo_refresh')).toBeNull();
+    expect(getToken()).toBe('desk-token');
+    expect(keyring.tokens.has('clinician')).toBe(false);
+    expect(localStorage.getItem('nuvo_token')).toBeNull();
     expect(service.callsTo('POST', '/auth/desktop-login/start')[0]?.body).toEqual({ source: 'desktop', provider_hint: 'google' });
   });
 
@@ -151,6 +154,7 @@ describe('client sign-in page', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
     await waitFor(() => expect(location()).toBe('/client/home'));
     expect(service.callsTo('POST', '/client-auth/login')[0]?.body).toEqual({ email: 'client@example.org', password: 'pw' });
-    expect(localStorage.getItem('nuvo_client_token')).toBe('ct');
+    expect(readAccessToken('client')).toBe('ct');
+    expect(localStorage.getItem('nuvo_client_token')).toBeNull();
   });
 });

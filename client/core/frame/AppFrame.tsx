@@ -11,6 +11,7 @@ import { RenderErrorBoundary } from './RenderErrorBoundary';
 
 // Only the desktop window updates itself: a browser never loads the updater.
 const UpdatePrompt = lazy(() => import('../desktop/UpdatePrompt').then((m) => ({ default: m.UpdatePrompt })));
+const SessionMemoryNotice = lazy(() => import('../desktop/SessionMemoryNotice').then((m) => ({ default: m.SessionMemoryNotice })));
 
 /**
  * Everything inside the router: sessions, the error boundary, the routes and what stays mounted
@@ -31,6 +32,7 @@ export function AppFrame({ registry }: { registry: Registry }) {
           {isDesktopHost() && (
             <Suspense fallback={null}>
               <UpdatePrompt />
+              <SessionMemoryNotice />
             </Suspense>
           )}
         </RenderErrorBoundary>

@@ -23,6 +23,7 @@
  * back does not store the item twice.
  */
 import { apiFetch, errorMessage } from '../api';
+import { readClinicalText, writeClinicalText } from './clinicalStorage';
 
 export const OUTBOX_PREFIX = 'nuvo_offline_queue';
 export const IDEMPOTENCY_HEADER = 'Idempotency-Key';
@@ -81,18 +82,13 @@ export class OutboxUnavailable extends Error {
   override name = 'OutboxUnavailable';
 }
 
+/** Web storage in a browser; in the desktop window, sealed under the keyring's key (./clinicalStorage). */
 export const localOutboxStore: OutboxStore = {
-  read(key) {
-    try {
-      return window.localStorage.getItem(key);
-    } catch {
-      return null;
-    }
-  },
+  read: readClinicalText,
   write(key, value) {
     // Unlike the lenient storage helpers, a failed write must surface: the caller has to tell
     // the clinician the entry was not kept.
-    window.localStorage.setItem(key, value);
+    writeClinicalText(key, value);
   },
 };
 

@@ -1,6 +1,7 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { enterDesktopHost, installFakeService, json, withCleanPlatform } from '../testing/fakeService';
+import { getToken } from '../api/request';
 import { renderInSessions } from '../testing/render';
 import { sessionScript, THERAPISTS } from '../testing/session';
 import { Settings } from './Settings';
@@ -75,7 +76,8 @@ describe('settings page', () => {
     fireEvent.click(within(password).getByRole('button', { name: 'Change password' }));
     expect(await within(password).findByRole('status')).toHaveTextContent('Password changed. Other devices are signed out.');
     expect(field('Current password')).toHaveValue('');
-    expect(localStorage.getItem('nuvo_token')).toBe('fresh-access');
+    expect(getToken()).toBe('fresh-access');
+    expect(localStorage.getItem('nuvo_token')).toBeNull();
     expect(service.callsTo('PUT', '/auth/me').at(-1)?.body).toEqual({ current_password: 'old secret', new_password: 'new secret 1' });
   });
 

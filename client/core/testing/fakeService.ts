@@ -2,6 +2,9 @@
 import { afterEach, beforeEach, vi } from 'vitest';
 import { pageNavigation } from '../api/navigation';
 import type { MobileShell } from '../mobile/shell';
+import { resetTokensForTests } from '../api/tokens';
+import { resetClinicalTextForTests } from '../lib/clinicalStorage';
+import { fakeKeyringInvoke, newFakeKeyring, type FakeKeyring } from './fakeKeyring';
 
 export interface RecordedCall {
   url: string;
@@ -69,11 +72,13 @@ export function installFakeService(script: Record<string, Answer | Answer[]>) {
   };
 }
 
-export function enterDesktopHost(): void {
+/** The desktop window, with a working keyring unless a test says otherwise; returns that keyring. */
+export function enterDesktopHost(keyring: FakeKeyring = newFakeKeyring()): FakeKeyring {
   window.__NUVO__ = {
-    invoke: vi.fn(async () => null),
+    invoke: fakeKeyringInvoke(keyring),
     event: { listen: vi.fn(), unlisten: vi.fn(), emit: vi.fn(), emit_to: vi.fn() },
   };
+  return keyring;
 }
 
 export function fakeMobileShell(overrides: Partial<MobileShell> = {}): MobileShell {
@@ -96,6 +101,8 @@ export function resetPlatform(): void {
   document.documentElement.removeAttribute('data-nuvo-desktop');
   localStorage.clear();
   sessionStorage.clear();
+  resetTokensForTests();
+  resetClinicalTextForTests();
   vi.unstubAllGlobals();
 }
 

@@ -1,5 +1,6 @@
 import type { ChildProcess } from 'node:child_process';
 import { expect, test } from '@playwright/test';
+import { keyringLookup } from './keyring';
 import { closeWindow, desktopBuild, sandbox, startDriver, startService, type Sandbox, type WebDriver } from './support';
 
 const DEMO_PASSWORD = process.env.NUVO_DEV_DEMO_CLINICIAN_PASSWORD || 'nuvo-demo-clinician';
@@ -48,10 +49,12 @@ test('the desktop window signs a clinician in through the system browser', async
       driver.script<string>('const done = arguments[0]; done(document.querySelector("[data-testid=signed-in-name]")?.textContent ?? "")'),
     )
     .toBe('Lena Ortiz');
+  // The session is kept by the keyring, not in the web view's storage file.
   const stored = await driver.script<[string | null, string | null]>(
-    'arguments[0]([localStorage.getItem("nuvo_token") ? "token" : null, localStorage.getItem("nuvo_refresh") ? "refresh" : null])',
+    'arguments[0]([localStorage.getItem("nuvo_token"), localStorage.getItem("nuvo_refresh")])',
   );
-  expect(stored).toEqual(['token', 'refresh']);
+  expect(stored).toEqual([null, null]);
+  await expect.poll(() => keyringLookup(box.env, 'refresh-token:clinician')).toBeTruthy();
 });
 
 test('the host refuses addresses it must not open, and the page sees a rejected promise', async () => {

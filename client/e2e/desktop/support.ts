@@ -7,6 +7,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect, test } from '@playwright/test';
 import { writeTinyNerModel } from '../tinyNerModel';
+import { startSessionBus } from './keyring';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const clientDir = path.resolve(here, '..', '..');
@@ -117,14 +118,19 @@ export function desktopBuild(): DesktopBuild {
 
 export interface Sandbox {
   dir: string;
+  /** Whether a Secret Service runs on the sandbox's session bus. */
+  keyring: boolean;
   env: NodeJS.ProcessEnv;
   /** Addresses the program handed to the system opener, one per line. */
   opened(): string[];
   cleanup(): void;
 }
 
-/** Its own home and data folders, and a stand-in "xdg-open" first on PATH that only records. */
-export function sandbox(): Sandbox {
+/**
+ * Its own home and data folders, a stand-in "xdg-open" first on PATH that only records, and its
+ * own session bus with a keyring on it, as a desktop session has (`keyring: false` leaves it out).
+ */
+export function sandbox({ keyring = true }: { keyring?: boolean } = {}): Sandbox {
   const dir = mkdtempSync(path.join(tmpdir(), 'nuvo-desktop-e2e-'));
   const bin = path.join(dir, 'bin');
   mkdirSync(bin);
@@ -144,12 +150,18 @@ export function sandbox(): Sandbox {
     // closed, so removing the folder raced it (ENOTEMPTY); a throwaway run needs no cache.
     MESA_SHADER_CACHE_DISABLE: 'true',
   };
+  const bus = startSessionBus(dir, env, { keyring });
+  Object.assign(env, bus.env);
   return {
     dir,
+    keyring,
     env,
     opened: () => readFileSync(record, 'utf8').split('\n').filter(Boolean),
     // The program's helpers may still be writing caches for a moment after it closes.
-    cleanup: () => rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }),
+    cleanup: () => {
+      bus.stop();
+      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    },
   };
 }
 
@@ -323,7 +335,14 @@ export const WINDOW_ORIGIN = 'nuvo://localhost';
 
 /** Signs a demo clinician in on the window's own sign-in page and waits for their home and name. */
 export async function signInWindow(driver: WebDriver, who: { email: string; home: string; name: string }): Promise<void> {
-  await driver.script('localStorage.clear(); sessionStorage.clear(); arguments[0]()');
+  // A fresh computer: nothing in web storage and no session left in the keyring by an earlier sign-in.
+  await driver.script(`const done = arguments[0];
+    localStorage.clear();
+    sessionStorage.clear();
+    Promise.all(['clinician', 'admin', 'client'].map((realm) => window.__NUVO__.invoke('session_token_delete', { realm }))).then(
+      () => done(),
+      () => done(),
+    );`);
   await driver.navigate(`${WINDOW_ORIGIN}/login`);
   await expect.poll(() => driver.url(), { timeout: 30_000 }).toBe(`${WINDOW_ORIGIN}/login`);
   await driver.type('input[autocomplete=email]', who.email);
@@ -335,6 +354,23 @@ export async function signInWindow(driver: WebDriver, who: { email: string; home
       timeout: 30_000,
     })
     .toBe(who.name);
+}
+
+/**
+ * The bearer the page sends, caught from its next service call (made by going to the caseload
+ * inside the page): the window keeps it in memory only.
+ */
+export async function accessTokenInUse(driver: WebDriver): Promise<string> {
+  return driver.script<string>(`
+    const done = arguments[0];
+    const original = window.fetch;
+    window.fetch = (input, init) => {
+      const bearer = new Headers(init && init.headers).get('Authorization');
+      if (bearer) { window.fetch = original; done(bearer.slice('Bearer '.length)); }
+      return original(input, init);
+    };
+    history.pushState({}, '', '/patients');
+    dispatchEvent(new PopStateEvent('popstate'));`);
 }
 
 /** The window as it looks now, kept with the test's results under the given name. */

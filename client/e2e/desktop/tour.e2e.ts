@@ -1,6 +1,7 @@
 import type { ChildProcess } from 'node:child_process';
 import { expect, test } from '@playwright/test';
 import {
+  accessTokenInUse,
   closeWindow,
   desktopBuild,
   localModelLoaded,
@@ -59,18 +60,12 @@ const choose = (label: string) => driver.click(`//label[normalize-space(.)=${JSO
 
 /** The first chart of the signed-in clinician's caseload, asked of the service as the window would. */
 async function firstChart(): Promise<{ id: number; names: string[] }> {
-  return page<{ id: number; names: string[] }>(
-    `
-    const done = arguments[1];
-    fetch(arguments[0] + '/api/patients', { headers: { Authorization: 'Bearer ' + localStorage.getItem('nuvo_token') } })
-      .then((r) => r.json())
-      .then((rows) => {
-        const p = (Array.isArray(rows) ? rows : [])[0] ?? {};
-        const names = [p.display_name, [p.first_name, p.last_name].filter(Boolean).join(' ')].filter(Boolean);
-        done({ id: p.id ?? 0, names });
-      }, () => done({ id: 0, names: [] }));`,
-    [desktopBuild().origin],
-  );
+  const token = await accessTokenInUse(driver);
+  const answer = await fetch(`${desktopBuild().origin}/api/patients`, { headers: { Authorization: `Bearer ${token}` } }).catch(() => null);
+  const rows: unknown = answer?.ok ? await answer.json() : [];
+  const p = ((Array.isArray(rows) ? rows : [])[0] ?? {}) as { id?: number; display_name?: string; first_name?: string; last_name?: string };
+  const names = [p.display_name, [p.first_name, p.last_name].filter(Boolean).join(' ')].filter((n): n is string => Boolean(n));
+  return { id: p.id ?? 0, names };
 }
 
 interface Seen {

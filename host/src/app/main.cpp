@@ -8,6 +8,8 @@
 
 #include "app/context.hpp"
 #include "platform/app.hpp"
+#include "platform/keyring.hpp"
+#include "secrets/commands.hpp"
 #include "sidecar/sidecar.hpp"
 #include "store/store.hpp"
 #include "update/bridge_glue.hpp"
@@ -33,6 +35,7 @@ int main() {
     // Not knowing its own directory, the program has nowhere safe to install to; the
     // update commands then keep the host's "not available" answer.
     if (!program.path.empty()) nuvo::update::provide_commands(dispatcher, updater);
+    nuvo::secrets::provide_commands(dispatcher, nuvo::platform::secret_service_keyring(identity.identifier));
   };
   hooks.setup = [&](nuvo::Services& services) {
     return nuvo::sidecar::start(sidecar_state, services, sidecar_settings);

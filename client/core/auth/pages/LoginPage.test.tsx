@@ -2,6 +2,7 @@ import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { empty, enterDesktopHost, installFakeService, json, withCleanPlatform } from '../../testing/fakeService';
 import { sessionScript } from '../../testing/session';
+import { getToken } from '../../api/request';
 import { renderPage } from '../../testing/render';
 
 const OWNER = { id: 4, email: 'omar@example.org', full_name: 'Omar Reyes', credential_type: 'licensed', practice_role: 'owner' };
@@ -60,7 +61,7 @@ describe('sign-in page', () => {
   });
 
   it('two-step: a wrong code, a different account, then a code that reads the record with the new token', async () => {
-    enterDesktopHost();
+    const keyring = enterDesktopHost();
     const service = installFakeService({
       ...signedOut,
       'POST /auth/login': json({ requires_mfa: true, mfa_token: 'mfa-1' }),
@@ -82,8 +83,10 @@ describe('sign-in page', () => {
     fireEvent.change(await screen.findByRole('textbox', { name: 'Code' }), { target: { value: '123456' } });
     fireEvent.click(screen.getByRole('button', { name: 'Verify' }));
     await waitFor(() => expect(location()).toBe('/dashboard'));
-    expect(localStorage.getItem('nuvo_token')).toBe('access-9');
-    expect(localStorage.getItem('nuvo_refresh')).toBe('refresh-9');
+    expect(getToken()).toBe('access-9');
+    await waitFor(() => expect(keyring.tokens.get('clinician')).toBe('refresh-9'));
+    expect(localStorage.getItem('nuvo_token')).toBeNull();
+    expect(localStorage.getItem('nuvo_refresh')).toBeNull();
   });
 
   it('shows the inactivity message and the staff heading', async () => {
