@@ -1,10 +1,10 @@
 import { isDesktopHost } from '../desktop/host';
-import { readStorageJson, removeStorage, writeStorage } from './storage';
+import { readClinicalJson, removeClinicalText, writeClinicalText } from './clinicalStorage';
 
 /**
  * A drawing that could not reach the service, kept on this device until it does. Inside the
- * desktop host it goes where the note stash goes (the "nuvo_stash:" keys of the storage helper,
- * so it is protected with the other unsaved clinical text); in a browser tab it goes to IndexedDB,
+ * desktop host it goes where the note stash goes (a "nuvo_stash:" key of the clinical store, sealed
+ * under the keyring's key with the other unsaved clinical text); in a browser tab it goes to IndexedDB,
  * which holds a canvas with pictures that web storage's few megabytes would not. Like every
  * storage here, a store that cannot be read or written counts as empty and never fails a save.
  */
@@ -54,7 +54,7 @@ async function inDb<T>(mode: IDBTransactionMode, act: (store: IDBObjectStore) =>
 export async function keepLocalCopy<T>(key: string, data: T, now = Date.now()): Promise<void> {
   const copy: LocalCopy<T> = { savedAt: now, data };
   if (inWebStorage()) {
-    writeStorage(key, JSON.stringify(copy));
+    writeClinicalText(key, JSON.stringify(copy));
     return;
   }
   try {
@@ -67,7 +67,7 @@ export async function keepLocalCopy<T>(key: string, data: T, now = Date.now()): 
 /** The copy kept for this key, when young enough; an old or damaged one is deleted. */
 export async function readLocalCopy<T>(key: string, now = Date.now()): Promise<LocalCopy<T> | null> {
   let copy: LocalCopy<T> | null | undefined;
-  if (inWebStorage()) copy = readStorageJson<LocalCopy<T>>(key);
+  if (inWebStorage()) copy = readClinicalJson<LocalCopy<T>>(key);
   else {
     try {
       copy = await inDb<LocalCopy<T>>('readonly', (store) => store.get(key));
@@ -85,7 +85,7 @@ export async function readLocalCopy<T>(key: string, now = Date.now()): Promise<L
 
 export async function dropLocalCopy(key: string): Promise<void> {
   if (inWebStorage()) {
-    removeStorage(key);
+    removeClinicalText(key);
     return;
   }
   try {
