@@ -17,8 +17,7 @@ export const ALREADY_ASSIGNED = 'This intake was already assigned.';
 export function licensedStates(db: Db, therapistId: number): Set<string> | null {
   const today = clinicianToday(db, therapistId);
   const home = db.prepare('SELECT practice_state FROM therapists WHERE id = ?').pluck().get(therapistId) as
-    | string
-    | null;
+    string | null;
   const authorizations = listAuthorizationRows(db, therapistId);
   if (!home && authorizations.length === 0) return null;
   const states = new Set<string>(home ? [home.toUpperCase()] : []);
@@ -75,9 +74,7 @@ export function assignIntake(db: Db, actorId: number, intakeId: number, body: Fi
       });
     }
     const inquiry = intake.inquiry_id
-      ? (db.prepare('SELECT * FROM front_desk_inquiries WHERE id = ?').get(intake.inquiry_id) as
-          | InquiryRow
-          | undefined)
+      ? (db.prepare('SELECT * FROM front_desk_inquiries WHERE id = ?').get(intake.inquiry_id) as InquiryRow | undefined)
       : undefined;
     const contact = inquiry ?? { name: intake.prospect_name, email: '', phone: '' };
     if (!inquiry) {

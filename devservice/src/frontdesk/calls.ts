@@ -88,13 +88,15 @@ export interface PlatformCall {
 }
 
 /** Stores a finished call the platform reported; a voicemail also becomes an inquiry in the queue. */
-export async function recordCall(app: FastifyInstance, call: PlatformCall): Promise<{ id: number; inquiry_id: number | null } | null> {
+export async function recordCall(
+  app: FastifyInstance,
+  call: PlatformCall,
+): Promise<{ id: number; inquiry_id: number | null } | null> {
   const db = app.db;
   const therapistId = ownerOfLine(String(call.To ?? ''));
   if (therapistId === null || !db.prepare('SELECT 1 FROM therapists WHERE id = ?').get(therapistId)) return null;
   const existing = db.prepare('SELECT id, inquiry_id FROM phone_calls WHERE provider_call_id = ?').get(call.CallSid) as
-    | { id: number; inquiry_id: number | null }
-    | undefined;
+    { id: number; inquiry_id: number | null } | undefined;
   // A redelivered callback finds the call already kept.
   if (existing) return existing;
   let recording: Buffer | null = null;
@@ -113,7 +115,8 @@ export async function recordCall(app: FastifyInstance, call: PlatformCall): Prom
     : [];
   const voicemail = typeof call.TranscriptionText === 'string' ? call.TranscriptionText.slice(0, 4000) : null;
   const spoken = [...turns.map((t) => t.text), voicemail ?? ''].join(' ');
-  const startedAt = call.StartTime && !Number.isNaN(Date.parse(call.StartTime)) ? call.StartTime : new Date().toISOString();
+  const startedAt =
+    call.StartTime && !Number.isNaN(Date.parse(call.StartTime)) ? call.StartTime : new Date().toISOString();
   return db.transaction(() => {
     const id = Number(
       db
@@ -144,7 +147,12 @@ export async function recordCall(app: FastifyInstance, call: PlatformCall): Prom
         therapistId,
         name: String(call.CallerName ?? '').slice(0, 200),
         contact: String(call.From ?? ''),
-        message: voicemail ?? turns.filter((t) => t.role !== 'nuvo').map((t) => t.text).join(' '),
+        message:
+          voicemail ??
+          turns
+            .filter((t) => t.role !== 'nuvo')
+            .map((t) => t.text)
+            .join(' '),
         source: 'phone',
         channel: 'phone',
         callId: id,
@@ -162,7 +170,8 @@ export const callRoutes: FastifyPluginAsync = async (app) => {
   const me = (request: FastifyRequest) => requireAccount(request, 'clinician');
   const callFor = (request: FastifyRequest) => {
     const scope = frontDeskScope(db, me(request));
-    const row = db.prepare(`SELECT ${COLUMNS} FROM phone_calls WHERE id = ?`).get(idParam(request)) as CallRow | undefined;
+    const row = db.prepare(`SELECT ${COLUMNS} FROM phone_calls WHERE id = ?`).get(idParam(request)) as
+      CallRow | undefined;
     if (!row || !scope.includes(row.therapist_id)) throw notFound('This call is not available.');
     return row;
   };
@@ -180,7 +189,10 @@ export const callRoutes: FastifyPluginAsync = async (app) => {
     const rows = db
       .prepare(`SELECT ${COLUMNS} FROM phone_calls WHERE ${where} ORDER BY started_at DESC, id DESC LIMIT ?`)
       .all(...scope, limit) as CallRow[];
-    const total = db.prepare(`SELECT count(*) FROM phone_calls WHERE ${where}`).pluck().get(...scope) as number;
+    const total = db
+      .prepare(`SELECT count(*) FROM phone_calls WHERE ${where}`)
+      .pluck()
+      .get(...scope) as number;
     return { calls: rows.map(toCall), total };
   });
 

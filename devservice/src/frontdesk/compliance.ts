@@ -32,7 +32,11 @@ export type Group = 'overdue' | 'due_soon' | 'needs_date' | 'upcoming';
  * Which list an item belongs in on the clinician's own calendar day: a licence that expires
  * "today" in Los Angeles is not overdue just because it is already tomorrow in UTC.
  */
-export function groupOf(dueDate: string | null, leadTimeDays: number, today: string): { group: Group; days: number | null } {
+export function groupOf(
+  dueDate: string | null,
+  leadTimeDays: number,
+  today: string,
+): { group: Group; days: number | null } {
   if (!dueDate) return { group: 'needs_date', days: null };
   const days = daysBetween(today, dueDate);
   if (days < 0) return { group: 'overdue', days };
@@ -112,8 +116,7 @@ export function addItem(db: Db, therapistId: number, body: Fields): void {
 
 function owned(db: Db, therapistId: number, id: number): ItemRow {
   const row = db.prepare('SELECT * FROM compliance_items WHERE id = ? AND therapist_id = ?').get(id, therapistId) as
-    | ItemRow
-    | undefined;
+    ItemRow | undefined;
   if (!row) throw notFound('This compliance item is not available.');
   return row;
 }

@@ -26,7 +26,8 @@ const ENDED: Record<string, string> = {
 };
 
 /** Words that mean someone may not be safe now, and words a person should read before replying. */
-const CRISIS = /\b(kill myself|suicid\w*|end my life|want to die|not safe right now|currently unsafe|immediate help|overdos\w*)\b/i;
+const CRISIS =
+  /\b(kill myself|suicid\w*|end my life|want to die|not safe right now|currently unsafe|immediate help|overdos\w*)\b/i;
 const SENSITIVE = /\b(self[- ]harm|cutting|hopeless|abuse\w*|violence|hurt (myself|someone)|unsafe)\b/i;
 
 const EMAIL = /[^\s@·,;]+@[^\s@·,;]+\.[^\s@·,;]+/;
@@ -79,7 +80,14 @@ export function addInquiry(
       ).lastInsertRowid,
   );
   const concern = inquiry.message.split('\n')[0]?.slice(0, 300) ?? '';
-  queueIntake(db, inquiry.therapistId, { inquiryId: id, name: inquiry.name, contact: inquiry.contact, concern, state, at });
+  queueIntake(db, inquiry.therapistId, {
+    inquiryId: id,
+    name: inquiry.name,
+    contact: inquiry.contact,
+    concern,
+    state,
+    at,
+  });
   return id;
 }
 
@@ -112,8 +120,7 @@ const SELECT = `SELECT i.*, t.first_name || ' ' || t.last_name AS clinician_name
 export function toInquiry(db: Db, row: InquiryRow): Fields {
   const call = row.call_id
     ? (db.prepare('SELECT id, duration_seconds, transcript_json FROM phone_calls WHERE id = ?').get(row.call_id) as
-        | { id: number; duration_seconds: number; transcript_json: string }
-        | undefined)
+        { id: number; duration_seconds: number; transcript_json: string } | undefined)
     : undefined;
   return {
     id: row.id,
@@ -179,13 +186,18 @@ export function moveInquiry(db: Db, row: InquiryRow, next: InquiryStatus, patien
     )
     .run(next, patientId, new Date().toISOString(), row.id, row.status).changes;
   // Someone else moved it between the read and the write.
-  if (changed === 0) throw new ApiError(409, 'This inquiry changed while you were working on it. Reload and try again.');
+  if (changed === 0)
+    throw new ApiError(409, 'This inquiry changed while you were working on it. Reload and try again.');
   if (next !== 'contacted') closeIntakeOfInquiry(db, row.id);
 }
 
 /** First and last name as a person typed them; one word is a first name. */
 export function nameParts(name: string): { first_name: string; last_name: string } {
-  const words = name.replace(/\(.*?\)/g, '').trim().split(/\s+/).filter(Boolean);
+  const words = name
+    .replace(/\(.*?\)/g, '')
+    .trim()
+    .split(/\s+/)
+    .filter(Boolean);
   if (words.length <= 1) return { first_name: words[0] ?? name.trim(), last_name: '' };
   return { first_name: words.slice(0, -1).join(' '), last_name: words.at(-1) as string };
 }

@@ -71,8 +71,8 @@ export const frontDeskRoutes: FastifyPluginAsync = async (app) => {
     const kind = bodyOf(request).kind === 'decline' ? 'decline' : 'info';
     const first = nameParts(row.name).first_name || 'there';
     const practice =
-      (db.prepare('SELECT practice_name FROM therapists WHERE id = ?').pluck().get(row.therapist_id) as string | null) ||
-      'our practice';
+      (db.prepare('SELECT practice_name FROM therapists WHERE id = ?').pluck().get(row.therapist_id) as
+        string | null) || 'our practice';
     // The stand-in's reply is a plain template with the person's name; a model writes its own.
     const template =
       kind === 'decline'

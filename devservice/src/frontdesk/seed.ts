@@ -29,7 +29,15 @@ const INQUIRIES: readonly Seeded[] = [
     3,
     'CA',
   ],
-  [`owner@${DEMO}`, 'Ben Okafor', '(510) 555-0163', 'Requested a consultation call through the booking page.', 'new', 20, 'CA'],
+  [
+    `owner@${DEMO}`,
+    'Ben Okafor',
+    '(510) 555-0163',
+    'Requested a consultation call through the booking page.',
+    'new',
+    20,
+    'CA',
+  ],
   [
     `owner@${DEMO}`,
     'Hannah Lindqvist',
@@ -76,7 +84,15 @@ const INQUIRIES: readonly Seeded[] = [
     160,
     'CA',
   ],
-  [`trainee@${DEMO}`, 'Ana Sousa', 'ana.sousa@example.test', 'Asked whether the clinic offers low-fee sessions.', 'new', 9, 'CA'],
+  [
+    `trainee@${DEMO}`,
+    'Ana Sousa',
+    'ana.sousa@example.test',
+    'Asked whether the clinic offers low-fee sessions.',
+    'new',
+    9,
+    'CA',
+  ],
 ];
 
 /** Calls on the owner's line: a voicemail with its recording, a short hang-up, an outbound reminder. */
@@ -162,7 +178,22 @@ export const seeders: readonly Seeder[] = [
           at: at(5),
         });
         db.prepare('UPDATE phone_calls SET inquiry_id = ? WHERE id = ?').run(inquiry, voicemailCall);
-        insertCall.run(owner, 'CAdemo0000000000000000000000000002', 'inbound', 'no-answer', '+14155550133', 0, at(26), '[]', null, null, null, null, null, at(26));
+        insertCall.run(
+          owner,
+          'CAdemo0000000000000000000000000002',
+          'inbound',
+          'no-answer',
+          '+14155550133',
+          0,
+          at(26),
+          '[]',
+          null,
+          null,
+          null,
+          null,
+          null,
+          at(26),
+        );
         insertCall.run(
           owner,
           'CAdemo0000000000000000000000000003',
@@ -192,7 +223,14 @@ export const seeders: readonly Seeder[] = [
         if (therapistId === undefined) continue;
         const today = clinicianToday(db, therapistId);
         for (const [category, label, inDays, cadence] of COMPLIANCE) {
-          item.run(therapistId, category, label, inDays === null ? null : addDays(today, inDays), cadence, new Date(now).toISOString());
+          item.run(
+            therapistId,
+            category,
+            label,
+            inDays === null ? null : addDays(today, inDays),
+            cadence,
+            new Date(now).toISOString(),
+          );
         }
       }
     },

@@ -69,7 +69,10 @@ export function savePolicy(db: Db, therapistId: number, body: unknown): Policy {
  * category; an admin sees the owner's policy, and a staff admin only once the owner has recorded
  * their confidentiality training. Clinical text is in no category and never leaves here.
  */
-export function effectiveAccess(db: Db, therapistId: number): { policy: Policy; acknowledged: boolean; required: boolean } {
+export function effectiveAccess(
+  db: Db,
+  therapistId: number,
+): { policy: Policy; acknowledged: boolean; required: boolean } {
   const member = consoleMembership(db, therapistId);
   const policy = policyOf(db, member.practice_id);
   if (member.role === 'owner') {
@@ -119,8 +122,7 @@ export function adminPatients(db: Db, therapistId: number): Fields {
     const text = (key: string) => (typeof f[key] === 'string' && f[key] ? (f[key] as string) : null);
     const entry: Fields = {
       id: row.id,
-      display_name:
-        text('display_name') ?? ([text('first_name'), text('last_name')].filter(Boolean).join(' ') || null),
+      display_name: text('display_name') ?? ([text('first_name'), text('last_name')].filter(Boolean).join(' ') || null),
       client_id: row.client_id,
       owning_clinician_name: row.owning_clinician_name,
       phone: access.policy.demographics ? text('phone') : null,

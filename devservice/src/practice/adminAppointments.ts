@@ -13,11 +13,13 @@ export function practiceAdminAppointment(db: Db, actorId: number, body: Fields):
   const { practice_id: practiceId } = consoleMembership(db, actorId);
   const patientId = Number(body.patient_id);
   if (!Number.isSafeInteger(patientId) || patientId <= 0) throw badRequest('Pick a client first.');
-  const owner = db.prepare("SELECT therapist_id FROM patients WHERE id = ? AND status = 'active'").pluck().get(patientId) as
-    | number
-    | undefined;
+  const owner = db
+    .prepare("SELECT therapist_id FROM patients WHERE id = ? AND status = 'active'")
+    .pluck()
+    .get(patientId) as number | undefined;
   if (owner === undefined || !practiceClinicians(db, practiceId).includes(owner)) throw notFound('Client not found.');
-  const minutes = body.duration_minutes === undefined || body.duration_minutes === null ? 50 : Number(body.duration_minutes);
+  const minutes =
+    body.duration_minutes === undefined || body.duration_minutes === null ? 50 : Number(body.duration_minutes);
   if (!Number.isInteger(minutes) || minutes < 1 || minutes > 600) throw badRequest('Minutes must be at least 1.');
   const location = typeof body.location === 'string' && body.location.trim() ? body.location.trim() : 'Telehealth';
   const created = createAppointments(db, owner, {

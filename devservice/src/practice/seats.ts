@@ -5,7 +5,8 @@ import { logActivity } from './activity.js';
 import { consoleMembership, type MemberRole, OWNER_ONLY } from './store.js';
 
 export const INVITATION_GONE = 'This invitation is no longer available.';
-export const SEATS_FULL = 'Every seat in this practice is taken. Ask the owner to add a seat, then open this link again.';
+export const SEATS_FULL =
+  'Every seat in this practice is taken. Ask the owner to add a seat, then open this link again.';
 export const ALREADY_IN_A_PRACTICE = 'This account already belongs to a practice.';
 export const ACCOUNT_EXISTS = 'An account with this email already exists. Sign in first, then open this link again.';
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
@@ -155,7 +156,7 @@ export function revokeSeat(db: Db, ownerId: number, therapistId: number): void {
     )
     .run(owner.practice_id, therapistId).changes;
   if (changed === 0) throw notFound('That seat is not part of this practice.');
-  db.prepare("UPDATE therapists SET practice_role = NULL, practice_member_count = 1 WHERE id = ?").run(therapistId);
+  db.prepare('UPDATE therapists SET practice_role = NULL, practice_member_count = 1 WHERE id = ?').run(therapistId);
   syncMemberCounts(db, owner.practice_id);
   logActivity(db, owner.practice_id, ownerId, 'seat_revoked', 'A seat was revoked.');
 }

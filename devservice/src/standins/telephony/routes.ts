@@ -30,7 +30,10 @@ export interface InboundCall {
  * Places an inbound call that ends in a voicemail, as the platform would: the greeting, the
  * caller's message recorded and transcribed, then the signed status callback to the service.
  */
-export async function placeInboundCall(app: FastifyInstance, call: InboundCall): Promise<{ call_sid: string; status: number }> {
+export async function placeInboundCall(
+  app: FastifyInstance,
+  call: InboundCall,
+): Promise<{ call_sid: string; status: number }> {
   const callSid = sid('CA');
   const audio = speak(call.voicemail);
   let recordingUrl: string | undefined;
@@ -52,7 +55,11 @@ export async function placeInboundCall(app: FastifyInstance, call: InboundCall):
     StartTime: startedAt,
     CallerName: call.callerName ?? '',
     Transcript: [
-      { role: 'nuvo', text: 'Thanks for calling. The clinician is with a client. Please leave a message after the tone.', at: startedAt },
+      {
+        role: 'nuvo',
+        text: 'Thanks for calling. The clinician is with a client. Please leave a message after the tone.',
+        at: startedAt,
+      },
     ],
     TranscriptionText: call.voicemail,
     RecordingUrl: recordingUrl,
