@@ -1,6 +1,6 @@
 import { phrase } from '../../core/i18n';
 import { IconBook, IconBuildingStore, IconCertificate, IconInbox, IconShieldCheck } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { page, unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { licensedOnly, mLicensedOnly, mNotForTrainees, mobileTo, notForTrainees } from '../../core/routes/wraps';
 
 /** The front desk: inbox, contacts, compliance and credentialing. */
@@ -24,7 +24,7 @@ export const frontDeskFeature: FeatureManifest = {
     },
   ],
   pages: {
-    FrontDesk: unbuilt('Front Desk'),
+    FrontDesk: page(() => import('./FrontDeskPage')),
     Inbox: unbuilt('Inbox'),
     Contacts: unbuilt('Contacts'),
     Compliance: unbuilt('Compliance'),
