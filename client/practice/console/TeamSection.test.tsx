@@ -41,6 +41,8 @@ function open(account: Therapist, answers: Record<string, Response | Response[]>
     ...sessionScript(account),
     'GET /practice': json({ name: 'Harborview', member_count: 3 }),
     'GET /practice/members': json({ members: MEMBERS }),
+    'GET /practice/seats': json({ seats: 5, used: 3, invitations: [] }),
+    'GET /practice/admin/activity': json({ events: [] }),
     ...answers,
   });
   renderInSessions(<PracticeAdminConsole />, '/practice-admin/team');
