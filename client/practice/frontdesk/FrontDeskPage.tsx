@@ -16,7 +16,17 @@ import { isPhoneInquiry, isTab, pickSelected, STATUS_LABELS, statusOf, TABS, tab
 /** The phone agent's name as the transcript labels its turns. */
 const AGENT_NAME = 'Nuvo';
 
-function QueueRow({ inquiry, selected, onSelect }: { inquiry: Inquiry; selected: boolean; onSelect: () => void }) {
+function QueueRow({
+  inquiry,
+  selected,
+  onSelect,
+  showStatus,
+}: {
+  inquiry: Inquiry;
+  selected: boolean;
+  onSelect: () => void;
+  showStatus: boolean;
+}) {
   return (
     <UnstyledButton
       onClick={onSelect}
@@ -41,14 +51,16 @@ function QueueRow({ inquiry, selected, onSelect }: { inquiry: Inquiry; selected:
         </Stack>
         <Group gap={4} wrap="nowrap">
           {inquiry.crisis_flag && (
-            <Badge color="red" variant="filled" size="sm">
+            <Badge color="red" variant="filled" size="sm" style={{ flexShrink: 0 }}>
               {translate('Crisis')}
             </Badge>
           )}
           {isPhoneInquiry(inquiry) && <IconPhone size={16} aria-label={translate('Phone call')} />}
-          <Badge variant="light" size="sm">
-            {translate(STATUS_LABELS[statusOf(inquiry)] ?? statusOf(inquiry))}
-          </Badge>
+          {showStatus && (
+            <Badge variant="light" size="sm">
+              {translate(STATUS_LABELS[statusOf(inquiry)] ?? statusOf(inquiry))}
+            </Badge>
+          )}
         </Group>
       </Group>
     </UnstyledButton>
@@ -152,7 +164,12 @@ export default function FrontDeskPage() {
                 <Stack gap={6} role="list" aria-label={translate('Inquiries')}>
                   {list.map((inquiry) => (
                     <div role="listitem" key={inquiry.id}>
-                      <QueueRow inquiry={inquiry} selected={inquiry.id === selectedId} onSelect={() => setCurrent(inquiry.id)} />
+                      <QueueRow
+                        inquiry={inquiry}
+                        selected={inquiry.id === selectedId}
+                        onSelect={() => setCurrent(inquiry.id)}
+                        showStatus={tab === 'all'}
+                      />
                     </div>
                   ))}
                 </Stack>

@@ -70,9 +70,17 @@ export const frontDeskRoutes: FastifyPluginAsync = async (app) => {
     const row = inquiryFor(db, id, idParam(request));
     const kind = bodyOf(request).kind === 'decline' ? 'decline' : 'info';
     const first = nameParts(row.name).first_name || 'there';
+    // The practice's own name when the clinician works in one, else the name on their account.
     const practice =
-      (db.prepare('SELECT practice_name FROM therapists WHERE id = ?').pluck().get(row.therapist_id) as
-        string | null) || 'our practice';
+      (db
+        .prepare(
+          `SELECT COALESCE(
+             (SELECT p.name FROM practice_members m JOIN practices p ON p.id = m.practice_id
+              WHERE m.therapist_id = t.id AND m.status = 'active'), t.practice_name)
+           FROM therapists t WHERE t.id = ?`,
+        )
+        .pluck()
+        .get(row.therapist_id) as string | null) || 'our practice';
     // The stand-in's reply is a plain template with the person's name; a model writes its own.
     const template =
       kind === 'decline'
