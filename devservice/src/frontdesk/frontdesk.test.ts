@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildServer } from '../server.js';
 import { signPayload, webhookSecretOf } from '../shared/webhookSignature.js';
 import { placeInboundCall } from '../standins/telephony/index.js';
-import { bearerOf, makeClinician, testConfig } from '../testing.js';
+import { bearerOf, makeClinician, makePatient, testConfig } from '../testing.js';
 import { addMember, openPractice } from '../practice/store.js';
 import { complianceCalendar, groupOf } from './compliance.js';
 import { lineOf, TELEPHONY_SIGNATURE_HEADER } from './calls.js';
@@ -259,5 +259,67 @@ describe('the telephony stand-in', () => {
     const elsewhere = await post({ ...base, RecordingUrl: 'http://169.254.169.254/latest/meta-data' }, true);
     expect(elsewhere.statusCode).toBe(400);
     expect(app.db.prepare('SELECT count(*) FROM phone_calls').pluck().get()).toBe(0);
+  });
+});
+
+describe('the clinician inbox', () => {
+  it('reads a thread for risk, drafts a reply the clinician sends, and answers a cancel request on the calendar', async () => {
+    const me = makeClinician(app.db);
+    const headers = bearerOf(app, me);
+    const patient = makePatient(app.db, me, { display_name: 'Mara Quinn' }).id as number;
+    const at = (h: number) => new Date(Date.now() - h * 3_600_000).toISOString();
+    app.db
+      .prepare("INSERT INTO portal_messages (patient_id, sender_type, content, created_at) VALUES (?, 'client', ?, ?)")
+      .run(patient, 'I feel hopeless this week and I am not sleeping.', at(2));
+    const inbox = (await call(headers, 'GET', '/inbox/messages?limit=100')).json();
+    expect(inbox.messages[0]).toMatchObject({
+      sender: 'client',
+      read_at: null,
+      patient: { display_name: 'Mara Quinn' },
+    });
+    const risk = (await call(headers, 'POST', `/inbox/conversations/${patient}/assist`, { action: 'risk' })).json();
+    expect(risk.result).toContain('"hopeless"');
+    // The stand-in says what it is.
+    expect(risk.result).toContain('no AI model is configured');
+    const draft = (await call(headers, 'POST', `/inbox/conversations/${patient}/assist`, { action: 'draft' })).json();
+    expect(draft.result).toMatch(/^Hi Mara/);
+    expect(
+      (await call(headers, 'POST', '/inbox/messages', { patient_id: patient, message: 'Thank you for telling me.' }))
+        .statusCode,
+    ).toBe(200);
+    await call(headers, 'POST', `/inbox/messages/${inbox.messages[0].id}/read`);
+    const after = (await call(headers, 'GET', '/inbox/messages')).json().messages;
+    expect(after.map((m: { sender: string }) => m.sender)).toEqual(['therapist', 'client']);
+    expect(after[1].read_at).not.toBeNull();
+    // Someone else's client cannot be read or written to.
+    const other = bearerOf(app, makeClinician(app.db));
+    expect((await call(other, 'POST', `/inbox/conversations/${patient}/assist`, { action: 'risk' })).statusCode).toBe(
+      404,
+    );
+
+    const appointment = Number(
+      app.db
+        .prepare(
+          `INSERT INTO appointments (therapist_id, patient_id, appointment_type, scheduled_start, duration_minutes, status, created_at, updated_at)
+           VALUES (?, ?, 'individual', ?, 50, 'scheduled', ?, ?)`,
+        )
+        .run(me, patient, new Date(Date.now() + 86_400_000).toISOString(), at(1), at(1)).lastInsertRowid,
+    );
+    const request = Number(
+      app.db
+        .prepare(
+          "INSERT INTO portal_appointment_requests (patient_id, appointment_id, request_type, created_at) VALUES (?, ?, 'cancel', ?)",
+        )
+        .run(patient, appointment, at(1)).lastInsertRowid,
+    );
+    const counter = await call(headers, 'PATCH', `/inbox/appointment-requests/${request}`, { status: 'countered' });
+    expect(counter.statusCode).toBe(400);
+    expect(
+      (await call(headers, 'PATCH', `/inbox/appointment-requests/${request}`, { status: 'approved' })).statusCode,
+    ).toBe(200);
+    expect(app.db.prepare('SELECT status FROM appointments WHERE id = ?').pluck().get(appointment)).toBe('cancelled');
+    expect(
+      (await call(headers, 'PATCH', `/inbox/appointment-requests/${request}`, { status: 'declined' })).statusCode,
+    ).toBe(409);
   });
 });

@@ -5,6 +5,7 @@ import { badRequest, bodyOf, idParam, queryOf } from '../http.js';
 import { assignIntake } from './assign.js';
 import { addItem, complianceCalendar, completeItem, deleteItem, updateItem } from './compliance.js';
 import { callRoutes } from './calls.js';
+import { inboxRoutes } from './inbox.js';
 import { acceptInquiry, inquiryFor, listInquiries, moveInquiry, nameParts, toInquiry } from './inquiries.js';
 
 const LIST_STATUSES = new Set(['new', 'contacted', 'accepted', 'archived', 'declined', 'all']);
@@ -131,4 +132,5 @@ export const frontDeskRoutes: FastifyPluginAsync = async (app) => {
   });
 
   await app.register(callRoutes);
+  await app.register(inboxRoutes);
 };

@@ -109,6 +109,60 @@ const COMPLIANCE: readonly [category: string, label: string, inDays: number | nu
   ['npp_review', 'Notice of Privacy Practices review', 0, 365],
 ];
 
+/** Threads of a clinician's secure messages: a worrying one, a practical one, one already answered. */
+const THREADS: readonly (readonly [sender: 'client' | 'therapist', text: string, hoursAgo: number, read: boolean])[][] =
+  [
+    [
+      ['therapist', 'Checking in after Tuesday. How did the breathing practice go this week?', 50, true],
+      ['client', 'Honestly not great. I have been feeling hopeless since the weekend and I am not sleeping.', 4, false],
+      ['client', 'I am safe, but I wanted you to know before Thursday.', 3.5, false],
+    ],
+    [['client', 'Could we move next week to the afternoon? My new shift starts at 8.', 20, false]],
+    [
+      ['client', 'Thank you for the worksheet, I filled in the first page.', 70, true],
+      ['therapist', 'Great, bring it on Thursday and we will go through it together.', 68, true],
+    ],
+  ];
+
+function seedInbox(db: Db, therapistId: number, now: number): void {
+  const patients = db
+    .prepare("SELECT id FROM patients WHERE therapist_id = ? AND status = 'active' ORDER BY id LIMIT 3")
+    .pluck()
+    .all(therapistId) as number[];
+  const insert = db.prepare(
+    `INSERT INTO portal_messages (patient_id, sender_type, content, therapist_viewed_at, client_viewed_at, created_at)
+     VALUES (?, ?, ?, ?, ?, ?)`,
+  );
+  THREADS.forEach((thread, index) => {
+    const patient = patients[index];
+    if (patient === undefined) return;
+    for (const [sender, text, hours, read] of thread) {
+      const at = new Date(now - hours * HOUR_MS).toISOString();
+      insert.run(
+        patient,
+        sender,
+        text,
+        read || sender === 'therapist' ? at : null,
+        sender === 'therapist' ? at : null,
+        at,
+      );
+    }
+  });
+  // A client asks to cancel an appointment that is still ahead.
+  const ahead = db
+    .prepare(
+      `SELECT id, patient_id FROM appointments WHERE therapist_id = ? AND patient_id IS NOT NULL AND status = 'scheduled'
+         AND scheduled_start > ? ORDER BY scheduled_start LIMIT 1`,
+    )
+    .get(therapistId, new Date(now).toISOString()) as { id: number; patient_id: number } | undefined;
+  if (ahead) {
+    db.prepare(
+      `INSERT INTO portal_appointment_requests (patient_id, appointment_id, request_type, message, created_at)
+       VALUES (?, ?, 'cancel', 'My daughter has a school event that afternoon, sorry for the short notice.', ?)`,
+    ).run(ahead.patient_id, ahead.id, new Date(now - 6 * HOUR_MS).toISOString());
+  }
+}
+
 export const seeders: readonly Seeder[] = [
   {
     name: 'frontdesk',
@@ -214,6 +268,7 @@ export const seeders: readonly Seeder[] = [
           at(50),
         );
       }
+      if (owner !== undefined) seedInbox(db, owner, now);
       const item = db.prepare(
         `INSERT INTO compliance_items (therapist_id, category, label, due_date, cadence_days, lead_time_days, created_at)
          VALUES (?, ?, ?, ?, ?, 30, ?)`,
