@@ -117,6 +117,23 @@ test('a care request is placed by the owner and booked, and a voicemail plays', 
     expect(played.duration).toBeGreaterThan(2);
     expect(played.at).toBeGreaterThan(0);
     await shoot(page, 'frontdesk-calls');
+
+    // A client's message gets the AI reads, and the clinician sends the suggested reply.
+    await page.goto('/practice-admin/inbox');
+    const threads = page.getByRole('list', { name: 'Conversations' });
+    await threads.getByRole('button', { name: /I am safe, but I wanted you to know/ }).click();
+    const reads = page.getByRole('region', { name: 'AI reads' });
+    await expect(reads.getByRole('group', { name: 'Risk read' })).toContainText('"hopeless"');
+    await expect(reads.getByRole('group', { name: 'Thread summary' })).toContainText('not sleeping');
+    await reads.getByRole('button', { name: 'Use this reply →', exact: true }).click();
+    const thread = page.getByRole('region', { name: 'Conversation' });
+    await expect(thread.getByRole('textbox', { name: 'Reply' })).toHaveValue(/thank you for your message/);
+    await thread
+      .getByRole('textbox', { name: 'Reply' })
+      .fill('Thank you for telling me. I will call you this afternoon; if it gets worse, call or text 988.');
+    await shoot(page, 'frontdesk-inbox');
+    await thread.getByRole('button', { name: 'Send Secure Message', exact: true }).click();
+    await expect(thread.getByText('I will call you this afternoon')).toBeVisible();
   } finally {
     await context.close();
     own.stop();

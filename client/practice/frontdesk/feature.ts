@@ -25,7 +25,7 @@ export const frontDeskFeature: FeatureManifest = {
   ],
   pages: {
     FrontDesk: page(() => import('./FrontDeskPage')),
-    Inbox: unbuilt('Inbox'),
+    Inbox: page(() => import('./InboxPage')),
     Contacts: unbuilt('Contacts'),
     Compliance: unbuilt('Compliance'),
     Credentialing: unbuilt('Credentialing'),
