@@ -3,8 +3,8 @@ import { callAsPage, signIn, startOwnService } from './support';
 
 const SHOTS = process.env.NUVO_SHOTS_DIR;
 
-async function shoot(page: Page, name: string) {
-  if (SHOTS) await page.screenshot({ path: `${SHOTS}/${name}.png`, fullPage: true });
+async function shoot(page: Page, name: string, fullPage = true) {
+  if (SHOTS) await page.screenshot({ path: `${SHOTS}/${name}.png`, fullPage });
 }
 
 /** A weekday at 10:10 in California, a week or so ahead, as an instant. */
@@ -131,7 +131,7 @@ test('a care request is placed by the owner and booked, and a voicemail plays', 
     await thread
       .getByRole('textbox', { name: 'Reply' })
       .fill('Thank you for telling me. I will call you this afternoon; if it gets worse, call or text 988.');
-    await shoot(page, 'frontdesk-inbox');
+    await shoot(page, 'frontdesk-inbox', false);
     await thread.getByRole('button', { name: 'Send Secure Message', exact: true }).click();
     await expect(thread.getByText('I will call you this afternoon')).toBeVisible();
   } finally {

@@ -127,7 +127,7 @@ export default function InboxPage() {
           </Title>
           {messages.isSuccess && (
             <Text c="dimmed" size="sm">
-              {totals.messages} {translate('unread')} · {totals.conversations} {translate('conversations')}
+              {translate('Unread')}: {totals.messages} · {translate('Conversations')}: {totals.conversations}
             </Text>
           )}
         </Stack>
