@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { expectSignedInAs, signIn } from './support';
+import { callAsPage, expectSignedInAs, signIn } from './support';
 
 const SHOTS = process.env.NUVO_SHOTS_DIR;
 
@@ -71,6 +71,14 @@ test('the staff admin works the same Today, and the phone gets the compact layou
   await page.goto('/m/practice-admin/team');
   await expect(page.getByText('You can view the team, but owner-only seat controls are hidden.')).toBeVisible();
   await expect(page.getByText('Needed')).toBeVisible();
+  // Staff oversee the co-sign queue by who owes what; the note itself never reaches them.
+  await page.goto('/m/practice-admin/supervision');
+  await expect(page.getByTestId('cosign-row').first()).toContainText('Waiting for Omar Reyes');
+  await expect(page.getByRole('button', { name: 'Co-sign', exact: true })).toHaveCount(0);
+  const owed = await callAsPage<{ pending: Record<string, unknown>[] }>(page, '/api/practice/cosigns');
+  expect(owed.pending).toHaveLength(2);
+  for (const row of owed.pending)
+    for (const key of ['preview', 'note', 'content', 'subjective', 'plan']) expect(row).not.toHaveProperty(key);
   await context.close();
 });
 
