@@ -131,9 +131,16 @@ test('a care request is placed by the owner and booked, and a voicemail plays', 
     await thread
       .getByRole('textbox', { name: 'Reply' })
       .fill('Thank you for telling me. I will call you this afternoon; if it gets worse, call or text 988.');
+    await page.evaluate(() => window.scrollTo(0, 0));
     await shoot(page, 'frontdesk-inbox', false);
     await thread.getByRole('button', { name: 'Send Secure Message', exact: true }).click();
     await expect(thread.getByText('I will call you this afternoon')).toBeVisible();
+
+    // Compliance dates count on the owner's own calendar day.
+    await page.goto('/practice-admin/compliance');
+    await expect(page.getByRole('region', { name: 'Overdue' })).toContainText('3 days overdue');
+    await expect(page.getByRole('region', { name: 'Due soon' }).getByText('Due today')).toBeVisible();
+    await shoot(page, 'frontdesk-compliance');
   } finally {
     await context.close();
     own.stop();

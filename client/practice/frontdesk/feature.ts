@@ -27,7 +27,7 @@ export const frontDeskFeature: FeatureManifest = {
     FrontDesk: page(() => import('./FrontDeskPage')),
     Inbox: page(() => import('./InboxPage')),
     Contacts: unbuilt('Contacts'),
-    Compliance: unbuilt('Compliance'),
+    Compliance: page(() => import('./CompliancePage')),
     Credentialing: unbuilt('Credentialing'),
   },
   routes: [
