@@ -6,7 +6,8 @@ import { CardSkeleton } from '../../core/home/HomeParts';
 import { phrase, translate } from '../../core/i18n';
 import { LoadFailed } from '../../core/ui/LoadFailed';
 import { ServiceText } from '../../core/ui/ServiceText';
-import { consoleKeys, fetchMembers, recordAcknowledgment, type Member } from './api';
+import { consoleKeys, fetchMembers, moreKeys, recordAcknowledgment, revokeSeat, type Member } from './api';
+import { useDialogs } from '../../core/lib/dialogs';
 import { failureText } from '../../core/api';
 import { ActivityLog, SeatsAndInvite } from './TeamExtras';
 import { isStaffSeat, MEMBER_STATUS_LABELS, ROLE_LABELS, seatName, seatReadiness } from './console.logic';
@@ -48,6 +49,39 @@ export function TeamSection({ mobile }: { mobile: boolean }) {
     onError: (failure) => setError(failureText(failure, phrase('Could not record acknowledgment.'))),
   });
 
+  const { confirm, dialogs } = useDialogs();
+  const revoke = useMutation({
+    mutationFn: (member: Member) => revokeSeat(member.therapist_id),
+    onSuccess: () => {
+      setError(null);
+      void queryClient.invalidateQueries({ queryKey: consoleKeys.members });
+      void queryClient.invalidateQueries({ queryKey: moreKeys.seats });
+      void queryClient.invalidateQueries({ queryKey: moreKeys.activity });
+    },
+    onError: (failure) => setError(failureText(failure, phrase('Could not revoke seat.'))),
+  });
+  const askRevoke = async (member: Member) => {
+    const sure = await confirm({
+      title: translate('Revoke seat'),
+      message: `${translate('Revoke seat')}: ${seatName(member) ?? ''}?`,
+      confirmLabel: translate('Revoke seat'),
+      danger: true,
+    });
+    if (sure) revoke.mutate(member);
+  };
+  const revokeCell = (member: Member) =>
+    owner && String(member.role ?? '').toLowerCase() !== 'owner' && member.status === 'active' ? (
+      <Button
+        size="compact-xs"
+        variant="subtle"
+        color="red"
+        onClick={() => void askRevoke(member)}
+        loading={revoke.isPending && revoke.variables === member}
+      >
+        {translate('Revoke seat')}
+      </Button>
+    ) : null;
+
   const acknowledgment = (member: Member) => {
     if (!isStaffSeat(member)) return <Text c="dimmed">—</Text>;
     if (member.confidentiality_acknowledged_at) return <Text size="sm">{translate('Recorded')}</Text>;
@@ -73,6 +107,7 @@ export function TeamSection({ mobile }: { mobile: boolean }) {
 
   return (
     <Stack gap="md">
+      {dialogs}
       <SeatsAndInvite owner={owner} />
       <Card withBorder radius="lg" padding={mobile ? 'md' : 'lg'} component="section" aria-label={translate('Seats')}>
         <Stack gap="md">
@@ -102,6 +137,7 @@ export function TeamSection({ mobile }: { mobile: boolean }) {
                   </Text>
                   <Readiness member={member} />
                   {isStaffSeat(member) && acknowledgment(member)}
+                  {revokeCell(member)}
                 </Stack>
               ))}
             </Stack>
@@ -116,6 +152,7 @@ export function TeamSection({ mobile }: { mobile: boolean }) {
                     <Table.Th>{translate('Email')}</Table.Th>
                     <Table.Th>{translate('Setup')}</Table.Th>
                     <Table.Th>{translate('Confidentiality')}</Table.Th>
+                    {owner && <Table.Th aria-label={translate('Revoke seat')} />}
                   </Table.Tr>
                 </Table.Thead>
                 <Table.Tbody>
@@ -131,6 +168,7 @@ export function TeamSection({ mobile }: { mobile: boolean }) {
                         <Readiness member={member} />
                       </Table.Td>
                       <Table.Td>{acknowledgment(member)}</Table.Td>
+                      {owner && <Table.Td>{revokeCell(member)}</Table.Td>}
                     </Table.Tr>
                   ))}
                 </Table.Tbody>

@@ -1,4 +1,4 @@
-import { Alert, Anchor, Badge, Button, Card, Group, Stack, Text, Textarea, Title } from '@mantine/core';
+import { Alert, Anchor, Badge, Button, Card, Group, Stack, Text, Textarea, Title, Tooltip } from '@mantine/core';
 import { IconAlertTriangle, IconPhone } from '@tabler/icons-react';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
@@ -253,7 +253,14 @@ export function InquiryCard({ inquiry, agentName }: { inquiry: Inquiry; agentNam
           {button('decline-draft', phrase('Draft decline'))}
           {open && button('rescreen', phrase('Rescreen'))}
           {open && button('eligibility', phrase('Run eligibility'))}
-          {open && button('invite', phrase('Send invite link'), { disabled: !inquiry.phone })}
+          {open &&
+            (inquiry.phone ? (
+              button('invite', phrase('Send invite link'))
+            ) : (
+              <Tooltip label={translate('Add a phone number first')}>
+                <span>{button('invite', phrase('Send invite link'), { disabled: true })}</span>
+              </Tooltip>
+            ))}
           {status === 'new' && button('take-over', phrase('Take over'))}
           {open && button('archive', phrase('Archive'))}
           {open && button('decline', phrase('Decline'), { color: 'red', variant: 'light' })}
