@@ -128,9 +128,9 @@ describe('guards and redirects', () => {
 
   it('an unbuilt page says so inside the frame', async () => {
     signedInAs('licensed');
-    renderPage('/inbox');
+    renderPage('/contacts');
     expect(await screen.findByText('This page is not available yet')).toBeInTheDocument();
-    expect(screen.getByRole('heading', { level: 1, name: 'Inbox' })).toBeInTheDocument();
+    expect(screen.getByRole('heading', { level: 1, name: 'Contacts' })).toBeInTheDocument();
     expect(screen.getByRole('navigation', { name: 'Workspace navigation' })).toBeInTheDocument();
   });
 });

@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { expectSignedInAs, signIn } from './support';
+import { callAsPage, expectSignedInAs, signIn } from './support';
 
 const SHOTS = process.env.NUVO_SHOTS_DIR;
 
@@ -25,8 +25,8 @@ test('the practice owner lands on Today with the practice figures and its clinic
   await expect(page.getByText('Harborview Counseling Collective')).toBeVisible();
 
   await expect(page.getByRole('link', { name: 'Active members' })).toContainText('4');
-  await expect(page.getByRole('region', { name: 'New booking requests' })).toContainText('3');
-  await expect(page.getByRole('link', { name: 'Intake queue' })).toContainText('4');
+  await expect(page.getByRole('region', { name: 'New booking requests' })).toContainText('6');
+  await expect(page.getByRole('link', { name: 'Intake queue' })).toContainText('10');
   await expect(page.getByRole('link', { name: 'Pending co-signs' })).toContainText('2');
 
   const table = page.getByRole('table', { name: 'Clinician utilization' });
@@ -46,11 +46,12 @@ test('the practice owner lands on Today with the practice figures and its clinic
   await expect(seats.getByRole('row').filter({ hasText: 'Sam Patel' })).toContainText('Record');
   await shoot(page, 'console-team-desktop');
 
-  // A section that is not built yet says so inside the console, never a dead link.
+  // The front desk opens inside the console with the practice's whole queue.
   await page.goto('/practice-admin');
   await page.getByRole('link', { name: 'Open Front Desk ->' }).click();
   await expect(page).toHaveURL(/\/practice-admin\/front-desk$/);
-  await expect(page.getByText(/not available yet/)).toBeVisible();
+  await expect(page.getByRole('heading', { level: 1, name: 'Front Desk' })).toBeVisible();
+  await expect(page.getByRole('list', { name: 'Inquiries' }).getByRole('button', { name: /Lucia Romero/ })).toBeVisible();
 });
 
 test('the staff admin works the same Today, and the phone gets the compact layout', async ({ browser, baseURL }) => {
@@ -70,6 +71,14 @@ test('the staff admin works the same Today, and the phone gets the compact layou
   await page.goto('/m/practice-admin/team');
   await expect(page.getByText('You can view the team, but owner-only seat controls are hidden.')).toBeVisible();
   await expect(page.getByText('Needed')).toBeVisible();
+  // Staff oversee the co-sign queue by who owes what; the note itself never reaches them.
+  await page.goto('/m/practice-admin/supervision');
+  await expect(page.getByTestId('cosign-row').first()).toContainText('Waiting for Omar Reyes');
+  await expect(page.getByRole('button', { name: 'Co-sign', exact: true })).toHaveCount(0);
+  const owed = await callAsPage<{ pending: Record<string, unknown>[] }>(page, '/api/practice/cosigns');
+  expect(owed.pending).toHaveLength(2);
+  for (const row of owed.pending)
+    for (const key of ['preview', 'note', 'content', 'subjective', 'plan']) expect(row).not.toHaveProperty(key);
   await context.close();
 });
 

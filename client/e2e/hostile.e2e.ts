@@ -130,6 +130,11 @@ const WALK: Stop[] = [
   // The owner's seat, named with payloads, and the co-sign queue: group sections of the same page.
   { pages: ['PracticeAdminConsole'], path: '/practice-admin/team', as: 'owner' },
   { pages: ['PracticeAdminConsole'], path: '/practice-admin/supervision', as: 'owner' },
+  { pages: ['PracticeAdminConsole'], path: '/practice-admin/intake', as: 'owner' },
+  { pages: ['FrontDesk'], path: '/practice-admin/front-desk', as: 'owner' },
+  { pages: ['Inbox'], path: '/practice-admin/inbox', as: 'owner' },
+  { pages: ['Compliance'], path: '/practice-admin/compliance', as: 'owner' },
+  { pages: ['PracticeJoin'], path: `/practice/join/${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['ClientAcceptInvite'], path: `/client/accept-invite?token=${q(PAYLOADS.script)}`, as: 'nobody' },
   { pages: ['ClientRedeem'], path: `/portal/redeem?code=${q(PAYLOADS.image)}`, as: 'nobody' },
   { pages: ['ClientMagicLink'], path: `/client/magic?token=${q(PAYLOADS.svg)}`, as: 'nobody' },
@@ -313,6 +318,8 @@ async function seedOwner(request: APIRequestContext): Promise<string> {
   expect(opened.ok(), await opened.text()).toBe(true);
   const created = await request.post('/api/patients', { headers, data: { display_name: `${PAYLOADS.bidi} ${PAYLOADS.image}`, age: AGE } });
   expect(created.ok(), await created.text()).toBe(true);
+  const item = await request.post('/api/compliance', { headers, data: { label: `${PAYLOADS.script} ${PAYLOADS.image}`, due_date: null } });
+  expect(item.ok(), await item.text()).toBe(true);
   await request.post('/api/auth/logout', { headers });
   return email;
 }

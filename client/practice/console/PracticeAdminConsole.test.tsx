@@ -214,7 +214,7 @@ describe('practice console, loading the practice', () => {
   it.each([
     ['/practice-admin/intake', SOLO_OWNER, 'Group tools are hidden for this solo practice'],
     ['/practice-admin/billing', SOLO_OWNER, 'This is not available yet'],
-    ['/practice-admin/intake', GROUP_OWNER, 'This is not available yet'],
+    ['/practice-admin/intake', GROUP_OWNER, 'Add a prospect'],
   ])('shows %s for %#', async (path, account, sentence) => {
     open({ path, account, 'GET /practice': json({ ...PRACTICE, member_count: account === SOLO_OWNER ? 1 : 4 }) });
     expect(await screen.findByText(sentence)).toBeInTheDocument();

@@ -8,6 +8,7 @@ import { NotAvailableYet } from '../../core/ui/NotAvailableYet';
 import { ServiceText } from '../../core/ui/ServiceText';
 import { consoleKeys, fetchPractice } from './api';
 import { GROUP_SECTIONS, isGroupMode, practiceFailure, SECTION_TITLES, sectionOf, type Section } from './console.logic';
+import { IntakeSection } from './IntakeSection';
 import { SupervisionSection } from './SupervisionSection';
 import { TeamSection } from './TeamSection';
 import { TodaySection } from './TodaySection';
@@ -62,6 +63,7 @@ function SectionBody({ section, group, mobile }: { section: Section; group: bool
   if (GROUP_SECTIONS.has(section) && !group) return <GroupToolsHidden title={SECTION_TITLES[section]} />;
   if (section === 'supervision') return <SupervisionSection mobile={mobile} />;
   if (section === 'team') return <TeamSection mobile={mobile} />;
+  if (section === 'intake') return <IntakeSection mobile={mobile} />;
   return <NotAvailableYet title={SECTION_TITLES[section]} inline />;
 }
 

@@ -41,6 +41,8 @@ function open(account: Therapist, answers: Record<string, Response | Response[]>
     ...sessionScript(account),
     'GET /practice': json({ name: 'Harborview', member_count: 3 }),
     'GET /practice/members': json({ members: MEMBERS }),
+    'GET /practice/seats': json({ seats: 5, used: 3, invitations: [] }),
+    'GET /practice/admin/activity': json({ events: [] }),
     ...answers,
   });
   renderInSessions(<PracticeAdminConsole />, '/practice-admin/team');
@@ -65,9 +67,10 @@ describe('team seats', () => {
       'POST /practice/members/5/confidentiality-ack': json({ members: [] }),
     });
     expect(await cells()).toEqual([
-      ['Omar Reyes', 'Owner', 'Active', 'o@x', 'Complete', '—'],
-      ['Pending invite', 'Clinician', 'Invited', '', 'Unknown', '—'],
-      ['Sam Patel', 'Admin', 'Active', 'sam@x', '2 / 3', 'Record'],
+      // Only the owner sees the revoke control, and never on the owner's own seat or an open invitation.
+      ['Omar Reyes', 'Owner', 'Active', 'o@x', 'Complete', '—', ''],
+      ['Pending invite', 'Clinician', 'Invited', '', 'Unknown', '—', ''],
+      ['Sam Patel', 'Admin', 'Active', 'sam@x', '2 / 3', 'Record', 'Revoke seat'],
     ]);
     expect(screen.queryByText(/owner-only seat controls are hidden/)).not.toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Record' }));

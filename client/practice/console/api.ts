@@ -43,6 +43,8 @@ export interface IntakeItem {
   status?: string | null;
   assigned_to?: number | null;
   assigned_full_name?: string | null;
+  prospect_state?: string | null;
+  inquiry_id?: number | null;
 }
 
 export interface OperationDraft {
@@ -72,6 +74,7 @@ export interface Member {
   invite_email?: string | null;
   role?: string | null;
   account_type?: string | null;
+  credential_type?: string | null;
   status?: string | null;
   confidentiality_acknowledged_at?: string | null;
   readiness?: { completed?: number | null; total?: number | null; missing?: { key?: string; label?: string | null }[] | null } | null;
@@ -123,3 +126,66 @@ export const recordAcknowledgment = (therapistId: number) =>
   sendJson('POST', `/practice/members/${encodeURIComponent(String(therapistId))}/confidentiality-ack`, undefined, {
     fallback: phrase('Could not record acknowledgment.'),
   });
+
+export interface ActivityEvent {
+  id?: number;
+  created_at?: string | null;
+  event_type?: string | null;
+  message?: string | null;
+  status?: string | null;
+  actor_name?: string | null;
+}
+
+export interface SeatUsage {
+  seats?: number | null;
+  used?: number | null;
+  invitations?: { id: number; email?: string | null; role?: string | null; created_at?: string | null }[] | null;
+}
+
+export interface Invitation {
+  practice_name?: string | null;
+  email?: string | null;
+  role?: string | null;
+  seats_left?: number | null;
+  account_exists?: boolean | null;
+}
+
+export const moreKeys = {
+  seats: ['practice', 'seats'] as const,
+  activity: ['practice', 'activity'] as const,
+  invitation: (token: string) => ['practice', 'invitation', token] as const,
+};
+
+export const fetchSeats = () => getJson<SeatUsage | null>('/practice/seats', { fallback: phrase('Could not load the team.') });
+export const fetchActivity = async () =>
+  list<ActivityEvent>(await getJson('/practice/admin/activity', { fallback: phrase('Could not load the activity log.') }), 'events');
+export const sendInvite = (email: string, role: string) =>
+  sendJson<{ invite_url?: string | null }>('POST', '/practice/invite', { email, role }, { fallback: phrase('Could not send invite.') });
+export const revokeSeat = (therapistId: number) =>
+  sendJson('DELETE', `/practice/members/${encodeURIComponent(String(therapistId))}`, undefined, {
+    fallback: phrase('Could not revoke seat.'),
+  });
+
+export const createIntake = (fields: Record<string, string>) =>
+  sendJson('POST', '/practice/intakes', fields, { fallback: phrase('Could not create intake.') });
+export const assignIntake = (id: number, assignedTo: number, overrideReason?: string) =>
+  sendJson<{ patient_id?: number | null; patient?: { id?: number } | null }>(
+    'POST',
+    `/practice/intakes/${encodeURIComponent(String(id))}/assign`,
+    overrideReason ? { assigned_to: assignedTo, override_reason: overrideReason } : { assigned_to: assignedTo },
+    { fallback: phrase('Could not assign intake.') },
+  );
+
+export const fetchInvitation = (token: string) =>
+  getJson<Invitation | null>(`/practice/invite/${encodeURIComponent(token)}`, {
+    fallback: phrase('This invitation is no longer available.'),
+  });
+export const joinPractice = (token: string, body?: Record<string, string>) =>
+  sendJson<{ joined?: { role?: string | null } | null; signed_in?: boolean }>(
+    'POST',
+    `/practice/join/${encodeURIComponent(token)}`,
+    body ?? {},
+    {
+      fallback: phrase('Could not accept this invitation.'),
+    },
+  );

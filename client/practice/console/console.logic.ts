@@ -138,3 +138,36 @@ export function seatReadiness(member: {
 
 export const isStaffSeat = (member: { account_type?: string | null; role?: string | null }) =>
   String(member.account_type ?? '').toLowerCase() === 'staff' && String(member.role ?? '').toLowerCase() === 'admin';
+
+/** Who an intake can go to: active owners, clinicians and supervisors who see clients (no staff accounts). */
+export function assignableMembers<T extends { role?: string | null; account_type?: string | null; status?: string | null }>(
+  members: readonly T[],
+): T[] {
+  return members.filter(
+    (m) =>
+      ['owner', 'clinician', 'supervisor'].includes(String(m.role ?? '').toLowerCase()) &&
+      String(m.account_type ?? '').toLowerCase() !== 'staff' &&
+      String(m.status ?? 'active').toLowerCase() === 'active',
+  );
+}
+
+/** The service's state-authorization sentence from a refused assignment, or null when it was refused for another reason. */
+export function jurisdictionOf(body: unknown): string | null {
+  const record = body as { code?: unknown; error?: unknown; jurisdiction?: { message?: unknown } } | null;
+  if (record?.code !== 'JURISDICTION_WARNING') return null;
+  const message = record.jurisdiction?.message;
+  if (typeof message === 'string' && message) return message;
+  return typeof record.error === 'string' ? record.error : null;
+}
+
+export const EVENT_LABELS: Record<string, string> = {
+  seat_invited: phrase('Invitation sent'),
+  seat_joined: phrase('Seat taken'),
+  seat_refused: phrase('Join refused: no seat'),
+  seat_revoked: phrase('Seat revoked'),
+  intake_added: phrase('Intake added'),
+  intake_assigned: phrase('Intake assigned'),
+  intake_assigned_override: phrase('Assigned outside licensed states'),
+  appointment_booked: phrase('Appointment booked'),
+  admin_access_changed: phrase('Admin access changed'),
+};

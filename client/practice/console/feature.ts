@@ -132,7 +132,7 @@ export const consoleFeature: FeatureManifest = {
   ],
   pages: {
     PracticeAdminConsole: page(() => import('./PracticeAdminConsole')),
-    PracticeJoin: unbuilt('Join a practice'),
+    PracticeJoin: page(() => import('./PracticeJoin')),
     PracticeReports: unbuilt('Reports'),
   },
   routes: [

@@ -1,6 +1,6 @@
 import { phrase } from '../../core/i18n';
 import { IconBook, IconBuildingStore, IconCertificate, IconInbox, IconShieldCheck } from '@tabler/icons-react';
-import { unbuilt, type FeatureManifest } from '../../core/features/manifest';
+import { page, unbuilt, type FeatureManifest } from '../../core/features/manifest';
 import { licensedOnly, mLicensedOnly, mNotForTrainees, mobileTo, notForTrainees } from '../../core/routes/wraps';
 
 /** The front desk: inbox, contacts, compliance and credentialing. */
@@ -24,10 +24,10 @@ export const frontDeskFeature: FeatureManifest = {
     },
   ],
   pages: {
-    FrontDesk: unbuilt('Front Desk'),
-    Inbox: unbuilt('Inbox'),
+    FrontDesk: page(() => import('./FrontDeskPage')),
+    Inbox: page(() => import('./InboxPage')),
     Contacts: unbuilt('Contacts'),
-    Compliance: unbuilt('Compliance'),
+    Compliance: page(() => import('./CompliancePage')),
     Credentialing: unbuilt('Credentialing'),
   },
   routes: [

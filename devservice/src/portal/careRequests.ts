@@ -145,6 +145,7 @@ export const careRequestRoutes: FastifyPluginAsync = async (app) => {
       contact: [values.email, values.phone].filter(Boolean).join(' · '),
       message: summary(values, answers),
       source: 'booking_page',
+      state: values.prospect_state || null,
     });
     const owner = db.prepare('SELECT email FROM therapists WHERE id = ?').pluck().get(profile.therapist_id) as
       string | undefined;

@@ -6,7 +6,7 @@ import { seeders } from './seed.js';
 /** The group practice: its record, members, today's figures, intake queue and back-office drafts. */
 export const area: Area = {
   name: 'practice',
-  uses: ['auth', 'patients', 'sessions'],
+  uses: ['auth', 'patients', 'schedule', 'sessions'],
   routes: practiceConsoleRoutes,
   migrations,
   seeders,

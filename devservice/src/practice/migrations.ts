@@ -87,4 +87,39 @@ export const migrations: readonly Migration[] = [
       }
     },
   },
+  {
+    version: 521,
+    name: 'practice: seats and invitations, the activity log, the admin-access policy, intake links',
+    up: `
+    ALTER TABLE practices ADD COLUMN seats INTEGER NOT NULL DEFAULT 5 CHECK (seats >= 1);
+    -- Only the token's hash is kept: the link in the e-mail is the secret.
+    CREATE TABLE practice_invitations (
+      id INTEGER PRIMARY KEY,
+      practice_id INTEGER NOT NULL REFERENCES practices (id) ON DELETE CASCADE,
+      token_hash TEXT NOT NULL UNIQUE,
+      email TEXT NOT NULL COLLATE NOCASE,
+      role TEXT NOT NULL CHECK (role IN ('clinician', 'supervisor', 'admin')),
+      status TEXT NOT NULL DEFAULT 'pending' CHECK (status IN ('pending', 'accepted', 'revoked')),
+      invited_by INTEGER REFERENCES therapists (id) ON DELETE SET NULL,
+      accepted_by INTEGER REFERENCES therapists (id) ON DELETE SET NULL,
+      created_at TEXT NOT NULL,
+      accepted_at TEXT
+    ) STRICT;
+    CREATE INDEX practice_invitations_practice ON practice_invitations (practice_id, status);
+    -- Administrative events only: who did what to which seat or intake, never clinical text.
+    CREATE TABLE practice_activity (
+      id INTEGER PRIMARY KEY,
+      practice_id INTEGER NOT NULL REFERENCES practices (id) ON DELETE CASCADE,
+      actor_id INTEGER REFERENCES therapists (id) ON DELETE SET NULL,
+      event_type TEXT NOT NULL,
+      message TEXT NOT NULL,
+      status TEXT NOT NULL DEFAULT 'ok',
+      created_at TEXT NOT NULL
+    ) STRICT;
+    CREATE INDEX practice_activity_practice ON practice_activity (practice_id, created_at);
+    ALTER TABLE practices ADD COLUMN admin_access_json TEXT NOT NULL DEFAULT '{}';
+    ALTER TABLE practice_intakes ADD COLUMN inquiry_id INTEGER;
+    ALTER TABLE practice_intakes ADD COLUMN prospect_state TEXT;
+    `,
+  },
 ];

@@ -331,7 +331,7 @@ describe('the demo practice', () => {
     ).toBeGreaterThan(2);
     expect((await get('/practice/ops/actions')).actions.length).toBe(2);
     expect((await get('/practice/cosigns')).pending.length).toBe(2);
-    expect((await get('/front-desk/inquiries?status=new')).count).toBe(3);
+    expect((await get('/front-desk/inquiries?status=new')).count).toBe(6);
     // The staff admin works the same practice.
     const admin = await bearerFor(app, 'staff@demo.nuvo.test');
     const staffFigures = await app.inject({ method: 'GET', url: '/api/practice/dashboard', headers: admin });

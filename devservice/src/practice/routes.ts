@@ -2,6 +2,7 @@ import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
 import { requireAccount } from '../auth/sessions.js';
 import { idParam } from '../http.js';
 import { isStaffAccount } from '../auth/records.js';
+import { practiceAdminRoutes } from './adminRoutes.js';
 import { pendingCosigns, practiceCosigns } from '../sessions/queues.js';
 import {
   acknowledgeConfidentiality,
@@ -67,4 +68,6 @@ export const practiceConsoleRoutes: FastifyPluginAsync = async (app) => {
     acknowledgeConfidentiality(db, ownerId, idParam(request));
     return { members: members(db, membershipOf(db, ownerId).practice_id) };
   });
+
+  await app.register(practiceAdminRoutes);
 };

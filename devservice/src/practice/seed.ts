@@ -128,6 +128,19 @@ export const seeders: readonly Seeder[] = [
       ACTIONS.forEach(([category, type, title, summary, payload, status], index) =>
         action.run(practiceId, category, type, title, summary, JSON.stringify(payload), status, ago(index, 1)),
       );
+      const event = db.prepare(
+        `INSERT INTO practice_activity (practice_id, actor_id, event_type, message, status, created_at) VALUES (?, ?, ?, ?, ?, ?)`,
+      );
+      const staffId = idOf.get(`staff@${DEMO}`) as number | undefined;
+      for (const [actor, type, message, status, days] of [
+        [owner, 'admin_access_changed', 'Admin access policy updated.', 'ok', 30],
+        [staffId ?? null, 'seat_joined', `staff@${DEMO} joined as admin.`, 'ok', 29],
+        [owner, 'intake_assigned', 'Intake assigned to Amir Haddad.', 'ok', 6],
+        [staffId ?? null, 'appointment_booked', 'Appointment booked for a new client of Amir Haddad.', 'ok', 5],
+        [owner, 'seat_invited', 'Invited jordan.lee@example.test as clinician.', 'ok', 2],
+      ] as const) {
+        event.run(practiceId, actor, type, message, status, ago(days, 3));
+      }
     },
   },
 ];

@@ -254,6 +254,8 @@ interface IntakeRow {
   status: string;
   assigned_to: number | null;
   patient_id: number | null;
+  prospect_state: string | null;
+  inquiry_id: number | null;
   created_at: string;
   assigned_full_name: string | null;
 }
@@ -263,7 +265,7 @@ export function intakes(db: Db, practiceId: number): IntakeRow[] {
   return db
     .prepare(
       `SELECT i.id, i.prospect_name, i.prospect_contact, i.presenting_concern, i.insurance, i.status, i.assigned_to,
-         i.patient_id, i.created_at, CASE WHEN t.id IS NULL THEN NULL ELSE t.first_name || ' ' || t.last_name END AS assigned_full_name
+         i.patient_id, i.prospect_state, i.inquiry_id, i.created_at, CASE WHEN t.id IS NULL THEN NULL ELSE t.first_name || ' ' || t.last_name END AS assigned_full_name
        FROM practice_intakes i LEFT JOIN therapists t ON t.id = i.assigned_to
        WHERE i.practice_id = ? ORDER BY i.status <> 'new', i.created_at, i.id`,
     )
