@@ -16,9 +16,13 @@ describe('write routes of the clinician realm', () => {
     app = buildServer(testConfig({ demo: true }));
     await app.ready();
     routes = routeList(app.printRoutes({ commonPrefix: false }))
-      // The supervisor's reply through a share link is public: its token is its whole credential.
+      // The supervisor's reply through a share link, and joining a practice through an invitation,
+      // are public: the token in the address is the whole credential.
       .filter(
-        ({ path }) => path.startsWith('/api/') && !/^\/api\/(client|public|auth|admin|supervision-share)/.test(path),
+        ({ path }) =>
+          path.startsWith('/api/') &&
+          !/^\/api\/(client|public|auth|admin|supervision-share)/.test(path) &&
+          !path.startsWith('/api/practice/join/'),
       )
       .flatMap(({ path, methods }) => methods.filter((m) => WRITES.includes(m)).map((method) => ({ path, method })));
   });

@@ -15,7 +15,7 @@ await app.listen({ host: '127.0.0.1', port: 0 });
 const origin = `http://127.0.0.1:${(app.server.address() as AddressInfo).port}`;
 const headers = await bearerFor(app, 'licensed@demo.nuvo.test');
 
-async function load(path: string): Promise<{ rps: number; p99: number; errors: number }> {
+async function load(path: string, body?: () => object): Promise<{ rps: number; p99: number; errors: number }> {
   const latencies: number[] = [];
   let errors = 0;
   const end = Date.now() + SECONDS * 1000;
@@ -23,7 +23,16 @@ async function load(path: string): Promise<{ rps: number; p99: number; errors: n
     Array.from({ length: CONNECTIONS }, async () => {
       while (Date.now() < end) {
         const started = performance.now();
-        const response = await fetch(origin + path, { headers });
+        const response = await fetch(
+          origin + path,
+          body
+            ? {
+                method: 'POST',
+                headers: { ...headers, 'content-type': 'application/json' },
+                body: JSON.stringify(body()),
+              }
+            : { headers },
+        );
         await response.arrayBuffer();
         if (!response.ok) errors += 1;
         latencies.push(performance.now() - started);
@@ -46,4 +55,16 @@ for (const path of ['/api/patients', '/api/agent/appointments', '/api/patients/a
     `GET ${path}: ${figure.rps} req/s, p99 ${figure.p99} ms, ${figure.errors} errors: ${(figure.rps / baseline.rps).toFixed(3)} of /health`,
   );
 }
+// A note written to a chart: a write, with its validation, its chart events and its own row.
+const chart = (await (await fetch(`${origin}/api/patients`, { headers })).json()) as { id: number }[];
+let n = 0;
+const note = () => ({
+  note_format: 'SOAP',
+  subjective: `Load figure note ${(n += 1)}: slept better, worry lower at work.`,
+  duration_minutes: 53,
+});
+const written = await load(`/api/patients/${chart[0]?.id ?? 1}/sessions`, note);
+console.log(
+  `POST a note: ${written.rps} req/s, p99 ${written.p99} ms, ${written.errors} errors: ${(written.rps / baseline.rps).toFixed(3)} of /health`,
+);
 await app.close();

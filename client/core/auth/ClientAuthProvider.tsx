@@ -1,9 +1,10 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { ACTIVE_CHART_KEY } from '../api/request';
 import { clearRealmTokens } from '../api/tokens';
-import { removeStorage, storageKeysWithPrefix } from '../lib/storage';
+import { removeStorage } from '../lib/storage';
 import { fetchRealmRecord, postRealmLogout, storeRealmTokens } from './realmSession';
 import type { ClientRecord } from './types';
+import { removeClinicalTextWithPrefix } from '../lib/clinicalStorage';
 
 export const CLIENT_DRAFT_PREFIX = 'nuvo_client_message_draft';
 
@@ -42,7 +43,7 @@ export function ClientAuthProvider({ children }: { children: ReactNode }) {
     await postRealmLogout('client', '/client-auth/logout');
     await clearRealmTokens('client');
     // Unsent messages may describe the client's situation; they leave with the session.
-    for (const key of storageKeysWithPrefix(CLIENT_DRAFT_PREFIX)) removeStorage(key);
+    removeClinicalTextWithPrefix(CLIENT_DRAFT_PREFIX);
     removeStorage(ACTIVE_CHART_KEY);
     setClient(null);
   }, []);

@@ -6,6 +6,7 @@ import {
   entriesSetAside,
   readClinicalText,
   removeClinicalText,
+  removeClinicalTextWithPrefix,
   resetClinicalTextForTests,
   UNREADABLE_PREFIX,
   writeClinicalText,
@@ -43,6 +44,19 @@ describe('in the desktop window', () => {
     expect(readClinicalText(KEY)).toBe(NOTE);
     removeClinicalText(KEY);
     expect(localStorage.getItem(KEY)).toBeNull();
+  });
+
+  it("seals a portal client's unsent message and removes every one of them on sign-out", async () => {
+    enterDesktopHost();
+    localStorage.setItem('nuvo_client_message_draft_3', 'Written by an older version: I feel unsafe at home.');
+    await clinicalTextReady();
+    writeClinicalText('nuvo_client_message_draft_4', 'See you Tuesday, the panic is back.');
+    await settle();
+    for (const key of ['nuvo_client_message_draft_3', 'nuvo_client_message_draft_4'])
+      expect(localStorage.getItem(key)?.startsWith('nuvo-sealed:1:')).toBe(true);
+    removeClinicalTextWithPrefix('nuvo_client_message_draft');
+    expect([readClinicalText('nuvo_client_message_draft_3'), readClinicalText('nuvo_client_message_draft_4')]).toEqual([null, null]);
+    expect(Object.keys(localStorage).filter((key) => key.startsWith('nuvo_client_message_draft'))).toEqual([]);
   });
 
   it.each<[string, (keyring: FakeKeyring) => void, { read: string | null; disk: 'sealed' | 'clear' | 'none'; aside: boolean }]>([

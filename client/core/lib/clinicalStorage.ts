@@ -22,7 +22,13 @@ export const UNREADABLE_PREFIX = 'nuvo_unreadable:';
  * Keys whose clear values an older version wrote: editor stashes, the offline outbox, note-drafting
  * drafts and the telehealth room's notes.
  */
-const CLINICAL_PREFIXES = ['nuvo_stash:', 'nuvo_offline_queue:', 'nuvo.workspaceDraft:', 'nuvo_telehealth_notes:'];
+const CLINICAL_PREFIXES = [
+  'nuvo_stash:',
+  'nuvo_offline_queue:',
+  'nuvo.workspaceDraft:',
+  'nuvo_telehealth_notes:',
+  'nuvo_client_message_draft',
+];
 
 const memory = new Map<string, string>();
 const versions = new Map<string, number>();
@@ -126,6 +132,12 @@ export function removeClinicalText(key: string): void {
     versions.set(key, (versions.get(key) ?? 0) + 1);
   }
   removeStorage(key);
+}
+
+/** Every entry whose key starts with the prefix, in memory and on disk. */
+export function removeClinicalTextWithPrefix(prefix: string): void {
+  const keys = new Set([...storageKeysWithPrefix(prefix), ...[...memory.keys()].filter((key) => key.startsWith(prefix))]);
+  for (const key of keys) removeClinicalText(key);
 }
 
 export function readClinicalJson<T>(key: string): T | null {

@@ -31,6 +31,7 @@ function QueueRow({
     <UnstyledButton
       onClick={onSelect}
       aria-current={selected ? 'true' : undefined}
+      w="100%"
       p="sm"
       style={{
         borderRadius: 12,

@@ -20,9 +20,9 @@ import { failureText } from '../../core/api';
 import { CLIENT_DRAFT_PREFIX, useClientAuth } from '../../core/auth/ClientAuthProvider';
 import { translate } from '../../core/i18n';
 import { formatInstant } from '../../core/lib/dates';
-import { readStorage, removeStorage, writeStorage } from '../../core/lib/storage';
 import { LoadFailed } from '../../core/ui/LoadFailed';
 import { downloadDocument, FALLBACKS, get, keys, send, uploadDocument, type PortalMessage } from './portalApi';
+import { readClinicalText, removeClinicalText, writeClinicalTextLeniently } from '../../core/lib/clinicalStorage';
 
 export const POLL_MS = 20_000;
 
@@ -84,7 +84,7 @@ export function ClientMessages() {
   const { client } = useClientAuth();
   const queryClient = useQueryClient();
   const draftKey = client?.id ? `${CLIENT_DRAFT_PREFIX}_${client.id}` : CLIENT_DRAFT_PREFIX;
-  const [draft, setDraft] = useState(() => readStorage(draftKey) ?? '');
+  const [draft, setDraft] = useState(() => readClinicalText(draftKey) ?? '');
   const [file, setFile] = useState<File | null>(null);
   const [guidance, setGuidance] = useState<string | null>(null);
   const bottom = useRef<HTMLDivElement>(null);
@@ -105,8 +105,9 @@ export function ClientMessages() {
     void bottom.current?.scrollIntoView?.({ block: 'end' });
   }, [count]);
   useEffect(() => {
-    if (draft) writeStorage(draftKey, draft);
-    else removeStorage(draftKey);
+    // A message may describe the client's situation: the desktop seals it like a note's draft.
+    if (draft) writeClinicalTextLeniently(draftKey, draft);
+    else removeClinicalText(draftKey);
   }, [draft, draftKey]);
 
   const sendMessage = useMutation({

@@ -58,8 +58,9 @@ export const practiceAdminRoutes: FastifyPluginAsync = async (app) => {
     const first = text(fields, 'first_name', { max: 100 });
     const last = text(fields, 'last_name', { max: 100 });
     if (!first || !last) throw badRequest('Enter your first and last name.');
-    const hash = await hashPassword(passwordField(fields));
+    // A link that opens nothing is refused before the (deliberately slow) password hash runs.
     const details = invitationDetails(db, token);
+    const hash = await hashPassword(passwordField(fields));
     const staff = details.role === 'admin';
     const joined = join(db, token, null, () =>
       Number(
