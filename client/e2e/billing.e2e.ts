@@ -101,8 +101,11 @@ test('a signed note is billed, approved, paid on the checkout page, and its supe
   await expect(page.getByTestId('invoice-row').filter({ hasText: name }).getByTestId('invoice-status')).toHaveText('Paid');
 
   const superbills = page.getByRole('tabpanel', { name: 'Superbills' });
-  await superbills.getByRole('button', { name: 'Generate superbill' }).click();
-  const download = await page.waitForEvent('download');
+  // Listening before the click: a quick PDF would otherwise be out before the walk listens.
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    superbills.getByRole('button', { name: 'Generate superbill' }).click(),
+  ]);
   expect(download.suggestedFilename()).toMatch(/^SB-\d{4}\.pdf$/);
   const bytes = readFileSync(await download.path());
   expect(bytes.subarray(0, 5).toString('latin1')).toBe('%PDF-');

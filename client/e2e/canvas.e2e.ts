@@ -57,9 +57,13 @@ test('the canvas opens standalone from the catalogue, and for a client keeps a s
 
   await drawRectangle(page);
   await expect(page.getByText('1 elements')).toBeVisible();
-  // Away well inside the autosave's 1.5 s.
+  // Away well inside the autosave's 1.5 s: leaving sends the save at once. The walk waits for it
+  // to land before opening the page afresh, which would otherwise cut it off (the page would then
+  // offer its local copy back instead, which is another path).
+  const flushed = page.waitForResponse((r) => r.request().method() === 'PUT' && /\/canvas$/.test(new URL(r.url()).pathname));
   await page.getByRole('link', { name: 'Wren Calloway', exact: true }).click();
   await expect(page).not.toHaveURL(/canvas$/);
+  expect((await flushed).ok()).toBe(true);
   await page.goto(canvasUrl);
   await expect(page.getByText('1 elements')).toBeVisible();
   await expect(page.getByTestId('save-state')).toHaveText('All changes saved');

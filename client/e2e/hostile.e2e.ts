@@ -2,7 +2,7 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect, test, type APIRequestContext, type Page } from '@playwright/test';
-import { DEMO_PASSWORD, newVerifiedClinician } from './support';
+import { callAsPage, DEMO_PASSWORD, newVerifiedClinician } from './support';
 
 /*
  * Hostile content: charts, letters and settings hold the classic payloads, and every built page is
@@ -201,10 +201,22 @@ function builtPages(): string[] {
   return names;
 }
 
+/**
+ * A write with a request context's session: access tokens live a few seconds in this run, so a
+ * write refused for an expired token refreshes the session and is sent again (a refused write
+ * changed nothing).
+ */
+async function post(request: APIRequestContext, url: string, options: Parameters<APIRequestContext['post']>[1]) {
+  const answer = await request.post(url, options);
+  if (answer.status() !== 401) return answer;
+  await request.post('/api/auth/refresh', { headers });
+  return request.post(url, options);
+}
+
 async function seed(request: APIRequestContext): Promise<{ email: string; chart: number; accounts: Accounts }> {
   const email = await newVerifiedClinician(request, `Lena${PAYLOADS.bidi}`, `Ortiz ${PAYLOADS.image}`, DEMO_PASSWORD);
   expect((await request.post('/api/auth/login', { headers, data: { email, password: DEMO_PASSWORD } })).ok()).toBe(true);
-  const created = await request.post('/api/patients', {
+  const created = await post(request, '/api/patients', {
     headers,
     data: {
       display_name: `${PAYLOADS.bidi} ${PAYLOADS.script}`,
@@ -223,7 +235,7 @@ async function seed(request: APIRequestContext): Promise<{ email: string; chart:
   expect(created.ok(), await created.text()).toBe(true);
   const chart = ((await created.json()) as { id: number }).id;
   // An unsigned note, so the Sessions tab, the note editor and the unsigned list show the payloads.
-  const session = await request.post(`/api/patients/${chart}/sessions`, {
+  const session = await post(request, `/api/patients/${chart}/sessions`, {
     headers,
     data: {
       note_format: 'SOAP',
@@ -239,32 +251,32 @@ async function seed(request: APIRequestContext): Promise<{ email: string; chart:
   expect(session.ok(), await session.text()).toBe(true);
   // A missed session yesterday, drafted into a follow-up proposal and revised once, so the
   // proposals pages show the chart's name in titles, drafts and the timeline.
-  const missed = await request.post('/api/agent/appointments', {
+  const missed = await post(request, '/api/agent/appointments', {
     headers,
     data: { patientId: chart, scheduledStart: new Date(Date.now() - 26 * 3_600_000).toISOString(), durationMinutes: 50 },
   });
   expect(missed.ok(), await missed.text()).toBe(true);
   const missedBody = (await missed.json()) as { appointment?: { id: number }; appointments?: { id: number }[] };
   const missedId = missedBody.appointment?.id ?? missedBody.appointments?.[0]?.id;
-  expect((await request.post(`/api/agent/appointments/${missedId}/noshow`, { headers })).ok()).toBe(true);
-  const drafted = await request.post('/api/assistant/no-show/run', { headers, data: {} });
+  expect((await post(request, `/api/agent/appointments/${missedId}/noshow`, { headers })).ok()).toBe(true);
+  const drafted = await post(request, '/api/assistant/no-show/run', { headers, data: {} });
   const proposalId = ((await drafted.json()) as { proposal: { id: string } }).proposal.id;
-  const revised = await request.post(`/api/assistant/proposals/${proposalId}/decision`, {
+  const revised = await post(request, `/api/assistant/proposals/${proposalId}/decision`, {
     headers,
     data: { decision: 'reiterate', feedback: SHORT },
   });
   expect(revised.ok(), await revised.text()).toBe(true);
   // A background request named with payloads: the workflows' activity lists it.
-  expect((await request.post('/api/agent/tasks', { headers, data: { prompt: SHORT } })).ok()).toBe(true);
+  expect((await post(request, '/api/agent/tasks', { headers, data: { prompt: SHORT } })).ok()).toBe(true);
   // A second, plain row, so the caseload shows what the hostile one sits beside.
-  expect((await request.post('/api/patients', { headers, data: { display_name: 'Maya Brooks', age: 34 } })).ok()).toBe(true);
+  expect((await post(request, '/api/patients', { headers, data: { display_name: 'Maya Brooks', age: 34 } })).ok()).toBe(true);
   for (const [key, value] of Object.entries({
     signature: SHORT,
     display_title: PAYLOADS.script,
     website: PAYLOADS.link,
     note_footer: { text: PAYLOADS.mustache, html: PAYLOADS.image },
   })) {
-    expect((await request.post('/api/settings', { headers, data: { key, value } })).ok()).toBe(true);
+    expect((await post(request, '/api/settings', { headers, data: { key, value } })).ok()).toBe(true);
   }
   await request.post('/api/auth/logout', { headers });
   return {
@@ -441,18 +453,15 @@ async function openTimeline(page: Page): Promise<void> {
 
 /** A template of the clinician's own, named and described with payloads, shown expanded. */
 async function buildTemplate(page: Page): Promise<void> {
-  const saved = await page.request.post('/api/treatment-plan-templates', {
-    headers: { origin: new URL(page.url()).origin },
-    data: {
-      name: `${PAYLOADS.svg} ${PAYLOADS.bidi}`,
-      description: SHORT,
-      presenting_concern: PAYLOADS.dollar,
-      structure_json: {
-        phases: [{ label: PAYLOADS.script, goals: [{ text_placeholder: PAYLOADS.long, interventions: [PAYLOADS.frame] }] }],
-      },
+  // Through the page's session, refreshed when the short-lived access token has run out.
+  await callAsPage(page, '/api/treatment-plan-templates', {
+    name: `${PAYLOADS.svg} ${PAYLOADS.bidi}`,
+    description: SHORT,
+    presenting_concern: PAYLOADS.dollar,
+    structure_json: {
+      phases: [{ label: PAYLOADS.script, goals: [{ text_placeholder: PAYLOADS.long, interventions: [PAYLOADS.frame] }] }],
     },
   });
-  expect(saved.ok(), await saved.text()).toBe(true);
   await page.reload();
   const card = page.getByTestId('template-card').filter({ hasText: 'Mine' }).first();
   await card.getByRole('button', { name: 'Show phases' }).click();

@@ -158,10 +158,16 @@ export function BriefsTab() {
       void openBrief(brief.id).catch(() => undefined);
     }
   };
-  // Gone from the page at once; a failed delete is not brought back until the next load.
-  const remove = (brief: Brief) => {
+  // Gone from the page at once; a failed delete is not brought back until the next load. A read
+  // of the list still under way is called off first, or its older answer would put the brief back.
+  const remove = async (brief: Brief) => {
+    await queryClient.cancelQueries({ queryKey: researchKeys.briefs });
     setBriefs((list) => list.filter((b) => b.id !== brief.id));
-    void deleteBrief(brief.id).catch(() => undefined);
+    try {
+      await deleteBrief(brief.id);
+    } catch {
+      // Kept off the page, as the service may yet have removed it; the next load tells.
+    }
   };
 
   if (query.isPending) return <Text c="dimmed">{translate('Loading research synthesis...')}</Text>;
@@ -237,7 +243,7 @@ export function BriefsTab() {
             zone={zone}
             onToggle={() => toggle(brief)}
             onSaved={(saved) => setBriefs((list) => list.map((b) => (b.id === brief.id ? { ...b, saved } : b)))}
-            onDelete={() => remove(brief)}
+            onDelete={() => void remove(brief)}
           />
         ))
       )}
