@@ -216,8 +216,13 @@ test('the Scribe keeps a recording the speech service could not take, until the 
   await expect(page.getByRole('alert')).toContainText('No speech service configured.', { timeout: 20_000 });
   const kept = page.getByTestId('kept-recording');
   await expect(kept).toContainText('Your recording is kept on this page.');
+  // The access token may run out while the draft was tried: the page then refreshes and sends the
+  // discard again, and that answer is the one that counts.
   const discarded = page.waitForResponse(
-    (response) => response.request().method() === 'DELETE' && /\/api\/ai\/audio-uploads\/\w+$/.test(response.url()),
+    (response) =>
+      response.request().method() === 'DELETE' &&
+      /\/api\/ai\/audio-uploads\/\w+$/.test(response.url()) &&
+      response.status() !== 401,
   );
   await kept.getByRole('button', { name: 'Discard recording' }).click();
   expect((await discarded).status()).toBe(204);
