@@ -1,9 +1,7 @@
-import { ActionIcon, Alert, Button, Card, Grid, Group, Menu, Select, Stack, Text, Textarea, TextInput, Tooltip } from '@mantine/core';
+import { ActionIcon, Alert, Button, Card, Grid, Group, Select, Stack, Text, Textarea, TextInput, Tooltip } from '@mantine/core';
 import {
   IconArrowsMove,
   IconBuildingCommunity,
-  IconDeviceFloppy,
-  IconDownload,
   IconHeartHandshake,
   IconAlertTriangle,
   IconLine,
@@ -27,6 +25,7 @@ import { newId, readEcomapMap } from './map.logic';
 import type { EcomapMap, MapRecord } from './types';
 import { clientNameOf, useMapRecord, useMapRoute, useMapWorkspace } from './useMapWorkspace';
 import { ECOMAP_CATEGORIES, ECOMAP_FLOWS, ECOMAP_QUALITIES } from './vocab';
+import { MapActions } from './MapActions';
 
 const options = (table: Record<string, string | { label: string }>) =>
   Object.entries(table).map(([value, v]) => ({ value, label: translate(typeof v === 'string' ? v : v.label) }));
@@ -297,33 +296,15 @@ function Workspace({
             {translate('Read-only on a phone: drag to pan, use the buttons to zoom.')}
           </Text>
         )}
-        <Group gap="xs">
-          <Menu>
-            <Menu.Target>
-              <Button variant="default" leftSection={<IconDownload size={16} />} loading={exporting}>
-                {translate('Export')}
-              </Button>
-            </Menu.Target>
-            <Menu.Dropdown>
-              <Menu.Item onClick={() => void runExport('svg')}>{translate('SVG')}</Menu.Item>
-              <Menu.Item onClick={() => void runExport('png')}>{translate('PNG')}</Menu.Item>
-              <Menu.Item onClick={() => void runExport('pdf')}>{translate('PDF')}</Menu.Item>
-            </Menu.Dropdown>
-          </Menu>
-          {!readOnly && (
-            <Tooltip
-              label={
-                standalone
-                  ? translate('Choose a client from Apps to save into a chart.')
-                  : translate('Save the map and create a version snapshot.')
-              }
-            >
-              <Button leftSection={<IconDeviceFloppy size={16} />} disabled={standalone} loading={ws.saving} onClick={() => void save()}>
-                {translate('Save')}
-              </Button>
-            </Tooltip>
-          )}
-        </Group>
+        <MapActions
+          exporting={exporting}
+          onExport={(format) => void runExport(format)}
+          readOnly={readOnly}
+          standalone={standalone}
+          saving={ws.saving}
+          onSave={() => void save()}
+          saveLabel={phrase('Save')}
+        />
       </Group>
       {connecting !== false && (
         <Text size="sm" c="dimmed">

@@ -1,8 +1,6 @@
-import { Alert, Button, Card, Grid, Group, Menu, Stack, Text, TextInput, Tooltip, ActionIcon } from '@mantine/core';
+import { Alert, Button, Card, Grid, Group, Stack, Text, TextInput, Tooltip, ActionIcon } from '@mantine/core';
 import {
   IconArrowsMove,
-  IconDeviceFloppy,
-  IconDownload,
   IconHierarchy,
   IconLayoutDistributeHorizontal,
   IconLine,
@@ -31,6 +29,7 @@ import { clientNameOf, useMapRecord, useMapRoute, useMapWorkspace } from './useM
 import type { GenogramMap, MapRecord } from './types';
 import type { MapClient } from './api';
 import { legendOf } from './legend.logic';
+import { MapActions } from './MapActions';
 
 type Tool = 'select' | 'connect';
 
@@ -309,33 +308,15 @@ function Workspace({
             {translate('Read-only on a phone: drag to pan, use the buttons to zoom.')}
           </Text>
         )}
-        <Group gap="xs">
-          <Menu>
-            <Menu.Target>
-              <Button variant="default" leftSection={<IconDownload size={16} />} loading={exporting}>
-                {translate('Export')}
-              </Button>
-            </Menu.Target>
-            <Menu.Dropdown>
-              <Menu.Item onClick={() => void runExport('svg')}>{translate('SVG')}</Menu.Item>
-              <Menu.Item onClick={() => void runExport('png')}>{translate('PNG')}</Menu.Item>
-              <Menu.Item onClick={() => void runExport('pdf')}>{translate('PDF')}</Menu.Item>
-            </Menu.Dropdown>
-          </Menu>
-          {!readOnly && (
-            <Tooltip
-              label={
-                standalone
-                  ? translate('Choose a client from Apps to save into a chart.')
-                  : translate('Save the map and create a version snapshot.')
-              }
-            >
-              <Button leftSection={<IconDeviceFloppy size={16} />} disabled={standalone} loading={ws.saving} onClick={() => void save()}>
-                {translate('Save map')}
-              </Button>
-            </Tooltip>
-          )}
-        </Group>
+        <MapActions
+          exporting={exporting}
+          onExport={(format) => void runExport(format)}
+          readOnly={readOnly}
+          standalone={standalone}
+          saving={ws.saving}
+          onSave={() => void save()}
+          saveLabel={phrase('Save map')}
+        />
       </Group>
       {tool === 'connect' && (
         <Text size="sm" c="dimmed">
