@@ -220,9 +220,7 @@ test('the Scribe keeps a recording the speech service could not take, until the 
   // discard again, and that answer is the one that counts.
   const discarded = page.waitForResponse(
     (response) =>
-      response.request().method() === 'DELETE' &&
-      /\/api\/ai\/audio-uploads\/\w+$/.test(response.url()) &&
-      response.status() !== 401,
+      response.request().method() === 'DELETE' && /\/api\/ai\/audio-uploads\/\w+$/.test(response.url()) && response.status() !== 401,
   );
   await kept.getByRole('button', { name: 'Discard recording' }).click();
   expect((await discarded).status()).toBe(204);
